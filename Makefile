@@ -1,0 +1,39 @@
+# The two commands a newcomer needs: `make run` and `make test`.
+JOBS ?= $(shell nproc 2>/dev/null || echo 4)
+GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
+BUILD := build
+ASAN := build/asan
+
+.PHONY: all setup configure build run test test-fast bench clean format
+
+all: build
+
+setup:
+	@bash tools/setup_deps.sh
+
+configure: setup
+	@if [ ! -f $(BUILD)/CMakeCache.txt ]; then cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo; fi
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	./$(BUILD)/hillvane $(ARGS)
+
+$(ASAN)/CMakeCache.txt:
+	cmake -S . -B $(ASAN) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DHV_SANITIZE=ON -DHV_TESTS_ONLY=ON
+
+# Plain build first (game, bake tools, benchmarks, tests), then the same tests
+# built with AddressSanitizer and UBSan.
+test: build $(ASAN)/CMakeCache.txt
+	cmake --build $(ASAN) -j $(JOBS) --target hv_tests
+	bash tools/run_tests.sh $(BUILD) $(ASAN) $(JOBS)
+
+bench: build
+	bash tools/run_benches.sh $(BUILD)
+
+format:
+	@find src tests tools bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,188 @@
+#include "engine/core/Node.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneTree.h"
+
+namespace hv {
+
+Node::Node(std::string name) : _name(name.empty() ? "Node" : std::move(name)) {}
+
+Node::~Node() {
+    // Children go first, newest last-in first-out, so they never see a half-gone parent.
+    while (!_children.empty()) _children.pop_back();
+}
+
+void Node::set_name(const std::string& name) {
+    std::string wanted = name.empty() ? "Node" : name;
+    _name = _parent ? _parent->unique_child_name(wanted, this) : wanted;
+}
+
+std::string Node::path() const {
+    if (!_parent) return "/" + _name;
+    return _parent->path() + "/" + _name;
+}
+
+std::string Node::unique_child_name(const std::string& wanted, const Node* except) const {
+    auto taken = [&](const std::string& n) {
+        for (auto& c : _children)
+            if (c.get() != except && c->_name == n) return true;
+        return false;
+    };
+    if (!taken(wanted)) return wanted;
+    for (int i = 2;; ++i) {
+        std::string n = wanted + std::to_string(i);
+        if (!taken(n)) return n;
+    }
+}
+
+Node* Node::add_child(std::unique_ptr<Node> child) {
+    if (!child) return nullptr;
+    if (child->_parent) {
+        Log::error("node: add_child on a node that already has a parent: " + child->_name);
+        return nullptr;
+    }
+    Node* raw = child.get();
+    raw->_name = unique_child_name(raw->_name, nullptr);
+    raw->_parent = this;
+    _children.push_back(std::move(child));
+    if (_tree) {
+        raw->propagate_enter(_tree);
+        raw->propagate_ready();
+    }
+    return raw;
+}
+
+std::unique_ptr<Node> Node::remove_child(Node* child) {
+    for (size_t i = 0; i < _children.size(); ++i) {
+        if (_children[i].get() == child) {
+            if (_tree) child->propagate_exit();
+            std::unique_ptr<Node> out = std::move(_children[i]);
+            _children.erase(_children.begin() + static_cast<long>(i));
+            out->_parent = nullptr;
+            return out;
+        }
+    }
+    return nullptr;
+}
+
+int Node::index_in_parent() const {
+    if (!_parent) return -1;
+    for (size_t i = 0; i < _parent->_children.size(); ++i)
+        if (_parent->_children[i].get() == this) return static_cast<int>(i);
+    return -1;
+}
+
+void Node::move_child(Node* child, size_t to_index) {
+    for (size_t i = 0; i < _children.size(); ++i) {
+        if (_children[i].get() == child) {
+            std::unique_ptr<Node> c = std::move(_children[i]);
+            _children.erase(_children.begin() + static_cast<long>(i));
+            to_index = std::min(to_index, _children.size());
+            _children.insert(_children.begin() + static_cast<long>(to_index), std::move(c));
+            return;
+        }
+    }
+}
+
+Node* Node::find_child(const std::string& name, bool recursive) const {
+    for (auto& c : _children)
+        if (c->_name == name) return c.get();
+    if (recursive) {
+        for (auto& c : _children)
+            if (Node* f = c->find_child(name, true)) return f;
+    }
+    return nullptr;
+}
+
+Node* Node::get_node(const std::string& path) const {
+    const Node* cur = this;
+    size_t pos = 0;
+    if (!path.empty() && path[0] == '/') {
+        while (cur->_parent) cur = cur->_parent;
+        pos = 1;
+        // "/root/..." names the root itself first.
+        size_t end = path.find('/', pos);
+        std::string first = path.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+        if (first != cur->_name) return nullptr;
+        if (end == std::string::npos) return const_cast<Node*>(cur);
+        pos = end + 1;
+    }
+    while (cur && pos <= path.size()) {
+        size_t end = path.find('/', pos);
+        std::string part = path.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+        if (part == "..") cur = cur->_parent;
+        else if (!part.empty() && part != ".") cur = cur->find_child(part, false);
+        if (end == std::string::npos) break;
+        pos = end + 1;
+    }
+    return const_cast<Node*>(cur);
+}
+
+bool Node::is_ancestor_of(const Node* other) const {
+    for (const Node* p = other ? other->_parent : nullptr; p; p = p->_parent)
+        if (p == this) return true;
+    return false;
+}
+
+void Node::add_to_group(const std::string& group) {
+    if (is_in_group(group)) return;
+    _groups.push_back(group);
+    if (_tree) _tree->group_add(group, this);
+}
+
+void Node::remove_from_group(const std::string& group) {
+    auto it = std::find(_groups.begin(), _groups.end(), group);
+    if (it == _groups.end()) return;
+    _groups.erase(it);
+    if (_tree) _tree->group_remove(group, this);
+}
+
+bool Node::is_in_group(const std::string& group) const {
+    return std::find(_groups.begin(), _groups.end(), group) != _groups.end();
+}
+
+void Node::queue_free() {
+    if (_queued_free) return;
+    _queued_free = true;
+    if (_tree) _tree->queue_delete(this);
+}
+
+bool Node::can_process() const {
+    const Node* n = this;
+    while (n && n->_process_mode == ProcessMode::INHERIT) n = n->_parent;
+    ProcessMode m = n ? n->_process_mode : ProcessMode::PAUSABLE;
+    if (m == ProcessMode::DISABLED) return false;
+    if (m == ProcessMode::ALWAYS) return true;
+    return !(_tree && _tree->is_paused());
+}
+
+void Node::propagate_enter(SceneTree* tree) {
+    _tree = tree;
+    for (auto& g : _groups) tree->group_add(g, this);
+    if (_queued_free) tree->queue_delete(this);
+    enter_tree();
+    for (size_t i = 0; i < _children.size(); ++i) _children[i]->propagate_enter(tree);
+}
+
+void Node::propagate_ready() {
+    for (size_t i = 0; i < _children.size(); ++i) _children[i]->propagate_ready();
+    if (!_ready_done) {
+        _ready_done = true;
+        ready();
+    }
+}
+
+void Node::propagate_exit() {
+    for (size_t i = _children.size(); i-- > 0;) _children[i]->propagate_exit();
+    tree_exiting.emit();
+    exit_tree();
+    if (_tree) {
+        for (auto& g : _groups) _tree->group_remove(g, this);
+        _tree->forget(this);
+    }
+    _tree = nullptr;
+}
+
+} // namespace hv

@@ -1,0 +1,119 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "engine/core/InputEvent.h"
+#include "engine/core/Signal.h"
+
+namespace hv {
+
+class SceneTree;
+
+// inherit: as the parent; pausable: stops while the tree is paused; always: runs
+// even when paused or when an ancestor is disabled; disabled: never runs.
+enum class ProcessMode { INHERIT, PAUSABLE, ALWAYS, DISABLED };
+
+// A scene object. Parents own their children; children keep creation order and
+// have names unique among their siblings.
+class Node {
+public:
+    explicit Node(std::string name = "Node");
+    virtual ~Node();
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+
+    const std::string& name() const { return _name; }
+    void set_name(const std::string& name);
+    Node* parent() const { return _parent; }
+    SceneTree* tree() const { return _tree; }
+    bool is_inside_tree() const { return _tree != nullptr; }
+    // Path from the root, "/root/World/Hud".
+    std::string path() const;
+
+    // --- children
+    Node* add_child(std::unique_ptr<Node> child);
+    template <typename T, typename... A>
+    T* add(A&&... args) {
+        static_assert(std::is_base_of<Node, T>::value, "add<T>: T must be a Node");
+        return static_cast<T*>(add_child(std::make_unique<T>(std::forward<A>(args)...)));
+    }
+    // Hands the child back to the caller (who may re-parent or destroy it).
+    std::unique_ptr<Node> remove_child(Node* child);
+    size_t child_count() const { return _children.size(); }
+    Node* child(size_t i) const { return i < _children.size() ? _children[i].get() : nullptr; }
+    const std::vector<std::unique_ptr<Node>>& children() const { return _children; }
+    int index_in_parent() const;
+    void move_child(Node* child, size_t to_index);
+    // Finds a descendant by name (breadth of the direct children first when not recursive).
+    Node* find_child(const std::string& name, bool recursive = true) const;
+    // "a/b/c" relative to this node; ".." steps to the parent; a leading "/" starts at the root.
+    Node* get_node(const std::string& path) const;
+    template <typename T>
+    T* find(const std::string& name, bool recursive = true) const {
+        return dynamic_cast<T*>(find_child(name, recursive));
+    }
+    bool is_ancestor_of(const Node* other) const;
+
+    // --- groups
+    void add_to_group(const std::string& group);
+    void remove_from_group(const std::string& group);
+    bool is_in_group(const std::string& group) const;
+    const std::vector<std::string>& groups() const { return _groups; }
+
+    // --- life
+    // Freed at the end of the frame (children with it). Safe to call more than once.
+    void queue_free();
+    bool is_queued_for_deletion() const { return _queued_free; }
+    // A token that expires when this node is destroyed; tie signal handlers to it.
+    std::weak_ptr<void> life() const { return _life; }
+
+    // --- processing
+    void set_process_mode(ProcessMode mode) { _process_mode = mode; }
+    ProcessMode process_mode() const { return _process_mode; }
+    // Whether this node would process now, given the pause state and its ancestors.
+    bool can_process() const;
+    void set_process(bool on) { _process_on = on; }
+    void set_physics_process(bool on) { _physics_on = on; }
+    void set_process_input(bool on) { _input_on = on; }
+    bool is_processing() const { return _process_on; }
+    bool is_physics_processing() const { return _physics_on; }
+    bool is_processing_input() const { return _input_on; }
+
+    // --- overridables
+    virtual void enter_tree() {}
+    virtual void ready() {}
+    virtual void exit_tree() {}
+    virtual void process(double /*dt*/) {}
+    virtual void physics_process(double /*dt*/) {}
+    // First pass of input routing, before the UI; return true to consume.
+    virtual bool input(const InputEvent& /*ev*/) { return false; }
+    // Last pass, for what the UI left; return true to consume.
+    virtual bool unhandled_input(const InputEvent& /*ev*/) { return false; }
+
+    Signal<> tree_exiting;
+
+private:
+    friend class SceneTree;
+    std::string unique_child_name(const std::string& wanted, const Node* except) const;
+    void propagate_enter(SceneTree* tree);
+    void propagate_ready();
+    void propagate_exit();
+
+    std::string _name;
+    Node* _parent = nullptr;
+    SceneTree* _tree = nullptr;
+    std::vector<std::unique_ptr<Node>> _children;
+    std::vector<std::string> _groups;
+    ProcessMode _process_mode = ProcessMode::INHERIT;
+    bool _process_on = true;
+    bool _physics_on = true;
+    bool _input_on = true;
+    bool _queued_free = false;
+    bool _ready_done = false;
+    std::shared_ptr<int> _life = std::make_shared<int>(0);
+};
+
+} // namespace hv

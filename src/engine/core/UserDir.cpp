@@ -1,0 +1,64 @@
+#include "engine/core/UserDir.h"
+
+#include "engine/core/Files.h"
+#include "engine/core/GamePaths.h"
+#include "engine/core/Log.h"
+#include "engine/core/Vfs.h"
+
+namespace hv {
+
+std::string UserDir::root() { return GamePaths::user_dir(); }
+
+std::string UserDir::path(const std::string& rel) {
+    std::string n;
+    if (!Vfs::normalize(rel, n)) {
+        Log::error("user: refused file name " + rel);
+        return "";
+    }
+    return n.empty() ? root() : Files::join(root(), n);
+}
+
+bool UserDir::ensure(const std::string& rel_dir) {
+    std::string p = path(rel_dir);
+    if (p.empty()) return false;
+    if (Files::is_dir(p)) return true;
+    if (!Files::make_dirs(p)) {
+        Log::error("user: could not create folder " + p);
+        return false;
+    }
+    return true;
+}
+
+bool UserDir::exists(const std::string& rel) {
+    std::string p = path(rel);
+    return !p.empty() && Files::exists(p);
+}
+
+bool UserDir::read(const std::string& rel, std::string& out) {
+    out.clear();
+    std::string p = path(rel);
+    return !p.empty() && Files::read(p, out);
+}
+
+bool UserDir::write(const std::string& rel, const std::string& data, unsigned mode) {
+    std::string p = path(rel);
+    if (p.empty() || rel.empty()) return false;
+    if (!Files::make_dirs(Files::dirname(p))) {
+        Log::error("user: could not create folder for " + p);
+        return false;
+    }
+    return Files::write_atomic(p, data, mode);
+}
+
+std::vector<std::string> UserDir::list(const std::string& rel_dir) {
+    std::string p = path(rel_dir);
+    return p.empty() ? std::vector<std::string>{} : Files::list(p);
+}
+
+bool UserDir::remove(const std::string& rel) {
+    std::string p = path(rel);
+    if (p.empty() || rel.empty()) return false;
+    return Files::remove_tree(p);
+}
+
+} // namespace hv

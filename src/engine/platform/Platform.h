@@ -1,0 +1,78 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+#include "engine/core/InputEvent.h"
+
+namespace hv {
+
+struct WindowConfig {
+    std::string title = "Hillvane Drive";
+    int width = 1280;
+    int height = 720;
+    bool fullscreen = false;
+    bool vsync = true;
+};
+
+// Everything the game needs from the machine it runs on: a window with a GL
+// context, events, the clipboard, opening links. The desktop backend sits on
+// SDL2; the headless one has no window at all. Nothing else in the engine or
+// the game calls the system for these.
+class Platform {
+public:
+    virtual ~Platform() = default;
+    virtual bool init(const WindowConfig& config) = 0;
+    virtual void shutdown() {}
+    virtual bool has_window() const = 0;
+    // Collects pending events; sets `quit` when the user closed the window.
+    virtual void poll_events(std::vector<InputEvent>& out, bool& quit) = 0;
+    virtual void swap_buffers() {}
+    virtual glm::ivec2 window_size() const = 0;
+    virtual glm::ivec2 drawable_size() const { return window_size(); }
+    virtual void set_fullscreen(bool /*on*/) {}
+    virtual bool is_fullscreen() const { return false; }
+    virtual void set_window_size(int /*w*/, int /*h*/) {}
+    virtual void center_window() {}
+    virtual void set_vsync(bool /*on*/) {}
+    virtual void set_mouse_captured(bool /*on*/) {}
+    virtual bool is_mouse_captured() const { return false; }
+    virtual void set_text_input(bool /*on*/) {}
+    virtual void set_clipboard(const std::string& text) { _clipboard = text; }
+    virtual std::string clipboard() const { return _clipboard; }
+    // Opens an http(s) link in the user's browser; anything else is refused.
+    virtual bool open_url(const std::string& /*url*/) { return false; }
+    virtual bool has_focus() const { return true; }
+    virtual std::string name() const = 0;
+
+protected:
+    std::string _clipboard;
+};
+
+// No window, no events: tests, benchmarks and `--headless` runs.
+class HeadlessPlatform : public Platform {
+public:
+    explicit HeadlessPlatform(int w = 1280, int h = 720) : _size(w, h) {}
+    bool init(const WindowConfig& config) override {
+        _size = {config.width, config.height};
+        return true;
+    }
+    bool has_window() const override { return false; }
+    void poll_events(std::vector<InputEvent>& out, bool& quit) override {
+        out.insert(out.end(), _queued.begin(), _queued.end());
+        _queued.clear();
+        quit = false;
+    }
+    glm::ivec2 window_size() const override { return _size; }
+    void set_window_size(int w, int h) override { _size = {w, h}; }
+    std::string name() const override { return "headless"; }
+    // Tests feed events as if a user made them.
+    void queue_event(const InputEvent& ev) { _queued.push_back(ev); }
+
+private:
+    glm::ivec2 _size;
+    std::vector<InputEvent> _queued;
+};
+
+} // namespace hv
