@@ -17,8 +17,10 @@ int main() {
     // A realistic shape: a few hundred parents with a few dozen children each.
     Node* parent = nullptr;
     for (int i = 0; i < nodes; ++i) {
-        if (i % 40 == 0) parent = tree.root()->add<Node3D>("Group");
-        else parent->add<Node3D>("Leaf");
+        if (i % 40 == 0)
+            parent = tree.root()->add<Node3D>("Group");
+        else
+            parent->add<Node3D>("Leaf");
     }
     auto t0 = std::chrono::steady_clock::now();
     for (int f = 0; f < frames; ++f) {

@@ -68,8 +68,10 @@ public:
         ::setenv("HILLVANE_USER_DIR", _dir.path().c_str(), 1);
     }
     ~UserDirOverride() {
-        if (_had) ::setenv("HILLVANE_USER_DIR", _old.c_str(), 1);
-        else ::unsetenv("HILLVANE_USER_DIR");
+        if (_had)
+            ::setenv("HILLVANE_USER_DIR", _old.c_str(), 1);
+        else
+            ::unsetenv("HILLVANE_USER_DIR");
     }
     const TempDir& dir() const { return _dir; }
 

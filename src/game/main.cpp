@@ -79,7 +79,8 @@ int main(int argc, char** argv) {
         events.clear();
         platform->poll_events(events, quit);
         if (quit) break;
-        for (auto& ev : events) tree.push_input(ev);
+        for (auto& ev : events)
+            tree.push_input(ev);
         if (step_clock) step_clock->advance(SceneTree::PHYSICS_DT);
         if (!tree.iteration()) break;
         platform->swap_buffers();

@@ -15,8 +15,10 @@ public:
     size_t pos() const { return _p; }
     size_t remaining() const { return _p <= _d.size() ? _d.size() - _p : 0; }
     void seek(size_t p) {
-        if (p > _d.size()) _ok = false;
-        else _p = p;
+        if (p > _d.size())
+            _ok = false;
+        else
+            _p = p;
     }
     bool skip(size_t n) {
         if (n > remaining()) {
@@ -51,8 +53,7 @@ public:
 
 private:
     // The game only runs on little-endian machines (x86, ARM, wasm), so a copy suffices.
-    template <typename T>
-    T get() {
+    template <typename T> T get() {
         T v{};
         if (sizeof(T) > remaining()) {
             _ok = false;
@@ -63,8 +64,7 @@ private:
         _p += sizeof(T);
         return v;
     }
-    template <typename T>
-    bool array(size_t count, std::vector<T>& out) {
+    template <typename T> bool array(size_t count, std::vector<T>& out) {
         out.clear();
         if (count > remaining() / sizeof(T)) {
             _ok = false;
@@ -75,8 +75,7 @@ private:
         _p += count * sizeof(T);
         return true;
     }
-    template <typename T>
-    static bool all(const std::string& bytes, std::vector<T>& out) {
+    template <typename T> static bool all(const std::string& bytes, std::vector<T>& out) {
         out.clear();
         if (bytes.size() % sizeof(T) != 0) return false;
         out.resize(bytes.size() / sizeof(T));
@@ -91,8 +90,7 @@ private:
 // The writing side, for bake tools and saved files.
 class BinaryWriter {
 public:
-    template <typename T>
-    void put(T v) {
+    template <typename T> void put(T v) {
         char b[sizeof(T)];
         std::memcpy(b, &v, sizeof(T));
         _d.append(b, sizeof(T));

@@ -89,8 +89,10 @@ bool ConfigFile::parse(const std::string& text, std::string* error) {
             cur = &out.back();
         }
         auto kv = std::find_if(cur->values.begin(), cur->values.end(), [&](auto& p) { return p.first == key; });
-        if (kv == cur->values.end()) cur->values.emplace_back(key, std::move(v));
-        else kv->second = std::move(v);
+        if (kv == cur->values.end())
+            cur->values.emplace_back(key, std::move(v));
+        else
+            kv->second = std::move(v);
     }
     _sections = std::move(out);
     return true;
@@ -103,7 +105,8 @@ std::string ConfigFile::to_text() const {
         if (!first) out += "\n";
         first = false;
         if (!s.name.empty()) out += "[" + s.name + "]\n\n";
-        for (auto& kv : s.values) out += kv.first + "=" + kv.second.to_text() + "\n";
+        for (auto& kv : s.values)
+            out += kv.first + "=" + kv.second.to_text() + "\n";
     }
     return out;
 }
@@ -122,7 +125,8 @@ bool ConfigFile::has_section_key(const std::string& section, const std::string& 
     return false;
 }
 
-ConfigValue ConfigFile::get_value(const std::string& section, const std::string& key, const ConfigValue& fallback) const {
+ConfigValue ConfigFile::get_value(const std::string& section, const std::string& key,
+                                  const ConfigValue& fallback) const {
     const Section* s = find(section);
     if (!s) return fallback;
     for (auto& kv : s->values)
@@ -146,8 +150,9 @@ void ConfigFile::set_value(const std::string& section, const std::string& key, c
 }
 
 void ConfigFile::erase_section(const std::string& section) {
-    _sections.erase(std::remove_if(_sections.begin(), _sections.end(), [&](const Section& s) { return s.name == section; }),
-                    _sections.end());
+    _sections.erase(
+        std::remove_if(_sections.begin(), _sections.end(), [&](const Section& s) { return s.name == section; }),
+        _sections.end());
 }
 
 void ConfigFile::erase_section_key(const std::string& section, const std::string& key) {
@@ -159,14 +164,16 @@ void ConfigFile::erase_section_key(const std::string& section, const std::string
 
 std::vector<std::string> ConfigFile::sections() const {
     std::vector<std::string> out;
-    for (auto& s : _sections) out.push_back(s.name);
+    for (auto& s : _sections)
+        out.push_back(s.name);
     return out;
 }
 
 std::vector<std::string> ConfigFile::section_keys(const std::string& section) const {
     std::vector<std::string> out;
     if (const Section* s = find(section))
-        for (auto& kv : s->values) out.push_back(kv.first);
+        for (auto& kv : s->values)
+            out.push_back(kv.first);
     return out;
 }
 

@@ -9,45 +9,59 @@ namespace hv {
 
 bool ConfigValue::as_bool(bool fallback) const {
     switch (_type) {
-    case Type::BOOL: return _b;
-    case Type::INT: return _i != 0;
-    case Type::FLOAT: return _f != 0.0;
-    default: return fallback;
+    case Type::BOOL:
+        return _b;
+    case Type::INT:
+        return _i != 0;
+    case Type::FLOAT:
+        return _f != 0.0;
+    default:
+        return fallback;
     }
 }
 
 int64_t ConfigValue::as_int(int64_t fallback) const {
     switch (_type) {
-    case Type::INT: return _i;
+    case Type::INT:
+        return _i;
     case Type::FLOAT:
         if (!std::isfinite(_f) || std::fabs(_f) > 9.0e18) return fallback;
         return static_cast<int64_t>(_f);
-    case Type::BOOL: return _b ? 1 : 0;
-    default: return fallback;
+    case Type::BOOL:
+        return _b ? 1 : 0;
+    default:
+        return fallback;
     }
 }
 
 double ConfigValue::as_float(double fallback) const {
     switch (_type) {
-    case Type::FLOAT: return _f;
-    case Type::INT: return static_cast<double>(_i);
-    default: return fallback;
+    case Type::FLOAT:
+        return _f;
+    case Type::INT:
+        return static_cast<double>(_i);
+    default:
+        return fallback;
     }
 }
 
-std::string ConfigValue::as_string(const std::string& fallback) const {
-    return _type == Type::STRING ? _s : fallback;
-}
+std::string ConfigValue::as_string(const std::string& fallback) const { return _type == Type::STRING ? _s : fallback; }
 
 bool ConfigValue::operator==(const ConfigValue& o) const {
     if (_type != o._type) return false;
     switch (_type) {
-    case Type::NIL: return true;
-    case Type::BOOL: return _b == o._b;
-    case Type::INT: return _i == o._i;
-    case Type::FLOAT: return _f == o._f || (std::isnan(_f) && std::isnan(o._f));
-    case Type::STRING: return _s == o._s;
-    case Type::LIST: return _l == o._l;
+    case Type::NIL:
+        return true;
+    case Type::BOOL:
+        return _b == o._b;
+    case Type::INT:
+        return _i == o._i;
+    case Type::FLOAT:
+        return _f == o._f || (std::isnan(_f) && std::isnan(o._f));
+    case Type::STRING:
+        return _s == o._s;
+    case Type::LIST:
+        return _l == o._l;
     }
     return false;
 }
@@ -70,12 +84,23 @@ static std::string quote(const std::string& s) {
     std::string out = "\"";
     for (char c : s) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\t': out += "\\t"; break;
-        case '\r': out += "\\r"; break;
-        default: out += c;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out += c;
         }
     }
     return out + "\"";
@@ -83,11 +108,16 @@ static std::string quote(const std::string& s) {
 
 std::string ConfigValue::to_text() const {
     switch (_type) {
-    case Type::NIL: return "null";
-    case Type::BOOL: return _b ? "true" : "false";
-    case Type::INT: return std::to_string(_i);
-    case Type::FLOAT: return float_text(_f);
-    case Type::STRING: return quote(_s);
+    case Type::NIL:
+        return "null";
+    case Type::BOOL:
+        return _b ? "true" : "false";
+    case Type::INT:
+        return std::to_string(_i);
+    case Type::FLOAT:
+        return float_text(_f);
+    case Type::STRING:
+        return quote(_s);
     case Type::LIST: {
         std::string out = "[";
         for (size_t i = 0; i < _l.size(); ++i) {
@@ -101,7 +131,8 @@ std::string ConfigValue::to_text() const {
 }
 
 static void skip_ws(const std::string& t, size_t& p) {
-    while (p < t.size() && (t[p] == ' ' || t[p] == '\t' || t[p] == '\r' || t[p] == '\n')) ++p;
+    while (p < t.size() && (t[p] == ' ' || t[p] == '\t' || t[p] == '\r' || t[p] == '\n'))
+        ++p;
 }
 
 bool ConfigValue::parse(const std::string& t, size_t& p, ConfigValue& out) {
@@ -115,12 +146,24 @@ bool ConfigValue::parse(const std::string& t, size_t& p, ConfigValue& out) {
             if (t[p] == '\\') {
                 if (++p >= t.size()) return false;
                 switch (t[p]) {
-                case 'n': s += '\n'; break;
-                case 't': s += '\t'; break;
-                case 'r': s += '\r'; break;
-                case '"': s += '"'; break;
-                case '\\': s += '\\'; break;
-                default: s += '\\'; s += t[p];
+                case 'n':
+                    s += '\n';
+                    break;
+                case 't':
+                    s += '\t';
+                    break;
+                case 'r':
+                    s += '\r';
+                    break;
+                case '"':
+                    s += '"';
+                    break;
+                case '\\':
+                    s += '\\';
+                    break;
+                default:
+                    s += '\\';
+                    s += t[p];
                 }
                 ++p;
             } else {
@@ -165,11 +208,16 @@ bool ConfigValue::parse(const std::string& t, size_t& p, ConfigValue& out) {
     while (p < t.size() && t[p] != ',' && t[p] != ']' && t[p] != '\n' && t[p] != '\r' && t[p] != ' ' && t[p] != '\t')
         ++p;
     std::string w = t.substr(start, p - start);
-    if (w == "true") out = ConfigValue(true);
-    else if (w == "false") out = ConfigValue(false);
-    else if (w == "null") out = ConfigValue();
-    else if (w == "nan") out = ConfigValue(std::nan(""));
-    else if (w == "inf" || w == "inf_neg" || w == "-inf") out = ConfigValue(w == "inf" ? INFINITY : -INFINITY);
+    if (w == "true")
+        out = ConfigValue(true);
+    else if (w == "false")
+        out = ConfigValue(false);
+    else if (w == "null")
+        out = ConfigValue();
+    else if (w == "nan")
+        out = ConfigValue(std::nan(""));
+    else if (w == "inf" || w == "inf_neg" || w == "-inf")
+        out = ConfigValue(w == "inf" ? INFINITY : -INFINITY);
     else {
         if (w.empty()) return false;
         char* end = nullptr;

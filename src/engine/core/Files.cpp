@@ -20,7 +20,8 @@ bool Files::read(const std::string& path, std::string& out) {
     if (!f) return false;
     char buf[65536];
     size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        out.append(buf, n);
     bool ok = !std::ferror(f);
     std::fclose(f);
     if (!ok) out.clear();
@@ -125,7 +126,8 @@ bool Files::remove_tree(const std::string& path) {
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0) return false;
     if (S_ISDIR(st.st_mode)) {
-        for (auto& n : list(path)) remove_tree(join(path, n));
+        for (auto& n : list(path))
+            remove_tree(join(path, n));
         return ::rmdir(path.c_str()) == 0;
     }
     return ::unlink(path.c_str()) == 0;

@@ -40,7 +40,8 @@ std::vector<Input::Binding> Input::action_bindings(const std::string& name) cons
 
 std::vector<std::string> Input::actions() const {
     std::vector<std::string> out;
-    for (auto& kv : _actions) out.push_back(kv.first);
+    for (auto& kv : _actions)
+        out.push_back(kv.first);
     return out;
 }
 
@@ -144,8 +145,10 @@ void Input::parse_input_event(const InputEvent& ev) {
             // Wheel "presses" have no release; they trigger the action for this frame only.
             break;
         }
-        if (ev.pressed) _mouse_buttons.insert(ev.button);
-        else _mouse_buttons.erase(ev.button);
+        if (ev.pressed)
+            _mouse_buttons.insert(ev.button);
+        else
+            _mouse_buttons.erase(ev.button);
         break;
     case InputEvent::Type::MOUSE_MOTION:
         _mouse_pos = ev.position;

@@ -54,7 +54,10 @@ public:
     // Frame bookkeeping, driven by the tree, so "just pressed" holds for exactly
     // one process frame and one physics step.
     void begin_process_frame(uint64_t frame) { _process_frame = frame; }
-    void begin_physics_step(uint64_t step) { _physics_step = step; _in_physics = true; }
+    void begin_physics_step(uint64_t step) {
+        _physics_step = step;
+        _in_physics = true;
+    }
     void end_physics_step() { _in_physics = false; }
 
 private:

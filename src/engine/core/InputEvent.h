@@ -102,24 +102,24 @@ struct InputEvent {
     Type type = Type::NONE;
 
     bool pressed = false;
-    bool echo = false;        // key repeat
-    int32_t keycode = 0;      // Key:: code after the layout
+    bool echo = false;            // key repeat
+    int32_t keycode = 0;          // Key:: code after the layout
     int32_t physical_keycode = 0; // Key:: code of the key's place on a US keyboard
-    uint32_t unicode = 0;     // character typed, 0 if none
+    uint32_t unicode = 0;         // character typed, 0 if none
     bool shift = false, ctrl = false, alt = false, meta = false;
 
-    int button = 0;           // MouseButton::
+    int button = 0; // MouseButton::
     bool double_click = false;
-    float factor = 1.0f;      // wheel amount
-    int button_mask = 0;      // buttons held during motion (bit b-1 for button b)
+    float factor = 1.0f; // wheel amount
+    int button_mask = 0; // buttons held during motion (bit b-1 for button b)
 
-    int index = 0;            // touch finger
+    int index = 0; // touch finger
     glm::vec2 position{0.0f};
     glm::vec2 relative{0.0f};
 
-    std::string action;       // ACTION events
+    std::string action; // ACTION events
     float strength = 1.0f;
-    std::string text;         // TEXT events (UTF-8 from the platform's text input)
+    std::string text; // TEXT events (UTF-8 from the platform's text input)
 
     bool is_wheel() const { return type == Type::MOUSE_BUTTON && button >= MouseButton::WHEEL_UP; }
 

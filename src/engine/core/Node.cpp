@@ -11,7 +11,8 @@ Node::Node(std::string name) : _name(name.empty() ? "Node" : std::move(name)) {}
 
 Node::~Node() {
     // Children go first, newest last-in first-out, so they never see a half-gone parent.
-    while (!_children.empty()) _children.pop_back();
+    while (!_children.empty())
+        _children.pop_back();
 }
 
 void Node::set_name(const std::string& name) {
@@ -100,7 +101,8 @@ Node* Node::get_node(const std::string& path) const {
     const Node* cur = this;
     size_t pos = 0;
     if (!path.empty() && path[0] == '/') {
-        while (cur->_parent) cur = cur->_parent;
+        while (cur->_parent)
+            cur = cur->_parent;
         pos = 1;
         // "/root/..." names the root itself first.
         size_t end = path.find('/', pos);
@@ -112,8 +114,10 @@ Node* Node::get_node(const std::string& path) const {
     while (cur && pos <= path.size()) {
         size_t end = path.find('/', pos);
         std::string part = path.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
-        if (part == "..") cur = cur->_parent;
-        else if (!part.empty() && part != ".") cur = cur->find_child(part, false);
+        if (part == "..")
+            cur = cur->_parent;
+        else if (!part.empty() && part != ".")
+            cur = cur->find_child(part, false);
         if (end == std::string::npos) break;
         pos = end + 1;
     }
@@ -151,7 +155,8 @@ void Node::queue_free() {
 
 bool Node::can_process() const {
     const Node* n = this;
-    while (n && n->_process_mode == ProcessMode::INHERIT) n = n->_parent;
+    while (n && n->_process_mode == ProcessMode::INHERIT)
+        n = n->_parent;
     ProcessMode m = n ? n->_process_mode : ProcessMode::PAUSABLE;
     if (m == ProcessMode::DISABLED) return false;
     if (m == ProcessMode::ALWAYS) return true;
@@ -160,14 +165,17 @@ bool Node::can_process() const {
 
 void Node::propagate_enter(SceneTree* tree) {
     _tree = tree;
-    for (auto& g : _groups) tree->group_add(g, this);
+    for (auto& g : _groups)
+        tree->group_add(g, this);
     if (_queued_free) tree->queue_delete(this);
     enter_tree();
-    for (size_t i = 0; i < _children.size(); ++i) _children[i]->propagate_enter(tree);
+    for (size_t i = 0; i < _children.size(); ++i)
+        _children[i]->propagate_enter(tree);
 }
 
 void Node::propagate_ready() {
-    for (size_t i = 0; i < _children.size(); ++i) _children[i]->propagate_ready();
+    for (size_t i = 0; i < _children.size(); ++i)
+        _children[i]->propagate_ready();
     if (!_ready_done) {
         _ready_done = true;
         ready();
@@ -175,11 +183,13 @@ void Node::propagate_ready() {
 }
 
 void Node::propagate_exit() {
-    for (size_t i = _children.size(); i-- > 0;) _children[i]->propagate_exit();
+    for (size_t i = _children.size(); i-- > 0;)
+        _children[i]->propagate_exit();
     tree_exiting.emit();
     exit_tree();
     if (_tree) {
-        for (auto& g : _groups) _tree->group_remove(g, this);
+        for (auto& g : _groups)
+            _tree->group_remove(g, this);
         _tree->forget(this);
     }
     _tree = nullptr;

@@ -35,8 +35,7 @@ public:
 
     // --- children
     Node* add_child(std::unique_ptr<Node> child);
-    template <typename T, typename... A>
-    T* add(A&&... args) {
+    template <typename T, typename... A> T* add(A&&... args) {
         static_assert(std::is_base_of<Node, T>::value, "add<T>: T must be a Node");
         return static_cast<T*>(add_child(std::make_unique<T>(std::forward<A>(args)...)));
     }
@@ -51,8 +50,7 @@ public:
     Node* find_child(const std::string& name, bool recursive = true) const;
     // "a/b/c" relative to this node; ".." steps to the parent; a leading "/" starts at the root.
     Node* get_node(const std::string& path) const;
-    template <typename T>
-    T* find(const std::string& name, bool recursive = true) const {
+    template <typename T> T* find(const std::string& name, bool recursive = true) const {
         return dynamic_cast<T*>(find_child(name, recursive));
     }
     bool is_ancestor_of(const Node* other) const;

@@ -16,8 +16,10 @@ void Node3D::mark_dirty() const {
             struct Walk {
                 static void down(const Node* n) {
                     for (auto& cc : n->children()) {
-                        if (auto* d = dynamic_cast<const Node3D*>(cc.get())) d->mark_dirty();
-                        else down(cc.get());
+                        if (auto* d = dynamic_cast<const Node3D*>(cc.get()))
+                            d->mark_dirty();
+                        else
+                            down(cc.get());
                     }
                 }
             };

@@ -54,7 +54,8 @@ Node* SceneTree::first_in_group(const std::string& group) const {
 void SceneTree::call_group(const std::string& group, const std::function<void(Node*)>& fn) {
     // Copy with life tokens: a call may free other members.
     std::vector<std::pair<Node*, std::weak_ptr<void>>> members;
-    for (Node* n : nodes_in_group(group)) members.emplace_back(n, n->life());
+    for (Node* n : nodes_in_group(group))
+        members.emplace_back(n, n->life());
     for (auto& m : members)
         if (!m.second.expired()) fn(m.first);
 }
@@ -83,15 +84,20 @@ void SceneTree::call_deferred(std::function<void()> fn, std::weak_ptr<void> owne
 
 void SceneTree::after_frames(int frames, std::function<void()> fn, std::weak_ptr<void> owner) {
     const bool tied = !owner.expired();
-    _frame_waits.push_back({_drawn + static_cast<uint64_t>(std::max(frames, 0)), std::move(fn), std::move(owner), tied});
+    _frame_waits.push_back(
+        {_drawn + static_cast<uint64_t>(std::max(frames, 0)), std::move(fn), std::move(owner), tied});
 }
 
 bool SceneTree::effective(Node* n, bool parent_can) const {
     switch (n->_process_mode) {
-    case ProcessMode::INHERIT: return parent_can;
-    case ProcessMode::PAUSABLE: return !_paused;
-    case ProcessMode::ALWAYS: return true;
-    case ProcessMode::DISABLED: return false;
+    case ProcessMode::INHERIT:
+        return parent_can;
+    case ProcessMode::PAUSABLE:
+        return !_paused;
+    case ProcessMode::ALWAYS:
+        return true;
+    case ProcessMode::DISABLED:
+        return false;
     }
     return parent_can;
 }
@@ -100,13 +106,15 @@ bool SceneTree::effective(Node* n, bool parent_can) const {
 void SceneTree::do_physics(Node* n, bool parent_can, double dt) {
     bool can = effective(n, parent_can);
     if (can && n->_physics_on && !n->_queued_free) n->physics_process(dt);
-    for (size_t i = 0; i < n->_children.size(); ++i) do_physics(n->_children[i].get(), can, dt);
+    for (size_t i = 0; i < n->_children.size(); ++i)
+        do_physics(n->_children[i].get(), can, dt);
 }
 
 void SceneTree::do_process(Node* n, bool parent_can, double dt) {
     bool can = effective(n, parent_can);
     if (can && n->_process_on && !n->_queued_free) n->process(dt);
-    for (size_t i = 0; i < n->_children.size(); ++i) do_process(n->_children[i].get(), can, dt);
+    for (size_t i = 0; i < n->_children.size(); ++i)
+        do_process(n->_children[i].get(), can, dt);
 }
 
 // Input goes to the newest, deepest nodes first (they sit on top of the older ones).
@@ -206,7 +214,8 @@ bool SceneTree::iteration_dt(double dt) {
 
     std::vector<InputEvent> events;
     events.swap(_events);
-    for (auto& ev : events) route_input(ev);
+    for (auto& ev : events)
+        route_input(ev);
 
     _accum += dt;
     int steps = static_cast<int>(std::floor(_accum / PHYSICS_DT + 1e-9));

@@ -55,7 +55,10 @@ public:
     // Runs a frame with an explicit dt, ignoring the clock (handy for tests).
     bool iteration_dt(double dt);
 
-    void quit(int code = 0) { _quit = true; _exit_code = code; }
+    void quit(int code = 0) {
+        _quit = true;
+        _exit_code = code;
+    }
     bool quit_requested() const { return _quit; }
     int exit_code() const { return _exit_code; }
 
@@ -93,8 +96,8 @@ public:
     // Draws the frame (renderer hook); each call counts as a drawn frame.
     void set_draw_handler(std::function<void()> fn) { _draw = std::move(fn); }
 
-    Signal<> process_frame;  // after the tree's process pass
-    Signal<> physics_frame;  // after each physics step
+    Signal<> process_frame; // after the tree's process pass
+    Signal<> physics_frame; // after each physics step
 
 private:
     friend class Node;

@@ -14,8 +14,7 @@ namespace hv {
 // Extra arguments are bound by capturing them in the handler.
 // A handler may be tied to an owner's life token: once the owner is gone the
 // handler is skipped and dropped.
-template <typename... Args>
-class Signal {
+template <typename... Args> class Signal {
 public:
     using Handler = std::function<void(Args...)>;
     using Id = uint64_t;
@@ -58,7 +57,8 @@ public:
     }
 
     void disconnect_all() {
-        for (auto& s : _slots) s->active = false;
+        for (auto& s : _slots)
+            s->active = false;
         _slots.clear();
     }
 

@@ -22,7 +22,8 @@ public:
     std::vector<std::string> list(const std::string& rel) const override {
         std::string p = Files::join(_dir, rel);
         std::vector<std::string> out;
-        for (auto& n : Files::list(p)) out.push_back(Files::is_dir(Files::join(p, n)) ? n + "/" : n);
+        for (auto& n : Files::list(p))
+            out.push_back(Files::is_dir(Files::join(p, n)) ? n + "/" : n);
         return out;
     }
     std::string real_path(const std::string& rel) const override { return Files::join(_dir, rel); }
@@ -133,7 +134,8 @@ std::vector<std::string> Vfs::list(const std::string& dir) const {
     if (!normalize(dir, p)) return {};
     for (auto& m : _mounts) {
         if (relative_to(m, p, rel)) {
-            for (auto& n : m.source->list(rel)) names.insert(n);
+            for (auto& n : m.source->list(rel))
+                names.insert(n);
         } else if (!m.point.empty() && (p.empty() || m.point.rfind(p + "/", 0) == 0)) {
             // The mount point itself is an entry of this folder.
             std::string rest = p.empty() ? m.point : m.point.substr(p.size() + 1);

@@ -122,7 +122,8 @@ TEST(ConfigFile, BrokenFilesLoadEmpty) {
     hvtest::TempDir dir;
     hvtest::LogCapture log;
     const char* broken[] = {
-        "[display\nx=1\n", "[a]\nx=\"unterminated\n", "[a]\nnovalue\n", "[a]\nx=12abc\n", "[a]\nx=[1, 2\n", "[a]\nx=1 junk\n",
+        "[display\nx=1\n", "[a]\nx=\"unterminated\n", "[a]\nnovalue\n",
+        "[a]\nx=12abc\n",  "[a]\nx=[1, 2\n",          "[a]\nx=1 junk\n",
     };
     for (const char* text : broken) {
         ConfigFile cfg;

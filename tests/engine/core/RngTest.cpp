@@ -12,7 +12,8 @@ TEST(Rng, Pcg32ReferenceVectors) {
     Rng r;
     r.seed_stream(42u, 54u);
     const uint32_t want[] = {0xa15c02b7, 0x7b47f409, 0xba1d3330, 0x83d2f293, 0xbfa4784b, 0xcbed606e};
-    for (uint32_t w : want) EXPECT_EQ(r.next_u32(), w);
+    for (uint32_t w : want)
+        EXPECT_EQ(r.next_u32(), w);
 }
 
 TEST(Rng, SameSeedSameSequenceAndRanges) {

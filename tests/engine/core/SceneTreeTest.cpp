@@ -27,8 +27,8 @@ TEST(SceneTree, FixedStepsUnderUnevenFrames) {
     };
     // Frame times in seconds, the physics steps they should run and the fraction left over.
     const Case cases[] = {
-        {1.0 / 60.0, 1, 0.0}, {0.5 / 60.0, 0, 0.5}, {0.75 / 60.0, 1, 0.25}, {2.5 / 60.0, 2, 0.75},
-        {0.25 / 60.0, 1, 0.0}, {0.0, 0, 0.0},
+        {1.0 / 60.0, 1, 0.0},  {0.5 / 60.0, 0, 0.5},  {0.75 / 60.0, 1, 0.25},
+        {2.5 / 60.0, 2, 0.75}, {0.25 / 60.0, 1, 0.0}, {0.0, 0, 0.0},
     };
     int total = 0;
     for (const Case& k : cases) {
@@ -45,8 +45,8 @@ TEST(SceneTree, LongFramesAreClampedToEightSteps) {
     StepClock clock;
     SceneTree tree(&clock);
     auto* c = tree.root()->add<Counter>("C");
-    tree.iteration(); // first frame has dt 0
-    clock.advance(3.0);  // a stall
+    tree.iteration();   // first frame has dt 0
+    clock.advance(3.0); // a stall
     tree.iteration();
     EXPECT_EQ(tree.last_frame_steps(), SceneTree::MAX_PHYSICS_STEPS);
     EXPECT_DOUBLE_EQ(tree.last_frame_dt(), SceneTree::MAX_FRAME_DT);
@@ -102,7 +102,7 @@ TEST(SceneTree, TimersRunInGameTime) {
     EXPECT_EQ(fired, 0);
     tree.set_paused(true);
     tree.iteration_dt(0.06);
-    EXPECT_EQ(fired, 0);       // paused with the game
+    EXPECT_EQ(fired, 0);        // paused with the game
     EXPECT_EQ(fired_always, 1); // runs always
     tree.set_paused(false);
     tree.iteration_dt(0.06);
@@ -113,7 +113,8 @@ TEST(SceneTree, TimersRunInGameTime) {
     // after(): skipped if the owner is gone by then; cancel() stops a timer.
     int owned_calls = 0;
     Node* owner = tree.root()->add<Node>("Owner");
-    tree.after(0.1, [&] { ++owned_calls; }, owner->life());
+    tree.after(
+        0.1, [&] { ++owned_calls; }, owner->life());
     owner->queue_free();
     tree.iteration_dt(0.0); // the owner is freed at the end of this frame
     auto c = tree.create_timer(0.1);

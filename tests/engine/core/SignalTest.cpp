@@ -22,7 +22,7 @@ TEST(Signal, ChangesDuringEmission) {
     Signal<>::Id second = 0, third = 0;
     s.connect([&] {
         got.push_back("first");
-        s.disconnect(second); // later in the same emission: must not run
+        s.disconnect(second);                      // later in the same emission: must not run
         s.connect([&] { got.push_back("late"); }); // runs from the next emission on
     });
     second = s.connect([&] { got.push_back("second"); });
