@@ -6,10 +6,14 @@
 #include <memory>
 #include <string>
 
+#include "engine/audio/AudioServer.h"
 #include "engine/core/GamePaths.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneTree.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/SdlPlatform.h"
+#include "engine/render/GlRenderer.h"
+#include "engine/render/NullRenderer.h"
 
 using namespace hv;
 
@@ -63,15 +67,44 @@ int main(int argc, char** argv) {
         clock = std::make_unique<RealClock>();
     }
 
-    std::unique_ptr<Platform> platform = std::make_unique<HeadlessPlatform>();
+    // A window with GL, or (headless) no window and the null renderer, which
+    // walks the same scene and counts the same draws.
+    std::unique_ptr<Platform> platform;
+    std::unique_ptr<Renderer> renderer;
+    if (opt.headless)
+        platform = std::make_unique<HeadlessPlatform>();
+    else
+        platform = std::make_unique<SdlPlatform>();
     WindowConfig wc;
     if (!platform->init(wc)) {
-        Log::error("hillvane: could not start the platform");
+        Log::error("hillvane: could not open the game window (is a display available? try --headless)");
         return 1;
     }
-    if (!opt.headless) Log::warning("hillvane: no window backend in this build yet; running headless");
+    if (platform->has_gl_context()) {
+        auto gl = std::make_unique<GlRenderer>();
+        if (!gl->init()) {
+            Log::error("hillvane: the graphics driver cannot run the game (OpenGL 3.3 or ES 3.0 needed)");
+            platform->shutdown();
+            return 1;
+        }
+        gl->set_screen_size(platform->drawable_size());
+        GlRenderer* glp = gl.get();
+        Platform* pp = platform.get();
+        platform->on_resized = [glp, pp](glm::ivec2) { glp->set_screen_size(pp->drawable_size()); };
+        renderer = std::move(gl);
+    } else {
+        renderer = std::make_unique<NullRenderer>();
+        renderer->main_view().size = platform->window_size();
+    }
+    // Without a sound card the game still runs, mixing into memory.
+    AudioServer::main().open_output(opt.headless);
 
     SceneTree tree(clock.get());
+    renderer->main_view().world = tree.root();
+    tree.set_draw_handler([&]() {
+        renderer->set_time(tree.clock().now_sec());
+        renderer->draw_frame();
+    });
     std::vector<InputEvent> events;
     long frame = 0;
     while (opt.frames < 0 || frame < opt.frames) {
@@ -83,10 +116,14 @@ int main(int argc, char** argv) {
             tree.push_input(ev);
         if (step_clock) step_clock->advance(SceneTree::PHYSICS_DT);
         if (!tree.iteration()) break;
+        AudioServer::main().poll(tree.last_frame_dt());
         platform->swap_buffers();
+        platform->end_frame();
         ++frame;
     }
     int code = tree.exit_code();
+    AudioServer::main().close();
+    renderer.reset(); // its GL objects go while the context is still there
     platform->shutdown();
     return code;
 }

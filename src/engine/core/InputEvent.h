@@ -114,6 +114,9 @@ struct InputEvent {
     int button_mask = 0; // buttons held during motion (bit b-1 for button b)
 
     int index = 0; // touch finger
+    // A mouse event that stands for a touch (the platform's emulation, or the UI's
+    // press made from a touch), so nothing acts on one touch twice.
+    bool from_touch = false;
     glm::vec2 position{0.0f};
     glm::vec2 relative{0.0f};
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,11 @@ struct WindowConfig {
     int height = 720;
     bool fullscreen = false;
     bool vsync = true;
+    bool centered = true;
+    bool resizable = true;
+    int max_fps = 0; // 0: no cap beyond vsync
+    // Hidden windows still get a GL context (tests draw into them under Xvfb).
+    bool hidden = false;
 };
 
 // Everything the game needs from the machine it runs on: a window with a GL
@@ -41,13 +47,25 @@ public:
     virtual void set_text_input(bool /*on*/) {}
     virtual void set_clipboard(const std::string& text) { _clipboard = text; }
     virtual std::string clipboard() const { return _clipboard; }
-    // Opens an http(s) link in the user's browser; anything else is refused.
+    // Opens an http(s) link in the user's browser; anything else is refused
+    // (see is_openable_url). Headless: refused.
     virtual bool open_url(const std::string& /*url*/) { return false; }
     virtual bool has_focus() const { return true; }
     virtual std::string name() const = 0;
+    // Caps the frame rate (0 = no cap); `end_frame` waits out the rest of the frame.
+    virtual void set_max_fps(int fps) { _max_fps = fps > 0 ? fps : 0; }
+    int max_fps() const { return _max_fps; }
+    virtual void end_frame() {}
+    // True when a GL 3.3 core (or ES 3.0) context is current.
+    virtual bool has_gl_context() const { return false; }
+
+    // Window changes, heard during poll_events.
+    std::function<void(glm::ivec2)> on_resized;
+    std::function<void(bool)> on_focus_changed;
 
 protected:
     std::string _clipboard;
+    int _max_fps = 0;
 };
 
 // No window, no events: tests, benchmarks and `--headless` runs.

@@ -1,0 +1,672 @@
+#include "engine/render/GlRenderer.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+#include <epoxy/gl.h>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/render/GlShaderSource.h"
+#include "engine/render/GpuReleaseQueue.h"
+#include "engine/render/InstancedBatch.h"
+#include "engine/render/MeshInstance.h"
+#include "engine/render/Skeleton.h"
+
+namespace hv {
+
+namespace {
+
+constexpr int INSTANCE_FLOATS = 24;
+
+bool valid_identifier(const std::string& s) {
+    if (s.empty() || s.size() > 64 || !(std::isalpha((unsigned char)s[0]) || s[0] == '_')) return false;
+    if (s.compare(0, 3, "gl_") == 0 || s.compare(0, 2, "u_") == 0 || s.compare(0, 2, "v_") == 0) return false;
+    for (char c : s)
+        if (!(std::isalnum((unsigned char)c) || c == '_')) return false;
+    return true;
+}
+
+uint32_t compile(GLenum type, const std::string& src, std::string& err) {
+    GLuint s = glCreateShader(type);
+    const char* p = src.c_str();
+    glShaderSource(s, 1, &p, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {0};
+        glGetShaderInfoLog(s, sizeof log - 1, nullptr, log);
+        err = log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+uint32_t link(const std::string& vs, const std::string& fs, std::string& err) {
+    GLuint v = compile(GL_VERTEX_SHADER, vs, err);
+    if (!v) return 0;
+    GLuint f = compile(GL_FRAGMENT_SHADER, fs, err);
+    if (!f) {
+        glDeleteShader(v);
+        return 0;
+    }
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {0};
+        glGetProgramInfoLog(p, sizeof log - 1, nullptr, log);
+        err = log;
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+void drain_release_queue() {
+    auto& b = GpuReleaseQueue::buffers();
+    if (!b.empty()) glDeleteBuffers(GLsizei(b.size()), b.data());
+    b.clear();
+    auto& va = GpuReleaseQueue::vertex_arrays();
+    if (!va.empty()) glDeleteVertexArrays(GLsizei(va.size()), va.data());
+    va.clear();
+    auto& t = GpuReleaseQueue::textures();
+    if (!t.empty()) glDeleteTextures(GLsizei(t.size()), t.data());
+    t.clear();
+    auto& f = GpuReleaseQueue::framebuffers();
+    if (!f.empty()) glDeleteFramebuffers(GLsizei(f.size()), f.data());
+    f.clear();
+    auto& r = GpuReleaseQueue::renderbuffers();
+    if (!r.empty()) glDeleteRenderbuffers(GLsizei(r.size()), r.data());
+    r.clear();
+}
+
+} // namespace
+
+int GlRenderer::Program::loc(const std::string& name) {
+    auto it = uniforms.find(name);
+    if (it != uniforms.end()) return it->second;
+    int l = glGetUniformLocation(id, name.c_str());
+    uniforms[name] = l;
+    return l;
+}
+
+GlRenderer::GlRenderer() = default;
+
+GlRenderer::~GlRenderer() {
+    if (!_ready) return;
+    for (auto& kv : _programs)
+        if (kv.second.id) glDeleteProgram(kv.second.id);
+    if (_empty_vao) glDeleteVertexArrays(1, &_empty_vao);
+    if (_white_tex) glDeleteTextures(1, &_white_tex);
+    if (_shadow_tex) glDeleteTextures(1, &_shadow_tex);
+    if (_shadow_fbo) glDeleteFramebuffers(1, &_shadow_fbo);
+    drain_release_queue();
+}
+
+bool GlRenderer::init() {
+    int version = 0;
+    if (glGetString(GL_VERSION) == nullptr) {
+        Log::error("render: no GL context");
+        return false;
+    }
+    version = epoxy_gl_version();
+    _es = !epoxy_is_desktop_gl();
+    if ((_es && version < 30) || (!_es && version < 33)) {
+        Log::error(
+            strf("render: GL %s %d.%d is too old (need 3.3 or ES 3.0)", _es ? "ES" : "", version / 10, version % 10));
+        return false;
+    }
+    glGenVertexArrays(1, &_empty_vao);
+    glGenTextures(1, &_white_tex);
+    glBindTexture(GL_TEXTURE_2D, _white_tex);
+    const uint8_t white[4] = {255, 255, 255, 255};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    // Attributes a mesh lacks read these constants.
+    glVertexAttrib4f(1, 0.0f, 1.0f, 0.0f, 0.0f);
+    glVertexAttrib4f(2, 0.0f, 0.0f, 0.0f, 0.0f);
+    glVertexAttrib4f(3, 1.0f, 1.0f, 1.0f, 1.0f);
+    glVertexAttrib4f(5, 0.0f, 0.0f, 0.0f, 0.0f);
+    glVertexAttrib4f(6, 1.0f, 0.0f, 0.0f, 0.0f);
+    _ready = true;
+    Log::info(strf("render: %s", reinterpret_cast<const char*>(glGetString(GL_RENDERER))));
+    return true;
+}
+
+GlRenderer::Program* GlRenderer::program_for(const Material& m, bool instanced, bool skinned, bool shadow) {
+    bool custom = m.kind == Material::Kind::SHADER && !shadow;
+    std::string layout, decls;
+    if (custom) {
+        for (const auto& kv : m.params()) {
+            if (!valid_identifier(kv.first)) continue;
+            const MaterialParam& p = kv.second;
+            switch (p.type) {
+            case MaterialParam::Type::FLOAT:
+                decls += "uniform float " + kv.first + ";\n";
+                break;
+            case MaterialParam::Type::VEC4:
+                decls += "uniform vec4 " + kv.first + ";\n";
+                break;
+            case MaterialParam::Type::TEXTURE:
+                decls += "uniform sampler2D " + kv.first + ";\n";
+                break;
+            case MaterialParam::Type::FLOAT_ARRAY:
+                if (p.array.empty() || p.array.size() > 256) continue;
+                decls += "uniform float " + kv.first + "[" + std::to_string(p.array.size()) + "];\n";
+                break;
+            }
+        }
+        layout = std::to_string(std::hash<std::string>()(decls + "\n" + m.fragment_code));
+    }
+    std::string key =
+        std::string(custom ? "c" + layout : "s") + (instanced ? "I" : "") + (skinned ? "K" : "") + (shadow ? "S" : "");
+    auto it = _programs.find(key);
+    if (it != _programs.end()) return it->second.ok ? &it->second : nullptr;
+
+    std::string defs = GlShaderSource::prefix(_es);
+    defs += "#define MAX_JOINTS " + std::to_string(MAX_JOINTS) + "\n";
+    if (instanced) defs += "#define INSTANCED\n";
+    if (skinned) defs += "#define SKINNED\n";
+    if (shadow) defs += "#define SHADOW\n";
+    if (custom) defs += "#define CUSTOM\n";
+    std::string vs = defs + GlShaderSource::COMMON + GlShaderSource::VERTEX;
+    std::string fs;
+    if (shadow) {
+        fs = defs + GlShaderSource::SHADOW_FRAGMENT;
+    } else {
+        fs = defs + GlShaderSource::COMMON + GlShaderSource::FRAGMENT;
+        if (custom) {
+            size_t at = fs.find("CUSTOM_UNIFORMS");
+            fs.replace(at, std::strlen("CUSTOM_UNIFORMS"), decls);
+            at = fs.find("CUSTOM_CODE");
+            fs.replace(at, std::strlen("CUSTOM_CODE"), m.fragment_code);
+        }
+    }
+    std::string err;
+    Program& p = _programs[key];
+    p.id = link(vs, fs, err);
+    p.ok = p.id != 0;
+    if (!p.ok) {
+        std::string what = custom ? "shader material '" + m.name + "'" : "built-in shader " + key;
+        Log::error("render: " + what + " failed to build; it draws nothing: " + err);
+        return nullptr;
+    }
+    glUseProgram(p.id);
+    glUniform1i(p.loc("u_albedo_tex"), 0);
+    glUniform1i(p.loc("u_shadow_map"), 1);
+    return &p;
+}
+
+GlRenderer::Program* GlRenderer::sky_program() {
+    auto it = _programs.find("sky");
+    if (it != _programs.end()) return it->second.ok ? &it->second : nullptr;
+    std::string defs = GlShaderSource::prefix(_es);
+    std::string err;
+    Program& p = _programs["sky"];
+    p.id = link(defs + GlShaderSource::SKY_VERTEX, defs + GlShaderSource::COMMON + GlShaderSource::SKY_FRAGMENT, err);
+    p.ok = p.id != 0;
+    if (!p.ok) Log::error("render: sky shader failed to build: " + err);
+    return p.ok ? &p : nullptr;
+}
+
+uint32_t GlRenderer::texture_id(Texture& tex) {
+    if (tex.is_render_target()) return tex.gpu_id;
+    if (tex.image().empty()) return 0;
+    if (tex.gpu_id && tex.gpu_version == tex.version()) return tex.gpu_id;
+    if (!tex.gpu_id) glGenTextures(1, &tex.gpu_id);
+    glBindTexture(GL_TEXTURE_2D, tex.gpu_id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex.width(), tex.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 tex.image().pixels.data());
+    GLint wrap = tex.repeat() ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    if (tex.mipmaps()) {
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    } else {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    }
+    tex.gpu_version = tex.version();
+    return tex.gpu_id;
+}
+
+void GlRenderer::upload_mesh(Mesh& m) {
+    if (m.gpu_vao && m.gpu_version == m.version()) return;
+    if (!m.gpu_vao) {
+        glGenVertexArrays(1, &m.gpu_vao);
+        glGenBuffers(1, &m.gpu_vbo);
+        glGenBuffers(1, &m.gpu_ibo);
+    }
+    glBindVertexArray(m.gpu_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.gpu_vbo);
+    size_t n = m.positions.size();
+    size_t bytes = n * (12 + (m.normals.empty() ? 0 : 12) + (m.uvs.empty() ? 0 : 8) + (m.colors.empty() ? 0 : 16) +
+                        (m.joints.empty() ? 0 : 8 + 16));
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), nullptr, GL_STATIC_DRAW);
+    size_t off = 0;
+    auto put = [&](GLuint loc, const void* data, size_t each, GLint comps, GLenum type) {
+        glBufferSubData(GL_ARRAY_BUFFER, GLintptr(off), GLsizeiptr(each * n), data);
+        glEnableVertexAttribArray(loc);
+        glVertexAttribPointer(loc, comps, type, GL_FALSE, 0, reinterpret_cast<const void*>(off));
+        off += each * n;
+    };
+    for (GLuint l = 0; l <= 6; ++l)
+        glDisableVertexAttribArray(l);
+    put(0, m.positions.data(), 12, 3, GL_FLOAT);
+    if (!m.normals.empty()) put(1, m.normals.data(), 12, 3, GL_FLOAT);
+    if (!m.uvs.empty()) put(2, m.uvs.data(), 8, 2, GL_FLOAT);
+    if (!m.colors.empty()) put(3, m.colors.data(), 16, 4, GL_FLOAT);
+    if (!m.joints.empty()) {
+        put(5, m.joints.data(), 8, 4, GL_UNSIGNED_SHORT);
+        put(6, m.weights.data(), 16, 4, GL_FLOAT);
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.gpu_ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.indices.size() * 4), m.indices.data(), GL_STATIC_DRAW);
+    glBindVertexArray(0);
+    m.gpu_version = m.version();
+}
+
+void GlRenderer::bind_geometry(const RenderList::Item& it) {
+    Mesh& m = *it.mesh;
+    upload_mesh(m);
+    if (!it.batch) {
+        glBindVertexArray(m.gpu_vao);
+        return;
+    }
+    InstancedBatch& b = *it.batch;
+    if (!b.gpu_buffer) glGenBuffers(1, &b.gpu_buffer);
+    if (b.gpu_version != b.version()) {
+        std::vector<float> data(b.instance_count() * INSTANCE_FLOATS);
+        for (size_t i = 0; i < b.instance_count(); ++i) {
+            const auto& in = b.instance(i);
+            float* d = &data[i * INSTANCE_FLOATS];
+            std::memcpy(d, glm::value_ptr(in.transform), 64);
+            std::memcpy(d + 16, glm::value_ptr(in.color), 16);
+            std::memcpy(d + 20, glm::value_ptr(in.custom), 16);
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, b.gpu_buffer);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * 4), data.data(), GL_DYNAMIC_DRAW);
+        b.gpu_version = b.version();
+    }
+    if (!b.gpu_vao || b.gpu_vao_mesh != &m || b.gpu_vao_mesh_version != m.version()) {
+        if (!b.gpu_vao) glGenVertexArrays(1, &b.gpu_vao);
+        glBindVertexArray(b.gpu_vao);
+        glBindBuffer(GL_ARRAY_BUFFER, m.gpu_vbo);
+        size_t n = m.positions.size(), off = 0;
+        auto put = [&](GLuint loc, size_t each, GLint comps, GLenum type) {
+            glEnableVertexAttribArray(loc);
+            glVertexAttribPointer(loc, comps, type, GL_FALSE, 0, reinterpret_cast<const void*>(off));
+            off += each * n;
+        };
+        for (GLuint l = 0; l <= 12; ++l)
+            glDisableVertexAttribArray(l);
+        put(0, 12, 3, GL_FLOAT);
+        if (!m.normals.empty()) put(1, 12, 3, GL_FLOAT);
+        if (!m.uvs.empty()) put(2, 8, 2, GL_FLOAT);
+        if (!m.colors.empty()) put(3, 16, 4, GL_FLOAT);
+        glBindBuffer(GL_ARRAY_BUFFER, b.gpu_buffer);
+        for (GLuint k = 0; k < 6; ++k) {
+            glEnableVertexAttribArray(7 + k);
+            glVertexAttribPointer(7 + k, 4, GL_FLOAT, GL_FALSE, INSTANCE_FLOATS * 4,
+                                  reinterpret_cast<const void*>(uintptr_t(k * 16)));
+            glVertexAttribDivisor(7 + k, 1);
+        }
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.gpu_ibo);
+        b.gpu_vao_mesh = &m;
+        b.gpu_vao_mesh_version = m.version();
+    }
+    glBindVertexArray(b.gpu_vao);
+}
+
+void GlRenderer::set_frame_uniforms(Program& p, RenderView& v, RenderList& list) {
+    const Environment& e = v.environment;
+    glUniformMatrix4fv(p.loc("u_view"), 1, GL_FALSE, glm::value_ptr(list.view));
+    glUniformMatrix4fv(p.loc("u_proj"), 1, GL_FALSE, glm::value_ptr(list.projection));
+    glUniform3fv(p.loc("u_camera_pos"), 1, glm::value_ptr(list.camera_pos));
+    glUniform1f(p.loc("u_time"), float(_time));
+    glUniform1f(p.loc("u_logdepth"), 1.0f / std::log2(std::max(list.camera->far, 1.0f) + 1.0f));
+    glUniform3fv(p.loc("u_sky_top"), 1, glm::value_ptr(e.sky_top));
+    glUniform3fv(p.loc("u_sky_horizon"), 1, glm::value_ptr(e.sky_horizon));
+    glUniform3fv(p.loc("u_ground"), 1, glm::value_ptr(e.ground_color));
+    glUniform4f(p.loc("u_sky_params"), e.sky_curve, e.sun_disc_size, e.sky_energy, 0.0f);
+    glm::vec3 sun_dir(0, 1, 0), sun_col(0.0f);
+    if (list.sun) {
+        sun_dir = -list.sun->direction();
+        sun_col = list.sun->color * list.sun->energy;
+    }
+    glUniform3fv(p.loc("u_sun_dir"), 1, glm::value_ptr(sun_dir));
+    glUniform3fv(p.loc("u_sun_color"), 1, glm::value_ptr(sun_col));
+    glm::vec3 amb = glm::pow(glm::max(e.ambient_color, 0.0f), glm::vec3(2.2f)) * e.ambient_energy;
+    glUniform3fv(p.loc("u_ambient"), 1, glm::value_ptr(amb));
+    glUniform4f(p.loc("u_fog"), e.fog_enabled ? 1.0f : 0.0f, e.fog_density, e.fog_sky_tint, 0.0f);
+    glUniform3fv(p.loc("u_fog_color"), 1, glm::value_ptr(e.fog_color));
+    glUniform4f(p.loc("u_post"), e.tonemap_aces ? 1.0f : 0.0f, e.exposure, 0.0f, 0.0f);
+    glUniformMatrix4fv(p.loc("u_shadow_vp"), 1, GL_FALSE, glm::value_ptr(list.sun_view_proj));
+    glUniform1f(p.loc("u_shadow_on"), list.sun_shadows ? 1.0f : 0.0f);
+    glm::vec4 pos[4], col[4], dir[4];
+    float inner[4] = {0, 0, 0, 0};
+    int count = int(std::min<size_t>(list.local_lights.size(), 4));
+    for (int i = 0; i < count; ++i) {
+        const Light* l = list.local_lights[size_t(i)];
+        pos[i] = glm::vec4(l->global_position(), l->range);
+        col[i] = glm::vec4(l->color * l->energy, l->type == Light::Type::SPOT ? 2.0f : 1.0f);
+        float outer = std::cos(l->spot_angle);
+        inner[i] = std::cos(l->spot_angle * (1.0f - std::clamp(l->spot_softness, 0.01f, 1.0f)));
+        dir[i] = glm::vec4(l->direction(), outer);
+    }
+    glUniform4fv(p.loc("u_light_pos"), 4, glm::value_ptr(pos[0]));
+    glUniform4fv(p.loc("u_light_color"), 4, glm::value_ptr(col[0]));
+    glUniform4fv(p.loc("u_light_dir"), 4, glm::value_ptr(dir[0]));
+    glUniform1fv(p.loc("u_light_inner"), 4, inner);
+    glUniform1i(p.loc("u_light_count"), count);
+}
+
+void GlRenderer::set_material_uniforms(Program& p, const Material& m, int& unit) {
+    uint32_t tex = m.albedo_texture ? texture_id(*m.albedo_texture) : 0;
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, tex ? tex : _white_tex);
+    glUniform4fv(p.loc("u_albedo"), 1, glm::value_ptr(m.albedo));
+    glUniform4f(p.loc("u_flags"), tex ? 1.0f : 0.0f, m.vertex_color ? 1.0f : 0.0f, m.unshaded ? 1.0f : 0.0f,
+                m.no_fog ? 1.0f : 0.0f);
+    glUniform4f(p.loc("u_surface"), m.roughness, m.metallic, m.emission_strength,
+                m.blend == Material::Blend::ADDITIVE ? 1.0f : 0.0f);
+    glUniform3fv(p.loc("u_emission"), 1, glm::value_ptr(m.emission));
+    unit = 2;
+    if (m.kind != Material::Kind::SHADER) return;
+    for (const auto& kv : m.params()) {
+        int l = p.loc(kv.first);
+        if (l < 0) continue;
+        const MaterialParam& mp = kv.second;
+        switch (mp.type) {
+        case MaterialParam::Type::FLOAT:
+            glUniform1f(l, mp.f);
+            break;
+        case MaterialParam::Type::VEC4:
+            glUniform4fv(l, 1, glm::value_ptr(mp.v));
+            break;
+        case MaterialParam::Type::TEXTURE: {
+            uint32_t id = mp.texture ? texture_id(*mp.texture) : 0;
+            glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+            glBindTexture(GL_TEXTURE_2D, id ? id : _white_tex);
+            glUniform1i(l, unit);
+            ++unit;
+            break;
+        }
+        case MaterialParam::Type::FLOAT_ARRAY:
+            if (!mp.array.empty()) glUniform1fv(l, GLsizei(std::min<size_t>(mp.array.size(), 256)), mp.array.data());
+            break;
+        }
+    }
+}
+
+void GlRenderer::apply_state(const Material& m, bool shadow) {
+    if (m.double_sided || shadow)
+        glDisable(GL_CULL_FACE);
+    else
+        glEnable(GL_CULL_FACE);
+    if (shadow || m.blend == Material::Blend::OPAQUE) {
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+    } else {
+        glEnable(GL_BLEND);
+        glDepthMask(GL_FALSE);
+        if (m.blend == Material::Blend::ADDITIVE)
+            glBlendFunc(GL_ONE, GL_ONE);
+        else
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    }
+}
+
+void GlRenderer::draw_items(RenderView& v, RenderList& list, std::vector<RenderList::Item>& items, bool shadow) {
+    Program* current = nullptr;
+    std::vector<glm::mat4> joints;
+    std::vector<glm::vec4> rows;
+    for (const RenderList::Item& it : items) {
+        const MeshInstance* mi = it.mesh_instance;
+        bool skinned =
+            mi && mi->skeleton() && mi->skin() && it.mesh->skinned() && mi->skin()->bones.size() <= size_t(MAX_JOINTS);
+        if (mi && mi->skeleton() && mi->skin() && !skinned && it.mesh->skinned()) {
+            std::string key = "joints:" + it.mesh->name;
+            if (!_reported[key]) {
+                _reported[key] = true;
+                Log::warning(strf("render: mesh '%s' has more than %d joints; drawn unposed", it.mesh->name.c_str(),
+                                  MAX_JOINTS));
+            }
+        }
+        Program* p = program_for(*it.material, it.batch != nullptr, skinned, shadow);
+        if (!p) continue;
+        if (p != current) {
+            glUseProgram(p->id);
+            set_frame_uniforms(*p, v, list);
+            current = p;
+        }
+        int unit = 0;
+        if (!shadow) set_material_uniforms(*p, *it.material, unit);
+        apply_state(*it.material, shadow);
+        glm::mat4 model = it.model;
+        if (skinned) {
+            mi->skeleton()->skin_matrices(mi->skin()->bones, mi->skin()->inverse_binds, joints);
+            rows.resize(joints.size() * 3);
+            for (size_t j = 0; j < joints.size(); ++j)
+                for (int r = 0; r < 3; ++r)
+                    rows[j * 3 + size_t(r)] =
+                        glm::vec4(joints[j][0][r], joints[j][1][r], joints[j][2][r], joints[j][3][r]);
+            if (!rows.empty()) glUniform4fv(p->loc("u_joints"), GLsizei(rows.size()), glm::value_ptr(rows[0]));
+        } else if (mi && mi->skeleton() && mi->skin() && it.mesh->skinned()) {
+            model = mi->global_transform();
+        }
+        glUniformMatrix4fv(p->loc("u_model"), 1, GL_FALSE, glm::value_ptr(model));
+        bind_geometry(it);
+        GLsizei count = GLsizei(it.mesh->indices.empty() ? it.mesh->positions.size() : it.mesh->indices.size());
+        if (it.batch) {
+            if (it.mesh->indices.empty())
+                glDrawArraysInstanced(GL_TRIANGLES, 0, count, GLsizei(it.instances));
+            else
+                glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr, GLsizei(it.instances));
+        } else if (it.mesh->indices.empty()) {
+            glDrawArrays(GL_TRIANGLES, 0, count);
+        } else {
+            glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
+        }
+        ++_draws;
+        _tris += uint64_t(it.mesh->triangle_count()) * it.instances;
+    }
+    glBindVertexArray(0);
+}
+
+bool GlRenderer::ensure_shadow_map() {
+    if (_shadow_fbo) return true;
+    glGenTextures(1, &_shadow_tex);
+    glBindTexture(GL_TEXTURE_2D, _shadow_tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, SHADOW_MAP_SIZE, SHADOW_MAP_SIZE, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &_shadow_fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, _shadow_fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, _shadow_tex, 0);
+    GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (!ok) Log::error("render: shadow map frame buffer is incomplete; shadows off");
+    return ok;
+}
+
+bool GlRenderer::ensure_targets(RenderView& v) {
+    glm::ivec2 s = v.render_size();
+    int samples = std::max(1, v.msaa);
+    if (samples > 1) {
+        GLint max_samples = 1;
+        glGetIntegerv(GL_MAX_SAMPLES, &max_samples);
+        samples = std::min(samples, int(max_samples));
+    }
+    if (v.gpu_fbo && v.gpu_size == s && v.gpu_samples == samples) return true;
+    GpuReleaseQueue::framebuffer(v.gpu_fbo);
+    GpuReleaseQueue::framebuffer(v.gpu_msaa_fbo);
+    GpuReleaseQueue::texture(v.gpu_color);
+    GpuReleaseQueue::renderbuffer(v.gpu_depth);
+    GpuReleaseQueue::renderbuffer(v.gpu_msaa_color);
+    GpuReleaseQueue::renderbuffer(v.gpu_msaa_depth);
+    drain_release_queue();
+    v.gpu_fbo = v.gpu_msaa_fbo = v.gpu_color = v.gpu_depth = v.gpu_msaa_color = v.gpu_msaa_depth = 0;
+
+    glGenTextures(1, &v.gpu_color);
+    glBindTexture(GL_TEXTURE_2D, v.gpu_color);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, s.x, s.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenRenderbuffers(1, &v.gpu_depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, v.gpu_depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, s.x, s.y);
+    glGenFramebuffers(1, &v.gpu_fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, v.gpu_fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, v.gpu_color, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, v.gpu_depth);
+    bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (ok && samples > 1) {
+        glGenRenderbuffers(1, &v.gpu_msaa_color);
+        glBindRenderbuffer(GL_RENDERBUFFER, v.gpu_msaa_color);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, s.x, s.y);
+        glGenRenderbuffers(1, &v.gpu_msaa_depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, v.gpu_msaa_depth);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, s.x, s.y);
+        glGenFramebuffers(1, &v.gpu_msaa_fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, v.gpu_msaa_fbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, v.gpu_msaa_color);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, v.gpu_msaa_depth);
+        ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+    if (!ok) {
+        Log::error(strf("render: could not make a %dx%d frame buffer", s.x, s.y));
+        return false;
+    }
+    v.gpu_size = s;
+    v.gpu_samples = samples;
+    if (v.target) {
+        v.target->gpu_id = v.gpu_color;
+        v.target->make_render_target(s.x, s.y);
+    }
+    return true;
+}
+
+void GlRenderer::draw_view(RenderView& v, RenderList& list, bool is_main) {
+    drain_release_queue();
+    if (is_main) v.size = glm::max(_screen, glm::ivec2(1));
+    _draws = 0;
+    _tris = 0;
+    if (!ensure_targets(v)) return;
+    glm::ivec2 s = v.render_size();
+
+    bool shadows = list.sun_shadows && ensure_shadow_map();
+    if (shadows) {
+        glBindFramebuffer(GL_FRAMEBUFFER, _shadow_fbo);
+        glViewport(0, 0, SHADOW_MAP_SIZE, SHADOW_MAP_SIZE);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_TRUE);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 2.0f);
+        draw_items(v, list, list.shadow_casters, true);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+    } else {
+        list.sun_shadows = false;
+    }
+
+    glBindFramebuffer(GL_FRAMEBUFFER, v.gpu_msaa_fbo ? v.gpu_msaa_fbo : v.gpu_fbo);
+    glViewport(0, 0, s.x, s.y);
+    glm::vec3 cc = v.environment.clear_color;
+    glClearColor(cc.r, cc.g, cc.b, 1.0f);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (list.draws_sky) {
+        if (Program* sky = sky_program()) {
+            glUseProgram(sky->id);
+            set_frame_uniforms(*sky, v, list);
+            glm::mat4 inv = glm::inverse(list.projection * list.view);
+            glUniformMatrix4fv(sky->loc("u_inv_view_proj"), 1, GL_FALSE, glm::value_ptr(inv));
+            glDisable(GL_DEPTH_TEST);
+            glDepthMask(GL_FALSE);
+            glDisable(GL_BLEND);
+            glDisable(GL_CULL_FACE);
+            glBindVertexArray(_empty_vao);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            glBindVertexArray(0);
+            ++_draws;
+        }
+    }
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CCW);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadows ? _shadow_tex : 0);
+    draw_items(v, list, list.opaque, false);
+    draw_items(v, list, list.transparent, false);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+
+    if (v.gpu_msaa_fbo) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, v.gpu_msaa_fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, v.gpu_fbo);
+        glBlitFramebuffer(0, 0, s.x, s.y, 0, 0, s.x, s.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    if (is_main) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, v.gpu_fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, s.x, s.y, 0, 0, v.size.x, v.size.y, GL_COLOR_BUFFER_BIT,
+                          s == v.size ? GL_NEAREST : GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, v.size.x, v.size.y);
+        if (_overlay) _overlay(v.size);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // What was really drawn, so a frame's figures can be checked against the null renderer.
+    list.stats.draw_calls = _draws;
+    list.stats.triangles = _tris;
+}
+
+Image GlRenderer::read_main_view() {
+    Image img;
+    RenderView& v = _main;
+    if (!v.gpu_fbo) return img;
+    glm::ivec2 s = v.gpu_size;
+    img.create(s.x, s.y);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, v.gpu_fbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    std::vector<uint8_t> rows(size_t(s.x) * s.y * 4);
+    glReadPixels(0, 0, s.x, s.y, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    size_t stride = size_t(s.x) * 4;
+    for (int y = 0; y < s.y; ++y)
+        std::memcpy(&img.pixels[size_t(y) * stride], &rows[size_t(s.y - 1 - y) * stride], stride);
+    for (size_t i = 3; i < img.pixels.size(); i += 4)
+        img.pixels[i] = 255;
+    return img;
+}
+
+} // namespace hv

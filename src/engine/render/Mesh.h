@@ -1,0 +1,58 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/render/Aabb.h"
+
+namespace hv {
+
+class Material;
+
+// Triangle geometry on the CPU. Every attribute array is either empty or has one
+// entry per position; indices (optional) must point inside the positions. The
+// GL renderer uploads it lazily and again after `mark_dirty`.
+class Mesh {
+public:
+    Mesh() = default;
+    Mesh(const Mesh&) = delete;
+    Mesh& operator=(const Mesh&) = delete;
+    ~Mesh();
+
+    std::string name;
+    std::vector<glm::vec3> positions;
+    std::vector<glm::vec3> normals;
+    std::vector<glm::vec2> uvs;
+    std::vector<glm::vec4> colors;
+    std::vector<glm::vec4> tangents;
+    std::vector<glm::u16vec4> joints;
+    std::vector<glm::vec4> weights;
+    std::vector<uint32_t> indices;
+    // The material it was made with (a glTF primitive's); instances may override.
+    std::shared_ptr<Material> material;
+
+    // Checks array sizes and indices and recomputes the bounds. A mesh that fails
+    // is cleared, so it draws nothing and reads nothing out of range.
+    bool finalize();
+    const Aabb& aabb() const { return _aabb; }
+    void set_aabb(const Aabb& box) { _aabb = box; }
+    bool empty() const { return positions.empty(); }
+    size_t triangle_count() const { return (indices.empty() ? positions.size() : indices.size()) / 3; }
+    bool skinned() const { return !joints.empty() && joints.size() == weights.size(); }
+    void generate_normals();
+    void mark_dirty() { ++_version; }
+    uint64_t version() const { return _version; }
+
+    // The renderer's handles. Only renderers touch these.
+    uint32_t gpu_vao = 0, gpu_vbo = 0, gpu_ibo = 0;
+    uint64_t gpu_version = 0;
+
+private:
+    Aabb _aabb;
+    uint64_t _version = 1;
+};
+
+} // namespace hv

@@ -1,0 +1,205 @@
+#include "engine/render/RenderList.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/render/InstancedBatch.h"
+#include "engine/render/MeshInstance.h"
+#include "engine/render/Skeleton.h"
+
+namespace hv {
+
+namespace {
+
+struct Frustum {
+    glm::vec4 planes[6];
+    explicit Frustum(const glm::mat4& m) {
+        glm::mat4 t = glm::transpose(m);
+        planes[0] = t[3] + t[0];
+        planes[1] = t[3] - t[0];
+        planes[2] = t[3] + t[1];
+        planes[3] = t[3] - t[1];
+        planes[4] = t[3] + t[2];
+        planes[5] = t[3] - t[2];
+    }
+    bool intersects(const Aabb& b) const {
+        if (b.empty()) return false;
+        for (const auto& p : planes) {
+            glm::vec3 n(p);
+            glm::vec3 v((n.x >= 0) ? b.max.x : b.min.x, (n.y >= 0) ? b.max.y : b.min.y, (n.z >= 0) ? b.max.z : b.min.z);
+            if (glm::dot(n, v) + p.w < 0.0f) return false;
+        }
+        return true;
+    }
+};
+
+const Camera* find_camera(Node* n) {
+    if (auto* c = dynamic_cast<Camera*>(n)) return c;
+    for (const auto& ch : n->children())
+        if (const Camera* c = find_camera(ch.get())) return c;
+    return nullptr;
+}
+
+struct Gather {
+    RenderList& list;
+    const Material& fallback;
+    std::vector<VisualInstance*> visuals;
+    std::vector<const Light*> lights;
+
+    void walk(Node* n) {
+        if (auto* n3 = dynamic_cast<Node3D*>(n)) {
+            if (!n3->visible()) return;
+            if (auto* v = dynamic_cast<VisualInstance*>(n)) visuals.push_back(v);
+            if (auto* l = dynamic_cast<Light*>(n)) lights.push_back(l);
+        }
+        for (const auto& ch : n->children())
+            walk(ch.get());
+    }
+};
+
+} // namespace
+
+void RenderList::clear() {
+    opaque.clear();
+    transparent.clear();
+    shadow_casters.clear();
+    local_lights.clear();
+    sun = nullptr;
+    sun_shadows = false;
+    draws_sky = false;
+    stats = FrameStats();
+}
+
+void RenderList::build(RenderView& rv, const Material& default_material) {
+    clear();
+    camera = rv.camera;
+    if (!camera && rv.world) camera = find_camera(rv.world);
+    if (!camera) camera = &fallback_camera;
+    glm::ivec2 rs = rv.render_size();
+    aspect = float(rs.x) / float(rs.y);
+    view = camera->view_matrix();
+    projection = camera->projection(aspect);
+    camera_pos = camera->global_position();
+    draws_sky = rv.environment.background == Environment::Background::SKY;
+    if (!rv.world) {
+        if (draws_sky) stats.draw_calls = 1;
+        return;
+    }
+
+    Gather g{*this, default_material, {}, {}};
+    g.walk(rv.world);
+
+    // Lights: the first directional one is the sun; the nearest few others light.
+    std::vector<std::pair<float, const Light*>> locals;
+    for (const Light* l : g.lights) {
+        if (l->type == Light::Type::DIRECTIONAL) {
+            if (!sun) sun = l;
+        } else if (l->energy > 0.0f) {
+            locals.push_back({glm::distance(l->global_position(), camera_pos) - l->range, l});
+        }
+    }
+    std::stable_sort(locals.begin(), locals.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < locals.size() && i < size_t(Light::MAX_LOCAL_LIGHTS); ++i)
+        local_lights.push_back(locals[i].second);
+
+    sun_shadows = sun && sun->shadows && sun->shadow_distance > 0.0f;
+    Aabb shadow_box;
+    if (sun_shadows) {
+        float d = sun->shadow_distance;
+        glm::vec3 dir = sun->direction();
+        glm::vec3 up = std::fabs(dir.y) > 0.99f ? glm::vec3(1, 0, 0) : glm::vec3(0, 1, 0);
+        glm::mat4 lv = glm::lookAt(glm::vec3(0.0f), dir, up);
+        // Snap the centre to whole shadow texels so the edges do not crawl as the camera moves.
+        glm::vec3 c = glm::vec3(lv * glm::vec4(camera_pos, 1.0f));
+        float texel = 2.0f * d / 2048.0f;
+        c.x = std::floor(c.x / texel) * texel;
+        c.y = std::floor(c.y / texel) * texel;
+        glm::mat4 lp = glm::ortho(c.x - d, c.x + d, c.y - d, c.y + d, -c.z - 4.0f * d, -c.z + 4.0f * d);
+        sun_view_proj = lp * lv;
+        shadow_box = Aabb(camera_pos - glm::vec3(d), camera_pos + glm::vec3(d));
+    }
+
+    Frustum fr(projection * view);
+    std::set<const Texture*> textures;
+    auto note_textures = [&](const Material* m) {
+        if (m->albedo_texture) textures.insert(m->albedo_texture.get());
+        for (const auto& kv : m->params())
+            if (kv.second.texture) textures.insert(kv.second.texture.get());
+    };
+
+    for (VisualInstance* v : g.visuals) {
+        Item it;
+        Aabb local = v->local_aabb();
+        if (auto* mi = dynamic_cast<MeshInstance*>(v)) {
+            if (!mi->mesh() || mi->mesh()->empty()) continue;
+            it.mesh = mi->mesh().get();
+            it.mesh_instance = mi;
+            it.material = mi->active_material();
+            it.model = mi->global_transform();
+            if (mi->skeleton() && mi->skin() && mi->mesh()->skinned()) {
+                it.model = mi->skeleton()->global_transform();
+                // A posed skin can leave its rest bounds; grow them by the skeleton's reach.
+                Aabb reach = local;
+                for (int b = 0; b < mi->skeleton()->bone_count(); ++b)
+                    reach.expand(glm::vec3(mi->skeleton()->bone_global(b)[3]));
+                glm::vec3 pad = reach.size() * 0.5f;
+                local = Aabb(reach.min - pad, reach.max + pad);
+            }
+        } else if (auto* b = dynamic_cast<InstancedBatch*>(v)) {
+            if (!b->mesh() || b->mesh()->empty() || b->drawn_count() == 0) continue;
+            it.mesh = b->mesh().get();
+            it.batch = b;
+            it.material = b->active_material();
+            it.model = b->global_transform();
+            it.instances = b->drawn_count();
+        } else {
+            continue;
+        }
+        if (!it.material) it.material = const_cast<Material*>(&default_material);
+        glm::vec3 origin(it.model[3]);
+        it.distance = glm::distance(origin, camera_pos);
+        if (!v->in_visibility_range(it.distance)) {
+            ++stats.objects_culled;
+            continue;
+        }
+        Aabb world = local.transformed(it.model);
+        bool casts = sun_shadows && v->cast_shadow() && it.material->cast_shadow && !it.material->transparent() &&
+                     !it.material->unshaded;
+        if (casts && !world.empty() && world.max.x >= shadow_box.min.x && world.min.x <= shadow_box.max.x &&
+            world.max.y >= shadow_box.min.y && world.min.y <= shadow_box.max.y && world.max.z >= shadow_box.min.z &&
+            world.min.z <= shadow_box.max.z)
+            shadow_casters.push_back(it);
+        if (!fr.intersects(world)) {
+            ++stats.objects_culled;
+            continue;
+        }
+        note_textures(it.material);
+        if (it.material->transparent())
+            transparent.push_back(it);
+        else
+            opaque.push_back(it);
+    }
+
+    std::stable_sort(opaque.begin(), opaque.end(),
+                     [](const Item& a, const Item& b) { return a.distance < b.distance; });
+    std::stable_sort(transparent.begin(), transparent.end(), [](const Item& a, const Item& b) {
+        if (a.material->render_priority != b.material->render_priority)
+            return a.material->render_priority < b.material->render_priority;
+        return a.distance > b.distance;
+    });
+
+    stats.draw_calls = (draws_sky ? 1 : 0) + opaque.size() + transparent.size() + shadow_casters.size();
+    for (const auto* group : {&opaque, &transparent, &shadow_casters})
+        for (const Item& it : *group)
+            stats.triangles += uint64_t(it.mesh->triangle_count()) * it.instances;
+    for (const auto* group : {&opaque, &transparent})
+        for (const Item& it : *group)
+            stats.instances += it.instances;
+    for (const Texture* t : textures)
+        stats.texture_bytes += t->byte_size();
+}
+
+} // namespace hv

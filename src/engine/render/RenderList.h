@@ -1,0 +1,54 @@
+#pragma once
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/render/Camera.h"
+#include "engine/render/FrameStats.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/RenderView.h"
+
+namespace hv {
+
+class MeshInstance;
+class InstancedBatch;
+
+// What one view draws this frame, gathered from its world on the CPU: the
+// same list feeds the GL renderer and the null renderer, so both agree on
+// culling and statistics.
+struct RenderList {
+    struct Item {
+        Mesh* mesh = nullptr;
+        Material* material = nullptr; // never null (a default white material)
+        const MeshInstance* mesh_instance = nullptr;
+        InstancedBatch* batch = nullptr;
+        glm::mat4 model{1.0f};
+        size_t instances = 1;
+        float distance = 0.0f;
+    };
+
+    Camera fallback_camera;
+    const Camera* camera = nullptr;
+    glm::mat4 view{1.0f}, projection{1.0f};
+    glm::vec3 camera_pos{0.0f};
+    float aspect = 1.0f;
+
+    std::vector<Item> opaque;      // front to back
+    std::vector<Item> transparent; // by priority, then back to front
+    std::vector<Item> shadow_casters;
+    const Light* sun = nullptr;
+    bool sun_shadows = false;
+    glm::mat4 sun_view_proj{1.0f};
+    std::vector<const Light*> local_lights;
+    bool draws_sky = false;
+
+    FrameStats stats; // what drawing this list costs
+
+    // Fills the list from the view's world.
+    void build(RenderView& view, const Material& default_material);
+    void clear();
+};
+
+} // namespace hv

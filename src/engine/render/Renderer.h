@@ -1,0 +1,61 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/render/FrameStats.h"
+#include "engine/render/Image.h"
+#include "engine/render/Material.h"
+#include "engine/render/RenderList.h"
+#include "engine/render/RenderView.h"
+
+namespace hv {
+
+// Draws views. `draw_frame` draws every enabled off-screen view, then the main
+// view; statistics are the sum. Screenshots are taken of the main view after
+// the next drawn frame. Two kinds: GlRenderer (a GL 3.3 / ES 3.0 context) and
+// NullRenderer (no GPU, same lists and statistics).
+class Renderer {
+public:
+    using ScreenshotFn = std::function<void(const Image&)>;
+    virtual ~Renderer() = default;
+
+    virtual bool init() { return true; }
+    virtual std::string name() const = 0;
+
+    RenderView& main_view() { return _main; }
+    // Off-screen views are owned by the caller; remove them before they go.
+    void add_view(RenderView* v);
+    void remove_view(RenderView* v);
+
+    // Seconds given to shaders as u_time.
+    void set_time(double t) { _time = t; }
+    void draw_frame();
+    const FrameStats& stats() const { return _stats; }
+
+    // Calls `fn` with the main view's picture once the next frame is drawn.
+    void request_screenshot(ScreenshotFn fn) { _shots.push_back(std::move(fn)); }
+    // Same, written as a PNG to a real path; `done` (optional) hears whether it worked.
+    void request_screenshot_png(const std::string& path, std::function<void(bool)> done = nullptr);
+
+    // The material used for meshes without one.
+    const Material& default_material() const { return _default_material; }
+
+protected:
+    virtual void draw_view(RenderView& v, RenderList& list, bool is_main) = 0;
+    virtual Image read_main_view() = 0;
+    virtual void end_frame() {}
+
+    RenderView _main;
+    std::vector<RenderView*> _views;
+    double _time = 0.0;
+    FrameStats _stats;
+    Material _default_material;
+
+private:
+    RenderList _list;
+    std::vector<ScreenshotFn> _shots;
+};
+
+} // namespace hv

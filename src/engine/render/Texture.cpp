@@ -1,0 +1,28 @@
+#include "engine/render/Texture.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Vfs.h"
+
+namespace hv {
+
+std::shared_ptr<Texture> Texture::load(const std::string& game_path, bool mipmaps) {
+    std::string bytes;
+    if (!Vfs::main().read(game_path, bytes)) {
+        Log::warning("render: texture " + game_path + " not found");
+        return nullptr;
+    }
+    return from_bytes(bytes, game_path, mipmaps);
+}
+
+std::shared_ptr<Texture> Texture::from_bytes(const std::string& bytes, const std::string& what, bool mipmaps) {
+    Image img = Image::decode(bytes, what);
+    if (img.empty()) return nullptr;
+    return std::make_shared<Texture>(std::move(img), mipmaps);
+}
+
+uint64_t Texture::byte_size() const {
+    uint64_t base = uint64_t(width()) * uint64_t(height()) * 4;
+    return (_mipmaps && !_render_target) ? base + base / 3 : base;
+}
+
+} // namespace hv

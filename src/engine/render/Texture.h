@@ -1,0 +1,62 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/render/Image.h"
+
+namespace hv {
+
+// A 2D texture: the picture stays on the CPU, the GL renderer uploads it the
+// first time it is drawn (and again after `mark_dirty`). Render-target textures
+// (off-screen views) have no picture; the renderer fills them.
+class Texture {
+public:
+    Texture() = default;
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+    ~Texture();
+    explicit Texture(Image img, bool mipmaps = true) : _image(std::move(img)), _mipmaps(mipmaps) {}
+
+    // Loads a PNG or JPEG from the game's file system; null (and a log line) when
+    // missing or broken.
+    static std::shared_ptr<Texture> load(const std::string& game_path, bool mipmaps = true);
+    static std::shared_ptr<Texture> from_bytes(const std::string& bytes, const std::string& what, bool mipmaps = true);
+
+    const Image& image() const { return _image; }
+    Image& edit_image() {
+        ++_version;
+        return _image;
+    }
+    void mark_dirty() { ++_version; }
+    int width() const { return _render_target ? _rt_w : _image.width; }
+    int height() const { return _render_target ? _rt_h : _image.height; }
+    bool mipmaps() const { return _mipmaps; }
+    bool repeat() const { return _repeat; }
+    void set_repeat(bool on) { _repeat = on; }
+    uint64_t version() const { return _version; }
+    // Bytes on the GPU once uploaded (a full mip chain adds a third).
+    uint64_t byte_size() const;
+
+    bool is_render_target() const { return _render_target; }
+    void make_render_target(int w, int h) {
+        _render_target = true;
+        _rt_w = w;
+        _rt_h = h;
+        ++_version;
+    }
+
+    // The renderer's handle; 0 until uploaded. Only renderers touch this.
+    uint32_t gpu_id = 0;
+    uint64_t gpu_version = 0;
+
+private:
+    Image _image;
+    bool _mipmaps = true;
+    bool _repeat = true;
+    bool _render_target = false;
+    int _rt_w = 0, _rt_h = 0;
+    uint64_t _version = 1;
+};
+
+} // namespace hv

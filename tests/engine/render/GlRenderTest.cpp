@@ -1,0 +1,369 @@
+// Pictures drawn by the GL renderer on a real (software) context, checked by
+// their pixels. Run under Xvfb by the render smoke test; skipped without a display.
+#include <gtest/gtest.h>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "GlTestContext.h"
+#include "GlbFixture.h"
+#include "TestUtil.h"
+#include "engine/core/Files.h"
+#include "engine/render/Camera.h"
+#include "engine/render/InstancedBatch.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshInstance.h"
+#include "engine/render/NullRenderer.h"
+#include "engine/render/Model.h"
+#include "engine/render/Primitives.h"
+#include "engine/render/Skeleton.h"
+
+using namespace hv;
+
+namespace {
+
+constexpr int W = 320, H = 240;
+
+Image draw_and_grab(Renderer& r) {
+    Image shot;
+    r.request_screenshot([&](const Image& img) { shot = img; });
+    r.draw_frame();
+    return shot;
+}
+
+::testing::AssertionResult near_color(glm::u8vec4 got, glm::ivec3 want, int tol) {
+    for (int k = 0; k < 3; ++k)
+        if (std::abs(int(got[k]) - want[k]) > tol)
+            return ::testing::AssertionFailure()
+                   << "pixel (" << int(got.r) << "," << int(got.g) << "," << int(got.b) << ") is not near (" << want.r
+                   << "," << want.g << "," << want.b << ")";
+    return ::testing::AssertionSuccess();
+}
+
+// A vertical w x w quad facing +Z at depth z (in its node's space).
+std::shared_ptr<Mesh> quad_at(float w, float z) {
+    auto m = Primitives::plane({w, w});
+    for (auto& p : m->positions)
+        p = glm::vec3(p.x, -p.z, z);
+    for (auto& n : m->normals)
+        n = glm::vec3(0, 0, 1);
+    m->finalize();
+    return m;
+}
+
+std::shared_ptr<Material> flat(glm::vec4 c) {
+    auto m = Material::standard(c);
+    m->unshaded = true;
+    return m;
+}
+
+// The showcase: a lit box, an instanced batch, a fogged far wall and a textured glTF model.
+struct Showcase {
+    Node3D world{"World"};
+    std::shared_ptr<Model> model;
+    Showcase() {
+        auto* cam = world.add<Camera>("Cam");
+        cam->fov = 1.0f;
+        cam->set_position({0, 0, 10});
+        auto* sun = world.add<Light>("Sun", Light::Type::DIRECTIONAL);
+        sun->set_position({0, 0, 0});
+        sun->look_at({0.2f, -0.3f, -1.0f});
+        sun->energy = 2.5f;
+        sun->shadows = true;
+        sun->shadow_distance = 40;
+
+        auto* box = world.add<MeshInstance>("Box", Primitives::box({2, 2, 2}));
+        box->set_material_override(Material::standard({0.9f, 0.05f, 0.05f, 1}));
+
+        auto* batch = world.add<InstancedBatch>("Crates", Primitives::box({1.5f, 1.5f, 1.5f}));
+        batch->set_position({-4, 0, 0});
+        batch->set_material(Material::standard());
+        batch->set_instance_count(3);
+        for (size_t i = 0; i < 3; ++i) {
+            batch->set_instance_transform(i, glm::translate(glm::mat4(1.0f), glm::vec3(0, -1.7f + 1.7f * float(i), 0)));
+            batch->set_instance_color(i, {0.05f, 0.9f, 0.05f, 1});
+        }
+
+        auto* wall = world.add<MeshInstance>("FarWall", quad_at(20000, 0));
+        wall->set_position({0, 0, -3000});
+        wall->set_material_override(Material::standard({0.5f, 0.5f, 0.5f, 1}));
+
+        model = Model::from_glb(hvtest::make_test_glb({10, 10, 250, 255}), "test_car.glb");
+        if (model) {
+            auto inst = model->instantiate();
+            inst->set_position({4, 0, 0});
+            auto paint = Model::find_material(inst.get(), "Paint");
+            paint->unshaded = true;
+            world.add_child(std::move(inst));
+        }
+    }
+    void setup(Renderer& r) {
+        Environment& e = r.main_view().environment;
+        e.fog_enabled = true;
+        e.fog_density = 0.002f;
+        e.fog_color = {0.9f, 0.2f, 0.9f};
+        r.main_view().world = &world;
+        r.main_view().size = {W, H};
+    }
+};
+
+TEST(GlRender, ShowcaseSceneScreenshotPixels) {
+    HV_NEED_GL();
+    Showcase s;
+    ASSERT_NE(s.model, nullptr);
+    GlRenderer r;
+    ASSERT_TRUE(r.init());
+    r.set_screen_size({W, H});
+    s.setup(r);
+    hvtest::TempDir dir;
+    std::string path = dir.file("showcase.png");
+    bool saved = false;
+    r.request_screenshot_png(path, [&](bool ok) { saved = ok; });
+    r.draw_frame();
+    ASSERT_TRUE(saved);
+    std::string bytes;
+    ASSERT_TRUE(Files::read(path, bytes));
+    Image img = Image::decode(bytes, "showcase.png");
+    ASSERT_EQ(img.width, W);
+    ASSERT_EQ(img.height, H);
+
+    glm::u8vec4 box = img.pixel(W / 2, H / 2);
+    EXPECT_GT(box.r, 120) << "lit red box";
+    EXPECT_LT(box.g, 60);
+    EXPECT_LT(box.b, 60);
+    glm::u8vec4 crate = img.pixel(72, H / 2);
+    EXPECT_GT(crate.g, 120) << "instanced crates";
+    EXPECT_LT(crate.r, 60);
+    glm::u8vec4 body = img.pixel(248, H / 2 + 10);
+    EXPECT_GT(body.b, 180) << "textured glTF body";
+    EXPECT_LT(body.r, 80);
+    EXPECT_LT(body.g, 80);
+    // The far wall at 3 km is all fog: near the tone-mapped fog colour.
+    EXPECT_TRUE(near_color(img.pixel(8, 8), {224, 42, 224}, 24));
+}
+
+TEST(GlRender, LogarithmicDepthOrdersCloseSurfacesNearAndFar) {
+    HV_NEED_GL();
+    struct Case {
+        const char* name;
+        float near_z, far_z, size;
+        bool far_first;
+    };
+    const Case cases[] = {
+        {"2 km, 5 cm apart", -2000.0f, -2000.05f, 6000.0f, false},
+        {"2 km, 5 cm apart, far drawn first", -2000.0f, -2000.05f, 6000.0f, true},
+        {"0.5 m, 1 cm apart", -0.5f, -0.51f, 1.0f, false},
+        {"0.5 m, 1 cm apart, far drawn first", -0.5f, -0.51f, 1.0f, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Node3D world("World");
+        auto* cam = world.add<Camera>("Cam");
+        cam->near = 0.06f;
+        cam->far = 40000.0f;
+        auto add = [&](float z, glm::vec4 col) {
+            auto* q = world.add<MeshInstance>("Q", quad_at(c.size, z));
+            q->set_material_override(flat(col));
+        };
+        if (c.far_first) add(c.far_z, {0, 1, 0, 1});
+        add(c.near_z, {1, 0, 0, 1});
+        if (!c.far_first) add(c.far_z, {0, 1, 0, 1});
+        GlRenderer r;
+        ASSERT_TRUE(r.init());
+        r.set_screen_size({64, 64});
+        r.main_view().world = &world;
+        Image img = draw_and_grab(r);
+        ASSERT_FALSE(img.empty());
+        for (glm::ivec2 p : {glm::ivec2(32, 32), glm::ivec2(10, 50), glm::ivec2(55, 12)}) {
+            glm::u8vec4 px = img.pixel(p.x, p.y);
+            EXPECT_GT(px.r, 150) << p.x << "," << p.y;
+            EXPECT_LT(px.g, 40) << p.x << "," << p.y;
+        }
+    }
+}
+
+TEST(GlRender, CountsTheSameDrawsAsTheNullRenderer) {
+    HV_NEED_GL();
+    Showcase s;
+    ASSERT_NE(s.model, nullptr);
+    Node3D garage_world("Garage");
+    garage_world.add<MeshInstance>("Ball", Primitives::sphere(1))->set_position({0, 0, -4});
+    RenderView garage;
+    garage.world = &garage_world;
+    garage.make_offscreen(32, 32);
+
+    GlRenderer gl;
+    ASSERT_TRUE(gl.init());
+    gl.set_screen_size({W, H});
+    s.setup(gl);
+    gl.add_view(&garage);
+    gl.draw_frame();
+    FrameStats a = gl.stats();
+    gl.remove_view(&garage);
+
+    NullRenderer null;
+    s.setup(null);
+    null.add_view(&garage);
+    null.draw_frame();
+    FrameStats b = null.stats();
+    EXPECT_EQ(a.draw_calls, b.draw_calls);
+    EXPECT_EQ(a.triangles, b.triangles);
+    EXPECT_EQ(a.instances, b.instances);
+    EXPECT_EQ(a.texture_bytes, b.texture_bytes);
+    // Two skies; box, crates, wall, body, arm; the garage ball; shadow casters: box,
+    // crates, arm (the wall is out of reach, the unshaded body casts none).
+    EXPECT_EQ(b.draw_calls, 2u + 5u + 1u + 3u);
+    EXPECT_EQ(b.instances, 1u + 3u + 1u + 1u + 1u + 1u);
+}
+
+TEST(GlRender, OffscreenViewShowsOnAQuad) {
+    HV_NEED_GL();
+    Node3D garage_world("Garage");
+    garage_world.add<MeshInstance>("Ball", Primitives::sphere(3))->set_material_override(flat({1, 0, 0, 1}));
+    garage_world.find<MeshInstance>("Ball")->set_position({0, 0, -4});
+    RenderView garage;
+    garage.world = &garage_world;
+    garage.environment.background = Environment::Background::COLOR;
+    garage.environment.clear_color = {0, 1, 0};
+    garage.make_offscreen(32, 32);
+
+    Node3D world("World");
+    world.add<Camera>("Cam")->set_position({0, 0, 1});
+    auto* screen = world.add<MeshInstance>("Screen", quad_at(4, 0));
+    auto mat = flat({1, 1, 1, 1});
+    mat->albedo_texture = garage.target;
+    mat->double_sided = true;
+    screen->set_material_override(mat);
+
+    GlRenderer r;
+    ASSERT_TRUE(r.init());
+    r.set_screen_size({64, 64});
+    r.main_view().world = &world;
+    r.add_view(&garage);
+    Image img = draw_and_grab(r);
+    r.remove_view(&garage);
+    ASSERT_FALSE(img.empty());
+    glm::u8vec4 c = img.pixel(32, 32);
+    EXPECT_GT(c.r, 150);
+    EXPECT_LT(c.g, 60);
+}
+
+TEST(GlRender, BrokenShaderDrawsNothingAndSaysSo) {
+    HV_NEED_GL();
+    Node3D world("World");
+    world.add<Camera>("Cam")->set_position({0, 0, 5});
+    auto* box = world.add<MeshInstance>("Box", Primitives::box({4, 4, 4}));
+    box->set_material_override(Material::shader("broken", "this is not glsl"));
+    auto* ok = world.add<MeshInstance>("Side", Primitives::box({1, 1, 1}));
+    ok->set_position({2.5f, 0, 0});
+    auto tint = Material::shader("tint", R"(
+void fragment(inout vec3 albedo, inout float alpha, inout vec3 emission, inout float roughness) {
+    albedo = vec3(0.0);
+    emission = to_linear(colour.rgb) * strength[1];
+})");
+    tint->set_color("colour", {0, 0, 1, 1});
+    tint->set_float_array("strength", {0.0f, 1.0f});
+    ok->set_material_override(tint);
+    GlRenderer r;
+    ASSERT_TRUE(r.init());
+    r.set_screen_size({64, 64});
+    r.main_view().world = &world;
+    r.main_view().environment.background = Environment::Background::COLOR;
+    hvtest::LogCapture log;
+    Image img = draw_and_grab(r);
+    ASSERT_FALSE(img.empty());
+    EXPECT_TRUE(log.contains("render: shader material 'broken' failed to build"));
+    EXPECT_TRUE(near_color(img.pixel(32, 32), {0, 0, 0}, 4));
+    // The shader material next to it draws with its named uniforms.
+    glm::u8vec4 side = img.pixel(55, 32);
+    EXPECT_GT(side.b, 150);
+    EXPECT_LT(side.r, 40);
+}
+
+TEST(GlRender, ScaledAndMultisampledViewsStillDraw) {
+    HV_NEED_GL();
+    Node3D world("World");
+    world.add<Camera>("Cam")->set_position({0, 0, 5});
+    world.add<MeshInstance>("Box", Primitives::box({2, 2, 2}))->set_material_override(flat({1, 1, 0, 1}));
+    GlRenderer r;
+    ASSERT_TRUE(r.init());
+    r.set_screen_size({128, 96});
+    r.main_view().world = &world;
+    r.main_view().render_scale = 0.5f;
+    r.main_view().msaa = 4;
+    Image img = draw_and_grab(r);
+    ASSERT_EQ(img.width, 64);
+    ASSERT_EQ(img.height, 48);
+    glm::u8vec4 c = img.pixel(32, 24);
+    EXPECT_GT(c.r, 150);
+    EXPECT_GT(c.g, 150);
+    EXPECT_LT(c.b, 40);
+}
+
+TEST(GlRender, PosedSkinMovesItsVertices) {
+    HV_NEED_GL();
+    auto model = Model::from_glb(hvtest::make_test_glb(), "rig.glb");
+    ASSERT_NE(model, nullptr);
+    Node3D world("World");
+    world.add<Camera>("Cam")->set_position({0, 0, 3});
+    auto inst = model->instantiate();
+    inst->find<MeshInstance>("Body")->set_visible(false);
+    auto* sk = inst->find<Skeleton>("Rig");
+    auto* arm = inst->find<MeshInstance>("Arm");
+    Model::find_material(inst.get(), "Chrome")->unshaded = true;
+    world.add_child(std::move(inst));
+    GlRenderer r;
+    ASSERT_TRUE(r.init());
+    r.set_screen_size({64, 64});
+    r.main_view().world = &world;
+    r.main_view().environment.background = Environment::Background::COLOR;
+    // Upright, the strip's top half is above the centre; laid down it is left of it.
+    Image up = draw_and_grab(r);
+    sk->set_bone_pose(sk->find_bone("root"), glm::rotate(glm::mat4(1.0f), 1.5707963f, glm::vec3(0, 0, 1)));
+    Image down = draw_and_grab(r);
+    ASSERT_FALSE(up.empty());
+    ASSERT_NE(arm, nullptr);
+    glm::ivec2 above(32, 20), left(20, 32);
+    EXPECT_GT(up.pixel(above.x, above.y).r, 100);
+    EXPECT_LT(up.pixel(left.x, left.y).r, 20);
+    EXPECT_LT(down.pixel(above.x, above.y).r, 20);
+    EXPECT_GT(down.pixel(left.x, left.y).r, 100);
+}
+
+TEST(GlRender, PointAndSpotLightsReachOnlyTheirRange) {
+    HV_NEED_GL();
+    struct Case {
+        const char* name;
+        Light::Type type;
+    };
+    for (const Case c : {Case{"point", Light::Type::POINT}, Case{"spot", Light::Type::SPOT}}) {
+        SCOPED_TRACE(c.name);
+        Node3D world("World");
+        auto* cam = world.add<Camera>("Cam");
+        cam->set_position({0, 0, 10});
+        auto* floor = world.add<MeshInstance>("Wall", quad_at(40, 0));
+        floor->set_material_override(Material::standard({1, 1, 1, 1}));
+        auto* lamp = world.add<Light>("Lamp", c.type);
+        lamp->set_position({-3, 0, 1.5f});
+        lamp->look_at({-3, 0, 0});
+        lamp->range = 4;
+        lamp->energy = 3;
+        lamp->spot_angle = 0.5f;
+        GlRenderer r;
+        ASSERT_TRUE(r.init());
+        r.set_screen_size({64, 64});
+        r.main_view().world = &world;
+        r.main_view().environment.ambient_energy = 0;
+        Image img = draw_and_grab(r);
+        ASSERT_FALSE(img.empty());
+        // Under the lamp (x = -3 m is 17 px left of centre at this distance) it is bright;
+        // 6 m away, beyond its range, it is dark.
+        glm::u8vec4 lit = img.pixel(32 - 17, 32), dark = img.pixel(32 + 17, 32);
+        EXPECT_GT(lit.r, 100);
+        EXPECT_LT(dark.r, 10);
+        if (c.type == Light::Type::SPOT) {
+            // Within range but outside the cone (about 0.8 m from its axis here): dark.
+            EXPECT_LT(img.pixel(32 - 17, 32 - 10).r, 10);
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,180 @@
+// What a view draws, counted by the null renderer: culling, visibility ranges,
+// batches, lights and screenshots without a GPU.
+#include <gtest/gtest.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "TestUtil.h"
+#include "engine/core/Files.h"
+#include "engine/render/Camera.h"
+#include "engine/render/InstancedBatch.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshInstance.h"
+#include "engine/render/Primitives.h"
+#include "engine/render/NullRenderer.h"
+
+using namespace hv;
+
+namespace {
+
+struct Scene {
+    Node3D root{"World"};
+    Camera* cam = nullptr;
+    NullRenderer r;
+    Scene() {
+        cam = root.add<Camera>("Cam");
+        cam->set_position({0, 0, 10}); // looking down -Z at the origin
+        r.main_view().world = &root;
+        r.main_view().size = {320, 240};
+    }
+    MeshInstance* box(const char* name, glm::vec3 at) {
+        auto* m = root.add<MeshInstance>(name, Primitives::box({1, 1, 1}));
+        m->set_position(at);
+        return m;
+    }
+    FrameStats frame() {
+        r.draw_frame();
+        return r.stats();
+    }
+};
+
+TEST(HeadlessRender, FrustumCullingAndStatistics) {
+    Scene s;
+    s.box("Seen", {0, 0, 0});
+    s.box("Behind", {0, 0, 30});
+    s.box("FarLeft", {-500, 0, 0});
+    auto* hidden = s.box("Hidden", {1, 0, 0});
+    hidden->set_visible(false);
+    FrameStats st = s.frame();
+    EXPECT_EQ(st.draw_calls, 2u); // sky + one box
+    EXPECT_EQ(st.triangles, 12u);
+    EXPECT_EQ(st.instances, 1u);
+    EXPECT_EQ(st.objects_culled, 2u); // hidden nodes are not even considered
+    s.r.main_view().environment.background = Environment::Background::COLOR;
+    EXPECT_EQ(s.frame().draw_calls, 1u);
+}
+
+TEST(HeadlessRender, VisibilityRangesFollowChangesAtRunTime) {
+    struct Case {
+        float begin, end, distance;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {0, 0, 10, true},   // no limit
+        {0, 20, 10, true},  // inside
+        {0, 5, 10, false},  // beyond the end
+        {15, 0, 10, false}, // not yet begun
+        {10, 20, 10, true}, // begin is inclusive
+        {0, 10, 10, false}, // end is exclusive
+    };
+    Scene s;
+    auto* b = s.box("B", {0, 0, 0});
+    auto* batch = s.root.add<InstancedBatch>("Trees", Primitives::box({1, 1, 1}));
+    batch->set_instance_count(3);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.begin << ".." << c.end << " at " << c.distance);
+        b->set_visibility_range(c.begin, c.end);
+        batch->set_visibility_range(c.begin, c.end);
+        FrameStats st = s.frame();
+        EXPECT_EQ(st.instances, c.drawn ? 4u : 0u);
+    }
+}
+
+TEST(HeadlessRender, BatchVisibleCountAndBounds) {
+    Scene s;
+    auto* batch = s.root.add<InstancedBatch>("Grass", Primitives::box({1, 1, 1}));
+    batch->set_instance_count(100);
+    for (size_t i = 0; i < 100; ++i)
+        batch->set_instance_transform(i, glm::translate(glm::mat4(1.0f), glm::vec3(float(i % 10), 0, -float(i / 10))));
+    FrameStats st = s.frame();
+    EXPECT_EQ(st.instances, 100u);
+    EXPECT_EQ(st.triangles, 1200u);
+    EXPECT_EQ(st.draw_calls, 2u); // one draw for all of them
+    batch->set_visible_count(25);
+    EXPECT_EQ(s.frame().instances, 25u);
+    batch->set_visible_count(1000);
+    EXPECT_EQ(s.frame().instances, 100u);
+    batch->set_visible_count(0);
+    EXPECT_EQ(s.frame().draw_calls, 1u);
+    batch->set_visible_count(-1);
+    // Bounds set by hand decide culling: a box far behind the camera hides the batch.
+    batch->set_custom_aabb(Aabb({-1, -1, 99}, {1, 1, 101}));
+    EXPECT_EQ(s.frame().instances, 0u);
+    batch->clear_custom_aabb();
+    EXPECT_EQ(s.frame().instances, 100u);
+    // Moving instances moves the computed bounds with them.
+    for (size_t i = 0; i < 100; ++i)
+        batch->set_instance_transform(i, glm::translate(glm::mat4(1.0f), glm::vec3(0, 0, 50)));
+    EXPECT_EQ(s.frame().instances, 0u);
+}
+
+TEST(HeadlessRender, SunShadowsAndNearestLights) {
+    Scene s;
+    s.box("Near", {0, 0, 0});
+    auto* sun = s.root.add<Light>("Sun", Light::Type::DIRECTIONAL);
+    sun->look_at({0.3f, -1, -0.2f});
+    sun->shadows = true;
+    sun->shadow_distance = 50;
+    // A caster outside the view but inside the shadow distance still draws into the shadow map.
+    s.box("Behind", {0, 0, 20});
+    FrameStats st = s.frame();
+    EXPECT_EQ(st.draw_calls, 1u + 1u + 2u);
+    sun->shadows = false;
+    EXPECT_EQ(s.frame().draw_calls, 2u);
+
+    RenderList list;
+    for (int i = 0; i < 6; ++i) {
+        auto* l = s.root.add<Light>("Lamp", Light::Type::POINT);
+        l->set_position({0, 0, 10.0f - float(i) * 100.0f});
+        l->range = 5;
+    }
+    list.build(s.r.main_view(), s.r.default_material());
+    ASSERT_EQ(list.local_lights.size(), size_t(Light::MAX_LOCAL_LIGHTS));
+    for (const Light* l : list.local_lights)
+        EXPECT_GT(l->global_position().z, -300.0f); // the four nearest
+    EXPECT_EQ(list.sun, sun);
+}
+
+TEST(HeadlessRender, OffscreenViewsAddToTheFrame) {
+    Scene s;
+    s.box("Main", {0, 0, 0});
+    Node3D other("Garage");
+    other.add<MeshInstance>("Car", Primitives::sphere(1))->set_position({0, 0, -5});
+    RenderView garage;
+    garage.world = &other;
+    garage.make_offscreen(64, 64);
+    s.r.add_view(&garage);
+    FrameStats st = s.frame();
+    EXPECT_EQ(st.draw_calls, 4u); // two skies, two meshes
+    garage.enabled = false;
+    EXPECT_EQ(s.frame().draw_calls, 2u);
+    s.r.remove_view(&garage);
+}
+
+TEST(HeadlessRender, ScreenshotAfterNextFrame) {
+    hvtest::TempDir dir;
+    Scene s;
+    s.r.main_view().environment.sky_horizon = {1, 0.5f, 0};
+    std::string path = dir.file("shot.png");
+    bool done = false, ok = false;
+    s.r.request_screenshot_png(path, [&](bool k) {
+        done = true;
+        ok = k;
+    });
+    EXPECT_FALSE(Files::exists(path));
+    s.frame();
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(ok);
+    std::string bytes;
+    ASSERT_TRUE(Files::read(path, bytes));
+    Image img = Image::decode(bytes, "shot");
+    EXPECT_EQ(img.width, 320);
+    EXPECT_EQ(img.pixel(5, 5), glm::u8vec4(255, 128, 0, 255));
+    // A folder that cannot be written reports failure instead of pretending.
+    hvtest::LogCapture log;
+    s.r.request_screenshot_png(dir.file("no/such/dir/shot.png"), [&](bool k) { ok = k; });
+    s.frame();
+    EXPECT_FALSE(ok);
+}
+
+} // namespace
