@@ -1,0 +1,82 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+namespace hv {
+
+// The masonry batcher the places build with: boxes and ground-following walls go
+// into one batch per material key, and each batch becomes one mesh when the place
+// is done, so a place of hundreds of blocks costs a handful of draw calls.
+// Geometry stays on the CPU here; the renderer takes the finished meshes.
+class Stonework {
+public:
+    static constexpr const char* MASONRY = "assets/temple/masonry.png";
+    static constexpr const char* PAVING = "assets/temple/paving.png";
+
+    // A standard surface description. Stone materials project their texture from
+    // world space along all three axes, so boxes need no texture coordinates.
+    struct Material {
+        std::string name;
+        glm::vec4 albedo{1.0f};
+        std::string texture;         // empty for flat colours
+        float texture_repeat = 0.0f; // metres per texture repeat when triplanar
+        bool triplanar_world = false;
+        float roughness = 0.8f;
+        float metallic = 0.0f;
+        bool emission_enabled = false;
+        glm::vec3 emission{0.0f};
+        float emission_energy = 0.0f;
+    };
+    using MaterialRef = std::shared_ptr<const Material>;
+
+    // Triangle lists; uvs and colours stay empty when a mesh has none.
+    struct Geometry {
+        std::vector<glm::vec3> positions;
+        std::vector<glm::vec3> normals;
+        std::vector<glm::vec2> uvs;
+        std::vector<glm::vec4> colors;
+        std::vector<uint32_t> indices;
+    };
+
+    struct Mesh {
+        std::string name; // "Stone_" + key
+        std::string key;
+        MaterialRef material;
+        float visible_to = 1200.0f;
+        Geometry geometry;
+    };
+
+    // Ground height at a 2D point (x, z) of the place's own frame.
+    using GroundFn = std::function<float(glm::vec2)>;
+
+    static MaterialRef stone_mat(const std::string& key = "stone");
+    static MaterialRef flat_mat(const std::string& key, const glm::vec4& col, float rough = 0.8f, float emit = 0.0f,
+                                float metal = 0.0f);
+
+    void use(const std::string& key, MaterialRef m);
+    void box(const std::string& key, const glm::vec3& size, const glm::vec3& at, float yaw = 0.0f);
+    void ground_wall(const std::string& key, const std::string& cap_key, glm::vec2 a, glm::vec2 b, float floor_y,
+                     const GroundFn& ground, float thick = 0.5f, float above = 0.8f, float seg = 1.25f);
+    // Hands over one mesh per batch, in the order the keys were first used, and
+    // starts afresh; the bindings stay for later geometry.
+    std::vector<Mesh> commit(float visible_to = 1200.0f);
+
+    MaterialRef material_of(const std::string& key) const;
+    size_t open_batches() const { return _tools.size(); }
+
+private:
+    Geometry& _batch(const std::string& key);
+    static std::unordered_map<std::string, MaterialRef>& _shared();
+
+    std::vector<std::pair<std::string, Geometry>> _tools;
+    std::unordered_map<std::string, MaterialRef> _mats;
+};
+
+} // namespace hv
