@@ -1,0 +1,80 @@
+#include "AssetBake.h"
+
+#include "BakeImage.h"
+#include "CharacterBaker.h"
+#include "GlbWriter.h"
+#include "TextureBaker.h"
+#include "VehicleBaker.h"
+#include "engine/core/Files.h"
+#include "engine/core/Log.h"
+
+namespace hv {
+
+std::vector<std::string> AssetBake::model_paths() {
+    std::vector<std::string> out;
+    for (const auto& id : VehicleBaker::ids())
+        out.push_back("models/" + id + ".glb");
+    out.push_back("characters/arjun.glb");
+    return out;
+}
+
+bool AssetBake::run(const AssetBakeOptions& o, std::string& error) {
+    if (o.out_dir.empty()) {
+        error = "no output folder";
+        return false;
+    }
+    auto write_model = [&](const std::string& rel, GlbWriter& w) {
+        std::string why;
+        if (!w.write(Files::join(o.out_dir, rel), why)) {
+            error = rel + ": " + why;
+            return false;
+        }
+        Log::info(strf("asset_bake: %s (%zu triangles)", rel.c_str(), w.triangle_count()));
+        return true;
+    };
+    for (const auto& id : VehicleBaker::ids()) {
+        GlbWriter w;
+        if (!VehicleBaker::build(id, w)) {
+            error = "models/" + id + ".glb: no such vehicle";
+            return false;
+        }
+        if (!write_model("models/" + id + ".glb", w)) return false;
+    }
+    {
+        GlbWriter w;
+        CharacterLook look = CharacterBaker::arjun();
+        if (!CharacterBaker::build(look, w) || !write_model("characters/" + look.id + ".glb", w)) {
+            if (error.empty()) error = "characters/" + look.id + ".glb: cannot be built";
+            return false;
+        }
+    }
+    for (const auto& t : TextureBaker::bake_all(o.texture_size)) {
+        std::string bytes;
+        bool ok = t.jpeg ? t.image.encode_jpg(bytes, 94) : t.image.encode_png(bytes);
+        std::string path = Files::join(o.out_dir, t.path);
+        if (!ok || !Files::make_dirs(Files::dirname(path)) || !Files::write_atomic(path, bytes)) {
+            error = t.path + ": cannot be written";
+            return false;
+        }
+        Log::info(strf("asset_bake: %s (%dx%d)", t.path.c_str(), t.image.width(), t.image.height()));
+    }
+    std::vector<std::pair<std::string, std::string>> copies;
+    for (const auto& f : o.font_files)
+        copies.push_back({f, "fonts/" + Files::basename(f)});
+    if (!o.font_licence.empty()) copies.push_back({o.font_licence, "fonts/LICENSE-Noto.txt"});
+    for (const auto& c : copies) {
+        std::string bytes;
+        std::string path = Files::join(o.out_dir, c.second);
+        if (!Files::read(c.first, bytes) || bytes.empty()) {
+            error = c.second + ": cannot read its source " + Files::basename(c.first);
+            return false;
+        }
+        if (!Files::make_dirs(Files::dirname(path)) || !Files::write_atomic(path, bytes)) {
+            error = c.second + ": cannot be written";
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace hv

@@ -1,0 +1,43 @@
+# Models and textures are written by the tool itself; glTF goes through
+# Debian's tinygltf library, images through stb's writer.
+find_library(HV_TINYGLTF_LIB tinygltf REQUIRED)
+find_library(HV_STB_LIB stb REQUIRED)
+target_link_libraries(asset_bake PRIVATE ${HV_TINYGLTF_LIB} ${HV_STB_LIB})
+
+# Fonts and their licence come from Debian's fonts-noto-core.
+set(HV_NOTO_FONT_FILES "")
+set(HV_NOTO_FONT_PATHS "")
+# Symbols2 carries the stars (★ ☆) the shop and ratings use.
+foreach(font NotoSans-Regular.ttf NotoSans-Bold.ttf NotoSansDevanagari-Regular.ttf NotoSansDevanagari-Bold.ttf
+             NotoSansSymbols2-Regular.ttf)
+  string(MAKE_C_IDENTIFIER ${font} font_var)
+  find_file(HV_FONT_${font_var} ${font} PATHS ${CMAKE_SYSTEM_PREFIX_PATH} PATH_SUFFIXES share/fonts/truetype/noto
+            NO_DEFAULT_PATH REQUIRED)
+  list(APPEND HV_NOTO_FONT_FILES --font ${HV_FONT_${font_var}})
+  list(APPEND HV_NOTO_FONT_PATHS ${HV_FONT_${font_var}})
+endforeach()
+find_file(HV_NOTO_LICENCE copyright PATHS ${CMAKE_SYSTEM_PREFIX_PATH} PATH_SUFFIXES share/doc/fonts-noto-core
+          NO_DEFAULT_PATH REQUIRED)
+
+set(HV_ASSET_STAMP ${CMAKE_BINARY_DIR}/asset_bake.stamp)
+add_custom_command(
+  OUTPUT ${HV_ASSET_STAMP}
+  COMMAND asset_bake ${CMAKE_BINARY_DIR}/assets ${HV_NOTO_FONT_FILES} --licence ${HV_NOTO_LICENCE}
+  COMMAND ${CMAKE_COMMAND} -E touch ${HV_ASSET_STAMP}
+  DEPENDS asset_bake ${HV_NOTO_FONT_PATHS} ${HV_NOTO_LICENCE}
+  COMMENT "Baking models, textures and fonts into assets/"
+  VERBATIM)
+list(APPEND HV_BAKE_STAMPS ${HV_ASSET_STAMP})
+
+# The tool's tests load the baked files back through tinygltf and decode the
+# images with stb, so they link the same two libraries. The test target is made
+# after the tools, hence the deferred call.
+function(hv_asset_bake_tests)
+  if(TARGET hv_tests_asset_bake)
+    target_link_libraries(hv_tests_asset_bake PRIVATE ${HV_TINYGLTF_LIB} ${HV_STB_LIB})
+  endif()
+  # Run as a program, an unwritable output folder must fail and name the asset.
+  add_test(NAME asset_bake.unwritable_output COMMAND asset_bake ${CMAKE_BINARY_DIR}/CMakeCache.txt/assets)
+  set_tests_properties(asset_bake.unwritable_output PROPERTIES PASS_REGULAR_EXPRESSION "failed: models/suv\\.glb")
+endfunction()
+cmake_language(DEFER CALL hv_asset_bake_tests)
