@@ -29,3 +29,9 @@ if(NOT HV_TESTS_ONLY)
     ENVIRONMENT "ALSOFT_DRIVERS=none"
     PASS_REGULAR_EXPRESSION "no sound device could be opened")
 endif()
+# The baked models drawn by the renderer; pictures land in build/asset_previews.
+if(TARGET hv_tests_asset_bake)
+  add_test(NAME asset_bake.xvfb_pictures
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/run_xvfb.sh $<TARGET_FILE:hv_tests_asset_bake> --gtest_filter=ModelPictures.*)
+  set_tests_properties(asset_bake.xvfb_pictures PROPERTIES ENVIRONMENT "HV_REQUIRE_GL=1;ASAN_OPTIONS=detect_leaks=0")
+endif()
