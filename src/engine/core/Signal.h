@@ -65,9 +65,12 @@ public:
     size_t connection_count() const { return _slots.size(); }
 
     void emit(Args... args) {
-        // Work on a snapshot so handlers may change the connection list.
+        // Work on a snapshot so handlers may change the connection list; stop at
+        // once if a handler destroyed the object that owns this signal.
         std::vector<std::shared_ptr<Slot>> snapshot = _slots;
+        std::shared_ptr<bool> alive = _alive;
         for (auto& s : snapshot) {
+            if (!*alive) return;
             if (!s->active) continue;
             if (s->tied && s->owner.expired()) {
                 disconnect(s->id);
@@ -76,6 +79,11 @@ public:
             s->fn(args...);
         }
     }
+
+    Signal() = default;
+    Signal(const Signal&) = delete;
+    Signal& operator=(const Signal&) = delete;
+    ~Signal() { *_alive = false; }
 
 private:
     struct Slot {
@@ -87,6 +95,7 @@ private:
     };
     std::vector<std::shared_ptr<Slot>> _slots;
     Id _next_id = 0;
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 
 } // namespace hv

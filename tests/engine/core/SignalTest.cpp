@@ -53,3 +53,16 @@ TEST(Signal, OnceAndOwnerLifetime) {
     EXPECT_EQ(owned, 2);
     EXPECT_EQ(s.connection_count(), 0u);
 }
+
+TEST(Signal, HandlerMayDestroyTheSignalsOwner) {
+    struct Owner {
+        Signal<> changed;
+    };
+    auto owner = std::make_unique<Owner>();
+    int later = 0;
+    owner->changed.connect([&] { owner.reset(); });
+    owner->changed.connect([&] { ++later; });
+    owner->changed.emit();
+    EXPECT_EQ(owner, nullptr);
+    EXPECT_EQ(later, 0);
+}
