@@ -1,0 +1,540 @@
+#include "ClipBake.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "GlbWriter.h"
+#include "engine/core/Files.h"
+#include "engine/core/Log.h"
+
+namespace hv {
+
+namespace {
+
+using glm::quat;
+using glm::vec3;
+constexpr float PI = 3.14159265358979f;
+constexpr float TAU = 2.0f * PI;
+constexpr float FPS = 30.0f;
+
+// Bone slots in the file's order.
+enum B {
+    PELVIS,
+    SPINE1,
+    SPINE2,
+    SPINE3,
+    NECK,
+    HEAD,
+    CLAV_L,
+    UARM_L,
+    LARM_L,
+    HAND_L,
+    THIGH_L,
+    CALF_L,
+    FOOT_L,
+    CLAV_R,
+    UARM_R,
+    LARM_R,
+    HAND_R,
+    THIGH_R,
+    CALF_R,
+    FOOT_R,
+    BONES
+};
+
+quat rx(float a) { return glm::angleAxis(a, vec3(1, 0, 0)); }
+quat ry(float a) { return glm::angleAxis(a, vec3(0, 1, 0)); }
+quat rz(float a) { return glm::angleAxis(a, vec3(0, 0, 1)); }
+
+// One frame: a rotation per bone (model axes: +y up, facing +z, left +x; the
+// reference skeleton's rest rotations are all identity) and the hips offset.
+struct Frame {
+    quat q[BONES];
+    vec3 hips{0.0f, 1.0f, 0.0f};
+    Frame() {
+        for (auto& x : q)
+            x = quat(1, 0, 0, 0);
+    }
+};
+
+// Arm poses described the way one thinks of them: how far the upper arm is
+// lowered from the T (1 = hanging), swung forward, and the elbow bend.
+struct Arm {
+    float down = 1.0f;   // 0: straight out to the side, 1: hanging, -1: straight up
+    float fwd = 0.0f;    // forward swing of the upper arm (radians)
+    float elbow = 0.15f; // forward bend of the forearm (radians)
+    float twist = 0.0f;  // turn of the forearm about the vertical (radians)
+};
+
+void set_arm(Frame& f, int side, const Arm& a) {
+    const float s = side == 0 ? 1.0f : -1.0f; // left arm points +x at rest
+    const float lower = a.down * (PI / 2.0f - 0.12f);
+    f.q[side == 0 ? UARM_L : UARM_R] = rx(-a.fwd) * rz(-s * lower);
+    f.q[side == 0 ? LARM_L : LARM_R] = ry(-s * a.elbow) * rz(s * a.twist);
+}
+
+struct Leg {
+    float thigh = 0.0f; // forward swing (radians)
+    float knee = 0.0f;  // bend (radians)
+    float foot = 0.0f;  // extra pitch, toes down positive
+    float out = 0.0f;   // sideways spread (radians)
+};
+
+void set_leg(Frame& f, int side, const Leg& l) {
+    const float s = side == 0 ? 1.0f : -1.0f;
+    f.q[side == 0 ? THIGH_L : THIGH_R] = rz(s * l.out) * rx(-l.thigh);
+    f.q[side == 0 ? CALF_L : CALF_R] = rx(l.knee);
+    // Keep the sole level unless asked otherwise.
+    f.q[side == 0 ? FOOT_L : FOOT_R] = rx(l.thigh - l.knee + l.foot);
+}
+
+void bend_spine(Frame& f, float pitch_fwd, float yaw = 0.0f, float roll = 0.0f) {
+    for (int b : {SPINE1, SPINE2, SPINE3})
+        f.q[b] = ry(yaw / 3.0f) * rz(roll / 3.0f) * rx(pitch_fwd / 3.0f);
+}
+
+void head(Frame& f, float nod_down, float yaw = 0.0f) {
+    f.q[NECK] = ry(yaw * 0.5f) * rx(nod_down * 0.5f);
+    f.q[HEAD] = ry(yaw * 0.5f) * rx(nod_down * 0.5f);
+}
+
+using FrameFn = std::function<Frame(float)>; // t: 0..1 through the clip
+
+// Forward kinematics of the reference skeleton, for measuring feet.
+struct RefSkeleton {
+    std::vector<CharacterBone> bones;
+    std::map<std::string, int> index;
+    float hip_h = 0.95f;
+    RefSkeleton() {
+        bones = CharacterBaker::skeleton(CharacterBaker::arjun());
+        for (size_t i = 0; i < bones.size(); ++i)
+            index[bones[i].name] = int(i);
+        hip_h = bones[size_t(index.at("pelvis"))].pos.y;
+    }
+    // Whole positions of every bone for one frame.
+    std::vector<vec3> solve(const Frame& f) const {
+        const auto& names = ClipBake::bone_names();
+        std::vector<quat> local(bones.size(), quat(1, 0, 0, 0));
+        for (size_t b = 0; b < names.size(); ++b)
+            local[size_t(index.at(names[b]))] = f.q[b];
+        std::vector<vec3> pos(bones.size());
+        std::vector<quat> rot(bones.size());
+        for (size_t i = 0; i < bones.size(); ++i) {
+            const auto& bn = bones[i];
+            if (bn.parent < 0) {
+                pos[i] = vec3(bn.pos.x + f.hips.x * hip_h, f.hips.y * hip_h, bn.pos.z + f.hips.z * hip_h);
+                rot[i] = local[i];
+            } else {
+                size_t p = size_t(bn.parent);
+                pos[i] = pos[p] + rot[p] * (bn.pos - bones[p].pos);
+                rot[i] = rot[p] * local[i];
+            }
+        }
+        return pos;
+    }
+    float y(const std::vector<vec3>& p, const char* n) const { return p[size_t(index.at(n))].y; }
+    float z(const std::vector<vec3>& p, const char* n) const { return p[size_t(index.at(n))].z; }
+    float ankle() const { return bones[size_t(index.at("foot_l"))].pos.y; }
+};
+
+const RefSkeleton& ref() {
+    static RefSkeleton r;
+    return r;
+}
+
+ClipData make(int n, bool loop, const FrameFn& fn, bool plant_feet) {
+    ClipData c;
+    c.n = n;
+    c.fps = FPS;
+    c.loop = loop;
+    c.bones = std::make_shared<std::vector<std::string>>(ClipBake::bone_names());
+    for (int i = 0; i < n; ++i) {
+        float t = loop ? float(i) / float(n) : (n > 1 ? float(i) / float(n - 1) : 0.0f);
+        Frame f = fn(t);
+        if (plant_feet) {
+            // Lower (or raise) the hips so the lower ankle rests at its standing height.
+            Frame probe = f;
+            probe.hips.y = 1.0f;
+            auto p = ref().solve(probe);
+            float low = std::min(ref().y(p, "foot_l"), ref().y(p, "foot_r"));
+            f.hips.y = 1.0f + (ref().ankle() - low) / ref().hip_h;
+        }
+        for (int b = 0; b < BONES; ++b) {
+            quat q = glm::normalize(f.q[b]);
+            if (q.w < 0.0f) q = -q;
+            c.rot.insert(c.rot.end(), {q.x, q.y, q.z, q.w});
+        }
+        c.hips.insert(c.hips.end(), {f.hips.x, f.hips.y, f.hips.z});
+    }
+    return c;
+}
+
+// A travelling gait: `amp` thigh swing, `knee` swing-leg bend, `flight` > 0 for
+// running (more knee in stance, arms bent).
+ClipData gait(float seconds, float amp, float knee, float lean, float arm_swing, float elbow, bool run) {
+    const int n = std::max(8, int(std::lround(seconds * FPS)));
+    auto fn = [=](float t) {
+        Frame f;
+        for (int side = 0; side < 2; ++side) {
+            // The left thigh is farthest forward at t = 0.
+            float ph = TAU * (t + (side == 0 ? 0.0f : 0.5f));
+            Leg l;
+            l.thigh = amp * std::cos(ph);
+            // The swing half runs from back to front: sin(ph) < 0 there.
+            float swing = std::max(0.0f, -std::sin(ph));
+            l.knee = knee * swing * swing * 1.0f + (run ? 0.25f : 0.06f) * std::max(0.0f, std::sin(ph));
+            l.foot = 0.15f * swing - 0.1f * std::max(0.0f, std::cos(ph)) * (run ? 1.0f : 0.5f);
+            set_leg(f, side, l);
+            // Arms swing against the legs.
+            Arm a;
+            a.down = 0.93f;
+            a.fwd = -arm_swing * std::cos(ph);
+            a.elbow = elbow + 0.15f * std::max(0.0f, -std::cos(ph));
+            set_arm(f, side, a);
+        }
+        bend_spine(f, lean, 0.08f * std::cos(TAU * t) * amp);
+        f.q[PELVIS] = ry(-0.1f * amp * std::cos(TAU * t));
+        head(f, -lean * 0.6f);
+        return f;
+    };
+    ClipData c = make(n, true, fn, true);
+    // Travel: a planted foot moves back from +A to -A in half a cycle.
+    float front = -1e9f, back = 1e9f;
+    int lead = 0;
+    for (int i = 0; i < n; ++i) {
+        Frame f = fn(float(i) / float(n));
+        auto p = ref().solve(f);
+        float dz = ref().z(p, "foot_l") - ref().z(p, "pelvis");
+        if (dz > front) {
+            front = dz;
+            lead = i;
+        }
+        back = std::min(back, dz);
+    }
+    float stride = front - back; // metres of one stance
+    c.speed = 2.0f * stride / (float(n) / FPS) / ref().hip_h;
+    c.phase0 = float(lead) / float(n);
+    c.cycles = 1;
+    return c;
+}
+
+Frame standing(float breathe) {
+    Frame f;
+    set_arm(f, 0, {0.97f, 0.03f, 0.18f, 0.0f});
+    set_arm(f, 1, {0.97f, 0.03f, 0.18f, 0.0f});
+    bend_spine(f, 0.02f + 0.015f * breathe);
+    head(f, 0.03f - 0.01f * breathe);
+    set_leg(f, 0, {0.0f, 0.02f, 0.0f, 0.03f});
+    set_leg(f, 1, {0.0f, 0.02f, 0.0f, 0.03f});
+    return f;
+}
+
+Frame sitting(float k) { // k: 0 standing, 1 seated
+    Frame f = standing(0.0f);
+    const float th = k * 1.5f, kn = k * 1.5f;
+    set_leg(f, 0, {th, kn, 0.0f, 0.06f * k});
+    set_leg(f, 1, {th, kn, 0.0f, 0.06f * k});
+    bend_spine(f, 0.1f + 0.25f * std::sin(PI * k));
+    set_arm(f, 0, {0.97f, 0.35f * k, 0.18f + 0.9f * k, 0.0f});
+    set_arm(f, 1, {0.97f, 0.35f * k, 0.18f + 0.9f * k, 0.0f});
+    // The seat is the caller's: the hips go down to a knee-high seat.
+    f.hips.y = 1.0f - 0.5f * k;
+    f.hips.z = -0.08f * k;
+    return f;
+}
+
+} // namespace
+
+const std::vector<std::string>& ClipBake::bone_names() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> v = {"pelvis", "spine_01", "spine_02", "spine_03", "neck_01", "head"};
+        for (const char* s : {"_l", "_r"})
+            for (const char* b : {"clavicle", "upperarm", "lowerarm", "hand", "thigh", "calf", "foot"})
+                v.push_back(std::string(b) + s);
+        return v;
+    }();
+    return names;
+}
+
+const std::vector<std::string>& ClipBake::clip_names() {
+    static const std::vector<std::string> names = {
+        "idle",  "walk",   "jog",    "run",    "sit_idle", "sit_down", "stand_up", "wave",  "salute", "pray", "clap",
+        "cheer", "dance1", "dance2", "dance3", "phone",    "text",     "drink",    "sleep", "swim",   "tread"};
+    return names;
+}
+
+ClipMap ClipBake::make_all() {
+    ClipMap m;
+    m["idle"] = make(
+        90, true, [](float t) { return standing(std::sin(TAU * t)); }, true);
+    m["walk"] = gait(1.06f, 0.40f, 1.0f, 0.05f, 0.3f, 0.25f, false);
+    m["jog"] = gait(0.76f, 0.55f, 1.4f, 0.14f, 0.45f, 1.1f, true);
+    m["run"] = gait(0.62f, 0.72f, 1.8f, 0.22f, 0.7f, 1.4f, true);
+    m["sit_idle"] = make(
+        60, true,
+        [](float t) {
+            Frame f = sitting(1.0f);
+            head(f, 0.05f + 0.03f * std::sin(TAU * t));
+            return f;
+        },
+        false);
+    m["sit_down"] = make(
+        36, false, [](float t) { return sitting(t * t * (3 - 2 * t)); }, false);
+    m["stand_up"] = make(
+        36, false, [](float t) { return sitting(1.0f - t * t * (3 - 2 * t)); }, false);
+    m["wave"] = make(
+        36, true,
+        [](float t) {
+            Frame f = standing(0.0f);
+            set_arm(f, 1, {-0.45f, 0.2f, 0.9f, 0.45f * std::sin(TAU * t)});
+            head(f, -0.05f, -0.1f);
+            return f;
+        },
+        true);
+    m["salute"] = make(
+        45, false,
+        [](float t) {
+            Frame f = standing(0.0f);
+            float k = std::sin(PI * std::min(1.0f, t * 1.3f));
+            set_arm(f, 1, {1.0f - 1.0f * k, 0.5f * k, 0.2f + 2.1f * k, 0.0f});
+            return f;
+        },
+        true);
+    m["pray"] = make(
+        60, true,
+        [](float t) {
+            Frame f = standing(std::sin(TAU * t));
+            set_arm(f, 0, {0.85f, 0.55f, 2.0f, 0.0f});
+            set_arm(f, 1, {0.85f, 0.55f, 2.0f, 0.0f});
+            head(f, 0.25f);
+            return f;
+        },
+        true);
+    m["clap"] = make(
+        20, true,
+        [](float t) {
+            Frame f = standing(0.0f);
+            float open = 0.5f + 0.5f * std::cos(TAU * t);
+            set_arm(f, 0, {0.8f, 0.7f, 1.3f + 0.3f * open, 0.0f});
+            set_arm(f, 1, {0.8f, 0.7f, 1.3f + 0.3f * open, 0.0f});
+            return f;
+        },
+        true);
+    m["cheer"] = make(
+        24, true,
+        [](float t) {
+            Frame f = standing(0.0f);
+            float b = std::sin(TAU * t);
+            set_arm(f, 0, {-0.75f + 0.1f * b, 0.2f, 0.3f, 0.0f});
+            set_arm(f, 1, {-0.75f - 0.1f * b, 0.2f, 0.3f, 0.0f});
+            head(f, -0.2f);
+            set_leg(f, 0, {0.1f, 0.2f + 0.1f * b, 0.0f, 0.05f});
+            set_leg(f, 1, {0.1f, 0.2f + 0.1f * b, 0.0f, 0.05f});
+            return f;
+        },
+        true);
+    m["dance1"] = make(
+        32, true,
+        [](float t) {
+            Frame f = standing(0.0f);
+            float s = std::sin(TAU * t);
+            f.q[PELVIS] = rz(0.12f * s);
+            bend_spine(f, 0.05f, 0.0f, -0.2f * s);
+            set_arm(f, 0, {0.3f + 0.3f * s, 0.5f, 1.2f, 0.0f});
+            set_arm(f, 1, {0.3f - 0.3f * s, 0.5f, 1.2f, 0.0f});
+            set_leg(f, 0, {0.15f * std::max(0.0f, s), 0.35f * std::max(0.0f, s), 0.0f, 0.05f});
+            set_leg(f, 1, {0.15f * std::max(0.0f, -s), 0.35f * std::max(0.0f, -s), 0.0f, 0.05f});
+            return f;
+        },
+        true);
+    m["dance2"] = make(
+        40, true,
+        [](float t) {
+            Frame f = standing(0.0f);
+            float s = std::sin(TAU * t), c2 = std::cos(2.0f * TAU * t);
+            f.q[PELVIS] = ry(0.35f * s);
+            bend_spine(f, 0.1f, -0.3f * s);
+            set_arm(f, 0, {-0.6f, 0.3f, 0.8f + 0.3f * c2, 0.3f * s});
+            set_arm(f, 1, {0.9f, 0.6f, 1.4f, 0.0f});
+            set_leg(f, 0, {0.05f, 0.25f + 0.15f * c2, 0.0f, 0.08f});
+            set_leg(f, 1, {0.05f, 0.25f + 0.15f * c2, 0.0f, 0.08f});
+            return f;
+        },
+        true);
+    m["dance3"] = make(
+        24, true,
+        [](float t) {
+            Frame f = standing(0.0f);
+            float s = std::sin(TAU * t), c = std::cos(TAU * t);
+            bend_spine(f, 0.15f + 0.1f * c, 0.0f, 0.1f * s);
+            head(f, 0.1f * c, 0.2f * s);
+            set_arm(f, 0, {0.2f, 0.9f + 0.3f * s, 1.6f, 0.0f});
+            set_arm(f, 1, {0.2f, 0.9f - 0.3f * s, 1.6f, 0.0f});
+            set_leg(f, 0, {0.35f * std::max(0.0f, s), 0.6f * std::max(0.0f, s), 0.0f, 0.05f});
+            set_leg(f, 1, {0.35f * std::max(0.0f, -s), 0.6f * std::max(0.0f, -s), 0.0f, 0.05f});
+            return f;
+        },
+        true);
+    m["phone"] = make(
+        60, true,
+        [](float t) {
+            Frame f = standing(std::sin(TAU * t));
+            set_arm(f, 1, {0.55f, 0.5f, 2.5f, 0.0f});
+            head(f, 0.05f, -0.15f + 0.1f * std::sin(TAU * t));
+            return f;
+        },
+        true);
+    m["text"] = make(
+        60, true,
+        [](float t) {
+            Frame f = standing(0.0f);
+            float tap = 0.04f * std::sin(2.0f * TAU * t);
+            set_arm(f, 0, {0.85f, 0.3f, 1.5f + tap, 0.0f});
+            set_arm(f, 1, {0.85f, 0.3f, 1.5f - tap, 0.0f});
+            head(f, 0.5f);
+            return f;
+        },
+        true);
+    m["drink"] = make(
+        60, false,
+        [](float t) {
+            Frame f = standing(0.0f);
+            float k = std::sin(PI * t);
+            set_arm(f, 1, {0.95f - 0.35f * k, 0.2f + 0.4f * k, 0.3f + 2.1f * k, 0.0f});
+            head(f, -0.35f * k * k);
+            return f;
+        },
+        true);
+    m["sleep"] = make(
+        90, true,
+        [](float t) {
+            Frame f = standing(std::sin(TAU * t));
+            head(f, 0.65f + 0.05f * std::sin(TAU * t));
+            bend_spine(f, 0.12f);
+            return f;
+        },
+        true);
+    m["swim"] = make(
+        40, true,
+        [](float t) {
+            Frame f;
+            // Face down along the way of travel; the water line is the caller's.
+            f.q[PELVIS] = rx(PI / 2.0f - 0.1f);
+            float ph = TAU * t;
+            // Crawl: each arm circles through over the head and back along the body.
+            for (int side = 0; side < 2; ++side) {
+                float a = ph + (side == 0 ? 0.0f : PI);
+                Arm arm;
+                arm.down = std::cos(a) * 1.0f;
+                arm.fwd = 0.3f + 0.3f * std::sin(a);
+                arm.elbow = 0.3f + 0.3f * std::max(0.0f, std::sin(a));
+                set_arm(f, side, arm);
+                set_leg(f, side, {0.2f * std::sin(2.0f * a), 0.15f + 0.15f * std::cos(2.0f * a), 0.6f, 0.0f});
+            }
+            head(f, -0.6f, 0.3f * std::sin(ph));
+            f.hips.y = 0.12f;
+            return f;
+        },
+        false);
+    m["tread"] = make(
+        48, true,
+        [](float t) {
+            Frame f;
+            float ph = TAU * t;
+            for (int side = 0; side < 2; ++side) {
+                float a = ph + (side == 0 ? 0.0f : PI);
+                set_arm(f, side, {0.55f, 0.5f + 0.25f * std::sin(a), 0.6f, 0.3f * std::cos(a)});
+                set_leg(f, side, {0.5f + 0.3f * std::sin(a), 0.9f + 0.4f * std::cos(a), 0.4f, 0.1f});
+            }
+            head(f, -0.15f);
+            f.hips.y = 1.0f + 0.02f * std::sin(2.0f * ph);
+            return f;
+        },
+        false);
+    return m;
+}
+
+std::vector<CharacterLook> ClipBake::cast() {
+    auto look = [](const char* id, float stature, float shoulders, float girth, float head_size, vec3 skin, vec3 hair,
+                   vec3 shirt, vec3 trim, vec3 trousers, vec3 shoes, int style) {
+        CharacterLook l;
+        l.id = id;
+        l.stature = stature;
+        l.shoulders = shoulders;
+        l.girth = girth;
+        l.head = head_size;
+        l.skin = skin;
+        l.hair = hair;
+        l.shirt = shirt;
+        l.shirt_trim = trim;
+        l.trousers = trousers;
+        l.shoes = shoes;
+        l.hair_style = style;
+        return l;
+    };
+    const vec3 black(0.04f, 0.035f, 0.03f), brown(0.22f, 0.12f, 0.06f), blond(0.75f, 0.6f, 0.32f),
+        grey(0.55f, 0.55f, 0.53f), red(0.45f, 0.14f, 0.06f);
+    return {
+        look("meera", 0.95f, 0.88f, 0.95f, 0.98f, {0.66f, 0.46f, 0.34f}, black, {0.72f, 0.12f, 0.32f},
+             {0.95f, 0.75f, 0.2f}, {0.3f, 0.1f, 0.3f}, {0.5f, 0.2f, 0.1f}, 1),
+        look("kabir", 1.03f, 1.08f, 1.0f, 1.0f, {0.56f, 0.38f, 0.26f}, black, {0.15f, 0.4f, 0.3f}, {0.9f, 0.9f, 0.85f},
+             {0.12f, 0.12f, 0.14f}, {0.1f, 0.08f, 0.07f}, 0),
+        look("tara", 0.97f, 0.9f, 0.92f, 0.98f, {0.72f, 0.52f, 0.4f}, brown, {0.2f, 0.55f, 0.75f},
+             {0.95f, 0.95f, 0.95f}, {0.75f, 0.7f, 0.6f}, {0.9f, 0.9f, 0.88f}, 1),
+        look("rocky", 1.05f, 1.15f, 1.12f, 1.02f, {0.6f, 0.4f, 0.28f}, black, {0.1f, 0.1f, 0.1f}, {0.8f, 0.15f, 0.1f},
+             {0.2f, 0.25f, 0.45f}, {0.05f, 0.05f, 0.05f}, 0),
+        look("gopal", 0.98f, 1.0f, 1.2f, 1.03f, {0.5f, 0.33f, 0.22f}, grey, {0.95f, 0.93f, 0.86f}, {0.6f, 0.45f, 0.2f},
+             {0.85f, 0.82f, 0.74f}, {0.35f, 0.2f, 0.1f}, 0),
+        look("emma", 0.96f, 0.9f, 0.9f, 0.97f, {0.9f, 0.75f, 0.66f}, blond, {0.55f, 0.75f, 0.35f}, {0.3f, 0.45f, 0.2f},
+             {0.2f, 0.25f, 0.4f}, {0.7f, 0.7f, 0.72f}, 1),
+        look("jack", 1.04f, 1.05f, 1.02f, 1.0f, {0.88f, 0.7f, 0.6f}, red, {0.25f, 0.3f, 0.55f}, {0.8f, 0.8f, 0.85f},
+             {0.35f, 0.3f, 0.22f}, {0.3f, 0.18f, 0.1f}, 0),
+        look("wei", 0.99f, 0.98f, 0.95f, 1.0f, {0.85f, 0.7f, 0.55f}, black, {0.85f, 0.85f, 0.8f}, {0.2f, 0.2f, 0.6f},
+             {0.1f, 0.1f, 0.12f}, {0.95f, 0.95f, 0.95f}, 0),
+        look("lin", 0.94f, 0.86f, 0.88f, 0.97f, {0.86f, 0.72f, 0.58f}, black, {0.95f, 0.55f, 0.6f}, {0.98f, 0.9f, 0.9f},
+             {0.9f, 0.88f, 0.82f}, {0.6f, 0.3f, 0.35f}, 1),
+        look("kofi", 1.06f, 1.1f, 1.0f, 1.0f, {0.3f, 0.19f, 0.12f}, black, {0.95f, 0.6f, 0.1f}, {0.1f, 0.45f, 0.2f},
+             {0.15f, 0.15f, 0.2f}, {0.6f, 0.6f, 0.6f}, 0),
+        look("amara", 1.0f, 0.92f, 0.9f, 0.98f, {0.36f, 0.22f, 0.14f}, black, {0.16f, 0.16f, 0.2f},
+             {0.85f, 0.85f, 0.9f}, {0.16f, 0.16f, 0.2f}, {0.08f, 0.06f, 0.06f}, 1),
+        // The two children: small, with a big head for their size.
+        look("chintu", 0.62f, 0.9f, 0.95f, 1.25f, {0.6f, 0.4f, 0.28f}, black, {0.95f, 0.8f, 0.15f}, {0.2f, 0.4f, 0.8f},
+             {0.25f, 0.3f, 0.5f}, {0.8f, 0.2f, 0.15f}, 0),
+        look("pinky", 0.6f, 0.88f, 0.9f, 1.25f, {0.68f, 0.48f, 0.36f}, brown, {0.95f, 0.45f, 0.7f},
+             {0.98f, 0.95f, 0.6f}, {0.55f, 0.3f, 0.6f}, {0.9f, 0.9f, 0.9f}, 1),
+    };
+}
+
+bool ClipBake::run(const std::string& assets_dir, std::string& error) {
+    const std::string clips_path = Files::join(assets_dir, "anim/clips.bin");
+    ClipMap clips = make_all();
+    for (const auto& kv : clips) {
+        std::string why;
+        if (!ClipFile::valid(kv.second, why)) {
+            error = "clip " + kv.first + ": " + why;
+            return false;
+        }
+    }
+    if (!Files::make_dirs(Files::dirname(clips_path)) || !Files::write_atomic(clips_path, ClipFile::write(clips))) {
+        error = "anim/clips.bin: cannot be written";
+        return false;
+    }
+    Log::info(strf("clip_bake: anim/clips.bin (%zu clips)", clips.size()));
+    for (const CharacterLook& look : cast()) {
+        GlbWriter w;
+        const std::string rel = "characters/" + look.id + ".glb";
+        std::string why;
+        if (!CharacterBaker::build(look, w) || !w.write(Files::join(assets_dir, rel), why)) {
+            error = rel + ": " + (why.empty() ? "cannot be built" : why);
+            return false;
+        }
+        Log::info(strf("clip_bake: %s (%zu triangles)", rel.c_str(), w.triangle_count()));
+    }
+    return true;
+}
+
+} // namespace hv
