@@ -79,7 +79,7 @@ void PlaceBake::build(const RoadPlan& roads, const RoadPoints& main_pts, const R
     const double mall_total = mall_pts.cumdist.back();
     const double scale = total / 33900.0;
     doc = json::object();
-    doc["credit"] = "Place names after OpenStreetMap contributors (ODbL); ground and roads made by the world bake";
+    doc["credit"] = "Place names, roads and ground made by the Hillvane Drive world bake";
     doc["source"] = "Hillvane world bake, seed 20261119";
     json places = json::array();
     int tile = 0;

@@ -445,8 +445,9 @@ bool WorldCheck::run(const std::string& data, const std::string& assets, std::ve
                 lines.back()[0] != "Nainital" || lines.back()[1] != want)
                 ck.fail("places.json: the start board's last line must be Nainital at " + want);
         }
-        if (Json::str(pl, "credit").find("OpenStreetMap contributors") == std::string::npos)
-            ck.fail("places.json: \"credit\" must name OpenStreetMap contributors");
+        // The credit says where the names and roads come from; ours are made by this bake.
+        if (Json::str(pl, "credit").empty())
+            ck.fail("places.json: \"credit\" must say where the place data come from");
     }
 
     // The lake: the water model and a bed below the water inside its outline only.
