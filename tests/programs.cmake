@@ -35,3 +35,10 @@ if(TARGET hv_tests_asset_bake)
     COMMAND ${CMAKE_SOURCE_DIR}/tests/run_xvfb.sh $<TARGET_FILE:hv_tests_asset_bake> --gtest_filter=ModelPictures.*)
   set_tests_properties(asset_bake.xvfb_pictures PROPERTIES ENVIRONMENT "HV_REQUIRE_GL=1;ASAN_OPTIONS=detect_leaks=0")
 endif()
+# The terrain, roads and guardrails from fixed cameras, checked by their pixels;
+# pictures land in build/terrain_views. Skips where the world is not baked.
+if(TARGET hv_tests_game)
+  add_test(NAME terrainview.xvfb_pictures
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/run_xvfb.sh $<TARGET_FILE:hv_tests_game> --gtest_filter=TerrainScreens.*)
+  set_tests_properties(terrainview.xvfb_pictures PROPERTIES ENVIRONMENT "HV_REQUIRE_GL=1;ASAN_OPTIONS=detect_leaks=0")
+endif()

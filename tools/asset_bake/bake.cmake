@@ -44,3 +44,16 @@ function(hv_asset_bake_tests)
   endif()
 endfunction()
 cmake_language(DEFER CALL hv_asset_bake_tests)
+
+# Shaders are written by hand under assets/ and copied as they stand.
+file(GLOB HV_SHADER_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/nature/*.glsl)
+set(HV_SHADER_STAMP ${CMAKE_BINARY_DIR}/shaders.stamp)
+add_custom_command(
+  OUTPUT ${HV_SHADER_STAMP}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/assets/nature
+  COMMAND ${CMAKE_COMMAND} -E copy ${HV_SHADER_SOURCES} ${CMAKE_BINARY_DIR}/assets/nature
+  COMMAND ${CMAKE_COMMAND} -E touch ${HV_SHADER_STAMP}
+  DEPENDS ${HV_SHADER_SOURCES}
+  COMMENT "Copying the shaders into assets/"
+  VERBATIM)
+list(APPEND HV_BAKE_STAMPS ${HV_SHADER_STAMP})

@@ -168,7 +168,7 @@ GlRenderer::Program* GlRenderer::program_for(const Material& m, bool instanced, 
                 break;
             }
         }
-        layout = std::to_string(std::hash<std::string>()(decls + "\n" + m.fragment_code));
+        layout = std::to_string(std::hash<std::string>()(decls + "\n" + m.fragment_code + "\n" + m.vertex_code));
     }
     std::string key =
         std::string(custom ? "c" + layout : "s") + (instanced ? "I" : "") + (skinned ? "K" : "") + (shadow ? "S" : "");
@@ -182,6 +182,13 @@ GlRenderer::Program* GlRenderer::program_for(const Material& m, bool instanced, 
     if (shadow) defs += "#define SHADOW\n";
     if (custom) defs += "#define CUSTOM\n";
     std::string vs = defs + GlShaderSource::COMMON + GlShaderSource::VERTEX;
+    if (custom && !m.vertex_code.empty()) {
+        vs = defs + "#define CUSTOM_VERTEX\n" + GlShaderSource::COMMON + GlShaderSource::VERTEX;
+        size_t at = vs.find("CUSTOM_UNIFORMS");
+        vs.replace(at, std::strlen("CUSTOM_UNIFORMS"), decls);
+        at = vs.find("CUSTOM_VERTEX_CODE");
+        vs.replace(at, std::strlen("CUSTOM_VERTEX_CODE"), m.vertex_code);
+    }
     std::string fs;
     if (shadow) {
         fs = defs + GlShaderSource::SHADOW_FRAGMENT;
@@ -376,8 +383,8 @@ void GlRenderer::set_frame_uniforms(Program& p, RenderView& v, RenderList& list)
 }
 
 void GlRenderer::set_material_uniforms(Program& p, const Material& m, int& unit) {
-    uint32_t tex = m.albedo_texture ? texture_id(*m.albedo_texture) : 0;
     glActiveTexture(GL_TEXTURE0);
+    uint32_t tex = m.albedo_texture ? texture_id(*m.albedo_texture) : 0;
     glBindTexture(GL_TEXTURE_2D, tex ? tex : _white_tex);
     glUniform4fv(p.loc("u_albedo"), 1, glm::value_ptr(m.albedo));
     glUniform4f(p.loc("u_flags"), tex ? 1.0f : 0.0f, m.vertex_color ? 1.0f : 0.0f, m.unshaded ? 1.0f : 0.0f,
@@ -399,8 +406,10 @@ void GlRenderer::set_material_uniforms(Program& p, const Material& m, int& unit)
             glUniform4fv(l, 1, glm::value_ptr(mp.v));
             break;
         case MaterialParam::Type::TEXTURE: {
-            uint32_t id = mp.texture ? texture_id(*mp.texture) : 0;
+            // Select the unit first: a first upload binds on the active unit and
+            // would otherwise replace the texture bound there just before.
             glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+            uint32_t id = mp.texture ? texture_id(*mp.texture) : 0;
             glBindTexture(GL_TEXTURE_2D, id ? id : _white_tex);
             glUniform1i(l, unit);
             ++unit;

@@ -78,6 +78,11 @@ out vec4 v_color;
 out vec4 v_custom;
 out float v_logz;
 
+#ifdef CUSTOM_VERTEX
+CUSTOM_UNIFORMS
+CUSTOM_VERTEX_CODE
+#endif
+
 void main() {
     mat4 m = u_model;
 #ifdef INSTANCED
@@ -94,8 +99,11 @@ void main() {
     m = m * sk;
 #endif
     vec4 w = m * vec4(a_position, 1.0);
-    v_world = w.xyz;
     v_normal = mat3(m) * a_normal;
+#ifdef CUSTOM_VERTEX
+    vertex(w.xyz, v_normal);
+#endif
+    v_world = w.xyz;
     v_uv = a_uv;
 #ifdef SHADOW
     gl_Position = u_shadow_vp * w;

@@ -43,6 +43,11 @@ public:
     Kind kind = Kind::STANDARD;
     std::string name;
     std::string fragment_code;
+    // Optional GLSL ES 3.00 for the vertex stage of a SHADER material, defining
+    //   void vertex(inout vec3 world, inout vec3 normal)
+    // called on the world position and normal after the model transform (before
+    // projection), with the same parameter uniforms the fragment code sees.
+    std::string vertex_code;
 
     glm::vec4 albedo{1.0f};
     std::shared_ptr<Texture> albedo_texture;

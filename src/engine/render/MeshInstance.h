@@ -36,13 +36,25 @@ public:
     Skeleton* skeleton() const { return _skeleton; }
     const std::shared_ptr<Skin>& skin() const { return _skin; }
 
-    Aabb local_aabb() const override { return _mesh ? _mesh->aabb() : Aabb(); }
+    // Bounds set by hand replace the mesh's, for meshes whose shader moves the
+    // vertices (one flat mesh shared by many places).
+    void set_custom_aabb(const Aabb& box) {
+        _custom_aabb = box;
+        _has_custom_aabb = !box.empty();
+    }
+    void clear_custom_aabb() { _has_custom_aabb = false; }
+    Aabb local_aabb() const override {
+        if (_has_custom_aabb) return _custom_aabb;
+        return _mesh ? _mesh->aabb() : Aabb();
+    }
 
 private:
     std::shared_ptr<Mesh> _mesh;
     std::shared_ptr<Material> _material;
     Skeleton* _skeleton = nullptr;
     std::shared_ptr<Skin> _skin;
+    Aabb _custom_aabb;
+    bool _has_custom_aabb = false;
 };
 
 } // namespace hv

@@ -1,0 +1,70 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/Node3D.h"
+
+namespace hv {
+
+class Material;
+class Mesh;
+class Texture;
+class TerrainData;
+
+// The ground of the whole world drawn as 30 x 30 chunks of two shared flat grid
+// meshes, raised to the height grid by the terrain shader. Chunks near the roads
+// are refined and carry their own road cut map, so each costs a material copy;
+// every other chunk shares the base material. Places add site holes, village
+// fields and painted tracks over the run; they stay on every material.
+class TerrainView : public Node3D {
+public:
+    static constexpr int CHUNK_CELLS = 30;
+    static constexpr int FINE_DIV = 4;
+    static constexpr int MAX_HOLES = 8;
+    static constexpr int MAX_PAINT = 16;
+    static constexpr int MAX_FIELDS = 8;
+
+    TerrainView() : Node3D("TerrainView") {}
+
+    std::shared_ptr<Material> material;
+    int fine_chunks = 0;
+    int coarse_chunks = 0;
+    std::shared_ptr<Texture> paint_tex;
+    std::vector<float> paint_rects;
+    int paint_tile = 384;
+    int paint_cols = 4;
+
+    void build(const TerrainData& terrain);
+    // Field circles as (centre x, centre z, radius); the first eight count.
+    void set_fields(const std::vector<glm::vec3>& circles);
+    void set_paint(std::shared_ptr<Texture> tex, const std::vector<float>& rects, int tile, int cols);
+    void apply_paint(Material& m) const;
+    // The base material, then each refined chunk's copy in chunk order.
+    std::vector<std::shared_ptr<Material>> materials() const;
+    bool add_hole(const glm::vec2& centre, const glm::vec2& x_axis, const glm::vec2& half);
+    const std::vector<float>& holes() const { return _holes; }
+
+    // The height grid as a texture: each texel holds one float's bits, low byte
+    // in R, so the shader can read exact heights from an ordinary RGBA8 texture.
+    static std::shared_ptr<Texture> height_texture(const std::vector<float>& heights);
+    // An image from the assets folder; a flat stand-in of `fallback` when missing,
+    // so the shader always has something to sample.
+    static std::shared_ptr<Texture> asset_texture(const std::string& path, glm::u8vec4 fallback);
+    // The text of a shader asset, or "" with a warning naming `component`.
+    static std::string shader_text(const std::string& path, const std::string& component);
+
+private:
+    void _make_base_material(const TerrainData& terrain);
+    void _read_cut_maps(const TerrainData& terrain, std::vector<std::shared_ptr<Texture>>& maps) const;
+    static std::shared_ptr<Mesh> _grid_mesh(int quads, const std::string& name);
+    void _set_holes(Material& m) const;
+
+    std::vector<float> _holes;
+    std::vector<std::shared_ptr<Material>> _fine_materials;
+    std::shared_ptr<Mesh> _coarse_mesh, _fine_mesh;
+};
+
+} // namespace hv
