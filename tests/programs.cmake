@@ -35,6 +35,13 @@ if(TARGET hv_tests_asset_bake)
     COMMAND ${CMAKE_SOURCE_DIR}/tests/run_xvfb.sh $<TARGET_FILE:hv_tests_asset_bake> --gtest_filter=ModelPictures.*)
   set_tests_properties(asset_bake.xvfb_pictures PROPERTIES ENVIRONMENT "HV_REQUIRE_GL=1;ASAN_OPTIONS=detect_leaks=0")
 endif()
+# A headless boot with BOOT_TIMES set logs every stage's time in table order and
+# the world-ready line, and exits cleanly.
+if(NOT HV_TESTS_ONLY)
+  add_test(NAME program.boot_times
+    COMMAND ${CMAKE_COMMAND} -DPROG=$<TARGET_FILE:hillvane> -DUSER_DIR=${CMAKE_BINARY_DIR}/test-user/boot_times
+            -P ${CMAKE_SOURCE_DIR}/tests/game/boot/check_boot_times.cmake)
+endif()
 # The terrain, roads and guardrails from fixed cameras, checked by their pixels;
 # pictures land in build/terrain_views. Skips where the world is not baked.
 if(TARGET hv_tests_game)

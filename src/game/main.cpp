@@ -1,4 +1,5 @@
-// The program's entry: reads the command line, brings up the platform and runs
+// The program's entry: reads the command line, brings up the platform, starts
+// the launch hand-off (an installed update pack first, then the world) and runs
 // the main loop until the window closes or the frame budget is spent.
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,10 @@
 #include "engine/platform/SdlPlatform.h"
 #include "engine/render/GlRenderer.h"
 #include "engine/render/NullRenderer.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/GlUiDrawer.h"
+#include "engine/ui/Gui.h"
+#include "game/Launch.h"
 
 using namespace hv;
 
@@ -71,6 +76,8 @@ int main(int argc, char** argv) {
     // walks the same scene and counts the same draws.
     std::unique_ptr<Platform> platform;
     std::unique_ptr<Renderer> renderer;
+    GlRenderer* gl_renderer = nullptr;
+    std::unique_ptr<GlUiDrawer> ui_drawer;
     if (opt.headless)
         platform = std::make_unique<HeadlessPlatform>();
     else
@@ -88,10 +95,14 @@ int main(int argc, char** argv) {
             return 1;
         }
         gl->set_screen_size(platform->drawable_size());
-        GlRenderer* glp = gl.get();
-        Platform* pp = platform.get();
-        platform->on_resized = [glp, pp](glm::ivec2) { glp->set_screen_size(pp->drawable_size()); };
+        gl_renderer = gl.get();
         renderer = std::move(gl);
+        // Without its UI the game cannot be played, but the world still runs and draws.
+        ui_drawer = std::make_unique<GlUiDrawer>();
+        if (!ui_drawer->init()) {
+            Log::error("hillvane: the UI cannot be drawn on this graphics driver");
+            ui_drawer.reset();
+        }
     } else {
         renderer = std::make_unique<NullRenderer>();
         renderer->main_view().size = platform->window_size();
@@ -100,11 +111,26 @@ int main(int argc, char** argv) {
     AudioServer::main().open_output(opt.headless);
 
     SceneTree tree(clock.get());
+    Gui gui(tree, platform.get());
+    gui.set_window_size(platform->window_size());
+    Platform* pp = platform.get();
+    platform->on_resized = [gl_renderer, pp, &gui](glm::ivec2) {
+        if (gl_renderer) gl_renderer->set_screen_size(pp->drawable_size());
+        gui.set_window_size(pp->window_size());
+    };
     renderer->main_view().world = tree.root();
     tree.set_draw_handler([&]() {
         renderer->set_time(tree.clock().now_sec());
         renderer->draw_frame();
+        const DrawList& ui = gui.build_draw_list();
+        if (ui_drawer) ui_drawer->draw(ui, platform->drawable_size());
     });
+
+    // The start scene: it lays an installed update pack over the game's folders and
+    // at the end of the first frame hands over to the world. Fonts are read after
+    // it, so a pack's fonts win too.
+    tree.root()->add<Launch>();
+    Font::load_default();
     std::vector<InputEvent> events;
     long frame = 0;
     while (opt.frames < 0 || frame < opt.frames) {
@@ -123,6 +149,8 @@ int main(int argc, char** argv) {
     }
     int code = tree.exit_code();
     AudioServer::main().close();
+    if (ui_drawer) ui_drawer->release();
+    ui_drawer.reset();
     renderer.reset(); // its GL objects go while the context is still there
     platform->shutdown();
     return code;

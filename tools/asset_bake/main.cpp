@@ -6,6 +6,8 @@
 #include <string>
 
 #include "AssetBake.h"
+#include "BrandBaker.h"
+#include "IconBaker.h"
 #include "engine/core/Log.h"
 
 using namespace hv;
@@ -43,7 +45,7 @@ int main(int argc, char** argv) {
     }
     auto t0 = std::chrono::steady_clock::now();
     std::string error;
-    if (!AssetBake::run(o, error)) {
+    if (!AssetBake::run(o, error) || !BrandBaker::write(o.out_dir, error) || !IconBaker::write(o.out_dir, error)) {
         Log::error("asset_bake: failed: " + error);
         return 1;
     }

@@ -1,0 +1,182 @@
+// The loading screen of a real staged boot drawn on GL (software Mesa under a
+// private Xvfb), caught mid-boot in English and in Hindi. The pictures stay in
+// the build tree as screenshots/boot_en.png and screenshots/boot_hi.png.
+#include <SDL.h>
+#include <epoxy/gl.h>
+#if defined(__SANITIZE_ADDRESS__) && __has_include(<sanitizer/lsan_interface.h>)
+#include <sanitizer/lsan_interface.h>
+#define HV_LSAN 1
+#endif
+
+#include "BootFixture.h"
+#include "XDisplay.h"
+#include "engine/core/Clock.h"
+#include "engine/render/Image.h"
+#include "engine/ui/GlUiDrawer.h"
+#include "game/BootScreen.h"
+#include "game/World.h"
+
+using namespace hv;
+
+namespace {
+
+// Mesa's software rasteriser keeps some of its compiled shader code for the life of
+// the process, where no suppression by library name can reach it. What the world
+// and the screen allocate is checked by the headless boot tests instead.
+struct LeakCheckOff {
+    LeakCheckOff() {
+#ifdef HV_LSAN
+        __lsan_disable();
+#endif
+    }
+    ~LeakCheckOff() {
+#ifdef HV_LSAN
+        __lsan_enable();
+#endif
+    }
+};
+
+constexpr int W = 1280, H = 720;
+constexpr const char* CAUGHT_AT = "Planting the forest";
+
+float distance(glm::u8vec4 a, glm::vec4 b) {
+    return std::fabs(a.r - b.r * 255.0f) + std::fabs(a.g - b.g * 255.0f) + std::fabs(a.b - b.b * 255.0f);
+}
+
+// Pixels of the box within `tolerance` (sum of channel differences) of a colour.
+int count_near(const Image& img, glm::ivec4 box, glm::vec4 colour, float tolerance) {
+    int n = 0;
+    for (int y = box.y; y < box.y + box.w; ++y)
+        for (int x = box.x; x < box.x + box.z; ++x)
+            if (distance(img.pixel(x, y), colour) <= tolerance) ++n;
+    return n;
+}
+
+class GlWindow {
+public:
+    GlWindow() {
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        _win = SDL_CreateWindow("boot", 0, 0, W, H, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (!_win) return;
+        _ctx = SDL_GL_CreateContext(_win);
+        if (!_ctx) return;
+        glGenFramebuffers(1, &_fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+        glGenRenderbuffers(1, &_rb);
+        glBindRenderbuffer(GL_RENDERBUFFER, _rb);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, W, H);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _rb);
+        _ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+    ~GlWindow() {
+        if (_ctx) {
+            glDeleteRenderbuffers(1, &_rb);
+            glDeleteFramebuffers(1, &_fbo);
+            SDL_GL_DeleteContext(_ctx);
+        }
+        if (_win) SDL_DestroyWindow(_win);
+        SDL_Quit();
+    }
+    bool ok() const { return _ok; }
+    Image read() const {
+        Image shot;
+        shot.create(W, H);
+        std::vector<uint8_t> rows(static_cast<size_t>(W) * H * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                const uint8_t* p = &rows[(static_cast<size_t>(H - 1 - y) * W + x) * 4];
+                shot.set_pixel(x, y, {p[0], p[1], p[2], 255});
+            }
+        return shot;
+    }
+
+private:
+    SDL_Window* _win = nullptr;
+    SDL_GLContext _ctx = nullptr;
+    GLuint _fbo = 0, _rb = 0;
+    bool _ok = false;
+};
+
+// Boots a world as the running scene and keeps the first frame drawn while the
+// stage CAUGHT_AT is on screen.
+Image boot_and_catch(GlUiDrawer& drawer, const GlWindow& window) {
+    StepClock clock;
+    SceneTree tree(&clock);
+    Gui gui(tree);
+    gui.set_window_size({W, H});
+    World* world = nullptr;
+    Image caught;
+    int frames_on_stage = 0;
+    tree.set_draw_handler([&]() {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        drawer.draw(gui.build_draw_list(), {W, H});
+        // The second frame of the stage, once the bar has eased a little.
+        if (world && world->boot && world->boot->label == CAUGHT_AT && ++frames_on_stage == 2) {
+            glFinish();
+            caught = window.read();
+        }
+    });
+    world = tree.root()->add<World>();
+    for (int i = 0; i < 200 && caught.empty(); ++i) {
+        clock.advance(SceneTree::PHYSICS_DT);
+        tree.iteration();
+    }
+    return caught;
+}
+
+} // namespace
+
+class BootScreenshot : public hvtest::BootTest {};
+
+TEST_F(BootScreenshot, MidBootInEnglishAndHindi) {
+    ASSERT_TRUE(Vfs::main().exists(BootScreen::MARK_PATH)) << "the brand pictures are not baked";
+    LeakCheckOff no_leak_check;
+    hvtest::XDisplay x;
+    ASSERT_TRUE(x.ok()) << "no X display and Xvfb would not start";
+    GlWindow window;
+    ASSERT_TRUE(window.ok()) << SDL_GetError();
+    GlUiDrawer drawer;
+    ASSERT_TRUE(drawer.init());
+
+    settings_file("[game]\nlanguage=0\ncheck_updates=false\n");
+    const Image en = boot_and_catch(drawer, window);
+    settings_file("[game]\nlanguage=1\ncheck_updates=false\n");
+    const Image hi = boot_and_catch(drawer, window);
+    ASSERT_FALSE(en.empty());
+    ASSERT_FALSE(hi.empty());
+    ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    drawer.release();
+
+    const std::string dir = std::string(HV_BUILD_DIR) + "/screenshots";
+    ASSERT_TRUE(Files::make_dirs(dir));
+    EXPECT_TRUE(en.save_png(dir + "/boot_en.png"));
+    EXPECT_TRUE(hi.save_png(dir + "/boot_hi.png"));
+
+    // Where the pieces sit in a 1280 x 720 view: the mark 317 px high from y 65,
+    // the bar 560 x 20 from (360, 454), the percentage and the stage text under it.
+    for (const Image* img : {&en, &hi}) {
+        EXPECT_GT(count_near(*img, {0, 0, W, 40}, BootScreen::NAVY, 40), W * 40 * 9 / 10);
+        EXPECT_GT(count_near(*img, {390, 65, 500, 317}, BootScreen::GOLD, 60), 2000);
+        EXPECT_GT(count_near(*img, {368, 456, 20, 4}, BootScreen::GOLD, 60), 70);
+        EXPECT_GT(count_near(*img, {880, 456, 20, 4}, glm::vec4(0x1D / 255.0f, 0x33 / 255.0f, 0x46 / 255.0f, 1), 40),
+                  70);
+        EXPECT_GT(count_near(*img, {540, 490, 200, 40}, BootScreen::CREAM, 60), 60);
+        EXPECT_GT(count_near(*img, {340, 534, 600, 30}, BootScreen::GOLD, 90), 60);
+    }
+    // The stage text and the tip change with the language; sky and bar do not.
+    int label_diff = 0, sky_diff = 0;
+    for (int y = 534; y < 564; ++y)
+        for (int x = 300; x < 980; ++x)
+            if (en.pixel(x, y) != hi.pixel(x, y)) ++label_diff;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < W; ++x)
+            if (en.pixel(x, y) != hi.pixel(x, y)) ++sky_diff;
+    EXPECT_GT(label_diff, 300);
+    EXPECT_LT(sky_diff, 400); // only the twinkling stars
+}
