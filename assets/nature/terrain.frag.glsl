@@ -52,12 +52,15 @@ vec2 paint_at(vec2 p) {
 }
 
 // Beyond the first or last section of a road there is no ribbon to stand in
-// for the ground, however near the corridor's distance says the road is.
+// for the ground, however near the corridor's distance says the road is. Only
+// the ground around the end itself: the line through an end runs on across
+// the hillside, and other stretches of road that cross it keep their cut.
 bool past_road_end(vec2 p) {
     for (int i = 0; i < 4; ++i) {
         if (float(i) >= road_end_count) break;
         int o = i * 4;
-        if (dot(p - vec2(road_ends[o], road_ends[o + 1]), vec2(road_ends[o + 2], road_ends[o + 3])) > -0.5) return true;
+        vec2 d = p - vec2(road_ends[o], road_ends[o + 1]);
+        if (dot(d, d) < cut_dist * cut_dist && dot(d, vec2(road_ends[o + 2], road_ends[o + 3])) > -0.5) return true;
     }
     return false;
 }

@@ -174,6 +174,44 @@ void TerrainBake::build(const RoadPlan& roads) {
             h = std::max(h, WATER_Y + 0.4);
         heights[k] = (float)h;
     }
+    carve_under(roads);
+}
+
+void TerrainBake::carve_under(const RoadPlan& roads) {
+    // The blend above follows an average of nearby road heights, and a grid cell
+    // (27 x 31 m) cannot bend with a road's crossfall and curves, so between the
+    // samples the ground would rise through the carriageway. Every way the game
+    // draws a cell (bilinear, or the triangles of a coarse or refined chunk) is a
+    // weighting of its four corners, so lowering all four by a point's excess
+    // lowers the drawn ground there by at least that much, and nowhere raises it.
+    std::vector<double> drop(GRID * GRID, 0.0);
+    for (const RoadLine* line : {&roads.main, &roads.mall})
+        for (const RoadSection& s : line->sec) {
+            const V2 r = right_of({s.tx, s.tz});
+            // Across the carriageway, then the shoulder edges where the bed is lowest.
+            const double across[] = {-s.hl - ROAD_SHOULDER, -s.hl, -0.5 * s.hl, 0.0, 0.5 * s.hr, s.hr,
+                                     s.hr + ROAD_SHOULDER};
+            for (double a : across) {
+                const double hw = a < 0 ? s.hl : s.hr;
+                double rise = (a < 0 ? s.el : s.er) * std::min(std::fabs(a) / hw, 1.0);
+                double bed = s.y + rise - (std::fabs(a) > hw ? 0.12 : 0.0) - BED_MARGIN;
+                double x = s.x + r.x * a, z = s.z + r.z * a;
+                double g = std::max({sample(x, z), drawn_h(heights, false, x, z), drawn_h(heights, true, x, z)});
+                if (g <= bed) continue;
+                int c = (int)clamp(std::floor(x / CELL_X), 0, GRID - 2),
+                    w = (int)clamp(std::floor(z / CELL_Z), 0, GRID - 2);
+                for (int k : {w * GRID + c, w * GRID + c + 1, (w + 1) * GRID + c, (w + 1) * GRID + c + 1})
+                    drop[k] = std::max(drop[k], g - bed);
+            }
+        }
+    for (int k = 0; k < GRID * GRID; ++k) {
+        if (drop[k] <= 0) continue;
+        double x = (k % GRID) * CELL_X, z = (k / GRID) * CELL_Z;
+        double h = heights[k] - drop[k];
+        // The shore keeps above the water outside the lake's outline.
+        if (lake_q(x, z) >= 1.0 && in_lake_zone(x, z)) h = std::max(h, WATER_Y + 0.4);
+        heights[k] = (float)h;
+    }
 }
 
 } // namespace hv

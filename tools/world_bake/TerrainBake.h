@@ -18,7 +18,13 @@ public:
     // Bilinear height of the grid, clamped to its edges.
     double sample(double x, double z) const;
 
+    // How far the drawn ground stays below the road bed under the carriageway
+    // and shoulders, so the road ribbon is never hidden under it.
+    static constexpr double BED_MARGIN = 0.1;
+
 private:
+    // Lowers the grid wherever the drawn ground would rise above a road's bed.
+    void carve_under(const RoadPlan& roads);
     double far_field(double x, double z, double road_h, double road_d) const;
     std::vector<float> _noise;
     double noise(double x, double z) const; // -1..1, smooth

@@ -115,6 +115,27 @@ void RoadView::_build_ribbon(int start, int count, float half, bool marked, cons
         for (uint32_t k = 0; k < 6; ++k)
             mesh->indices.insert(mesh->indices.end(), {b + k, b + k + 1, b + k + 7, b + k + 1, b + k + 8, b + k + 7});
     }
+    // The end aprons: the end sections' rows carried on along the road and down
+    // to just under the ground, the same way the outer strips tuck under it.
+    for (int end = 0; end < 2; ++end) {
+        const float* s = terrain->section(start + (end ? count - 1 : 0));
+        const glm::vec2 c = centre_of(s), tan(s[F::TX], s[F::TZ]);
+        const float along = end ? END_APRON : -END_APRON;
+        const uint32_t row = uint32_t(end ? 7 * (count - 1) : 0);
+        const uint32_t apron = uint32_t(mesh->positions.size());
+        for (uint32_t k = 0; k < 7; ++k) {
+            const glm::vec3 q = mesh->positions[row + k];
+            const glm::vec2 lateral = glm::vec2(q.x, q.z) - c;
+            const glm::vec2 p = c + tan * along + lateral;
+            mesh->positions.emplace_back(p.x, terrain->ground_at(p.x, p.y) - 0.08f, p.y);
+            mesh->uvs.emplace_back(mesh->uvs[row + k].x, s[F::DIST] + along);
+            mesh->normals.emplace_back(0.0f, 1.0f, 0.0f);
+        }
+        // Winding as the strip's: the apron row comes before the first row and after the last.
+        const uint32_t b = end ? row : apron, f = end ? apron : row;
+        for (uint32_t k = 0; k < 6; ++k)
+            mesh->indices.insert(mesh->indices.end(), {b + k, b + k + 1, f + k, b + k + 1, f + k + 1, f + k});
+    }
     if (!mesh->finalize()) return;
 
     auto m = Material::shader("road", TerrainView::shader_text("assets/nature/road.frag.glsl", "road"));

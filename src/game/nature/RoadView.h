@@ -14,12 +14,16 @@ class Material;
 class TerrainData;
 
 // The roads drawn from the baked sections: one ribbon per road, seven vertices
-// across, laid on the cambered bed with its outer strip tucked under the ground,
-// and steel guardrails with posts along the hairpins.
+// across, laid on the cambered bed with its outer strip tucked under the ground
+// and an apron at each end running down into it (its two rows follow the
+// sections' rows in the mesh), and steel guardrails with posts along the hairpins.
 class RoadView : public Node3D {
 public:
     static constexpr float LIFT = 0.03f;
     static constexpr float OVERLAP = 0.45f;
+    // How far past its first and last section a ribbon runs down to the ground,
+    // so a road's end meets the ground the bake lowered under it.
+    static constexpr float END_APRON = 4.0f;
 
     // How far the two outer vertices of a section reach from its centre line.
     struct Reach {

@@ -69,8 +69,9 @@ TEST(RoadView, OneRibbonPerRoadAndOnlyMainIsMarked) {
     EXPECT_FLOAT_EQ(mall->material_override()->get_float("shoulder_u"), (3.0f + 1.6f) / 3.0f);
     EXPECT_FLOAT_EQ(mall->material_override()->get_float("cut_u"), 8.5f / 3.0f);
     EXPECT_FALSE(main->cast_shadow());
-    EXPECT_EQ(main->mesh()->positions.size(), 40u * 7);
-    EXPECT_EQ(main->mesh()->triangle_count(), 39u * 12);
+    // One row per section and an apron row past each end.
+    EXPECT_EQ(main->mesh()->positions.size(), 42u * 7);
+    EXPECT_EQ(main->mesh()->triangle_count(), 41u * 12);
 }
 
 TEST(RoadView, RibbonFollowsTheBedAndTucksItsEdgesUnderTheGround) {
@@ -101,6 +102,21 @@ TEST(RoadView, RibbonFollowsTheBedAndTucksItsEdgesUnderTheGround) {
     EXPECT_FLOAT_EQ(uv[2].x, -1.0f);
     EXPECT_FLOAT_EQ(uv[5].x, (3.5f + 1.6f) / 3.5f);
     EXPECT_FLOAT_EQ(uv[6].y, s.dist);
+    // The aprons carry the end rows on along the road and down under the ground.
+    struct End {
+        size_t row, apron;
+        float dx;
+    } ends[] = {{0, 40, -RoadView::END_APRON}, {39, 41, RoadView::END_APRON}};
+    for (const End& e : ends) {
+        SCOPED_TRACE(e.row);
+        for (size_t k = 0; k < 7; ++k) {
+            const glm::vec3 q = m.positions[e.row * 7 + k], a = m.positions[e.apron * 7 + k];
+            EXPECT_NEAR(a.x - q.x, e.dx, 1e-3);
+            EXPECT_NEAR(a.z, q.z, 1e-3);
+            EXPECT_FLOAT_EQ(a.y, GROUND - 0.08f);
+            EXPECT_FLOAT_EQ(m.uvs[e.apron * 7 + k].x, m.uvs[e.row * 7 + k].x);
+        }
+    }
     for (size_t t = 0; t < m.indices.size(); t += 3) {
         const glm::vec3 a = m.positions[m.indices[t]], b = m.positions[m.indices[t + 1]],
                         c = m.positions[m.indices[t + 2]];

@@ -1,8 +1,11 @@
 // The baked world drawn on software GL from fixed cameras: the pictures are
 // saved in the build tree (terrain_views/) for a person to look at, and their
-// pixels checked: sky above, ground below, the road where the camera looks.
+// pixels checked: sky above, ground below, and asphalt in the lanes at points
+// all along the stretch of road the camera looks at.
 // Runs under Xvfb; skips without a display or without the baked data.
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -24,15 +27,17 @@ constexpr int W = 480, H = 270;
 struct Shot {
     const char* file;
     glm::vec3 eye, target;
-    bool road; // `road_point` must show as asphalt
-    glm::vec3 road_point;
-    bool sky; // sky must show in the top rows
+    std::vector<glm::vec3> asphalt; // points in the lanes that must show as dark asphalt
+    bool sky;                       // sky must show in the top rows
 };
 
 bool greyish(glm::u8vec4 c) {
     int hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b});
     return hi - lo < 28 && hi > 25;
 }
+// Asphalt, not the pale worn verge or gravel the ground shows beside the road:
+// a ground drawn over the ribbon is grey too, but far lighter.
+bool asphalt(glm::u8vec4 c) { return greyish(c) && std::max({c.r, c.g, c.b}) < 150; }
 bool same(glm::u8vec4 a, glm::u8vec4 b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) < 6; }
 
 class TerrainScreens : public testing::Test {
@@ -108,12 +113,25 @@ TEST_F(TerrainScreens, FixedCamerasShowGroundRoadAndSky) {
     ASSERT_TRUE(near_tal.has_value());
     const glm::vec3 tal_road = on_road(t, near_tal->index, 0.0f);
 
+    // Lane points along the road itself (following its bends), clear of the
+    // painted lines: the whole ribbon must show, not a patch of it.
+    auto lanes = [&](int first, std::initializer_list<int> steps) {
+        std::vector<glm::vec3> pts;
+        for (int k : steps)
+            for (float side : {-1.75f, 1.75f})
+                pts.push_back(on_road(t, first + k, 0.0f, side));
+        return pts;
+    };
     const Shot shots[] = {
-        {"kathgodam_start.png", s0 + glm::vec3(0, 4.0f, 0), on_road(t, start, 40.0f) + glm::vec3(0, 3.0f, 0), true,
-         on_road(t, start, 45.0f), true},
-        {"hairpin.png", on_road(t, mid, -10.0f, inside * 26.0f) + glm::vec3(0, 14.0f, 0), hp, true, hp, false},
-        {"lake_from_tallital.png", tal_road + glm::vec3(0, 120.0f, 0) - glm::normalize(lake_c - tal_road) * 60.0f,
-         lake_c, false, tal_road, true},
+        {"kathgodam_start.png", s0 + glm::vec3(0, 4.0f, 0), on_road(t, start, 40.0f) + glm::vec3(0, 3.0f, 0),
+         lanes(start, {2, 4, 7, 11, 16}), true},
+        {"hairpin.png", on_road(t, mid, -10.0f, inside * 26.0f) + glm::vec3(0, 14.0f, 0), hp,
+         lanes(mid, {-3, -1, 1, 3, 5}), false},
+        {"lake_from_tallital.png",
+         tal_road + glm::vec3(0, 120.0f, 0) - glm::normalize(lake_c - tal_road) * 60.0f,
+         lake_c,
+         {},
+         true},
     };
 
     GlRenderer r;
@@ -161,18 +179,17 @@ TEST_F(TerrainScreens, FixedCamerasShowGroundRoadAndSky) {
                     clear += same(img.pixel(x, y), sky.pixel(x, y));
             EXPECT_GT(clear, top / 3);
         }
-        if (!s.road) continue;
-        // Road: the asphalt where the road point projects.
-        glm::vec4 clip = cam->projection(float(W) / H) * cam->view_matrix() * glm::vec4(s.road_point, 1.0f);
-        ASSERT_GT(clip.w, 0.0f);
-        const int px = int((clip.x / clip.w * 0.5f + 0.5f) * W), py = int((0.5f - clip.y / clip.w * 0.5f) * H);
-        ASSERT_TRUE(px >= 0 && px < W && py >= 0 && py < H) << px << "," << py;
-        int grey = 0;
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx) {
-                glm::u8vec4 c = img.pixel(std::clamp(px + dx, 0, W - 1), std::clamp(py + dy, 0, H - 1));
-                grey += greyish(c) && !same(c, sky.pixel(px, py));
-            }
-        EXPECT_GE(grey, 5) << "at " << px << "," << py;
+        const glm::mat4 vp = cam->projection(float(W) / H) * cam->view_matrix();
+        for (const glm::vec3& q : s.asphalt) {
+            glm::vec4 clip = vp * glm::vec4(q, 1.0f);
+            ASSERT_GT(clip.w, 0.0f);
+            const int px = int((clip.x / clip.w * 0.5f + 0.5f) * W), py = int((0.5f - clip.y / clip.w * 0.5f) * H);
+            ASSERT_TRUE(px >= 1 && px < W - 1 && py >= 1 && py < H - 1) << px << "," << py;
+            int dark = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    dark += asphalt(img.pixel(px + dx, py + dy));
+            EXPECT_GE(dark, 6) << "no asphalt at " << px << "," << py << " for (" << q.x << ", " << q.z << ")";
+        }
     }
 }

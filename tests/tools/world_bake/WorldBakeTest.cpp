@@ -314,3 +314,37 @@ TEST(WorldBakeParts, RoadPointsEndOnTheLastSectionAboutTwentyTwoMetresApart) {
 }
 
 } // namespace
+
+// However the game triangulates a cell, the ground under the carriageway and the
+// shoulders stays below the road bed, so the drawn ground never hides the road.
+TEST_F(WorldBakeTest, DrawnGroundStaysBelowTheRoadBed) {
+    ASSERT_TRUE(ok);
+    using namespace WorldGeo;
+    const auto& h = bake->terrain.heights;
+    struct Across {
+        double f;     // fraction of the side's half width
+        double extra; // metres on beyond it, onto the shoulder
+        double below; // how far the bed there lies under the edge's height
+    } across[] = {{-1, -ROAD_SHOULDER, 0.12}, {-1, 0, 0}, {-0.5, 0, 0}, {0, 0, 0}, {0.5, 0, 0}, {1, 0, 0},
+                  {1, ROAD_SHOULDER, 0.12}};
+    for (const RoadLine* line : {&bake->roads.main, &bake->roads.mall}) {
+        SCOPED_TRACE(line->name);
+        int above = 0;
+        double worst = -1e9;
+        for (const RoadSection& s : line->sec) {
+            V2 r = right_of({s.tx, s.tz});
+            for (const Across& a : across) {
+                double hw = a.f < 0 ? s.hl : s.hr;
+                double lat = a.f * hw + a.extra, rise = (a.f < 0 ? s.el : s.er) * std::fabs(a.f);
+                double bed = s.y + rise - a.below;
+                double x = s.x + r.x * lat, z = s.z + r.z * lat;
+                for (bool refined : {false, true}) {
+                    double over = drawn_h(h, refined, x, z) - bed;
+                    worst = std::max(worst, over);
+                    above += over > -0.5 * TerrainBake::BED_MARGIN;
+                }
+            }
+        }
+        EXPECT_EQ(above, 0) << "worst " << worst << " m above the bed";
+    }
+}
