@@ -17,26 +17,11 @@
 #include "engine/ui/Gui.h"
 #include "game/Lang.h"
 
+#include "support/BakedFolders.h"
+
 namespace hvtest {
 
-// Mounts the baked data and assets for the fixture's lifetime.
-class BakedFolders {
-public:
-    BakedFolders() {
-        for (const char* f : {"data", "assets"}) {
-            const std::string dir = std::string(HV_BUILD_DIR) + "/" + f;
-            if (hv::Files::is_dir(dir) && hv::Vfs::main().mount_dir(dir, f)) _mounted.push_back(dir);
-        }
-    }
-    ~BakedFolders() {
-        for (auto& d : _mounted)
-            hv::Vfs::main().unmount(d);
-    }
-    bool have_world() const { return hv::Vfs::main().exists("data/heights.bin"); }
 
-private:
-    std::vector<std::string> _mounted;
-};
 
 class BootTest : public ::testing::Test {
 protected:

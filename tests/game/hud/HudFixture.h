@@ -16,26 +16,11 @@
 #include "game/Lang.h"
 #include "game/UiKit.h"
 
+#include "support/BakedFolders.h"
+
 namespace hvtest {
 
-class HudFolders {
-public:
-    HudFolders() {
-        for (const char* f : {"data", "assets"}) {
-            const std::string dir = std::string(HV_BUILD_DIR) + "/" + f;
-            if (hv::Files::is_dir(dir) && hv::Vfs::main().mount_dir(dir, f)) _mounted.push_back(dir);
-        }
-    }
-    ~HudFolders() {
-        for (auto& d : _mounted)
-            hv::Vfs::main().unmount(d);
-    }
-    bool have_assets() const { return hv::Vfs::main().exists("assets/ui/icons/gear.png"); }
-    bool have_world() const { return hv::Vfs::main().exists("data/heights.bin"); }
-
-private:
-    std::vector<std::string> _mounted;
-};
+using HudFolders = BakedFolders;
 
 class HudTest : public ::testing::Test {
 protected:
