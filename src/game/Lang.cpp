@@ -12,6 +12,40 @@ namespace hv {
 
 namespace {
 
+// The HUD's key help: three lines, also shown as one block of them, so each line
+// and the whole block are keys; the block is joined from the lines.
+constexpr const char* HELP_EN[3] = {
+    "W A S D / Arrows — Drive   •   Space — Brake   •   Shift — Turbo   •   Q — Auto drive   •   C — Camera view   •   "
+    "L — Lights   •   H — Horn   •   V — Switch Vehicle",
+    "Mouse — Look   •   Wheel / + − — Zoom   •   F — Get Out / Board Boat (in Photo Mode: capture)   •   E — Viewpoint "
+    "  •   P — Photo Mode   •   M — Map   •   T — Time +3h   •   R — Back to Road   •   Esc — Menu",
+    "On foot: WASD — Walk   •   Shift — Run   •   Space — Jump   •   Mouse drag — Look around   •   1 Sit   •   2 "
+    "Sleep   •   3 Wave   •   4 Namaste   •   F — back to vehicle / boat",
+};
+constexpr const char* HELP_HI[3] = {
+    "W A S D / तीर कुंजियाँ — चलाएँ   •   Space — ब्रेक   •   Shift — टर्बो   •   Q — ऑटो ड्राइव   •   C — कैमरा व्यू   •   L — "
+    "लाइट   •   H — हॉर्न   •   V — गाड़ी बदलें",
+    "माउस — देखें   •   व्हील / + − — ज़ूम   •   F — उतरें / नाव में बैठें (फ़ोटो मोड में: तस्वीर लें)   •   E — व्यू पॉइंट   •   P — फ़ोटो "
+    "मोड   •   M — नक्शा   •   T — समय +3 घंटे   •   R — सड़क पर वापस   •   Esc — मेन्यू",
+    "पैदल: WASD — चलें   •   Shift — दौड़ें   •   Space — कूदें   •   माउस खींचें — चारों ओर देखें   •   1 बैठें   •   2 सोएँ   •   3 हाथ "
+    "हिलाएँ   •   4 नमस्ते   •   F — गाड़ी / नाव पर वापस",
+};
+constexpr const char* HELP_HL[3] = {
+    "W A S D / Arrow keys — Chalao   •   Space — Brake   •   Shift — Turbo   •   Q — Auto drive   •   C — Camera view  "
+    " •   L — Lights   •   H — Horn   •   V — Gaadi badlo",
+    "Mouse — Dekho   •   Wheel / + − — Zoom   •   F — Utro / Boat me baitho (Photo Mode me: photo lo)   •   E — "
+    "Viewpoint   •   P — Photo Mode   •   M — Map   •   T — Time +3 ghante   •   R — Sadak par wapas   •   Esc — Menu",
+    "Paidal: WASD — Chalo   •   Shift — Daudo   •   Space — Jump   •   Mouse drag — Chaaron taraf dekho   •   1 Baitho "
+    "  •   2 So jao   •   3 Haath hilao   •   4 Namaste   •   F — gaadi / boat par wapas",
+};
+
+std::string help_block(const char* const (&lines)[3]) {
+    return std::string(lines[0]) + "\n" + lines[1] + "\n" + lines[2];
+}
+const std::string HELP_BLOCK_EN = help_block(HELP_EN);
+const std::string HELP_BLOCK_HI = help_block(HELP_HI);
+const std::string HELP_BLOCK_HL = help_block(HELP_HL);
+
 // Keyed by the English text exactly as the game shows it: doubled blanks and the
 // typographic marks count. Each translation keeps its key's placeholders in order.
 // Key names (Q, F, R, Shift, WASD, Enter, Esc) stay as printed on the keyboard.
@@ -261,6 +295,72 @@ const std::vector<Lang::Row> ROWS = {
     {"FRESH FRUIT", "ताज़े फल", "TAAZE PHAL"},
     {"BHUTTA", "भुट्टा", "BHUTTA"},
     {"HOT MOMOS", "गरम मोमोज़", "GARAM MOMOS"},
+
+    // HUD: the lines, hints and buttons it is built with
+    {"NORMAL  •  hold Shift for TURBO", "सामान्य  •  टर्बो के लिए Shift दबाए रखें",
+     "NORMAL  •  TURBO ke liye Shift dabaye rakho"},
+    {HELP_EN[0], HELP_HI[0], HELP_HL[0]},
+    {HELP_EN[1], HELP_HI[1], HELP_HL[1]},
+    {HELP_EN[2], HELP_HI[2], HELP_HL[2]},
+    {HELP_BLOCK_EN.c_str(), HELP_BLOCK_HI.c_str(), HELP_BLOCK_HL.c_str()},
+    {"PHOTO MODE — Mouse: orbit   •   Wheel: zoom   •   F: capture   •   Esc: back",
+     "फ़ोटो मोड — माउस: घुमाएँ   •   व्हील: ज़ूम   •   F: तस्वीर लें   •   Esc: वापस",
+     "PHOTO MODE — Mouse: ghumao   •   Wheel: zoom   •   F: photo lo   •   Esc: wapas"},
+    {"Turn your phone sideways to drive", "गाड़ी चलाने के लिए फ़ोन को आड़ा करें", "Drive karne ke liye phone ko aada karo"},
+    // Filled with this vehicle's name, then the other's.
+    {"%s — press V for the %s", "%s — %s के लिए V दबाएँ", "%s — %s ke liye V dabao"},
+    {"%s  •  SWAP for the %s", "%s  •  %s के लिए बदलें दबाएँ", "%s  •  %s ke liye BADLO dabao"},
+    {"Open the map", "नक्शा खोलें", "Map kholo"},
+    // Button captions carry their padding, and a key must match it.
+    {"  Get Out (F)  ", "  उतरें (F)  ", "  Utro (F)  "},
+    {"  Back to Road (R)  ", "  सड़क पर वापस (R)  ", "  Sadak par wapas (R)  "},
+    {"  Sit (1)  ", "  बैठें (1)  ", "  Baitho (1)  "},
+    {"  Sleep (2)  ", "  सोएँ (2)  ", "  So jao (2)  "},
+    {"  Wave (3)  ", "  हाथ हिलाएँ (3)  ", "  Haath hilao (3)  "},
+    {"  Namaste (4)  ", "  नमस्ते (4)  ", "  Namaste (4)  "},
+
+    // HUD: the mode, destination and prompt lines of the drive
+    {"SWIMMING  •  hold Shift to swim faster", "तैर रहे हैं  •  तेज़ तैरने के लिए Shift दबाए रखें",
+     "TAIR RAHE HO  •  tez tairne ke liye Shift dabaye rakho"},
+    {"WADING", "पानी में चल रहे हैं", "PAANI ME CHAL RAHE HO"},
+    {"ON FOOT  •  hold Shift to run", "पैदल  •  दौड़ने के लिए Shift दबाए रखें",
+     "PAIDAL  •  daudne ke liye Shift dabaye rakho"},
+    {"BOATING  •  W/S row  •  A/D turn", "नाव में  •  W/S चप्पू  •  A/D मोड़ें", "BOAT ME  •  W/S chappu  •  A/D modo"},
+    {"You have reached Nainital", "आप नैनीताल पहुँच गए", "Aap Nainital pahunch gaye"},
+    {"F — get in your boat", "F — अपनी नाव में बैठें", "F — apni boat me baitho"},
+    {"F — hire this boat (%d coins)", "F — यह नाव किराये पर लें (%d सिक्के)", "F — yeh boat kiraye pe lo (%d coins)"},
+    {"F — get in", "F — बैठें", "F — baitho"},
+    {"Sit — sit on the bench", "बैठें — बेंच पर बैठें", "Baitho — bench par baitho"},
+    {"1 — sit on the bench", "1 — बेंच पर बैठें", "1 — bench par baitho"},
+    {"F — step ashore", "F — किनारे उतरें", "F — kinare utro"},
+    {"Press E — %s viewpoint", "E दबाएँ — %s व्यू पॉइंट", "E dabao — %s viewpoint"},
+
+    // HUD: toasts of the ride, the vehicle, the boats and the camera
+    // A prefix: the player's name or the vehicle's name follows it.
+    {"Welcome, ", "स्वागत है, ", "Swagat hai, "},
+    {"Switched to the ", "अब आपकी सवारी: ", "Ab aapki sawaari: "},
+    {"Reached %s  •  %s", "%s पहुँचे  •  %s", "%s pahunch gaye  •  %s"},
+    // Filled with the climb's time, then the best-time tail below or nothing.
+    {"Kathgodam to the lake in %s%s", "काठगोदाम से झील तक %s में%s", "Kathgodam se jheel tak %s me%s"},
+    {"  •  your best!", "  •  अब तक का सबसे अच्छा!", "  •  ab tak ka best!"},
+    {"Day %d bonus", "दिन %d का बोनस", "Day %d ka bonus"},
+    {"Back in the vehicle", "वापस गाड़ी में", "Wapas gaadi me"},
+    {"Back on the road", "वापस सड़क पर", "Wapas sadak par"},
+    {"Boat hire is {c} %d — you have {c} %d. Drive the taxi (J) to earn more.",
+     "नाव का किराया {c} %d है — आपके पास {c} %d हैं। और कमाने के लिए टैक्सी चलाएँ (J)।",
+     "Boat ka kiraya {c} %d hai — aapke paas {c} %d hain. Aur kamane ke liye taxi chalao (J)."},
+    {"Boat hired for {c} %d — it is yours for this visit", "नाव {c} %d में किराये पर ली — इस बार यह आपकी है",
+     "Boat {c} %d me kiraye pe li — is baar yeh aapki hai"},
+    {"Rowing — W / S forward and back, A / D to turn", "चप्पू चलाएँ — W / S से आगे-पीछे, A / D से मोड़ें",
+     "Chappu chalao — W / S se aage-peeche, A / D se modo"},
+    {"Rowing — W / S forward and back, A / D to turn, F to step ashore",
+     "चप्पू चलाएँ — W / S से आगे-पीछे, A / D से मोड़ें, F से किनारे उतरें",
+     "Chappu chalao — W / S se aage-peeche, A / D se modo, F se kinare utro"},
+    {"Pedalling — W / S forward and back, A / D to turn, F to step ashore",
+     "पैडल मारें — W / S से आगे-पीछे, A / D से मोड़ें, F से किनारे उतरें",
+     "Pedal maaro — W / S se aage-peeche, A / D se modo, F se kinare utro"},
+    {"Back on the shore", "वापस किनारे पर", "Wapas kinare par"},
+    {"Photo saved", "तस्वीर सहेज ली गई", "Photo save ho gayi"},
 };
 
 struct State {

@@ -270,8 +270,8 @@ TEST_F(HudScreenshot, DrivingInEnglishAndHindi) {
         EXPECT_GT(count_if(*img, en_rects[1], bright), 150); // "62 km/h"
         EXPECT_GT(count_if(*img, en_rects[3], [](glm::u8vec4 p) { return p.r > 180 && p.g > 180; }), 300);
     }
-    // The distance line, the Get Out button and the toast change with the language;
-    // the corner map and the key help (English in every language) do not.
+    // The distance line, the key help, the Get Out button and the toast change with
+    // the language; the corner map does not.
     auto differ = [&](glm::vec4 r) {
         int n = 0;
         for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.w); ++y)
@@ -280,8 +280,8 @@ TEST_F(HudScreenshot, DrivingInEnglishAndHindi) {
         return n;
     };
     EXPECT_GT(differ(en_rects[2]), 100);
+    EXPECT_GT(differ(en_rects[3]), 100);
     EXPECT_GT(differ(en_rects[4]), 100);
     EXPECT_GT(differ(en_rects[5]), 100);
     EXPECT_LT(differ(en_rects[0]), 50);
-    EXPECT_LT(differ(en_rects[3]), 50);
 }

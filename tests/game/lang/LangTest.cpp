@@ -49,9 +49,14 @@ bool is_latin_letter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' &&
 // The typographic marks the keys use; they belong to no script.
 bool is_mark(char32_t c) { return c == U'•' || c == U'—' || c == U'…' || c == U'−' || c == U'×'; }
 
+// Also drops the toast's coin marker "{c}": markup, not a word of either script.
 std::string without_placeholders(const std::string& s) {
     std::string out;
     for (size_t i = 0; i < s.size(); ++i) {
+        if (s.compare(i, 3, "{c}") == 0) {
+            i += 2;
+            continue;
+        }
         if (s[i] == '%' && i + 1 < s.size()) {
             if (s[i + 1] == 's' || s[i + 1] == 'd') {
                 ++i;
@@ -67,14 +72,22 @@ std::string without_placeholders(const std::string& s) {
     return out;
 }
 
-// Latin words a Hindi row may keep: the names printed on the keys.
-const std::set<std::string> KEY_NAMES = {"Q", "F", "R", "Shift", "WASD", "Enter", "Esc"};
+// Latin words a Hindi row may keep: the names printed on the keys (single letters too).
+const std::set<std::string> KEY_NAMES = {"Shift", "WASD", "Enter", "Esc", "Space"};
+bool is_key_name(const std::string& w) { return KEY_NAMES.count(w) || (w.size() == 1 && w[0] >= 'A' && w[0] <= 'Z'); }
+
+size_t count_of(const std::string& s, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = s.find(part); at != std::string::npos; at = s.find(part, at + part.size()))
+        ++n;
+    return n;
+}
 
 } // namespace
 
 TEST_F(LangTest, EveryRowHasAllThreeLanguagesInTheirScriptsAndTheKeysPlaceholders) {
     const auto& rows = Lang::table();
-    EXPECT_EQ(rows.size(), 184u);
+    EXPECT_EQ(rows.size(), 227u);
     std::set<std::string> keys;
     for (const Lang::Row& r : rows) {
         const std::string key = r.key, hi = r.hindi, hl = r.hinglish;
@@ -86,6 +99,15 @@ TEST_F(LangTest, EveryRowHasAllThreeLanguagesInTheirScriptsAndTheKeysPlaceholder
 
         EXPECT_EQ(Lang::placeholders(hi), Lang::placeholders(key));
         EXPECT_EQ(Lang::placeholders(hl), Lang::placeholders(key));
+        // The toast puts coin pictures in place of "{c}", and padded captions keep
+        // their width: both must survive translation.
+        EXPECT_EQ(count_of(hi, "{c}"), count_of(key, "{c}"));
+        EXPECT_EQ(count_of(hl, "{c}"), count_of(key, "{c}"));
+        EXPECT_EQ(count_of(hi, "\n"), count_of(key, "\n"));
+        EXPECT_EQ(count_of(hl, "\n"), count_of(key, "\n"));
+        const bool padded = key.rfind("  ", 0) == 0;
+        EXPECT_EQ(hi.rfind("  ", 0) == 0, padded);
+        EXPECT_EQ(hl.rfind("  ", 0) == 0, padded);
 
         bool valid = false;
         auto hi_cps = code_points(without_placeholders(hi), valid);
@@ -94,7 +116,7 @@ TEST_F(LangTest, EveryRowHasAllThreeLanguagesInTheirScriptsAndTheKeysPlaceholder
         std::string word;
         auto end_word = [&] {
             if (!word.empty()) {
-                EXPECT_TRUE(KEY_NAMES.count(word)) << "Latin word in Hindi: " << word;
+                EXPECT_TRUE(is_key_name(word)) << "Latin word in Hindi: " << word;
             }
             word.clear();
         };
@@ -147,6 +169,67 @@ TEST_F(LangTest, ShownTextsOfOtherScreensAreKeys) {
     EXPECT_FALSE(Lang::has_key("settings"));
     EXPECT_FALSE(Lang::has_key("CHAI • PAKORA"));
     EXPECT_FALSE(Lang::has_key("ZOOM -"));
+}
+
+TEST_F(LangTest, HudAndRideTextsAreKeys) {
+    const char* must_be_keys[] = {"NORMAL  •  hold Shift for TURBO",
+                                  "Turn your phone sideways to drive",
+                                  "Open the map",
+                                  "PHOTO MODE — Mouse: orbit   •   Wheel: zoom   •   F: capture   •   Esc: back",
+                                  "%s — press V for the %s",
+                                  "%s  •  SWAP for the %s",
+                                  "  Get Out (F)  ",
+                                  "  Back to Road (R)  ",
+                                  "  Sit (1)  ",
+                                  "  Sleep (2)  ",
+                                  "  Wave (3)  ",
+                                  "  Namaste (4)  ",
+                                  "SWIMMING  •  hold Shift to swim faster",
+                                  "WADING",
+                                  "ON FOOT  •  hold Shift to run",
+                                  "BOATING  •  W/S row  •  A/D turn",
+                                  "You have reached Nainital",
+                                  "F — get in your boat",
+                                  "F — hire this boat (%d coins)",
+                                  "F — get in",
+                                  "Sit — sit on the bench",
+                                  "1 — sit on the bench",
+                                  "F — step ashore",
+                                  "Press E — %s viewpoint",
+                                  "Welcome, ",
+                                  "Switched to the ",
+                                  "Reached %s  •  %s",
+                                  "Kathgodam to the lake in %s%s",
+                                  "  •  your best!",
+                                  "Day %d bonus",
+                                  "Back in the vehicle",
+                                  "Back on the road",
+                                  "Back on the shore",
+                                  "Photo saved",
+                                  "Boat hire is {c} %d — you have {c} %d. Drive the taxi (J) to earn more.",
+                                  "Boat hired for {c} %d — it is yours for this visit"};
+    for (const char* k : must_be_keys)
+        EXPECT_TRUE(Lang::has_key(k)) << k;
+}
+
+TEST_F(LangTest, KeyHelpTranslatesAsLinesAndAsOneBlock) {
+    const std::string lines[] = {
+        "W A S D / Arrows — Drive   •   Space — Brake   •   Shift — Turbo   •   Q — Auto drive   •   C — Camera "
+        "view   •   L — Lights   •   H — Horn   •   V — Switch Vehicle",
+        "Mouse — Look   •   Wheel / + − — Zoom   •   F — Get Out / Board Boat (in Photo Mode: capture)   •   E — "
+        "Viewpoint   •   P — Photo Mode   •   M — Map   •   T — Time +3h   •   R — Back to Road   •   Esc — Menu",
+        "On foot: WASD — Walk   •   Shift — Run   •   Space — Jump   •   Mouse drag — Look around   •   1 Sit   •   "
+        "2 Sleep   •   3 Wave   •   4 Namaste   •   F — back to vehicle / boat"};
+    const std::string block = lines[0] + "\n" + lines[1] + "\n" + lines[2];
+    for (int lang : {Lang::HINDI, Lang::HINGLISH}) {
+        std::string joined;
+        for (const std::string& l : lines) {
+            ASSERT_TRUE(Lang::has_key(l)) << l;
+            joined += (joined.empty() ? "" : "\n") + Lang::lookup(lang, l);
+        }
+        EXPECT_EQ(Lang::lookup(lang, block), joined) << lang;
+    }
+    EXPECT_NE(Lang::lookup(Lang::HINDI, block), block);
 }
 
 TEST_F(LangTest, LookupInEachLanguage) {
@@ -220,6 +303,12 @@ TEST_F(LangTest, TranslatedFormatsFillWithTheSameValues) {
     Lang::set_language(Lang::HINGLISH);
     EXPECT_EQ(Lang::tf("%s  •  %.1f km left", {"Bhowali", 12.5}), "Bhowali  •  12.5 km baaki");
     EXPECT_EQ(Lang::tf("%s joined  •  %d/10", {"Asha", 3}), "Asha join ho gaye  •  3/10");
+    EXPECT_EQ(Lang::tf("%s  •  SWAP for the %s", {"ROADSTER", "4x4"}), "ROADSTER  •  4x4 ke liye BADLO dabao");
+    Lang::set_language(Lang::HINDI);
+    // This vehicle first, then the other, as in English.
+    EXPECT_EQ(Lang::tf("%s — press V for the %s", {"4X4 SUV", "bike"}), "4X4 SUV — bike के लिए V दबाएँ");
+    EXPECT_EQ(Lang::tf("Boat hire is {c} %d — you have {c} %d. Drive the taxi (J) to earn more.", {50, 20}),
+              "नाव का किराया {c} 50 है — आपके पास {c} 20 हैं। और कमाने के लिए टैक्सी चलाएँ (J)।");
     Lang::set_language(Lang::ENGLISH);
     EXPECT_EQ(Lang::tf("Saved ride: %.1f km along the road", {4.25}), "Saved ride: 4.2 km along the road");
 }
