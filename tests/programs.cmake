@@ -49,3 +49,10 @@ if(TARGET hv_tests_game)
     COMMAND ${CMAKE_SOURCE_DIR}/tests/run_xvfb.sh $<TARGET_FILE:hv_tests_game> --gtest_filter=TerrainScreens.*)
   set_tests_properties(terrainview.xvfb_pictures PROPERTIES ENVIRONMENT "HV_REQUIRE_GL=1;ASAN_OPTIONS=detect_leaks=0")
 endif()
+# The SUV on the road at Kathgodam in the chase and driver views, the bike parked
+# and a plate close up; pictures land in build/vehicle_views.
+if(TARGET hv_tests_game)
+  add_test(NAME vehicles.xvfb_pictures
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/run_xvfb.sh $<TARGET_FILE:hv_tests_game> --gtest_filter=VehicleScreens.*)
+  set_tests_properties(vehicles.xvfb_pictures PROPERTIES ENVIRONMENT "HV_REQUIRE_GL=1;ASAN_OPTIONS=detect_leaks=0")
+endif()

@@ -47,6 +47,7 @@ void Vehicle::setup(std::unique_ptr<Node3D> new_model, const TerrainData* ground
     wheelbase = bike ? 1.45f : 2.6f;
     wheel_r = bike ? 0.31f : 0.33f;
     _read_model();
+    _read_body();
 }
 
 void Vehicle::_clear_parts() {
@@ -130,6 +131,8 @@ void Vehicle::_read_model() {
 }
 
 void Vehicle::swap_model(std::unique_ptr<Node3D> new_model) {
+    const bool lamps_were_on = headlights_on;
+    door_open = {{"L", 0.0f}, {"R", 0.0f}};
     if (model) {
         Node3D* old = model;
         model = nullptr;
@@ -142,6 +145,7 @@ void Vehicle::swap_model(std::unique_ptr<Node3D> new_model) {
         }
     }
     setup(std::move(new_model), terrain, is_bike);
+    set_headlights(lamps_were_on);
     if (_placed) place_at(_sim_valid ? _sim_pos : position(), yaw);
 }
 
@@ -369,6 +373,7 @@ void Vehicle::physics_process(double dtd) {
 
     // 17. Wheel spin (the lamps follow with the body).
     wheel_spin += (speed / wheel_r) * dt;
+    _apply_lamps();
 }
 
 glm::vec3 Vehicle::_circle_contact(const glm::vec3& q, float cx, float cz, float least, const char* what,
@@ -551,8 +556,9 @@ float Vehicle::view_yaw() const {
     return view_yaw_at(tree() ? static_cast<float>(tree()->physics_interpolation_fraction()) : 1.0f);
 }
 
-void Vehicle::process(double /*dt*/) {
+void Vehicle::process(double dt) {
     if (active && _sim_valid) set_transform(view_transform());
+    update_body(static_cast<float>(dt));
 }
 
 } // namespace hv

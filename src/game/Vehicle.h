@@ -20,6 +20,9 @@ namespace hv {
 // the terrain. The step keeps its own pose (step_transform); whatever draws or
 // follows the vehicle reads the pose blended between the last two steps
 // (view_transform), so drawing never disturbs the simulation.
+class Light;
+class Material;
+
 class Vehicle : public Node3D {
 public:
     // Obstacle circles as (x, z, radius), shared with the world and read in place.
@@ -38,6 +41,25 @@ public:
     static constexpr float BIKE_LEAN_MAX = 0.3f;
 
     explicit Vehicle(std::string name = "Vehicle");
+
+    // --- body: lamps and moving parts, drawn every frame from the interpolated pose
+    static constexpr float HEADLIGHT_ENERGY = 24.0f;
+    static constexpr float STEERING_WHEEL_TURNS = 2.4f;
+    // 0..1 per side ("L", "R"); the intro and the taxi's boarding scenes open them.
+    std::map<std::string, float> door_open{{"L", 0.0f}, {"R", 0.0f}};
+    // 1 = side stand down.
+    float stand_down = 0.0f;
+    // Engine shake 0..1 (the intro's engine start).
+    float shake = 0.0f;
+    std::vector<Light*> headlights;
+    bool headlights_on = false;
+    void set_headlights(bool on);
+    bool toggle_headlights();
+    // The glowing copies of the lamp materials: lenses at the front, tail lamps at the back.
+    const std::vector<std::shared_ptr<Material>>& lens_materials() const { return _lens_mats; }
+    const std::vector<std::shared_ptr<Material>>& tail_materials() const { return _tail_mats; }
+    // Poses the wheels, fork, steering wheel, doors and stand, and shakes the model.
+    void update_body(float dt);
 
     // --- handling (setup gives the bike its own)
     float max_speed = 57.0f;
@@ -176,6 +198,14 @@ private:
     float _cur_yaw = 0.0f;
     bool _sim_valid = false;
     std::map<std::string, Node3D*> _markers;
+
+    // --- body
+    void _read_body();
+    void _apply_lamps();
+    std::vector<std::shared_ptr<Material>> _lens_mats;
+    std::vector<std::shared_ptr<Material>> _tail_mats;
+    std::map<const Node3D*, glm::mat4> _rest;
+    double _clock = 0.0;
 };
 
 } // namespace hv

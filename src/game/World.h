@@ -24,6 +24,7 @@ class BootScreen;
 class Updater;
 class UpdateDialog;
 class ChaseCam;
+class NamePlate;
 class Driver;
 class IntroCutscene;
 class OnFoot;
@@ -315,6 +316,25 @@ public:
     void clear_progress();
     std::optional<Placement> _resume_placement() const;
     void _place_at_spawn(Vehicle* v);
+
+    // --- the player's vehicles, their plates, the driver and the camera
+    std::vector<NamePlate*> name_plates;
+    // The effect the last landing or crash of the vehicle in use asked for ("" for none).
+    std::string last_vehicle_sfx;
+    Vehicle* _make_vehicle(const std::string& scene_name, bool bike);
+    void _build_vehicles();
+    void _park_bike();
+    void _on_landed(float impact, float air_time, Vehicle* v);
+    void _on_crash(float impact, const std::string& what, Vehicle* v);
+    void _build_name_plates();
+    void _update_name_plates();
+    void _make_driver();
+    void set_driver_visible(bool on);
+    void _update_driver();
+    void _build_camera();
+    void _play_vehicle_sfx(const std::string& name);
+    bool _plate_alive(const NamePlate* plate) const;
+    bool _driver_hidden = false;
 
     // Emitted once at the end of a staged boot, as the loading screen starts to fade.
     Signal<> booted;

@@ -172,7 +172,11 @@ void World::_build_houses() {}
 void World::_build_trees() {}
 void World::_build_rocks_ground() {}
 void World::_boot_life() {}
-void World::_boot_vehicles() {}
+void World::_boot_vehicles() {
+    _build_vehicles();
+    // Traffic, landslides and wildlife join here with their issues.
+    _build_camera();
+}
 void World::_build_ui() { _build_hud(); }
 void World::_boot_online() {}
 void World::_build_audio() {}

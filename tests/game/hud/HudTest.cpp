@@ -175,6 +175,8 @@ TEST_F(HudWorld, ToastShowsMarkupInNamesAsText) {
 
 TEST_F(HudWorld, DistanceLeftAndNextViewpoint) {
     straight_road();
+    // The boot parks the car and the bike; these checks start without them.
+    world->car = world->bike = world->active_vehicle = nullptr;
     EXPECT_FLOAT_EQ(world->km_to_nainital(), 0.0f); // no vehicle
     Vehicle* car = vehicle("Car", "suv");
     world->car = world->active_vehicle = car;
@@ -212,6 +214,7 @@ TEST_F(HudWorld, DistanceLeftAndNextViewpoint) {
 
 TEST_F(HudWorld, PlaceNamesAndVehicleLine) {
     world->lake_center = {8000.0f, 6000.0f};
+    world->car = world->bike = world->active_vehicle = nullptr;
     struct Case {
         glm::vec3 pos;
         const char* name;
