@@ -9,7 +9,7 @@
 #endif
 
 #include "BootFixture.h"
-#include "XDisplay.h"
+#include "support/XDisplay.h"
 #include "engine/core/Clock.h"
 #include "engine/render/Image.h"
 #include "engine/ui/GlUiDrawer.h"

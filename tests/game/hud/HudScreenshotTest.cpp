@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "HudFixture.h"
+#include "support/XDisplay.h"
 #include "engine/core/Json.h"
 #include "engine/core/UserDir.h"
 #include "engine/render/Image.h"
@@ -35,52 +36,6 @@ namespace {
 
 constexpr int W = 1280, H = 720;
 
-// A private X server when the test has no display of its own.
-class PrivateX {
-public:
-    PrivateX() {
-        const char* d = std::getenv("DISPLAY");
-        if (d && *d) return;
-        for (int n = 360 + getpid() % 40; n < 460; ++n) {
-            const std::string sock = "/tmp/.X11-unix/X" + std::to_string(n);
-            if (Files::exists(sock) || Files::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
-            _pid = fork();
-            if (_pid == 0) {
-                const std::string disp = ":" + std::to_string(n);
-                execlp("Xvfb", "Xvfb", disp.c_str(), "-screen", "0", "1280x720x24", "-nolisten", "tcp",
-                       static_cast<char*>(nullptr));
-                _exit(127);
-            }
-            for (int i = 0; i < 100 && !Files::exists(sock); ++i)
-                usleep(50000);
-            if (!Files::exists(sock)) {
-                stop();
-                return;
-            }
-            setenv("DISPLAY", (":" + std::to_string(n)).c_str(), 1);
-            _ours = true;
-            return;
-        }
-    }
-    ~PrivateX() { stop(); }
-    bool ok() const {
-        const char* d = std::getenv("DISPLAY");
-        return d && *d;
-    }
-
-private:
-    void stop() {
-        if (_pid > 0) {
-            kill(_pid, SIGTERM);
-            waitpid(_pid, nullptr, 0);
-            _pid = -1;
-        }
-        if (_ours) unsetenv("DISPLAY");
-        _ours = false;
-    }
-    pid_t _pid = -1;
-    bool _ours = false;
-};
 
 // A hidden window's GL context drawing into an off-screen picture.
 class Canvas {
@@ -240,7 +195,7 @@ protected:
 TEST_F(HudScreenshot, DrivingInEnglishAndHindi) {
     ASSERT_TRUE(baked.have_assets()) << "the asset bake has not run";
     ASSERT_TRUE(baked.have_world()) << "the world bake has not run";
-    PrivateX x;
+    hvtest::XDisplay x{360};
     ASSERT_TRUE(x.ok()) << "no X display and Xvfb would not start";
     Canvas canvas;
     ASSERT_TRUE(canvas.ok()) << SDL_GetError();

@@ -16,6 +16,7 @@
 #endif
 
 #include "engine/core/Files.h"
+#include "support/XDisplay.h"
 #include "engine/core/SceneTree.h"
 #include "engine/render/Image.h"
 #include "engine/ui/Font.h"
@@ -44,52 +45,6 @@ std::string font_file(const std::string& name) {
     return Files::exists(baked) ? baked : "/usr/share/fonts/truetype/noto/" + name;
 }
 
-// A private X server for the test when it has no display of its own.
-class XServer {
-public:
-    XServer() {
-        const char* d = std::getenv("DISPLAY");
-        if (d && *d) return;
-        for (int n = 150 + getpid() % 40; n < 250; ++n) {
-            const std::string sock = "/tmp/.X11-unix/X" + std::to_string(n);
-            if (Files::exists(sock) || Files::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
-            _pid = fork();
-            if (_pid == 0) {
-                const std::string disp = ":" + std::to_string(n);
-                execlp("Xvfb", "Xvfb", disp.c_str(), "-screen", "0", "1280x720x24", "-nolisten", "tcp",
-                       static_cast<char*>(nullptr));
-                _exit(127);
-            }
-            for (int i = 0; i < 100 && !Files::exists(sock); ++i)
-                usleep(50000);
-            if (!Files::exists(sock)) {
-                stop();
-                return;
-            }
-            setenv("DISPLAY", (":" + std::to_string(n)).c_str(), 1);
-            _ours = true;
-            return;
-        }
-    }
-    ~XServer() { stop(); }
-    bool ok() const {
-        const char* d = std::getenv("DISPLAY");
-        return d && *d;
-    }
-
-private:
-    void stop() {
-        if (_pid > 0) {
-            kill(_pid, SIGTERM);
-            waitpid(_pid, nullptr, 0);
-            _pid = -1;
-        }
-        if (_ours) unsetenv("DISPLAY");
-        _ours = false;
-    }
-    pid_t _pid = -1;
-    bool _ours = false;
-};
 
 bool any_face_draws(const Font& font, uint32_t cp) {
     for (auto& f : font.faces())
@@ -119,7 +74,7 @@ TEST(LangScreenshot, HindiAndHinglishRowsDrawWithTheFallbackFont) {
     ASSERT_TRUE(Lang::font_fallback_in_force());
     EXPECT_TRUE(any_face_draws(*def, U'स'));
 
-    XServer x;
+    hvtest::XDisplay x{460};
     ASSERT_TRUE(x.ok()) << "no X display and Xvfb would not start";
 #if defined(__SANITIZE_ADDRESS__)
     // The GL driver's own allocations are freed by nobody and come from a module

@@ -1,5 +1,7 @@
 #pragma once
 // A private X server for a test that draws with GL when it has no display of its own.
+// Suites pass different display bases so tests running side by side rarely race
+// for the same free display number.
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -13,10 +15,10 @@ namespace hvtest {
 
 class XDisplay {
 public:
-    XDisplay() {
+    explicit XDisplay(int base = 260) {
         const char* d = std::getenv("DISPLAY");
         if (d && *d) return;
-        for (int n = 260 + getpid() % 40; n < 360; ++n) {
+        for (int n = base + getpid() % 40; n < base + 100; ++n) {
             const std::string sock = "/tmp/.X11-unix/X" + std::to_string(n);
             if (hv::Files::exists(sock) || hv::Files::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
             _pid = fork();
