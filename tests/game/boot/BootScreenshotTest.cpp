@@ -10,6 +10,7 @@
 
 #include "BootFixture.h"
 #include "support/XDisplay.h"
+#include "support/GlCanvas.h"
 #include "engine/core/Clock.h"
 #include "engine/render/Image.h"
 #include "engine/ui/GlUiDrawer.h"
@@ -52,55 +53,7 @@ int count_near(const Image& img, glm::ivec4 box, glm::vec4 colour, float toleran
     return n;
 }
 
-class GlWindow {
-public:
-    GlWindow() {
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        _win = SDL_CreateWindow("boot", 0, 0, W, H, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (!_win) return;
-        _ctx = SDL_GL_CreateContext(_win);
-        if (!_ctx) return;
-        glGenFramebuffers(1, &_fbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
-        glGenRenderbuffers(1, &_rb);
-        glBindRenderbuffer(GL_RENDERBUFFER, _rb);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, W, H);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _rb);
-        _ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    }
-    ~GlWindow() {
-        if (_ctx) {
-            glDeleteRenderbuffers(1, &_rb);
-            glDeleteFramebuffers(1, &_fbo);
-            SDL_GL_DeleteContext(_ctx);
-        }
-        if (_win) SDL_DestroyWindow(_win);
-        SDL_Quit();
-    }
-    bool ok() const { return _ok; }
-    Image read() const {
-        Image shot;
-        shot.create(W, H);
-        std::vector<uint8_t> rows(static_cast<size_t>(W) * H * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
-        for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x) {
-                const uint8_t* p = &rows[(static_cast<size_t>(H - 1 - y) * W + x) * 4];
-                shot.set_pixel(x, y, {p[0], p[1], p[2], 255});
-            }
-        return shot;
-    }
-
-private:
-    SDL_Window* _win = nullptr;
-    SDL_GLContext _ctx = nullptr;
-    GLuint _fbo = 0, _rb = 0;
-    bool _ok = false;
-};
+using GlWindow = hvtest::GlCanvas;
 
 // Boots a world as the running scene and keeps the first frame drawn while the
 // stage CAUGHT_AT is on screen.
