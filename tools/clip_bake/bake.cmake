@@ -33,10 +33,7 @@ function(hv_clip_bake_tests)
     add_custom_target(hv_people_assets DEPENDS ${HV_CLIP_STAMP} ${HV_ASSET_STAMP})
     add_dependencies(hv_tests_game hv_people_assets)
   endif()
-  if(TARGET hv_tests_clip_bake)
-    add_test(NAME clip_bake.xvfb_pictures
-      COMMAND ${CMAKE_SOURCE_DIR}/tests/run_xvfb.sh $<TARGET_FILE:hv_tests_clip_bake> --gtest_filter=PeoplePictures.*)
-    set_tests_properties(clip_bake.xvfb_pictures PROPERTIES ENVIRONMENT "HV_REQUIRE_GL=1;ASAN_OPTIONS=detect_leaks=0")
-  endif()
+  # Defined with the other GL suites in tests/programs.cmake (read before this runs).
+  hv_add_xvfb_suite(clip_bake.xvfb_pictures hv_tests_clip_bake "PeoplePictures.*")
 endfunction()
 cmake_language(DEFER CALL hv_clip_bake_tests)
