@@ -56,6 +56,8 @@ class Control;
 class TitleScreen;
 class BigMap;
 class AudioPlayer;
+class LineEdit;
+struct InputEvent;
 
 class World : public hv::Node3D {
 public:
@@ -316,6 +318,101 @@ public:
     void clear_progress();
     std::optional<Placement> _resume_placement() const;
     void _place_at_spawn(Vehicle* v);
+
+    // --- the per-frame work and the input routing
+    static constexpr float PROGRESS_PERIOD = 5.0f;
+    static constexpr float PLACE_PERIOD = 0.25f;
+    static constexpr float MINIMAP_PERIOD = 0.12f;
+    static constexpr float RIPPLE_PERIOD = 0.3f;
+    static constexpr float TOAST_SECONDS = 2.2f;
+    float _progress_t = 0.0f;
+    float _place_t = 0.0f;
+    float _minimap_t = 0.0f;
+    float _veh_ripple_t = 0.0f;
+    float _toast_t = 0.0f;
+    std::string _toast_next;
+    int _eco_state = -1;
+    bool _character_pending = false;
+    Label* fps_label = nullptr;
+    // The frame rate the frame-rate line shows; the program's loop keeps it current.
+    float fps_now = 0.0f;
+    // Tests hear the per-frame work's steps by name, in the order they run.
+    std::function<void(const char*)> frame_step_hook;
+
+    void process(double dt) override;
+    bool input(const InputEvent& ev) override;
+    bool unhandled_input(const InputEvent& ev) override;
+    // The world's per-frame work, one drawn frame of `dt` seconds.
+    void _frame(float dt);
+    void _frame_step(const char* name) {
+        if (frame_step_hook) frame_step_hook(name);
+    }
+    void _run_toast(float dt);
+    void _update_play_lines(float dt);
+    void _update_mode_line();
+    void _update_prompt_on_foot();
+    void _find_viewpoint();
+    // Shows the message when the toast on show ends, or now when it has little time left.
+    void toast_after(const std::string& msg);
+    bool playing() const {
+        return state == State::DRIVING || state == State::ONFOOT || state == State::BOAT;
+    }
+    // What F does while playing: get out, get in, take or leave a boat.
+    void _f_action();
+    void _on_pose_button(int n);
+    void set_auto_drive(bool on);
+    void open_pause_menu();
+    void back_to_road();
+
+    // --- the title hand-off, the openers, the garage and wardrobe, the ride setup screen
+    Node* controls_help = nullptr;
+    Node* underwater = nullptr;
+    Node* rotate_gate = nullptr;
+    Node* shop_menu = nullptr;
+    UiLayer* setup_layer = nullptr;
+    UiLayer* gallery_layer = nullptr;
+    LineEdit* setup_name_edit = nullptr;
+    Label* setup_progress_label = nullptr;
+    Button* setup_restart_btn = nullptr;
+    Button* setup_go_btn = nullptr;
+    Button* _car_card = nullptr;
+    Button* _bike_card = nullptr;
+    std::vector<Button*> _char_cards;
+    std::string setup_vehicle = "car";
+    int setup_character = 0;
+    // The turning parts of the setup screen's previews.
+    std::vector<Node3D*> _previews;
+
+    void _build_title();
+    void _title_enter();
+    void _title_camera(double dt);
+    void open_shop(const std::string& tab = "");
+    void open_game_settings();
+    void open_controls();
+    void open_settings();
+    void open_gallery();
+    void close_gallery();
+    void set_fullscreen(bool on);
+    void play_click();
+    std::string character_model() const;
+    void use_character(const std::string& model);
+    bool owns_character(int index) const;
+    std::string garage_model(const std::string& slot) const;
+    void apply_garage();
+    void apply_shop_look(bool repaint = true);
+    void apply_extras();
+    void apply_wardrobe();
+    void on_shop_bought(const std::string& id);
+    void _build_setup();
+    void open_setup();
+    void close_setup();
+    void confirm_setup();
+    void select_vehicle(const std::string& v);
+    void select_character(int i);
+    void _refresh_setup_progress();
+    void _on_restart_from_start();
+    void _refresh_owned_cards();
+    void _refresh_vehicle_cards();
 
     // --- the player's vehicles, their plates, the driver and the camera
     std::vector<NamePlate*> name_plates;

@@ -110,6 +110,7 @@ int main(int argc, char** argv) {
     // Without a sound card the game still runs, mixing into memory.
     AudioServer::main().open_output(opt.headless);
 
+    Renderer::set_current(renderer.get());
     SceneTree tree(clock.get());
     Gui gui(tree, platform.get());
     gui.set_window_size(platform->window_size());

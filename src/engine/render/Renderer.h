@@ -19,10 +19,17 @@ namespace hv {
 class Renderer {
 public:
     using ScreenshotFn = std::function<void(const Image&)>;
-    virtual ~Renderer() = default;
+    virtual ~Renderer() {
+        if (_current == this) _current = nullptr;
+    }
 
     virtual bool init() { return true; }
     virtual std::string name() const = 0;
+
+    // The renderer that draws the running game's frames, for code that needs its views
+    // (render scale, off-screen previews, photos). The program sets it; tests may.
+    static Renderer* current() { return _current; }
+    static void set_current(Renderer* r) { _current = r; }
 
     RenderView& main_view() { return _main; }
     // Off-screen views are owned by the caller; remove them before they go.
@@ -54,6 +61,7 @@ protected:
     Material _default_material;
 
 private:
+    static inline Renderer* _current = nullptr;
     RenderList _list;
     std::vector<ScreenshotFn> _shots;
 };
