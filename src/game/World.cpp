@@ -88,10 +88,7 @@ void World::_save_settings() {
     settings->save_file(player);
 }
 
-// Input actions and the window mode belong to the input map and the display
-// settings; each fills its own step here.
-void World::_ensure_actions() {}
-
+// The window mode belongs to the display settings, which fill this step.
 void World::_apply_display() {}
 
 void World::set_time_of_day(float hour) {

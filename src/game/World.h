@@ -363,6 +363,8 @@ public:
     void set_auto_drive(bool on);
     void open_pause_menu();
     void back_to_road();
+    // Puts the active vehicle at rest anywhere, and the camera with it at once.
+    void teleport_active(float x, float z, float yaw);
 
     // --- the title hand-off, the openers, the garage and wardrobe, the ride setup screen
     Node* controls_help = nullptr;

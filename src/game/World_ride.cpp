@@ -14,9 +14,6 @@
 
 namespace hv {
 
-// The main loop's countdown hides the line again; here the message is put on it.
-void World::toast(const std::string& msg) { _show_toast_line(msg); }
-
 void World::begin_drive() {
     if (state == State::DRIVING) return;
     if (state == State::TITLE) set_time_of_day(_drive_hour);

@@ -18,6 +18,7 @@
 #include "engine/ui/Font.h"
 #include "engine/ui/GlUiDrawer.h"
 #include "engine/ui/Gui.h"
+#include "game/InputMap.h"
 #include "game/Launch.h"
 
 using namespace hv;
@@ -112,6 +113,7 @@ int main(int argc, char** argv) {
 
     Renderer::set_current(renderer.get());
     SceneTree tree(clock.get());
+    InputMap::install(tree.input());
     Gui gui(tree, platform.get());
     gui.set_window_size(platform->window_size());
     Platform* pp = platform.get();

@@ -81,6 +81,8 @@ constexpr int32_t CTRL = SPECIAL | 22;
 constexpr int32_t META = SPECIAL | 23;
 constexpr int32_t ALT = SPECIAL | 24;
 constexpr int32_t CAPSLOCK = SPECIAL | 25;
+constexpr int32_t KP_ADD = SPECIAL | 26;
+constexpr int32_t KP_SUBTRACT = SPECIAL | 27;
 constexpr int32_t F1 = SPECIAL | 0x30; // F1 .. F12 follow
 inline constexpr int32_t letter(char c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
 inline constexpr int32_t f(int n) { return F1 + (n - 1); }

@@ -23,7 +23,8 @@ const KeyPair SPECIAL_KEYS[] = {
     {SDLK_PAGEUP, Key::PAGEUP}, {SDLK_PAGEDOWN, Key::PAGEDOWN}, {SDLK_LSHIFT, Key::SHIFT},
     {SDLK_RSHIFT, Key::SHIFT},  {SDLK_LCTRL, Key::CTRL},        {SDLK_RCTRL, Key::CTRL},
     {SDLK_LGUI, Key::META},     {SDLK_RGUI, Key::META},         {SDLK_LALT, Key::ALT},
-    {SDLK_RALT, Key::ALT},      {SDLK_CAPSLOCK, Key::CAPSLOCK},
+    {SDLK_RALT, Key::ALT},      {SDLK_CAPSLOCK, Key::CAPSLOCK}, {SDLK_KP_PLUS, Key::KP_ADD},
+    {SDLK_KP_MINUS, Key::KP_SUBTRACT},
 };
 
 void fill_mods(InputEvent& e, uint16_t mod) {
