@@ -116,15 +116,11 @@ int main() {
 
     const double dt = SceneTree::PHYSICS_DT;
     const int frames = static_cast<int>(game_seconds / dt + 0.5);
-    bool bench_feeds = false;
     double frame_ms = 0.0;
     for (int i = 0; i < frames; ++i) {
         ride_on(pilot, world->terrain, *car);
         const auto t0 = std::chrono::steady_clock::now();
         tree.iteration_dt(dt);
-        // Until the world's own loop feeds the travel log, the bench does.
-        if (i == 0) bench_feeds = world->journey->data.trips == 0;
-        if (bench_feeds) world->_update_journey(dt);
         frame_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     }
 
