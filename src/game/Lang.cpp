@@ -167,6 +167,17 @@ const std::vector<Lang::Row> ROWS = {
     {"Saved ride: %.1f km along the road", "सहेजा गया सफ़र: सड़क पर %.1f किमी", "Saved ride: sadak par %.1f km"},
     {"Tip: turn your phone sideways — the road needs the width.", "सुझाव: फ़ोन को आड़ा करें — सड़क को चौड़ाई चाहिए।",
      "Tip: phone ko aada karo — sadak ko chaudai chahiye."},
+    // Title screen: the kicker over the name, the facts, the account and shop
+    // buttons and the map credit (the ground and roads are the game's own bake).
+    {"KATHGODAM  —  NAINITAL   •   NH-109", "काठगोदाम  —  नैनीताल   •   एनएच-109",
+     "KATHGODAM  —  NAINITAL   •   NH-109"},
+    {"33.9 km", "33.9 किमी", "33.9 km"},
+    {"1,943 m", "1,943 मी", "1,943 m"},
+    {"My account", "मेरा खाता", "Mera account"},
+    {"SHOP  %s", "दुकान  %s", "SHOP  %s"},
+    {"Terrain and roads: Hillvane Drive's own model of the hills, built by its world bake",
+     "ज़मीन और सड़कें: हिलवेन ड्राइव का अपना पहाड़ी मॉडल, जिसे उसके वर्ल्ड बेक ने बनाया",
+     "Zameen aur sadkein: Hillvane Drive ka apna pahadi model, jise uske world bake ne banaya"},
 
     // Pause menu, portrait gate, screen headers, big map and settings pages
     {"PAUSED", "रुका हुआ", "RUKA HUA"},
@@ -361,6 +372,47 @@ const std::vector<Lang::Row> ROWS = {
      "Pedal maaro — W / S se aage-peeche, A / D se modo, F se kinare utro"},
     {"Back on the shore", "वापस किनारे पर", "Wapas kinare par"},
     {"Photo saved", "तस्वीर सहेज ली गई", "Photo save ho gayi"},
+
+    // Ride setup screen: the header, the saved-ride line and the buttons
+    {"CHOOSE YOUR RIDE", "अपनी सवारी चुनें", "APNI SAWAARI CHUNO"},
+    {"Your name", "आपका नाम", "Aapka naam"},
+    {"Enter your name", "अपना नाम लिखें", "Apna naam likho"},
+    {"CHOOSE YOUR DRIVER", "अपना ड्राइवर चुनें", "APNA DRIVER CHUNO"},
+    {"Restart from Kathgodam", "काठगोदाम से फिर शुरू करें", "Kathgodam se phir shuru karo"},
+    {"MY LOOK", "मेरा लुक", "MERA LOOK"},
+    {"Saved ride: %.1f km along the road.", "सहेजा गया सफ़र: सड़क पर %.1f किमी।", "Saved ride: sadak par %.1f km."},
+    {"Starts at Kathgodam, 571 m.", "काठगोदाम से शुरू, 571 मी।", "Kathgodam se shuru, 571 m."},
+    // Filled with the character's name.
+    {"You will be %s the next time you get in.", "अगली बार गाड़ी में बैठने पर आप %s होंगे।",
+     "Agli baar gaadi me baithne par aap %s honge."},
+    // Ride setup screen: the vehicle cards, one title and blurb per model the garage fits
+    {"4x4 SUV", "4×4 एसयूवी", "4x4 SUV"},
+    {"Go-anywhere 4x4 • driver view from the cabin", "हर जगह जाने वाली 4×4 • केबिन से ड्राइवर व्यू",
+     "Har jagah jaane wali 4x4 • cabin se driver view"},
+    {"ROADSTER", "रोडस्टर", "ROADSTER"},
+    {"Light and quick • kick out left and right", "हल्की और तेज़ • बाएँ और दाएँ किक मारें",
+     "Halki aur tez • left aur right kick maaro"},
+    {"OPEN JEEP", "खुली जीप", "KHULI JEEP"},
+    {"No roof, roll cage • the wind in your face", "छत नहीं, रोल केज • चेहरे पर हवा",
+     "Chhat nahi, roll cage • chehre par hawa"},
+    {"SCOOTY", "स्कूटी", "SCOOTY"},
+    {"Step-through • feet on the floorboard", "बीच से खुली • पैर फ़र्श पर", "Beech se khuli • pair floorboard par"},
+    {"CRUISER", "क्रूज़र", "CRUISER"},
+    {"Long and low • feet forward, arms wide", "लंबी और नीची • पैर आगे, बाँहें फैली",
+     "Lambi aur neechi • pair aage, baahein faili"},
+    // Ride setup screen: the characters' blurbs (their names stay as written)
+    {"Weekend rider", "वीकेंड राइडर", "Weekend rider"},
+    {"Road-trip regular", "रोड ट्रिप का शौकीन", "Road trip ka shaukeen"},
+    {"Trail scout", "रास्तों का खोजी", "Raaston ka khoji"},
+    {"Hill explorer", "पहाड़ों की खोजी", "Pahadon ki khoji"},
+    {"Night cruiser", "रात का मुसाफ़िर", "Raat ka musafir"},
+    {"Knows every bend", "हर मोड़ जानता है", "Har mod jaanta hai"},
+    {"Backpacker", "बैकपैकर", "Backpacker"},
+    {"Photographer", "फ़ोटोग्राफ़र", "Photographer"},
+    {"City traveller", "शहरी यात्री", "Shehri yatri"},
+    {"Tea collector", "चाय की शौकीन", "Chai ki shaukeen"},
+    {"Long-distance rider", "लंबी दूरी का राइडर", "Lambi doori ka rider"},
+    {"Sharp suit, sharp lines", "तीखा सूट, तीखे अंदाज़", "Teekha suit, teekhe andaaz"},
 };
 
 struct State {

@@ -6,9 +6,11 @@
 
 #include "engine/ui/Label.h"
 #include "engine/ui/UiLayer.h"
+#include "game/ChaseCam.h"
 #include "game/Journey.h"
 #include "game/Lang.h"
 #include "game/VehicleCatalog.h"
+#include "game/TitleScreen.h"
 #include "game/World.h"
 #include "game/people/Driver.h"
 
@@ -17,12 +19,24 @@ namespace hv {
 void World::begin_drive() {
     if (state == State::DRIVING) return;
     if (state == State::TITLE) set_time_of_day(_drive_hour);
+    // The economy hands out the daily bonus here once it is part of the game.
     state = State::DRIVING;
+    if (title_layer) title_layer->set_visible(false);
     if (hud) hud->set_visible(true);
     if (photo_hint) photo_hint->hide();
-    if (active_vehicle) active_vehicle->active = true;
+    if (active_vehicle) {
+        active_vehicle->active = true;
+        active_vehicle->shake = 0.0f;
+        active_vehicle->door_open["R"] = 0.0f;
+        if (cam) {
+            cam->set_follow(active_vehicle);
+            cam->set_view(ChaseCam::View::CHASE);
+        }
+    }
     // Seated again, whatever the walk or the boat last asked of the body.
     if (driver) driver->override_pose.reset();
+    _park_bike();
+    _update_driver();
 }
 
 void World::start_intro() {
@@ -37,6 +51,7 @@ void World::_on_intro_finished() {
 }
 
 void World::_to_title() {
+    // Leaving a room comes first here once online play is part of the game.
     _journey_fresh = true;
     // So a new trip begins even when the title is left again before another frame runs.
     _journey_was_driving = false;
@@ -46,12 +61,25 @@ void World::_to_title() {
     _drive_hour = time_of_day;
     state = State::TITLE;
     set_time_of_day(TITLE_HOUR);
+    _title_enter();
     if (active_vehicle) active_vehicle->active = false;
+    if (title_layer) title_layer->set_visible(true);
     if (hud) hud->set_visible(false);
+    if (cam) {
+        cam->mode = ChaseCam::Mode::MANUAL;
+        cam->fov = 75.0f;
+        cam->near_plane = 0.3f;
+    }
     if (driver) {
         driver->override_pose.reset();
         if (active_vehicle && driver->vehicle != active_vehicle) driver->attach(active_vehicle);
     }
+    if (car) {
+        car->door_open["R"] = 0.0f;
+        car->shake = 0.0f;
+    }
+    _park_bike();
+    _update_driver();
 }
 
 void World::switch_vehicle() {
@@ -66,7 +94,15 @@ void World::switch_vehicle() {
     from->active = false;
     to->active = true;
     active_vehicle = to;
+    if (cam) {
+        cam->set_follow(to);
+        cam->set_view(ChaseCam::View::CHASE);
+    }
+    _update_vehicle_label();
+    _park_bike();
     if (driver) driver->attach(to);
+    _update_driver();
+    play_click();
     toast(Lang::t("Switched to the ") + VehicleCatalog::spec(to->model_id).short_name);
 }
 

@@ -125,6 +125,13 @@ glm::vec4 mark_at(float x, float y) {
     return c;
 }
 
+// The emblem: the mark's disc alone, filling a square with a little room round it.
+// The name sits well below the disc in the mark, so none of it shows here.
+glm::vec4 icon_at(float x, float y) {
+    const float k = 248.0f / 256.0f;
+    return mark_at(196.0f + x * k, 6.0f + y * k);
+}
+
 // The car, side on, facing right: the way the bar grows.
 glm::vec4 car_at(float x, float y) {
     glm::vec4 c(0.0f);
@@ -154,6 +161,7 @@ std::vector<BakedTexture> BrandBaker::bake_all() {
     std::vector<BakedTexture> out;
     out.push_back({MARK, render(640, 400, mark_at), false});
     out.push_back({CAR, render(160, 80, car_at), false});
+    out.push_back({ICON, render(256, 256, icon_at), false});
     return out;
 }
 
