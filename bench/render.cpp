@@ -1,12 +1,16 @@
 // Frame time and draw calls of the baked terrain, roads and guardrails at
 // 1280 x 720 from the fixed cameras (the start at Kathgodam, a hairpin, the
-// lake from above Tallital). Software GL under Xvfb; without a display the
-// null renderer counts the same draw calls and the times say only CPU cost.
+// lake from above Tallital), at the Low and the High graphics preset, each put
+// in force the way the game does it: the settings object holds the preset and
+// the graphics applier pushes it into the renderer and the sun. Software GL
+// under Xvfb; without a display the null renderer counts the same draw calls
+// and the times say only CPU cost.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/GamePaths.h"
@@ -17,6 +21,9 @@
 #include "engine/render/GlRenderer.h"
 #include "engine/render/Light.h"
 #include "engine/render/NullRenderer.h"
+#include "game/GameSettings.h"
+#include "game/SettingsApply.h"
+#include "game/World.h"
 #include "game/nature/RoadView.h"
 #include "game/nature/TerrainData.h"
 #include "game/nature/TerrainView.h"
@@ -32,6 +39,13 @@ glm::vec3 road_at(const TerrainData& t, int sec, float ahead, float side = 0.0f)
     return {p.x, t.height_at(p.x, p.y), p.y};
 }
 
+// The q-quantile of the frame times (nearest rank).
+double percentile(std::vector<double> ms, double q) {
+    if (ms.empty()) return 0.0;
+    std::sort(ms.begin(), ms.end());
+    return ms[std::min(ms.size() - 1, size_t(double(ms.size()) * q))];
+}
+
 } // namespace
 
 int main() {
@@ -41,7 +55,11 @@ int main() {
     Log::set_quiet(true);
     GamePaths::mount_game_folders();
 
-    TerrainData t;
+    // The world is never booted here (it is in no scene tree): it only holds the
+    // settings, the sun and the views the graphics applier reaches.
+    World world;
+    world.settings = std::make_unique<GameSettings>();
+    TerrainData& t = world.terrain;
     if (!t.load_heights("data/heights.bin") ||
         !t.load_road_surface("data/road_surface.json", "data/road_surface.bin") || t.section_count() == 0) {
         std::printf("render: no baked world data\n");
@@ -68,19 +86,22 @@ int main() {
     }
     if (!gl_ok) r = std::make_unique<NullRenderer>();
     r->main_view().size = {w, h};
+    Renderer::set_current(r.get());
 
-    Node3D world("World");
-    world.add<TerrainView>()->build(t);
+    world.terrain_view = world.add<TerrainView>();
+    world.terrain_view->build(t);
     auto* roads = world.add<RoadView>();
+    world.road_view = roads;
     roads->terrain = &t;
     roads->build();
     RoadView::GuardrailFile rails = RoadView::read_guardrails("data/guardrails.json");
     roads->build_guardrails(rails.segments);
-    auto* sun = world.add<Light>("Sun", Light::Type::DIRECTIONAL);
-    sun->look_at({0.3f, -0.7f, -0.5f});
-    sun->energy = 2.2f;
+    world.sun = world.add<Light>("Sun", Light::Type::DIRECTIONAL);
+    world.sun->look_at({0.3f, -0.7f, -0.5f});
+    world.sun->energy = 2.2f;
     auto* cam = world.add<Camera>("Cam");
-    cam->fov = 1.0f;
+    // The chase camera's default field of view.
+    cam->fov = glm::radians(72.0f);
     r->main_view().world = &world;
     r->main_view().camera = cam;
 
@@ -107,32 +128,59 @@ int main() {
         {"lake", tal_road + glm::vec3(0, 120, 0) - glm::normalize(lake_c - tal_road) * 60.0f, lake_c},
     };
 
-    std::printf("renderer: %s, %d frames per view at %dx%d\n", r->name().c_str(), frames, w, h);
-    std::printf("preset: one (graphics presets are not applied to the terrain yet)\n");
-    std::vector<double> all;
-    uint64_t calls = 0;
-    for (const View& v : views) {
-        cam->set_position(v.eye);
-        cam->look_at(v.target);
-        r->draw_frame(); // uploads
-        platform.swap_buffers();
-        std::vector<double> ms;
-        for (int i = 0; i < frames; ++i) {
-            auto t0 = std::chrono::steady_clock::now();
-            r->draw_frame();
+    if (gl_ok)
+        std::printf("renderer: gl, %d frames per view at %dx%d\n", frames, w, h);
+    else
+        std::printf("renderer: null (no display: the times are CPU cost only), %d frames per view at %dx%d\n", frames,
+                    w, h);
+
+    struct Run {
+        const char* name;
+        int preset;
+    };
+    const Run runs[] = {{"low", GameSettings::LOW}, {"high", GameSettings::HIGH}};
+    // The last line sums the High run, the preset a desktop gets by default
+    // (Auto): median and 95th percentile over every frame of its three cameras,
+    // and the most draw calls any of them took.
+    const char* shots = std::getenv("HV_BENCH_SHOTS");
+    std::vector<double> summed;
+    uint64_t summed_calls = 0;
+    for (const Run& run : runs) {
+        world.settings->set_value("graphics/preset", run.preset);
+        SettingsApply::graphics(world);
+        const GraphicsDetails& g = world.graphics_in_force;
+        std::printf("preset %s: render scale %d%%, shadows %d, detail distance %d%%, edge smoothing %d\n", run.name,
+                    g.render_scale, g.shadows, g.view_distance, g.antialias);
+        std::vector<double> all;
+        uint64_t calls = 0;
+        for (const View& v : views) {
+            cam->set_position(v.eye);
+            cam->look_at(v.target);
+            // HV_BENCH_SHOTS names a folder for one picture per preset and camera.
+            if (shots && *shots) r->request_screenshot_png(std::string(shots) + "/" + run.name + "_" + v.name + ".png");
+            r->draw_frame(); // uploads
             if (gl_ok) platform.swap_buffers();
-            ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            std::vector<double> ms;
+            for (int i = 0; i < frames; ++i) {
+                auto t0 = std::chrono::steady_clock::now();
+                r->draw_frame();
+                if (gl_ok) platform.swap_buffers();
+                ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            }
+            all.insert(all.end(), ms.begin(), ms.end());
+            calls = std::max<uint64_t>(calls, r->stats().draw_calls);
+            std::printf("%s %s: %.2f ms median, %.2f ms p95, %llu draw calls, %llu triangles, %llu culled\n", run.name,
+                        v.name, percentile(ms, 0.5), percentile(ms, 0.95), (unsigned long long)r->stats().draw_calls,
+                        (unsigned long long)r->stats().triangles, (unsigned long long)r->stats().objects_culled);
         }
-        std::sort(ms.begin(), ms.end());
-        calls = std::max<uint64_t>(calls, r->stats().draw_calls);
-        std::printf("%s: %.2f ms median, %llu draw calls, %llu triangles, %llu culled\n", v.name, ms[ms.size() / 2],
-                    (unsigned long long)r->stats().draw_calls, (unsigned long long)r->stats().triangles,
-                    (unsigned long long)r->stats().objects_culled);
-        all.insert(all.end(), ms.begin(), ms.end());
+        std::printf("%s: %.2f ms/frame median, %.2f ms p95\n", run.name, percentile(all, 0.5), percentile(all, 0.95));
+        if (run.preset == GameSettings::HIGH) {
+            summed = all;
+            summed_calls = calls;
+        }
     }
-    std::sort(all.begin(), all.end());
-    const double median = all[all.size() / 2];
-    const double p95 = all[std::min(all.size() - 1, size_t(double(all.size()) * 0.95))];
-    std::printf("render: %.2f ms/frame median, %.2f ms p95, %llu draw calls\n", median, p95, (unsigned long long)calls);
+    Renderer::set_current(nullptr);
+    std::printf("render: %.2f ms/frame median, %.2f ms p95, %llu draw calls\n", percentile(summed, 0.5),
+                percentile(summed, 0.95), (unsigned long long)summed_calls);
     return 0;
 }

@@ -76,6 +76,7 @@ void World::_load_settings() {
     mp_url = player.mp_url;
     res_index = std::min(std::max(settings->geti("display/resolution"), 0), GameSettings::RESOLUTION_COUNT - 1);
     fullscreen = settings->getb("display/fullscreen");
+    quality_choice = quality_choice_of(settings->geti("graphics/preset"));
 }
 
 void World::_save_settings() {

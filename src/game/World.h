@@ -13,7 +13,9 @@
 #include "engine/core/Node3D.h"
 #include "engine/core/Rng.h"
 #include "engine/core/Signal.h"
+#include "engine/render/Aabb.h"
 #include "game/GameSettings.h"
+#include "game/ShopCatalog.h"
 #include "game/Vehicle.h"
 #include "game/WalkSpace.h"
 #include "game/nature/TerrainData.h"
@@ -57,6 +59,9 @@ class TitleScreen;
 class BigMap;
 class AudioPlayer;
 class LineEdit;
+class ButtonGroup;
+class PreviewView;
+class Wallet;
 struct InputEvent;
 
 class World : public hv::Node3D {
@@ -218,7 +223,7 @@ public:
     bool has_progress = false;
     float progress_road_dist = 0.0f;
     bool phone_mode = false;
-    std::string graphics_in_force;
+    GraphicsDetails graphics_in_force; // render scale resolved, as last applied
     int res_index = 0;
     bool fullscreen = false;
     bool speed_mph = false;
@@ -415,6 +420,49 @@ public:
     void _on_restart_from_start();
     void _refresh_owned_cards();
     void _refresh_vehicle_cards();
+    // The slot -> equipped wear item of the shop, for the slots whose item the catalogue knows.
+    std::map<std::string, ShopCatalog::Item> wardrobe() const;
+    // The wallet the garage and wardrobe read: the economy's, none until it exists.
+    const Wallet* _wallet() const;
+    // The rules of the garage and of owned characters for a given wallet (none: the defaults).
+    static std::string _garage_model_in(const Wallet* wallet, const std::string& slot);
+    static bool _owns_character_in(const Wallet* wallet, int index);
+    // Puts another catalogue model on a vehicle; false when it already wears it or the file is missing.
+    bool _refit(Vehicle* v, const std::string& model_id);
+
+    // A card's picture: what the card shows, and the part of its world that turns.
+    struct Preview {
+        std::unique_ptr<PreviewView> container;
+        Node3D* pivot = nullptr;
+    };
+    std::shared_ptr<ButtonGroup> _vehicle_cards_group;
+    std::shared_ptr<ButtonGroup> _char_cards_group;
+    // The catalogue model each vehicle card shows now.
+    std::string _car_card_model;
+    std::string _bike_card_model;
+    Preview _make_preview(const std::string& scene_name, bool is_character = false);
+    std::unique_ptr<Button> _card_button(glm::vec2 min_size, std::shared_ptr<ButtonGroup> group);
+    void _fill_card(Button* card, Preview preview, const std::string& title_text, const std::string& blurb,
+                    int title_size);
+    std::unique_ptr<Button> _make_vehicle_card(const std::string& vehicle_id, const std::string& title_text,
+                                               const std::string& blurb, const std::string& scene_name);
+    std::unique_ptr<Button> _make_character_card(int index);
+    // The box around every mesh below root, in root's own frame.
+    static Aabb _model_aabb(const Node* root);
+    static void _ignore_mouse(Node* n);
+
+    // --- applying settings: the one way code changes a setting, and the quality glue
+    // The older three-way quality choice: 0 when the preset is Auto, 2 when Low, 1 otherwise.
+    int quality_choice = 0;
+    static int quality_choice_of(int preset);
+    // Cleans and stores the value; only a real change is applied and (unless `save`
+    // is false) written to the settings file.
+    void set_setting(const std::string& key, const ConfigValue& value, bool save = true);
+    void on_setting_changed(const std::string& key);
+    // 0 Auto, 1 High, 2 Low, stored as the preset.
+    void set_quality_choice(int i);
+    // The graphics, then the HUD arranged for touch or keys.
+    void _apply_quality();
 
     // --- the player's vehicles, their plates, the driver and the camera
     std::vector<NamePlate*> name_plates;

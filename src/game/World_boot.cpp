@@ -184,6 +184,7 @@ void World::_boot_temple() {}
 void World::_boot_places() { _build_account(); }
 
 void World::_boot_finish() {
+    _apply_quality();
     set_time_of_day(TITLE_HOUR);
     Log::info(strf("Hillvane Drive: world ready. Road points: %zu, mall: %zu", road_points.size(), mall_points.size()));
 }

@@ -147,6 +147,27 @@ bool Node::is_in_group(const std::string& group) const {
     return std::find(_groups.begin(), _groups.end(), group) != _groups.end();
 }
 
+void Node::set_meta(const std::string& key, double value) {
+    for (auto& kv : _meta)
+        if (kv.first == key) {
+            kv.second = value;
+            return;
+        }
+    _meta.emplace_back(key, value);
+}
+
+bool Node::has_meta(const std::string& key) const {
+    for (const auto& kv : _meta)
+        if (kv.first == key) return true;
+    return false;
+}
+
+double Node::get_meta(const std::string& key, double fallback) const {
+    for (const auto& kv : _meta)
+        if (kv.first == key) return kv.second;
+    return fallback;
+}
+
 void Node::queue_free() {
     if (_queued_free) return;
     _queued_free = true;

@@ -61,6 +61,13 @@ public:
     bool is_in_group(const std::string& group) const;
     const std::vector<std::string>& groups() const { return _groups; }
 
+    // --- remembered values: a number a system keeps on the object itself (the draw
+    // range a batch was built with, say), so that changes made again and again
+    // always start from the original and never drift
+    void set_meta(const std::string& key, double value);
+    bool has_meta(const std::string& key) const;
+    double get_meta(const std::string& key, double fallback = 0.0) const;
+
     // --- life
     // Freed at the end of the frame (children with it). Safe to call more than once.
     void queue_free();
@@ -105,6 +112,7 @@ private:
     SceneTree* _tree = nullptr;
     std::vector<std::unique_ptr<Node>> _children;
     std::vector<std::string> _groups;
+    std::vector<std::pair<std::string, double>> _meta;
     ProcessMode _process_mode = ProcessMode::INHERIT;
     bool _process_on = true;
     bool _physics_on = true;

@@ -442,6 +442,9 @@ void GlRenderer::apply_state(const Material& m, bool shadow) {
 
 void GlRenderer::draw_items(RenderView& v, RenderList& list, std::vector<RenderList::Item>& items, bool shadow) {
     Program* current = nullptr;
+    // Many items in a row share one material (a hillside of ground chunks): its
+    // uniforms and textures stay bound until the program or the material changes.
+    const Material* bound = nullptr;
     std::vector<glm::mat4> joints;
     std::vector<glm::vec4> rows;
     for (const RenderList::Item& it : items) {
@@ -462,9 +465,13 @@ void GlRenderer::draw_items(RenderView& v, RenderList& list, std::vector<RenderL
             glUseProgram(p->id);
             set_frame_uniforms(*p, v, list);
             current = p;
+            bound = nullptr;
         }
         int unit = 0;
-        if (!shadow) set_material_uniforms(*p, *it.material, unit);
+        if (!shadow && it.material != bound) {
+            set_material_uniforms(*p, *it.material, unit);
+            bound = it.material;
+        }
         apply_state(*it.material, shadow);
         glm::mat4 model = it.model;
         if (skinned) {
@@ -587,7 +594,9 @@ void GlRenderer::draw_view(RenderView& v, RenderList& list, bool is_main) {
     if (!ensure_targets(v)) return;
     glm::ivec2 s = v.render_size();
 
-    bool shadows = list.sun_shadows && ensure_shadow_map();
+    // With nothing near enough to cast, the map would be all clear and every
+    // lookup lit: the same picture without four shadow samples per pixel.
+    bool shadows = list.sun_shadows && !list.shadow_casters.empty() && ensure_shadow_map();
     if (shadows) {
         glBindFramebuffer(GL_FRAMEBUFFER, _shadow_fbo);
         glViewport(0, 0, SHADOW_MAP_SIZE, SHADOW_MAP_SIZE);

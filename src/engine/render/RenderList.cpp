@@ -161,11 +161,15 @@ void RenderList::build(RenderView& rv, const Material& default_material) {
         if (!it.material) it.material = const_cast<Material*>(&default_material);
         glm::vec3 origin(it.model[3]);
         it.distance = glm::distance(origin, camera_pos);
-        if (!v->in_visibility_range(it.distance)) {
+        Aabb world = local.transformed(it.model);
+        float range_distance = it.distance;
+        if (v->visibility_range_to_bounds())
+            range_distance =
+                world.empty() ? it.distance : glm::distance(glm::clamp(camera_pos, world.min, world.max), camera_pos);
+        if (!v->in_visibility_range(range_distance)) {
             ++stats.objects_culled;
             continue;
         }
-        Aabb world = local.transformed(it.model);
         bool casts = sun_shadows && v->cast_shadow() && it.material->cast_shadow && !it.material->transparent() &&
                      !it.material->unshaded;
         if (casts && !world.empty() && world.max.x >= shadow_box.min.x && world.min.x <= shadow_box.max.x &&

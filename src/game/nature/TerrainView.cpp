@@ -55,6 +55,45 @@ std::vector<float> road_ends(const TerrainData& t) {
     return flat;
 }
 
+// Height of grid sample (c, r); callers stay inside the grid.
+float sample(const std::vector<float>& hs, int c, int r) { return hs[size_t(r) * TerrainData::GRID + size_t(c)]; }
+
+// How far the coarse mesh's flat triangles stray from the refined mesh's surface
+// (bilinear in each cell) over chunk (cx, cz): most at a cell's centre, by a
+// quarter of the cell's twist.
+float coarse_error(const std::vector<float>& hs, int cx, int cz) {
+    float worst = 0.0f;
+    for (int r = cz * TerrainView::CHUNK_CELLS; r < (cz + 1) * TerrainView::CHUNK_CELLS; ++r)
+        for (int c = cx * TerrainView::CHUNK_CELLS; c < (cx + 1) * TerrainView::CHUNK_CELLS; ++c) {
+            const float twist =
+                sample(hs, c, r) + sample(hs, c + 1, r + 1) - sample(hs, c + 1, r) - sample(hs, c, r + 1);
+            worst = std::max(worst, std::fabs(twist) * 0.25f);
+        }
+    return worst;
+}
+
+// How far a stand-in of `quads` quads per side strays from the grid samples of
+// chunk (cx, cz), taking its quads as split like the full meshes (its stitched
+// edges only ever come closer).
+float lod_error(const std::vector<float>& hs, int cx, int cz, int quads) {
+    const int step = TerrainView::CHUNK_CELLS / quads;
+    const int c0 = cx * TerrainView::CHUNK_CELLS, r0 = cz * TerrainView::CHUNK_CELLS;
+    float worst = 0.0f;
+    for (int r = 0; r <= TerrainView::CHUNK_CELLS; ++r)
+        for (int c = 0; c <= TerrainView::CHUNK_CELLS; ++c) {
+            const int i = std::min(c / step, quads - 1), j = std::min(r / step, quads - 1);
+            const float u = float(c - i * step) / float(step), v = float(r - j * step) / float(step);
+            const int lc = c0 + i * step, lr = r0 + j * step;
+            const float a = sample(hs, lc, lr), b = sample(hs, lc + step, lr);
+            const float cc = sample(hs, lc, lr + step), d = sample(hs, lc + step, lr + step);
+            // Split along B-C: below it the triangle A B C, above it D C B.
+            const float flat =
+                u + v <= 1.0f ? a + u * (b - a) + v * (cc - a) : d + (1.0f - u) * (cc - d) + (1.0f - v) * (b - d);
+            worst = std::max(worst, std::fabs(sample(hs, c0 + c, r0 + r) - flat));
+        }
+    return worst;
+}
+
 } // namespace
 
 std::shared_ptr<Texture> TerrainView::height_texture(const std::vector<float>& heights) {
@@ -121,6 +160,98 @@ std::shared_ptr<Mesh> TerrainView::_grid_mesh(int quads, const std::string& name
         }
     mesh->finalize();
     return mesh;
+}
+
+std::shared_ptr<Mesh> TerrainView::_lod_mesh(int quads, const std::string& name) {
+    auto mesh = std::make_shared<Mesh>();
+    mesh->name = name;
+    const int n = CHUNK_CELLS, step = CHUNK_CELLS / quads;
+    // Vertices sit on grid samples of the chunk, made as the triangles first need them.
+    std::vector<int> index_of(size_t(n + 1) * (n + 1), -1);
+    auto vertex = [&](int c, int r) {
+        int& at = index_of[size_t(r) * (n + 1) + size_t(c)];
+        if (at < 0) {
+            at = int(mesh->positions.size());
+            mesh->positions.emplace_back(-CHUNK_W * 0.5f + CHUNK_W * float(c) / float(n), 0.0f,
+                                         -CHUNK_D * 0.5f + CHUNK_D * float(r) / float(n));
+            mesh->normals.emplace_back(0.0f, 1.0f, 0.0f);
+            mesh->uvs.emplace_back(float(c) / float(n), float(r) / float(n));
+        }
+        return uint32_t(at);
+    };
+    for (int j = 0; j < quads; ++j)
+        for (int i = 0; i < quads; ++i) {
+            const int x0 = i * step, x1 = x0 + step, z0 = j * step, z1 = z0 + step;
+            const bool left = i == 0, right = i == quads - 1, low = j == 0, high = j == quads - 1;
+            if (!left && !right && !low && !high) {
+                // Inside: two triangles split along B-C, as the full meshes are.
+                const uint32_t a = vertex(x0, z0), b = vertex(x1, z0), cc = vertex(x0, z1), d = vertex(x1, z1);
+                mesh->indices.insert(mesh->indices.end(), {a, cc, b, d, b, cc});
+                continue;
+            }
+            // On the chunk's edge: the quad's outline, with every sample along the
+            // sides that lie on the edge, in the turning sense of the inside
+            // triangles (A, C, D, B), fanned from a corner that lies on no edge side.
+            struct Corner {
+                int c, r;
+                bool on_edge;
+            };
+            const Corner corners[4] = {
+                {x0, z0, left || low}, {x0, z1, left || high}, {x1, z1, high || right}, {x1, z0, right || low}};
+            const bool side_on_edge[4] = {left, high, right, low}; // A-C, C-D, D-B, B-A
+            std::vector<uint32_t> ring;
+            int apex = -1;
+            for (int k = 0; k < 4; ++k) {
+                const Corner& from = corners[k];
+                const Corner& to = corners[(k + 1) % 4];
+                if (apex < 0 && !from.on_edge) apex = int(ring.size());
+                ring.push_back(vertex(from.c, from.r));
+                if (!side_on_edge[k]) continue;
+                for (int t = 1; t < step; ++t)
+                    ring.push_back(vertex(from.c + (to.c - from.c) * t / step, from.r + (to.r - from.r) * t / step));
+            }
+            if (apex < 0) continue; // only a single-quad stand-in would have none
+            const size_t m = ring.size(), p = size_t(apex);
+            for (size_t t = 1; t + 1 < m; ++t)
+                mesh->indices.insert(mesh->indices.end(), {ring[p], ring[(p + t) % m], ring[(p + t + 1) % m]});
+        }
+    mesh->finalize();
+    return mesh;
+}
+
+void TerrainView::_add_lods(MeshInstance* chunk, const std::vector<float>& heights, int cx, int cz, bool fine) {
+    // The stand-ins in order of falling detail, each with the height it may leave out.
+    std::vector<std::pair<std::shared_ptr<Mesh>, float>> levels;
+    const float coarse = fine ? coarse_error(heights, cx, cz) : 0.0f;
+    if (fine) {
+        // Two quads per cell on the same bilinear surface: a quarter of the twist is left.
+        levels.emplace_back(_mid_mesh, coarse * 0.25f);
+        levels.emplace_back(_coarse_mesh, coarse);
+    }
+    for (size_t k = 0; k < _lod_meshes.size(); ++k)
+        levels.emplace_back(_lod_meshes[k], std::max(coarse, lod_error(heights, cx, cz, LOD_DIVS[k])));
+
+    // A stand-in takes over where what it leaves out shrinks below LOD_PIXELS,
+    // never nearer than LOD_NEAR and never before a finer one has had its turn.
+    std::vector<float> from(levels.size());
+    float last = LOD_NEAR;
+    for (size_t k = 0; k < levels.size(); ++k) {
+        last = std::max(last, levels[k].second * LOD_FOCAL / LOD_PIXELS);
+        from[k] = last;
+    }
+    chunk->set_visibility_range_to_bounds(true);
+    chunk->set_visibility_range(0.0f, from[0]);
+    int made = 0;
+    for (size_t k = 0; k < levels.size(); ++k) {
+        const float until = k + 1 < levels.size() ? from[k + 1] : 0.0f;
+        if (until > 0.0f && until <= from[k]) continue; // a coarser one is as good from here
+        auto* lod = chunk->add<MeshInstance>("Lod" + std::to_string(++made), levels[k].first);
+        lod->set_material_override(chunk->material_override());
+        lod->set_custom_aabb(chunk->local_aabb());
+        lod->set_cast_shadow(false);
+        lod->set_visibility_range_to_bounds(true);
+        lod->set_visibility_range(from[k], until);
+    }
 }
 
 void TerrainView::_make_base_material(const TerrainData& terrain) {
@@ -208,6 +339,10 @@ void TerrainView::build(const TerrainData& terrain) {
     _read_cut_maps(terrain, maps);
     _coarse_mesh = _grid_mesh(CHUNK_CELLS, "terrain_coarse");
     _fine_mesh = _grid_mesh(CHUNK_CELLS * FINE_DIV, "terrain_fine");
+    _mid_mesh = _grid_mesh(CHUNK_CELLS * 2, "terrain_mid");
+    _lod_meshes.clear();
+    for (int quads : LOD_DIVS)
+        _lod_meshes.push_back(_lod_mesh(quads, "terrain_lod" + std::to_string(quads)));
     _fine_materials.clear();
     fine_chunks = coarse_chunks = 0;
 
@@ -247,6 +382,7 @@ void TerrainView::build(const TerrainData& terrain) {
             chunk->set_custom_aabb(
                 Aabb({-CHUNK_W * 0.5f, lo - 40.0f, -CHUNK_D * 0.5f}, {CHUNK_W * 0.5f, hi + 40.0f, CHUNK_D * 0.5f}));
             chunk->set_cast_shadow(false);
+            if (grid_ok) _add_lods(chunk, hs, cx, cz, bool(map));
         }
     const long long tris = 28800LL * fine_chunks + 1800LL * coarse_chunks;
     Log::info(strf("terrain: %d fine + %d coarse chunks, %lldk triangles", fine_chunks, coarse_chunks, tris / 1000));

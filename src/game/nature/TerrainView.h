@@ -11,6 +11,7 @@ namespace hv {
 
 class Material;
 class Mesh;
+class MeshInstance;
 class Texture;
 class TerrainData;
 
@@ -19,6 +20,12 @@ class TerrainData;
 // are refined and carry their own road cut map, so each costs a material copy;
 // every other chunk shares the base material. Places add site holes, village
 // fields and painted tracks over the run; they stay on every material.
+//
+// Farther away a chunk draws a coarser stand-in instead (its children "Lod1"...),
+// chosen by distance so that the ground it leaves out stays under a pixel high
+// on a 720-line picture; near the camera every chunk draws its own mesh, the
+// ground the queries answer. Every stand-in keeps each grid sample along the
+// chunk's edges, so neighbours of any detail meet without cracks.
 class TerrainView : public Node3D {
 public:
     static constexpr int CHUNK_CELLS = 30;
@@ -26,6 +33,13 @@ public:
     static constexpr int MAX_HOLES = 8;
     static constexpr int MAX_PAINT = 16;
     static constexpr int MAX_FIELDS = 8;
+    // Quads per side of the distant stand-ins, finest first (each divides CHUNK_CELLS).
+    static constexpr int LOD_DIVS[4] = {15, 10, 6, 3};
+    // Within this distance of its bounds a chunk always draws its own mesh.
+    static constexpr float LOD_NEAR = 300.0f;
+    // Pixels of height a stand-in may leave out, seen on 720 lines with a 72° view.
+    static constexpr float LOD_PIXELS = 1.0f;
+    static constexpr float LOD_FOCAL = 495.5f; // 360 / tan(36°)
 
     TerrainView() : Node3D("TerrainView") {}
 
@@ -60,11 +74,16 @@ private:
     void _make_base_material(const TerrainData& terrain);
     void _read_cut_maps(const TerrainData& terrain, std::vector<std::shared_ptr<Texture>>& maps) const;
     static std::shared_ptr<Mesh> _grid_mesh(int quads, const std::string& name);
+    // A stand-in of `quads` x `quads` quads whose edges keep every grid sample.
+    static std::shared_ptr<Mesh> _lod_mesh(int quads, const std::string& name);
+    // Gives chunk (cx, cz) its stand-ins and the distances they take over at.
+    void _add_lods(MeshInstance* chunk, const std::vector<float>& heights, int cx, int cz, bool fine);
     void _set_holes(Material& m) const;
 
     std::vector<float> _holes;
     std::vector<std::shared_ptr<Material>> _fine_materials;
-    std::shared_ptr<Mesh> _coarse_mesh, _fine_mesh;
+    std::shared_ptr<Mesh> _coarse_mesh, _fine_mesh, _mid_mesh;
+    std::vector<std::shared_ptr<Mesh>> _lod_meshes;
 };
 
 } // namespace hv

@@ -98,6 +98,19 @@ TEST(Node, GroupsFollowTheTree) {
     EXPECT_TRUE(tree.nodes_in_group("traffic").empty());
 }
 
+TEST(Node, RememberedValuesStayWithTheirNode) {
+    Node n("Batch");
+    EXPECT_FALSE(n.has_meta("range0"));
+    EXPECT_DOUBLE_EQ(n.get_meta("range0", -1.0), -1.0);
+    n.set_meta("range0", 0.0);
+    EXPECT_TRUE(n.has_meta("range0")); // a stored zero is still stored
+    n.set_meta("range0", 240.0);
+    n.set_meta("other", 3.0);
+    EXPECT_DOUBLE_EQ(n.get_meta("range0"), 240.0);
+    EXPECT_DOUBLE_EQ(n.get_meta("other"), 3.0);
+    EXPECT_FALSE(Node("Fresh").has_meta("range0"));
+}
+
 TEST(Node3D, GlobalTransformFollowsParents) {
     SceneTree tree;
     auto* a = tree.root()->add<Node3D>("A");

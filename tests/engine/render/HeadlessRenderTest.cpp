@@ -80,6 +80,31 @@ TEST(HeadlessRender, VisibilityRangesFollowChangesAtRunTime) {
     }
 }
 
+// A big object measured to the nearest point of its bounds: a camera inside or
+// just beside it counts as near, however far away its origin is.
+TEST(HeadlessRender, VisibilityRangeToBoundsMeasuresToTheNearestPoint) {
+    struct Case {
+        glm::vec3 cam;
+        bool to_bounds, drawn;
+    };
+    const Case cases[] = {
+        {{0, 0, 10}, false, false}, // origin 500 m off: beyond the 50 m end
+        {{0, 0, 10}, true, true},   // inside the box: distance 0
+        {{0, 0, 550}, true, true},  // 40 m beyond its near face
+        {{0, 0, 620}, true, false}, // 110 m beyond it
+    };
+    Scene s;
+    auto* ground = s.box("Ground", {0, 0, -500});
+    ground->set_custom_aabb(Aabb({-50, -5, -10}, {50, 5, 1010}));
+    ground->set_visibility_range(0, 50);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.cam.z << (c.to_bounds ? " to bounds" : " to origin"));
+        s.cam->set_position(c.cam);
+        ground->set_visibility_range_to_bounds(c.to_bounds);
+        EXPECT_EQ(s.frame().instances, c.drawn ? 1u : 0u);
+    }
+}
+
 TEST(HeadlessRender, BatchVisibleCountAndBounds) {
     Scene s;
     auto* batch = s.root.add<InstancedBatch>("Grass", Primitives::box({1, 1, 1}));
