@@ -43,3 +43,5 @@ hv_add_xvfb_suite(terrainview.xvfb_pictures hv_tests_game "TerrainScreens.*")
 hv_add_xvfb_suite(vehicles.xvfb_pictures hv_tests_game "VehicleScreens.*")
 # The title screen in English and Hindi; pictures in build/screenshots/title_*.png.
 hv_add_xvfb_suite(title.xvfb_pictures hv_tests_game "TitleScreenshot.*")
+# The ride setup screen and its previews; pictures in build/screenshots/setup_*.png.
+hv_add_xvfb_suite(setup.xvfb_pictures hv_tests_game "SetupScreenshot.*")

@@ -304,6 +304,8 @@ void World::_build_hud() {
     }
     _layout_hud();
     _update_vehicle_label();
+    _build_title();
+    _build_setup();
 }
 
 void World::_layout_hud() {

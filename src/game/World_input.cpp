@@ -31,11 +31,6 @@ const AddedAction ADDED_ACTIONS[] = {
     {"kick_right", Key::X},    {"cycle_weather", Key::B}, {"back_to_road", Key::R}, {"turbo", Key::SHIFT},
 };
 
-// Stores a setting and saves the file when it really changed.
-void store_setting(World& w, const std::string& key, bool value) {
-    if (w.settings && w.settings->set_value(key, ConfigValue(value))) w._save_settings();
-}
-
 bool key_press(const InputEvent& ev, bool allow_repeat = false) {
     return ev.type == InputEvent::Type::KEY && ev.pressed && (allow_repeat || !ev.echo);
 }
@@ -128,7 +123,7 @@ bool World::unhandled_input(const InputEvent& ev) {
 
     if (pressed("toggle_minimap")) {
         if (state == State::DRIVING && settings) {
-            store_setting(*this, "hud/minimap", !settings->getb("hud/minimap"));
+            set_setting("hud/minimap", !settings->getb("hud/minimap"));
             if (minimap_panel) minimap_panel->set_visible(settings->getb("hud/minimap"));
         }
     } else if (pressed("time_pause")) {
@@ -206,7 +201,7 @@ void World::teleport_active(float x, float z, float yaw) {
 }
 
 void World::set_auto_drive(bool on) {
-    store_setting(*this, "controls/auto_drive", on);
+    set_setting("controls/auto_drive", on);
     for (Vehicle* v : {car, bike})
         if (v) v->auto_drive = on;
     if (on) {

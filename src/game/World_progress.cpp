@@ -57,6 +57,7 @@ void World::clear_progress() {
     has_progress = false;
     progress_road_dist = 0.0f;
     if (keeps_files() && UserDir::exists(PROGRESS_PATH)) UserDir::remove(PROGRESS_PATH);
+    _refresh_setup_progress();
 }
 
 std::optional<World::Placement> World::_resume_placement() const {

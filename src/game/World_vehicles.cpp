@@ -141,7 +141,7 @@ void World::_make_driver() {
     }
     placed->set_visible(false);
     driver = placed;
-    // The wardrobe dresses the driver here once it exists.
+    apply_wardrobe();
 }
 
 void World::set_driver_visible(bool on) {

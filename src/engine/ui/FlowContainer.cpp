@@ -1,29 +1,47 @@
 #include "engine/ui/FlowContainer.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
 
 namespace hv {
 
 float FlowContainer::flow(float width, bool apply) const {
-    float x = 0.0f, y = 0.0f, line_h = 0.0f;
-    bool first_in_line = true;
+    std::vector<std::pair<Control*, glm::vec2>> line;
+    float y = 0.0f, line_w = 0.0f, line_h = 0.0f;
+    bool any_line = false;
+    // A line is placed once it is known whole, so it can be shifted as one.
+    auto finish_line = [&]() {
+        if (line.empty()) return;
+        if (apply) {
+            float x = 0.0f;
+            if (alignment == Align::CENTER)
+                x = std::floor((width - line_w) * 0.5f);
+            else if (alignment == Align::END)
+                x = width - line_w;
+            x = std::max(x, 0.0f);
+            for (auto& [c, m] : line) {
+                c->set_layout_rect({x, y}, m);
+                x += m.x + h_separation;
+            }
+        }
+        y += line_h + v_separation;
+        any_line = true;
+        line.clear();
+        line_w = line_h = 0.0f;
+    };
     for (auto& ch : children()) {
         auto* c = dynamic_cast<Control*>(ch.get());
         if (!c || !c->visible()) continue;
         const glm::vec2 m = c->combined_minimum_size();
-        if (!first_in_line && x + h_separation + m.x > width) {
-            y += line_h + v_separation;
-            x = 0.0f;
-            line_h = 0.0f;
-            first_in_line = true;
-        }
-        if (!first_in_line) x += h_separation;
-        if (apply) c->set_layout_rect({x, y}, m);
-        x += m.x;
+        if (!line.empty() && line_w + h_separation + m.x > width) finish_line();
+        line_w += (line.empty() ? 0.0f : h_separation) + m.x;
         line_h = std::max(line_h, m.y);
-        first_in_line = false;
+        line.emplace_back(c, m);
     }
-    return y + line_h;
+    finish_line();
+    return any_line ? y - v_separation : 0.0f;
 }
 
 glm::vec2 FlowContainer::get_minimum_size() const {

@@ -1,6 +1,7 @@
 #include "engine/ui/GlUiDrawer.h"
 
 #include <string>
+#include <vector>
 
 #include <epoxy/gl.h>
 
@@ -121,6 +122,9 @@ void GlUiDrawer::release() {
 }
 
 uint32_t GlUiDrawer::texture_for(const std::shared_ptr<Texture>& tex) {
+    // An off-screen view's picture is already on the GPU, drawn there by the
+    // renderer in this same context; until its first frame it shows as plain colour.
+    if (tex && tex->is_render_target()) return tex->gpu_id ? tex->gpu_id : _white;
     if (!tex || tex->image().empty()) return _white;
     GpuTexture& g = _textures[tex.get()];
     if (g.owner.lock() != tex) {
@@ -166,10 +170,27 @@ void GlUiDrawer::draw(const DrawList& list, glm::ivec2 fb) {
     glUniform2f(_u_screen, static_cast<float>(fb.x), static_cast<float>(fb.y));
     glUniform1i(_u_tex, 0);
     glActiveTexture(GL_TEXTURE0);
+    // Frame buffers hold their bottom row first, pictures their top row: what the
+    // UI shows of a render target is turned upright here, by its texture rows.
+    const std::vector<UiVertex>* verts = &list.vertices();
+    for (const DrawBatch& b : list.batches()) {
+        if (!b.texture || !b.texture->is_render_target() || b.count == 0) continue;
+        if (verts != &_flipped) {
+            _flipped = list.vertices();
+            _flip_done.assign(_flipped.size(), 0);
+            verts = &_flipped;
+        }
+        for (uint32_t i = b.first; i < b.first + b.count && i < list.indices().size(); ++i) {
+            const uint32_t v = list.indices()[i];
+            if (v >= _flipped.size() || _flip_done[v]) continue;
+            _flipped[v].uv.y = 1.0f - _flipped[v].uv.y;
+            _flip_done[v] = 1;
+        }
+    }
     glBindVertexArray(_vao);
     glBindBuffer(GL_ARRAY_BUFFER, _vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.vertices().size() * sizeof(UiVertex)),
-                 list.vertices().data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts->size() * sizeof(UiVertex)), verts->data(),
+                 GL_STREAM_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.indices().size() * sizeof(uint32_t)),
                  list.indices().data(), GL_STREAM_DRAW);
