@@ -18,20 +18,13 @@ struct Row {
 };
 
 const Row ROWS[] = {
-    {"accelerate", {Key::W}, {Key::UP}},
-    {"brake", {Key::S}, {Key::DOWN}},
-    {"steer_left", {Key::A}, {Key::LEFT}},
-    {"steer_right", {Key::D}, {Key::RIGHT}},
-    {"handbrake", {}, {Key::SPACE}},
-    {"turbo", {}, {Key::SHIFT}},
-    {"switch_vehicle", {Key::V}, {}},
-    {"interact", {Key::E}, {}},
-    {"photo_mode", {Key::P}, {}},
-    {"take_photo", {Key::F}, {}},
-    {"toggle_minimap", {Key::M}, {}},
-    {"time_jump", {Key::T}, {}},
-    {"time_pause", {}, {Key::PAUSE}},
-    {"ui_cancel", {}, {Key::ESCAPE}},
+    {"accelerate", {Key::W}, {Key::UP}},   {"brake", {Key::S}, {Key::DOWN}},
+    {"steer_left", {Key::A}, {Key::LEFT}}, {"steer_right", {Key::D}, {Key::RIGHT}},
+    {"handbrake", {}, {Key::SPACE}},       {"turbo", {}, {Key::SHIFT}},
+    {"switch_vehicle", {Key::V}, {}},      {"interact", {Key::E}, {}},
+    {"photo_mode", {Key::P}, {}},          {"take_photo", {Key::F}, {}},
+    {"toggle_minimap", {Key::M}, {}},      {"time_jump", {Key::T}, {}},
+    {"time_pause", {}, {Key::PAUSE}},      {"ui_cancel", {}, {Key::ESCAPE}},
 };
 
 } // namespace

@@ -117,9 +117,7 @@ bool World::unhandled_input(const InputEvent& ev) {
     }
 
     Input* in = tree() ? &tree()->input() : nullptr;
-    auto pressed = [&](const char* action) {
-        return in && ev.pressed && !ev.echo && in->event_is_action(ev, action);
-    };
+    auto pressed = [&](const char* action) { return in && ev.pressed && !ev.echo && in->event_is_action(ev, action); };
 
     if (pressed("toggle_minimap")) {
         if (state == State::DRIVING && settings) {

@@ -185,9 +185,9 @@ void World::_update_mode_line() {
         mode_label->text = "BOATING  •  W/S row  •  A/D turn";
     } else if (active_vehicle->auto_drive && !active_vehicle->turbo) {
         const int kmh = settings ? settings->geti("controls/auto_speed") : 0;
-        std::string s = Lang::t("AUTO") + "  " +
-                        (speed_mph ? strf("%d mph", static_cast<int>(std::lround(kmh * MPH_PER_KMH)))
-                                   : strf("%d km/h", kmh));
+        std::string s =
+            Lang::t("AUTO") + "  " +
+            (speed_mph ? strf("%d mph", static_cast<int>(std::lround(kmh * MPH_PER_KMH))) : strf("%d km/h", kmh));
         if (!touch_shown) s += "  •  " + Lang::t("Q to drive yourself");
         mode_label->text = s;
         col = MODE_AUTO;

@@ -2,14 +2,33 @@
 // A hidden window's GL context drawing into an off-screen picture, for the
 // suites that draw a whole screen and check its pixels.
 #include <cstdint>
+#include <functional>
 #include <vector>
+
+#include <glm/glm.hpp>
 
 #include <SDL.h>
 #include <epoxy/gl.h>
 
 #include "engine/render/Image.h"
 
+// Mesa, X and SDL keep some allocations for the life of the process. Weak, so each
+// suite that includes this may carry it and the linker keeps one.
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
+    return "leak:libGLX\nleak:libGL.so\nleak:libEGL\nleak:libgallium\nleak:libLLVM\nleak:libSDL2\nleak:libX11\n"
+           "leak:libxcb\nleak:libdbus\nleak:libglapi\nleak:dri\n";
+}
+
 namespace hvtest {
+
+// How many pixels of the rectangle (x, y, width, height) pass the test.
+inline int count_if(const hv::Image& img, glm::vec4 r, const std::function<bool(glm::u8vec4)>& f) {
+    int n = 0;
+    for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.w); ++y)
+        for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.z); ++x)
+            n += f(img.pixel(x, y));
+    return n;
+}
 
 class GlCanvas {
 public:

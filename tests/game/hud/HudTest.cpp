@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/Rects.h"
 #include "HudFixture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/HBoxContainer.h"
@@ -20,15 +21,11 @@
 #include "game/nature/MinimapView.h"
 
 using namespace hv;
+using hvtest::inside;
+using hvtest::overlap;
 
 namespace {
 
-bool inside(glm::vec4 r, glm::vec2 view) {
-    return r.x >= -0.01f && r.y >= -0.01f && r.x + r.z <= view.x + 0.01f && r.y + r.w <= view.y + 0.01f;
-}
-bool overlap(glm::vec4 a, glm::vec4 b) {
-    return a.x < b.x + b.z && b.x < a.x + a.z && a.y < b.y + b.w && b.y < a.y + a.w;
-}
 void expect_rect(glm::vec4 got, glm::vec4 want) {
     for (int i = 0; i < 4; ++i)
         EXPECT_NEAR(got[i], want[i], 0.01f) << "component " << i;

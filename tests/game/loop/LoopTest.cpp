@@ -220,8 +220,8 @@ TEST_F(LoopTest, ActionsAddedOnlyWhereTheMapLacksThem) {
     tree.input().action_erase_events("turbo");
     tree.input().action_add_key("turbo", Key::K);
     build_inside();
-    for (const char* a : {"toggle_lights", "horn", "change_view", "kick_left", "kick_right", "cycle_weather",
-                          "back_to_road", "turbo"})
+    for (const char* a :
+         {"toggle_lights", "horn", "change_view", "kick_left", "kick_right", "cycle_weather", "back_to_road", "turbo"})
         EXPECT_TRUE(tree.input().has_action(a)) << a;
     const auto turbo = tree.input().action_bindings("turbo");
     ASSERT_EQ(turbo.size(), 1u);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/Rects.h"
 #include "SetupFixture.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshInstance.h"
@@ -28,13 +29,10 @@
 #include "game/people/DriverRig.h"
 
 using namespace hv;
+using hvtest::inside;
 using hvtest::SetupTest;
 
 namespace {
-
-bool inside(glm::vec4 r, glm::vec2 view) {
-    return r.x >= -0.01f && r.y >= -0.01f && r.x + r.z <= view.x + 0.01f && r.y + r.w <= view.y + 0.01f;
-}
 
 void all_of_kind(Node* n, std::vector<Button*>& out) {
     if (auto* b = dynamic_cast<Button*>(n)) out.push_back(b);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/Rects.h"
 #include "TitleScreenFixture.h"
 #include "engine/ui/Gui.h"
 #include "engine/ui/VBoxContainer.h"
@@ -17,15 +18,10 @@
 #include "game/Wallet.h"
 
 using namespace hv;
+using hvtest::inside;
+using hvtest::overlap;
 
 namespace {
-
-bool inside(glm::vec4 r, glm::vec2 view) {
-    return r.x >= -0.01f && r.y >= -0.01f && r.x + r.z <= view.x + 0.01f && r.y + r.w <= view.y + 0.01f;
-}
-bool overlap(glm::vec4 a, glm::vec4 b) {
-    return a.x < b.x + b.z && b.x < a.x + a.z && a.y < b.y + b.w && b.y < a.y + a.w;
-}
 
 void all_buttons(Node* n, std::vector<Button*>& out) {
     if (auto* b = dynamic_cast<Button*>(n)) out.push_back(b);

@@ -16,13 +16,9 @@
 #include "support/GlCanvas.h"
 #include "support/XDisplay.h"
 
-// Mesa, X and SDL keep some allocations for the life of the process.
-extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
-    return "leak:libGLX\nleak:libGL.so\nleak:libEGL\nleak:libgallium\nleak:libLLVM\nleak:libSDL2\nleak:libX11\n"
-           "leak:libxcb\nleak:libdbus\nleak:libglapi\nleak:dri\n";
-}
-
 using namespace hv;
+
+using hvtest::count_if;
 
 namespace {
 
@@ -92,14 +88,6 @@ protected:
         return shot;
     }
 };
-
-int count_if(const Image& img, glm::vec4 r, const std::function<bool(glm::u8vec4)>& f) {
-    int n = 0;
-    for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.w); ++y)
-        for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.z); ++x)
-            n += f(img.pixel(x, y));
-    return n;
-}
 
 // The primary button's gold fill.
 bool gold(glm::u8vec4 p) { return p.r > 215 && p.g > 160 && p.g < 215 && p.b < 90; }
