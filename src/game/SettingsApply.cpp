@@ -1,5 +1,7 @@
 #include "game/SettingsApply.h"
 
+#include "engine/platform/Platform.h"
+
 #include <algorithm>
 
 #include "engine/core/SceneTree.h"
@@ -55,10 +57,30 @@ void SettingsApply::one(World& world, const std::string& key) {
         graphics(world);
         return;
     }
-    // "game" (language), "display" (window and frame pacing), "audio" (buses and
-    // the focus mute), "controls", "world" (day length, weather, traffic,
+    if (section == "display") {
+        display(world, key);
+        return;
+    }
+    // "game" (language), "audio" (buses and the focus mute), "controls", "world" (day length, weather, traffic,
     // landslides, animals), "hud" and "vehicle" (paint, plates, engine and horn,
     // headlamps) are applied here by their own appliers as those groups are built.
+}
+
+void SettingsApply::display(World& world, const std::string& key) {
+    if (!world.settings) return;
+    const GameSettings& s = *world.settings;
+    const bool all = key.empty();
+    if (all || key == "display/resolution" || key == "display/fullscreen") {
+        world.res_index = std::clamp(s.geti("display/resolution"), 0, GameSettings::RESOLUTION_COUNT - 1);
+        world.fullscreen = s.getb("display/fullscreen");
+        world._apply_display();
+        world._sync_title_display();
+    }
+    Platform* p = Platform::current();
+    if (p && (all || key == "display/vsync")) p->set_vsync(s.getb("display/vsync"));
+    if (p && (all || key == "display/fps_limit"))
+        p->set_max_fps(FPS_LIMITS[std::clamp(s.geti("display/fps_limit"), 0, 3)]);
+    // "display/show_fps" joins with the frame-rate counter.
 }
 
 int SettingsApply::resolved_render_scale(int render_scale, double view_pixels) {

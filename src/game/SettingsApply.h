@@ -37,6 +37,11 @@ public:
     // Render scale, edge smoothing, sun shadows, detail distance, the phone mode
     // and the record of what is in force.
     static void graphics(World& world);
+    // The window: "display/resolution" and "display/fullscreen" (size and mode),
+    // "display/vsync", "display/fps_limit"; an empty key applies them all.
+    static void display(World& world, const std::string& key);
+    // Frame-rate cap by "display/fps_limit" (0: none).
+    static constexpr int FPS_LIMITS[4] = {0, 30, 60, 120};
 
     // A render scale in percent with -1 (automatic) resolved for a view of that many pixels.
     static int resolved_render_scale(int render_scale, double view_pixels);

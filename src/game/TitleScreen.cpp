@@ -417,8 +417,11 @@ void TitleScreen::_rebuild() {
         auto b = UiKit::button(words, "normal", 13);
         b->set_name("FullscreenButton");
         slim_glass(b.get(), 8.0f, 0.5f);
+        b->clip_text = false;
         b->custom_minimum_size = {w, 44.0f};
         place(b.get(), {1.0f, 0.0f, 1.0f, 0.0f}, {-side * 0.5f - w, 12.0f, -side * 0.5f, 56.0f});
+        // "Exit full screen" and longer translations widen it leftwards, off the corner.
+        b->grow_horizontal = GrowDirection::BEGIN;
         b->pressed.connect(
             [this]() {
                 if (!world) return;

@@ -89,9 +89,6 @@ void World::_save_settings() {
     settings->save_file(player);
 }
 
-// The window mode belongs to the display settings, which fill this step.
-void World::_apply_display() {}
-
 void World::set_time_of_day(float hour) {
     if (!std::isfinite(hour)) return;
     time_of_day = std::fmod(std::fmod(hour, 24.0f) + 24.0f, 24.0f);

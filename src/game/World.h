@@ -463,6 +463,9 @@ public:
     void set_quality_choice(int i);
     // The graphics, then the HUD arranged for touch or keys.
     void _apply_quality();
+    void set_resolution_index(int i);
+    // Refreshes the title screen's texts that follow the window (its full-screen button).
+    void _sync_title_display();
 
     // --- the player's vehicles, their plates, the driver and the camera
     std::vector<NamePlate*> name_plates;

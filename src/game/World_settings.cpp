@@ -4,11 +4,13 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/platform/Platform.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Control.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/UiLayer.h"
 #include "game/SettingsApply.h"
+#include "game/TitleScreen.h"
 #include "game/World.h"
 
 namespace hv {
@@ -93,6 +95,35 @@ void World::_apply_quality() {
                    "phone mode %s",
                    settings ? settings->text_of("graphics/preset").c_str() : "", g.render_scale, g.shadows,
                    g.view_distance, g.antialias, on_off(phone_mode)));
+}
+
+// --- the window
+
+void World::_apply_display() {
+    Platform* p = Platform::current();
+    const int i = std::clamp(res_index, 0, GameSettings::RESOLUTION_COUNT - 1);
+    const int w = GameSettings::RESOLUTIONS[i][0], h = GameSettings::RESOLUTIONS[i][1];
+    if (p && p->has_window()) {
+        if (fullscreen) {
+            p->set_fullscreen(true);
+        } else {
+            p->set_fullscreen(false);
+            p->set_window_size(w, h);
+            p->center_window();
+        }
+    }
+    Log::info(strf("settings: display applied — size %dx%d, %s, res_index %d, fullscreen %s", w, h,
+                   fullscreen ? "full screen" : "windowed", i, fullscreen ? "true" : "false"));
+}
+
+void World::set_resolution_index(int i) {
+    set_setting("display/resolution", std::clamp(i, 0, GameSettings::RESOLUTION_COUNT - 1));
+}
+
+void World::set_fullscreen(bool on) { set_setting("display/fullscreen", on); }
+
+void World::_sync_title_display() {
+    if (title_layer) title_layer->refresh();
 }
 
 } // namespace hv

@@ -75,12 +75,6 @@ void World::open_settings() {}
 void World::open_gallery() {}
 void World::close_gallery() {}
 
-void World::set_fullscreen(bool on) {
-    fullscreen = on;
-    if (settings && settings->set_value("display/fullscreen", ConfigValue(on))) _save_settings();
-    _apply_display();
-}
-
 // The UI player and its click arrive with the sound.
 void World::play_click() {}
 

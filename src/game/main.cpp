@@ -112,6 +112,7 @@ int main(int argc, char** argv) {
     AudioServer::main().open_output(opt.headless);
 
     Renderer::set_current(renderer.get());
+    Platform::set_current(platform.get());
     SceneTree tree(clock.get());
     InputMap::install(tree.input());
     Gui gui(tree, platform.get());

@@ -28,7 +28,13 @@ struct WindowConfig {
 // the game calls the system for these.
 class Platform {
 public:
-    virtual ~Platform() = default;
+    virtual ~Platform() {
+        if (_current == this) _current = nullptr;
+    }
+    // The platform the running game's window lives on, for the settings that change
+    // the window (full screen, size, vsync, frame cap). The program sets it; tests may.
+    static Platform* current() { return _current; }
+    static void set_current(Platform* p) { _current = p; }
     virtual bool init(const WindowConfig& config) = 0;
     virtual void shutdown() {}
     virtual bool has_window() const = 0;
@@ -66,6 +72,9 @@ public:
 protected:
     std::string _clipboard;
     int _max_fps = 0;
+
+private:
+    static inline Platform* _current = nullptr;
 };
 
 // No window, no events: tests, benchmarks and `--headless` runs.
