@@ -28,6 +28,8 @@
 #include "game/nature/TerrainData.h"
 #include "game/nature/TerrainView.h"
 
+#include "BenchRenderer.h"
+
 using namespace hv;
 
 namespace {
@@ -68,24 +70,7 @@ int main() {
 
     SdlPlatform platform;
     bool gl_ok = false;
-    const char* display = std::getenv("DISPLAY");
-    if (display && *display) {
-        WindowConfig wc;
-        wc.width = w;
-        wc.height = h;
-        wc.hidden = true;
-        wc.vsync = false;
-        gl_ok = platform.init(wc);
-    }
-    std::unique_ptr<Renderer> r;
-    if (gl_ok) {
-        auto gl = std::make_unique<GlRenderer>();
-        gl_ok = gl->init();
-        gl->set_screen_size({w, h});
-        r = std::move(gl);
-    }
-    if (!gl_ok) r = std::make_unique<NullRenderer>();
-    r->main_view().size = {w, h};
+    std::unique_ptr<Renderer> r = hvbench::open_renderer(platform, w, h, gl_ok);
     Renderer::set_current(r.get());
 
     world.terrain_view = world.add<TerrainView>();

@@ -18,6 +18,8 @@
 #include "engine/render/MeshInstance.h"
 #include "engine/render/Primitives.h"
 
+#include "BenchRenderer.h"
+
 using namespace hv;
 
 int main() {
@@ -27,24 +29,7 @@ int main() {
 
     SdlPlatform platform;
     bool gl_ok = false;
-    const char* display = std::getenv("DISPLAY");
-    if (display && *display) {
-        WindowConfig wc;
-        wc.width = w;
-        wc.height = h;
-        wc.hidden = true;
-        wc.vsync = false;
-        gl_ok = platform.init(wc);
-    }
-    std::unique_ptr<Renderer> r;
-    if (gl_ok) {
-        auto gl = std::make_unique<GlRenderer>();
-        gl_ok = gl->init();
-        gl->set_screen_size({w, h});
-        r = std::move(gl);
-    }
-    if (!gl_ok) r = std::make_unique<NullRenderer>();
-    r->main_view().size = {w, h};
+    std::unique_ptr<Renderer> r = hvbench::open_renderer(platform, w, h, gl_ok);
 
     Node3D world("World");
     auto* cam = world.add<Camera>("Cam");
