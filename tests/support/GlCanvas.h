@@ -3,6 +3,7 @@
 // suites that draw a whole screen and check its pixels.
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -10,6 +11,7 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include "engine/core/Files.h"
 #include "engine/render/Image.h"
 
 // Mesa, X and SDL keep some allocations for the life of the process. Weak, so each
@@ -28,6 +30,16 @@ inline int count_if(const hv::Image& img, glm::vec4 r, const std::function<bool(
         for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.z); ++x)
             n += f(img.pixel(x, y));
     return n;
+}
+
+// Saves a screen's English and Hindi pictures as screenshots/<stem>_en.png and
+// <stem>_hi.png in the build tree; false when either could not be written.
+inline bool save_screenshots(const std::string& stem, const hv::Image& en, const hv::Image& hi) {
+    const std::string dir = std::string(HV_BUILD_DIR) + "/screenshots";
+    if (!hv::Files::make_dirs(dir)) return false;
+    const bool a = en.save_png(dir + "/" + stem + "_en.png");
+    const bool b = hi.save_png(dir + "/" + stem + "_hi.png");
+    return a && b;
 }
 
 class GlCanvas {

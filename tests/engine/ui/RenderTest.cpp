@@ -1,15 +1,11 @@
 // Draws a small screen with real GL (software Mesa under Xvfb) and checks the
 // pixels: text inside the boxes it belongs to, the icon, the bar's fill.
-#include <csignal>
 #include <cstdlib>
 #include <string>
 
 #include <SDL.h>
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "UiTestFonts.h"
 #include "engine/core/Files.h"
@@ -22,6 +18,7 @@
 #include "engine/ui/Panel.h"
 #include "engine/ui/ProgressBar.h"
 #include "engine/ui/UiLayer.h"
+#include "support/XDisplay.h"
 
 // Mesa, X and SDL keep some allocations for the life of the process; they are
 // not ours to free.
@@ -34,59 +31,6 @@ using namespace hv;
 
 namespace {
 
-// Starts a private X server when the test has no display of its own. Xvfb
-// picks a free display itself (-displayfd), so parallel runs never collide.
-class XServer {
-public:
-    XServer() {
-        const char* d = std::getenv("DISPLAY");
-        if (d && *d) return;
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        _pid = fork();
-        if (_pid == 0) {
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x720x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        while (poll(&p, 1, 20000) > 0) {
-            char c = 0;
-            if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-            number.push_back(c);
-        }
-        close(fds[0]);
-        if (number.empty()) {
-            stop();
-            return;
-        }
-        setenv("DISPLAY", (":" + number).c_str(), 1);
-        _ours = true;
-    }
-    ~XServer() { stop(); }
-    bool ok() const {
-        const char* d = std::getenv("DISPLAY");
-        return d && *d;
-    }
-
-private:
-    void stop() {
-        if (_pid > 0) {
-            kill(_pid, SIGTERM);
-            waitpid(_pid, nullptr, 0);
-            _pid = -1;
-        }
-        if (_ours) unsetenv("DISPLAY");
-        _ours = false;
-    }
-    pid_t _pid = -1;
-    bool _ours = false;
-};
-
 struct Box {
     int x, y, w, h;
 };
@@ -94,7 +38,7 @@ struct Box {
 } // namespace
 
 TEST(RenderTest, ScreenWithHindiLabelButtonFieldAndBar) {
-    XServer x;
+    hvtest::XDisplay x{420};
     ASSERT_TRUE(x.ok()) << "no X display and Xvfb would not start";
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);

@@ -106,10 +106,7 @@ TEST_F(BootScreenshot, MidBootInEnglishAndHindi) {
     ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     drawer.release();
 
-    const std::string dir = std::string(HV_BUILD_DIR) + "/screenshots";
-    ASSERT_TRUE(Files::make_dirs(dir));
-    EXPECT_TRUE(en.save_png(dir + "/boot_en.png"));
-    EXPECT_TRUE(hi.save_png(dir + "/boot_hi.png"));
+    EXPECT_TRUE(hvtest::save_screenshots("boot", en, hi));
 
     // Where the pieces sit in a 1280 x 720 view: the mark 317 px high from y 65,
     // the bar 560 x 20 from (360, 454), the percentage and the stage text under it.

@@ -150,10 +150,7 @@ TEST_F(HudScreenshot, DrivingInEnglishAndHindi) {
     ASSERT_FALSE(en.empty());
     ASSERT_FALSE(hi.empty());
 
-    const std::string dir = std::string(HV_BUILD_DIR) + "/screenshots";
-    ASSERT_TRUE(Files::make_dirs(dir));
-    EXPECT_TRUE(en.save_png(dir + "/hud_en.png"));
-    EXPECT_TRUE(hi.save_png(dir + "/hud_hi.png"));
+    EXPECT_TRUE(hvtest::save_screenshots("hud", en, hi));
 
     // The corner map at the top right, 172 x 196 units, with the road drawn in it.
     EXPECT_NEAR(en_rects[0].x, 1096.0f, 0.5f);

@@ -131,10 +131,7 @@ TEST_F(SetupScreenshot, SetupScreenInEnglishAndHindi) {
     ASSERT_FALSE(en.empty());
     ASSERT_FALSE(hi.empty());
 
-    const std::string dir = std::string(HV_BUILD_DIR) + "/screenshots";
-    ASSERT_TRUE(Files::make_dirs(dir));
-    EXPECT_TRUE(en.save_png(dir + "/setup_en.png"));
-    EXPECT_TRUE(hi.save_png(dir + "/setup_hi.png"));
+    EXPECT_TRUE(hvtest::save_screenshots("setup", en, hi));
 
     for (const Image* img : {&en, &hi}) {
         // Each card shows its picture: the preview's own background, no blank white

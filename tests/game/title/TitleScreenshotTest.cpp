@@ -119,10 +119,7 @@ TEST_F(TitleScreenshot, TitleInEnglishAndHindi) {
     ASSERT_FALSE(en.empty());
     ASSERT_FALSE(hi.empty());
 
-    const std::string dir = std::string(HV_BUILD_DIR) + "/screenshots";
-    ASSERT_TRUE(Files::make_dirs(dir));
-    EXPECT_TRUE(en.save_png(dir + "/title_en.png"));
-    EXPECT_TRUE(hi.save_png(dir + "/title_hi.png"));
+    EXPECT_TRUE(hvtest::save_screenshots("title", en, hi));
 
     // The gold START button stands at the left, the menu's width, and is gold
     // across most of it in both languages.
