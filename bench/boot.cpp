@@ -13,7 +13,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneTree.h"
 #include "engine/core/Vfs.h"
-#include "game/World.h"
+#include "game/world/World.h"
 
 using namespace hv;
 

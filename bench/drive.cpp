@@ -7,13 +7,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "../tests/game/driving/RoadPilot.h"
+#include "../tests/game/vehicles/RoadPilot.h"
 #include "engine/core/Files.h"
 #include "engine/core/GamePaths.h"
 #include "engine/core/Vfs.h"
-#include "game/Vehicle.h"
-#include "game/VehicleCatalog.h"
-#include "game/World.h"
+#include "game/vehicles/Vehicle.h"
+#include "game/vehicles/VehicleCatalog.h"
+#include "game/world/World.h"
 
 using namespace hv;
 

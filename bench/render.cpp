@@ -21,12 +21,12 @@
 #include "engine/render/GlRenderer.h"
 #include "engine/render/Light.h"
 #include "engine/render/NullRenderer.h"
-#include "game/GameSettings.h"
-#include "game/SettingsApply.h"
-#include "game/World.h"
-#include "game/nature/RoadView.h"
-#include "game/nature/TerrainData.h"
-#include "game/nature/TerrainView.h"
+#include "game/world/GameSettings.h"
+#include "game/world/SettingsApply.h"
+#include "game/world/World.h"
+#include "game/terrain/RoadView.h"
+#include "game/terrain/TerrainData.h"
+#include "game/terrain/TerrainView.h"
 
 #include "BenchRenderer.h"
 

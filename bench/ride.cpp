@@ -10,17 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "../tests/game/driving/RoadPilot.h"
+#include "../tests/game/vehicles/RoadPilot.h"
 #include "engine/core/Files.h"
 #include "engine/core/GamePaths.h"
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneTree.h"
 #include "engine/core/Vfs.h"
-#include "game/Journey.h"
-#include "game/VehicleCatalog.h"
-#include "game/Wallet.h"
-#include "game/World.h"
+#include "game/economy/Journey.h"
+#include "game/vehicles/VehicleCatalog.h"
+#include "game/economy/Wallet.h"
+#include "game/world/World.h"
 
 using namespace hv;
 

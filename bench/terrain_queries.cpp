@@ -15,7 +15,7 @@
 #include "engine/core/Json.h"
 #include "engine/core/Rng.h"
 #include "engine/core/Vfs.h"
-#include "game/nature/TerrainData.h"
+#include "game/terrain/TerrainData.h"
 
 using namespace hv;
 

@@ -29,7 +29,7 @@ if(NOT HV_TESTS_ONLY)
   # the world-ready line, and exits cleanly.
   add_test(NAME program.boot_times
     COMMAND ${CMAKE_COMMAND} -DPROG=$<TARGET_FILE:hillvane> -DUSER_DIR=${CMAKE_BINARY_DIR}/test-user/boot_times
-            -P ${CMAKE_SOURCE_DIR}/tests/game/boot/check_boot_times.cmake)
+            -P ${CMAKE_SOURCE_DIR}/tests/game/world/check_boot_times.cmake)
 endif()
 
 hv_add_xvfb_suite(render.xvfb_pixels hv_tests_render "GlRender.*")

@@ -18,8 +18,8 @@
 #include "engine/ui/Font.h"
 #include "engine/ui/GlUiDrawer.h"
 #include "engine/ui/Gui.h"
-#include "game/InputMap.h"
-#include "game/Launch.h"
+#include "game/world/InputMap.h"
+#include "game/world/Launch.h"
 
 using namespace hv;
 

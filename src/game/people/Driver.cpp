@@ -6,7 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneTree.h"
 #include "engine/render/Model.h"
-#include "game/Vehicle.h"
+#include "game/vehicles/Vehicle.h"
 #include "game/people/DriverRig.h"
 
 namespace hv {

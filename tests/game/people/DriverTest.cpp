@@ -4,8 +4,8 @@
 
 #include "PeopleFixture.h"
 #include "TestUtil.h"
-#include "game/Vehicle.h"
-#include "game/VehicleCatalog.h"
+#include "game/vehicles/Vehicle.h"
+#include "game/vehicles/VehicleCatalog.h"
 #include "game/people/Driver.h"
 #include "game/people/DriverRig.h"
 

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "../driving/DrivingFixture.h"
+#include "DrivingFixture.h"
 #include "engine/render/Camera.h"
-#include "game/ChaseCam.h"
+#include "game/vehicles/ChaseCam.h"
 
 using namespace hv;
 using namespace hvtest;

@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "../hud/HudFixture.h"
+#include "game/world/HudFixture.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshInstance.h"
 #include "engine/ui/Font.h"
-#include "game/NamePlate.h"
+#include "game/vehicles/NamePlate.h"
 
 using namespace hv;
 

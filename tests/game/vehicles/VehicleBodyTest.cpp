@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "../driving/DrivingFixture.h"
-#include "../hud/HudFixture.h"
+#include "DrivingFixture.h"
+#include "game/world/HudFixture.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/Model.h"
-#include "game/VehicleCatalog.h"
+#include "game/vehicles/VehicleCatalog.h"
 
 using namespace hv;
 using namespace hvtest;

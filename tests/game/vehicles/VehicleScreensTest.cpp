@@ -7,7 +7,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "../driving/DrivingFixture.h"
+#include "DrivingFixture.h"
 #include "engine/core/Files.h"
 #include "engine/core/Vfs.h"
 #include "engine/render/Camera.h"
@@ -15,11 +15,11 @@
 #include "engine/render/Light.h"
 #include "engine/render/Model.h"
 #include "engine/ui/Font.h"
-#include "game/ChaseCam.h"
-#include "game/NamePlate.h"
-#include "game/VehicleCatalog.h"
-#include "game/nature/RoadView.h"
-#include "game/nature/TerrainView.h"
+#include "game/vehicles/ChaseCam.h"
+#include "game/vehicles/NamePlate.h"
+#include "game/vehicles/VehicleCatalog.h"
+#include "game/terrain/RoadView.h"
+#include "game/terrain/TerrainView.h"
 
 using namespace hv;
 

@@ -2,10 +2,10 @@
 // answers to the vehicle's landings and crashes.
 #include <cmath>
 
-#include "../boot/BootFixture.h"
-#include "game/ChaseCam.h"
-#include "game/NamePlate.h"
-#include "game/World.h"
+#include "game/world/BootFixture.h"
+#include "game/vehicles/ChaseCam.h"
+#include "game/vehicles/NamePlate.h"
+#include "game/world/World.h"
 #include "game/people/Driver.h"
 
 using namespace hv;

@@ -1,0 +1,120 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
+
+#include "engine/ui/UiLayer.h"
+#include "game/world/Lang.h"
+
+namespace hv {
+
+class Button;
+class Control;
+class KitButton;
+class Label;
+class Node;
+class VBoxContainer;
+class World;
+
+// The main menu over the title view: the game's name and road, the start button,
+// the doors to online play, the shop, the account, the photos, the settings and
+// the controls list, full screen, the online status line and the credits. It
+// holds no game logic: every button calls a service of the world.
+class TitleScreen : public UiLayer {
+public:
+    static constexpr int LAYER = 1;
+    // The title's own accent colour.
+    static const glm::vec4 GOLD;
+    static constexpr const char* MADE_BY = Lang::CREDIT_LINE;
+    // The ground and the roads are the game's own bake, drawn from no outside map.
+    static constexpr const char* MAP_CREDIT =
+        "Terrain and roads: Hillvane Drive's own model of the hills, built by its world bake";
+    static constexpr const char* STATUS_START =
+        "Live rooms, quick play or a private room for friends  •  up to 10 riders";
+    static constexpr const char* KICKER = "KATHGODAM  —  NAINITAL   •   NH-109";
+    static constexpr const char* TAGLINE = "The real mountain road to Naini Lake, on real Himalayan terrain.";
+    static constexpr const char* EMBLEM = "assets/brand/icon.png";
+    static constexpr const char* COIN = "assets/ui/bf_coin.png";
+    static constexpr const char* ROTATE_TIP = "Tip: turn your phone sideways — the road needs the width.";
+    static constexpr const char* SAVED_RIDE = "Saved ride: %.1f km along the road";
+    // A view size change smaller than this on both axes keeps the content.
+    static constexpr float REBUILD_SLACK = 8.0f;
+    static constexpr float FADE_DELAY = 0.2f;
+    static constexpr float FADE_STEP = 0.08f;
+    static constexpr float FADE_TIME = 0.45f;
+
+    TitleScreen();
+    ~TitleScreen() override;
+
+    World* world = nullptr;
+    // The online status line; the world writes into it through its mp_title_status.
+    Label* status = nullptr;
+    // The name, facts, menu and status line, top to bottom.
+    VBoxContainer* column = nullptr;
+
+    void setup(World* w);
+    // Brings the changing texts up to date; nothing before the content exists.
+    void refresh();
+    // refresh, then the column's items fade in one after another.
+    void enter();
+    void process(double dt) override;
+    void enter_tree() override;
+    void exit_tree() override;
+
+    // --- what the layout came to, for the world and for tests
+    Control* content() const { return _root; }
+    glm::vec2 built_for() const { return _built_for; }
+    bool compact() const { return _compact; }
+    bool upright() const { return _upright; }
+    bool stacked() const { return _stacked; }
+    // While one of the screens over the title is open.
+    bool covered() const { return _covered; }
+    // The number with a comma before each group of three digits ("-" kept in front).
+    static std::string commas(int64_t n);
+
+private:
+    void _rebuild();
+    void _hook_size();
+    void _on_size_changed();
+    void _check_size();
+    bool _any_cover_open() const;
+    void _cover_check();
+    void _focus_start_later();
+    void _fit_made_by();
+    void _run_fade(double dt);
+
+    // Labels drawn with wide letter spacing where their script allows it.
+    struct Spaced {
+        Label* label;
+        float embolden;
+        int spacing;
+    };
+    std::vector<Spaced> _spaced;
+    Control* _root = nullptr;
+    KitButton* _start = nullptr;
+    Label* _start_hint = nullptr;
+    KitButton* _account_btn = nullptr;
+    KitButton* _shop_btn = nullptr;
+    KitButton* _fullscreen_btn = nullptr;
+    Label* _rotate_hint = nullptr;
+    Label* _made_by = nullptr;
+    Label* _map_credit = nullptr;
+    glm::vec2 _built_for{-1.0f};
+    std::string _status_text = STATUS_START;
+    std::string _version = "dev";
+    float _made_by_w = 0.0f;
+    bool _compact = false;
+    bool _upright = false;
+    bool _stacked = false;
+    bool _covered = false;
+    bool _was_visible = false;
+    bool _fading = false;
+    double _fade_t = 0.0;
+    bool _size_hooked = false;
+};
+
+} // namespace hv

@@ -1,0 +1,272 @@
+#include "game/terrain/RoadView.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/core/Vfs.h"
+#include "engine/render/InstancedBatch.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshInstance.h"
+#include "engine/render/Primitives.h"
+#include "game/terrain/TerrainData.h"
+#include "game/terrain/TerrainView.h"
+
+namespace hv {
+
+namespace {
+
+using F = TerrainData::Field;
+
+glm::vec2 centre_of(const float* s) { return {s[F::CX], s[F::CZ]}; }
+glm::vec2 right_of(const float* s) { return {-s[F::TZ], s[F::TX]}; }
+
+// A whole number from a JSON value, or false.
+bool whole(const json& obj, const char* key, long long& out) {
+    auto it = obj.find(key);
+    if (it == obj.end() || !it->is_number_integer()) return false;
+    out = it->get<long long>();
+    return true;
+}
+
+} // namespace
+
+RoadView::Reach RoadView::outer_reach(const float* s, float shoulder, float cut) {
+    Reach r;
+    r.left = r.right = cut + OVERLAP;
+    const float radius = s[F::RADIUS];
+    // On a tight bend the inner edge would fold over the bend's centre; stop
+    // it there, but never inside the shoulder.
+    if (radius > 0.0f)
+        r.right = std::min(r.right, std::max(radius + 0.3f, s[F::HW_RIGHT] + shoulder + 0.2f));
+    else
+        r.left = std::min(r.left, std::max(-radius + 0.3f, s[F::HW_LEFT] + shoulder + 0.2f));
+    return r;
+}
+
+void RoadView::build() {
+    if (!terrain || terrain->section_count() == 0) {
+        Log::warning("road: no baked road surface");
+        return;
+    }
+    const json& roads = Json::array(terrain->road_meta, "roads");
+    const int n = terrain->section_count();
+    for (size_t i = 0; i < roads.size(); ++i) {
+        const json& road = roads[i];
+        if (!road.is_object()) continue;
+        const long long start = Json::integer(road, "start", -1), count = Json::integer(road, "count", 0);
+        const double width = Json::finite(road, "width", 0.0);
+        if (start < 0 || count < 2 || start + count > n || !(width > 0.0)) continue;
+        const std::string name = Json::str(road, "name");
+        const bool main = name == "main";
+        const glm::vec3 asphalt = main ? glm::vec3(0.29f, 0.29f, 0.30f) : glm::vec3(0.31f, 0.295f, 0.28f);
+        _build_ribbon(int(start), int(count), float(width) * 0.5f, main, asphalt,
+                      "Road_" + (name.empty() ? std::to_string(i) : name));
+    }
+}
+
+void RoadView::_build_ribbon(int start, int count, float half, bool marked, const glm::vec3& asphalt,
+                             const std::string& name) {
+    const float sh = terrain->road_shoulder, cut = terrain->road_cut;
+    auto mesh = std::make_shared<Mesh>();
+    mesh->name = name;
+    mesh->positions.reserve(size_t(count) * 7);
+    for (int i = 0; i < count; ++i) {
+        const float* s = terrain->section(start + i);
+        const glm::vec2 c = centre_of(s), right = right_of(s);
+        const float hl = s[F::HW_LEFT], hr = s[F::HW_RIGHT], yc = s[F::CY];
+        const float el = s[F::RISE_LEFT], er = s[F::RISE_RIGHT];
+        const Reach reach = outer_reach(s, sh, cut);
+        const float lateral[7] = {-reach.left, -(hl + sh), -hl, 0.0f, hr, hr + sh, reach.right};
+        const float u[7] = {-cut / half, -(hl + sh) / half, -1.0f, 0.0f, 1.0f, (hr + sh) / half, cut / half};
+        for (int k = 0; k < 7; ++k) {
+            const glm::vec2 p = c + right * lateral[k];
+            float y;
+            switch (k) {
+            case 0:
+            case 6:
+                y = terrain->ground_at(p.x, p.y) - 0.08f;
+                break;
+            case 1:
+                y = yc + el - 0.12f + LIFT;
+                break;
+            case 2:
+                y = yc + el + LIFT;
+                break;
+            case 4:
+                y = yc + er + LIFT;
+                break;
+            case 5:
+                y = yc + er - 0.12f + LIFT;
+                break;
+            default:
+                y = yc + LIFT;
+                break;
+            }
+            mesh->positions.emplace_back(p.x, y, p.y);
+            mesh->uvs.emplace_back(u[k], s[F::DIST]);
+            mesh->normals.emplace_back(0.0f, 1.0f, 0.0f);
+        }
+        if (i == 0) continue;
+        const uint32_t b = uint32_t(7 * (i - 1));
+        for (uint32_t k = 0; k < 6; ++k)
+            mesh->indices.insert(mesh->indices.end(), {b + k, b + k + 1, b + k + 7, b + k + 1, b + k + 8, b + k + 7});
+    }
+    // The end aprons: the end sections' rows carried on along the road and down
+    // to just under the ground, the same way the outer strips tuck under it.
+    for (int end = 0; end < 2; ++end) {
+        const float* s = terrain->section(start + (end ? count - 1 : 0));
+        const glm::vec2 c = centre_of(s), tan(s[F::TX], s[F::TZ]);
+        const float along = end ? END_APRON : -END_APRON;
+        const uint32_t row = uint32_t(end ? 7 * (count - 1) : 0);
+        const uint32_t apron = uint32_t(mesh->positions.size());
+        for (uint32_t k = 0; k < 7; ++k) {
+            const glm::vec3 q = mesh->positions[row + k];
+            const glm::vec2 lateral = glm::vec2(q.x, q.z) - c;
+            const glm::vec2 p = c + tan * along + lateral;
+            mesh->positions.emplace_back(p.x, terrain->ground_at(p.x, p.y) - 0.08f, p.y);
+            mesh->uvs.emplace_back(mesh->uvs[row + k].x, s[F::DIST] + along);
+            mesh->normals.emplace_back(0.0f, 1.0f, 0.0f);
+        }
+        // Winding as the strip's: the apron row comes before the first row and after the last.
+        const uint32_t b = end ? row : apron, f = end ? apron : row;
+        for (uint32_t k = 0; k < 6; ++k)
+            mesh->indices.insert(mesh->indices.end(), {b + k, b + k + 1, f + k, b + k + 1, f + k + 1, f + k});
+    }
+    if (!mesh->finalize()) return;
+
+    auto m = Material::shader("road", TerrainView::shader_text("assets/nature/road.frag.glsl", "road"));
+    m->cast_shadow = false;
+    m->set_texture("noise_tex", TerrainView::asset_texture("assets/nature/noise.png", {128, 128, 128, 255}));
+    m->set_texture("grass_diff", TerrainView::asset_texture("assets/nature/grass_diff.jpg", {78, 104, 52, 255}));
+    m->set_texture("mask_tex", TerrainView::asset_texture("assets/nature/forest_mask.png", {0, 0, 0, 255}));
+    m->set_texture("litter_diff",
+                   TerrainView::asset_texture("assets/polyhaven/forest_floor_diff.jpg", {84, 66, 46, 255}));
+    m->set_float("centre_line", marked ? 1.0f : 0.0f);
+    m->set_float("edge_lines", marked ? 1.0f : 0.0f);
+    m->set_color("asphalt_color", glm::vec4(asphalt, 1.0f));
+    m->set_float("shoulder_u", (half + sh) / half);
+    m->set_float("cut_u", cut / half);
+    // Dry until the weather says otherwise; declared now so the shader is built once.
+    m->set_float("wetness", 0.0f);
+    _materials.push_back(m);
+
+    auto* inst = add<MeshInstance>(name, mesh);
+    inst->set_material_override(m);
+    inst->set_cast_shadow(false);
+}
+
+int RoadView::build_guardrails(const json& segs) {
+    if (!terrain || terrain->section_count() == 0) return 0;
+    const json& meta = terrain->road_meta;
+    if (!meta.is_object() || !meta.contains("main_point_section") || !meta["main_point_section"].is_array()) return 0;
+    const json& mps = meta["main_point_section"];
+    if (!segs.is_array()) return 0;
+    const long long points = static_cast<long long>(mps.size());
+    const int n = terrain->section_count();
+    const float sh = terrain->road_shoulder;
+
+    auto rails = std::make_shared<Mesh>();
+    rails->name = "guardrails";
+    std::vector<glm::vec3> posts;
+    int spans = 0;
+    for (const json& seg : segs) {
+        if (!seg.is_object()) continue;
+        long long a = 0, b = 0;
+        if (!whole(seg, "start_idx", a) || !whole(seg, "end_idx", b)) continue;
+        if (a < 0 || a >= b || b >= points) continue;
+        if (!mps[size_t(a)].is_number_integer() || !mps[size_t(b)].is_number_integer()) continue;
+        // A span without a side stands on the right, as most hairpins of the bake do.
+        const std::string side =
+            seg.contains("side") && seg["side"].is_string() ? seg["side"].get<std::string>() : std::string("right");
+        const float sf = side == "right" ? 1.0f : -1.0f;
+        const long long first = mps[size_t(a)].get<long long>(), last = mps[size_t(b)].get<long long>();
+        bool have_prev = false;
+        for (long long si = std::max(first, 0LL); si <= last && si < n; ++si) {
+            const float* s = terrain->section(int(si));
+            const glm::vec2 c = centre_of(s), right = right_of(s);
+            const float hw = sf > 0.0f ? s[F::HW_RIGHT] : s[F::HW_LEFT];
+            const float off = sf * (hw + 0.55f * sh);
+            const glm::vec2 p = c + right * off;
+            const float y = terrain->height_at(p.x, p.y);
+            const glm::vec3 normal(-sf * right.x, 0.0f, -sf * right.y);
+            const uint32_t base = uint32_t(rails->positions.size());
+            rails->positions.emplace_back(p.x, y + 0.5f, p.y);
+            rails->positions.emplace_back(p.x, y + 0.82f, p.y);
+            rails->normals.push_back(normal);
+            rails->normals.push_back(normal);
+            if (have_prev) {
+                const uint32_t pl = base - 2, pu = base - 1, tl = base, tu = base + 1;
+                // Front faces toward the road, where the normals point.
+                if (sf > 0.0f)
+                    rails->indices.insert(rails->indices.end(), {pl, pu, tl, pu, tu, tl});
+                else
+                    rails->indices.insert(rails->indices.end(), {pl, tl, pu, pu, tl, tu});
+            }
+            have_prev = true;
+            if (si % 2 == 0) {
+                const glm::vec2 q = c + right * (off + sf * 0.07f);
+                posts.emplace_back(q.x, y + 0.4f, q.y);
+            }
+        }
+        ++spans;
+    }
+    if (rails->positions.empty()) return 0;
+    rails->finalize();
+
+    auto steel = Material::standard(glm::vec4(0.36f, 0.37f, 0.38f, 1.0f));
+    steel->metallic = 0.55f;
+    steel->roughness = 0.5f;
+    steel->double_sided = true;
+    steel->cast_shadow = false;
+    auto* rail_inst = add<MeshInstance>("Guardrails", rails);
+    rail_inst->set_material_override(steel);
+    rail_inst->set_cast_shadow(false);
+
+    auto post_mat = Material::standard(glm::vec4(0.2f, 0.2f, 0.21f, 1.0f));
+    post_mat->metallic = 0.4f;
+    post_mat->roughness = 0.6f;
+    post_mat->cast_shadow = false;
+    auto* batch = add<InstancedBatch>("GuardrailPosts", Primitives::box({0.12f, 0.8f, 0.12f}));
+    batch->set_material(post_mat);
+    batch->set_cast_shadow(false);
+    batch->set_instance_count(posts.size());
+    for (size_t i = 0; i < posts.size(); ++i) {
+        InstancedBatch::Instance inst;
+        inst.transform = glm::translate(glm::mat4(1.0f), posts[i]);
+        batch->set_instance(i, inst);
+    }
+    Log::info(strf("road: guardrails on %d hairpins, %zu posts", spans, posts.size()));
+    return spans;
+}
+
+void RoadView::set_wetness(float w) {
+    const float v = std::isfinite(w) ? std::clamp(w, 0.0f, 1.0f) : 0.0f;
+    for (const auto& m : _materials)
+        m->set_float("wetness", v);
+}
+
+RoadView::GuardrailFile RoadView::read_guardrails(const std::string& path) {
+    GuardrailFile out;
+    std::string text;
+    if (!Vfs::main().read(path, text)) {
+        Log::warning("road: guardrails.json missing — no guardrails, road furniture and place boards without "
+                     "hairpin spans");
+        return out;
+    }
+    out.found = true;
+    json parsed;
+    if (!Json::parse(text, parsed) || !parsed.is_object()) {
+        Log::warning("road: guardrails.json is not a JSON object — no guardrails");
+        return out;
+    }
+    out.is_object = true;
+    auto it = parsed.find("segments");
+    if (it != parsed.end() && it->is_array()) out.segments = *it;
+    return out;
+}
+
+} // namespace hv

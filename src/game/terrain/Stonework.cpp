@@ -1,0 +1,139 @@
+#include "game/terrain/Stonework.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace hv {
+
+std::unordered_map<std::string, Stonework::MaterialRef>& Stonework::_shared() {
+    // One cache for the whole process, so every place asking for a name shares one material.
+    static std::unordered_map<std::string, MaterialRef> cache;
+    return cache;
+}
+
+Stonework::MaterialRef Stonework::stone_mat(const std::string& key) {
+    auto& cache = _shared();
+    auto it = cache.find(key);
+    if (it != cache.end()) return it->second;
+    auto m = std::make_shared<Material>();
+    m->name = key;
+    m->roughness = 0.92f;
+    m->triplanar_world = true;
+    if (key == "paving") {
+        m->texture = PAVING;
+        m->albedo = {0.86f, 0.84f, 0.80f, 1.0f};
+        m->texture_repeat = 2.4f;
+    } else if (key == "step") {
+        m->texture = PAVING;
+        m->albedo = {0.95f, 0.93f, 0.90f, 1.0f};
+        m->texture_repeat = 2.4f;
+    } else {
+        m->texture = MASONRY;
+        m->albedo = {0.80f, 0.78f, 0.74f, 1.0f};
+        m->texture_repeat = 1.6f;
+    }
+    cache[key] = m;
+    return m;
+}
+
+Stonework::MaterialRef Stonework::flat_mat(const std::string& key, const glm::vec4& col, float rough, float emit,
+                                           float metal) {
+    auto& cache = _shared();
+    auto it = cache.find(key);
+    if (it != cache.end()) return it->second;
+    auto m = std::make_shared<Material>();
+    m->name = key;
+    m->albedo = col;
+    m->roughness = rough;
+    m->metallic = metal;
+    if (emit > 0.0f) {
+        m->emission_enabled = true;
+        m->emission = glm::vec3(col);
+        m->emission_energy = emit;
+    }
+    cache[key] = m;
+    return m;
+}
+
+void Stonework::use(const std::string& key, MaterialRef m) { _mats[key] = std::move(m); }
+
+Stonework::MaterialRef Stonework::material_of(const std::string& key) const {
+    auto it = _mats.find(key);
+    return it == _mats.end() ? nullptr : it->second;
+}
+
+Stonework::Geometry& Stonework::_batch(const std::string& key) {
+    for (auto& t : _tools)
+        if (t.first == key) return t.second;
+    // A key nobody bound is drawn in stone named after it (paving, step or masonry).
+    if (!_mats.count(key)) _mats[key] = stone_mat(key);
+    _tools.emplace_back(key, Geometry{});
+    return _tools.back().second;
+}
+
+void Stonework::box(const std::string& key, const glm::vec3& size, const glm::vec3& at, float yaw) {
+    Geometry& g = _batch(key);
+    const glm::vec3 h = size * 0.5f;
+    const float c = std::cos(yaw), s = std::sin(yaw);
+    auto turn = [&](const glm::vec3& v) { return glm::vec3(v.x * c + v.z * s, v.y, -v.x * s + v.z * c); };
+    const glm::vec3 X(1, 0, 0), Y(0, 1, 0), Z(0, 0, 1);
+    // Each face as (normal, u, v) with u x v = normal, so the corners below run
+    // counter-clockwise seen from outside.
+    struct Face {
+        glm::vec3 n, u, v;
+    };
+    const Face faces[6] = {{Y, Z, X}, {-Y, X, Z}, {X, Y, Z}, {-X, Z, Y}, {Z, X, Y}, {-Z, Y, X}};
+    for (const Face& f : faces) {
+        const float hn = glm::dot(glm::abs(f.n), h), hu = glm::dot(f.u, h), hv = glm::dot(f.v, h);
+        const glm::vec3 centre = f.n * hn;
+        const glm::vec3 corners[4] = {centre - f.u * hu - f.v * hv, centre + f.u * hu - f.v * hv,
+                                      centre + f.u * hu + f.v * hv, centre - f.u * hu + f.v * hv};
+        const uint32_t base = static_cast<uint32_t>(g.positions.size());
+        const glm::vec3 n = turn(f.n);
+        for (const glm::vec3& p : corners) {
+            g.positions.push_back(at + turn(p));
+            g.normals.push_back(n);
+        }
+        for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u})
+            g.indices.push_back(base + i);
+    }
+}
+
+void Stonework::ground_wall(const std::string& key, const std::string& cap_key, glm::vec2 a, glm::vec2 b, float floor_y,
+                            const GroundFn& ground, float thick, float above, float seg) {
+    const float L = glm::length(b - a);
+    if (!(L >= 0.05f) || !ground) return;
+    const int n = std::max(1, static_cast<int>(std::ceil(L / std::max(seg, 0.01f))));
+    const glm::vec2 d = (b - a) / L;
+    const float yaw = std::atan2(-d.y, d.x);
+    for (int i = 0; i < n; ++i) {
+        const glm::vec2 p0 = a + (b - a) * (static_cast<float>(i) / n);
+        const glm::vec2 p1 = a + (b - a) * (static_cast<float>(i + 1) / n);
+        const float g0 = ground(p0), g1 = ground(p1);
+        const float raw_top = std::max(floor_y, std::max(g0, g1) + 0.15f) + above;
+        const float top = std::floor(raw_top / 0.25f + 0.5f) * 0.25f;
+        const float bottom = std::min({floor_y, g0, g1}) - 1.0f;
+        const float len = glm::length(p1 - p0);
+        const glm::vec2 mid = (p0 + p1) * 0.5f;
+        box(key, {len + 0.02f, top - bottom, thick}, {mid.x, (top + bottom) * 0.5f, mid.y}, yaw);
+        box(cap_key, {len + 0.04f, 0.1f, thick + 0.12f}, {mid.x, top + 0.05f, mid.y}, yaw);
+    }
+}
+
+std::vector<Stonework::Mesh> Stonework::commit(float visible_to) {
+    std::vector<Mesh> out;
+    out.reserve(_tools.size());
+    for (auto& t : _tools) {
+        Mesh m;
+        m.name = "Stone_" + t.first;
+        m.key = t.first;
+        m.material = material_of(t.first);
+        m.visible_to = visible_to;
+        m.geometry = std::move(t.second);
+        out.push_back(std::move(m));
+    }
+    _tools.clear();
+    return out;
+}
+
+} // namespace hv

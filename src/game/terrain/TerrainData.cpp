@@ -1,0 +1,400 @@
+#include "game/terrain/TerrainData.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/BinaryData.h"
+#include "engine/core/Log.h"
+#include "engine/core/Vfs.h"
+
+namespace hv {
+
+namespace {
+
+constexpr size_t GRID_SAMPLES = static_cast<size_t>(TerrainData::GRID) * TerrainData::GRID;
+constexpr float LAST = static_cast<float>(TerrainData::GRID - 1);
+
+// NaN goes to the low end, so a bad coordinate can never index outside the grid.
+inline float clamp_coord(float v, float hi) {
+    if (!(v >= 0.0f)) return 0.0f;
+    return v > hi ? hi : v;
+}
+
+inline float at(const std::vector<float>& g, int c, int r) {
+    return g[static_cast<size_t>(r) * TerrainData::GRID + static_cast<size_t>(c)];
+}
+
+inline float lerp(float a, float b, float t) { return a + (b - a) * t; }
+
+bool finite_number(const json& obj, const char* key, float& out) {
+    auto it = obj.find(key);
+    if (it == obj.end() || !it->is_number()) return false;
+    double v = it->get<double>();
+    if (!std::isfinite(v)) return false;
+    out = static_cast<float>(v);
+    return true;
+}
+
+bool whole_number(const json& v, long long& out) {
+    if (!v.is_number_integer()) return false;
+    out = v.get<long long>();
+    return true;
+}
+
+const char* NO_BAKE = "TerrainData: no road surface bake — roads follow the raw ground";
+
+} // namespace
+
+void TerrainData::_flatten(const std::string& why) {
+    // A missing grid must still answer every query from inside 901 x 901 samples.
+    heights.assign(GRID_SAMPLES, 0.0f);
+    Log::warning("TerrainData: " + why + " — the ground is flat at 0");
+}
+
+bool TerrainData::load_heights(const std::string& path) {
+    std::string bytes;
+    if (!Vfs::main().read(path, bytes)) {
+        Log::error("TerrainData: cannot open " + path);
+        _flatten("no height field");
+        return false;
+    }
+    size_t count = bytes.size() / sizeof(float);
+    if (count != GRID_SAMPLES || bytes.size() % sizeof(float) != 0) {
+        Log::error(strf("TerrainData: unexpected sample count %lld", static_cast<long long>(count)));
+        _flatten("height field refused");
+        return false;
+    }
+    std::vector<float> grid;
+    BinaryReader::all_f32(bytes, grid);
+    size_t bad = 0;
+    for (float h : grid)
+        if (!std::isfinite(h)) ++bad;
+    if (bad) {
+        Log::error(
+            strf("TerrainData: %s holds %lld samples that are not numbers", path.c_str(), static_cast<long long>(bad)));
+        _flatten("height field refused");
+        return false;
+    }
+    heights = std::move(grid);
+    return true;
+}
+
+bool TerrainData::load_road_surface(const std::string& json_path, const std::string& bin_path) {
+    std::string text, bytes;
+    if (!Vfs::main().read(json_path, text) || !Vfs::main().read(bin_path, bytes)) {
+        Log::warning(NO_BAKE);
+        return false;
+    }
+    // Everything is checked before anything is kept: a damaged bake counts as no bake.
+    auto refuse = [](const std::string& why) {
+        Log::warning(std::string(NO_BAKE) + " (" + why + ")");
+        return false;
+    };
+    json meta;
+    if (!Json::parse(text, meta) || !meta.is_object()) return refuse(json_path + " is not a JSON object");
+    float cut = 0, shoulder = 0, step = 0;
+    if (!finite_number(meta, "cut", cut) || !finite_number(meta, "shoulder", shoulder) ||
+        !finite_number(meta, "step", step))
+        return refuse("cut, shoulder or step missing");
+    if (cut <= 0.0f || shoulder < 0.0f || step <= 0.0f) return refuse("cut, shoulder or step out of range");
+    auto roads_it = meta.find("roads");
+    if (roads_it == meta.end() || !roads_it->is_array()) return refuse("roads missing");
+
+    std::vector<float> body;
+    size_t n = bytes.size() / sizeof(float) / SECTION_FLOATS;
+    bytes.resize(n * SECTION_FLOATS * sizeof(float));
+    BinaryReader::all_f32(bytes, body);
+    for (size_t i = 0; i < n; ++i) {
+        const float* s = body.data() + i * SECTION_FLOATS;
+        for (int f = 0; f < SECTION_FLOATS; ++f)
+            if (!std::isfinite(s[f])) return refuse(strf("section %lld is not finite", static_cast<long long>(i)));
+        if (!(s[HW_LEFT] > 0.0f) || !(s[HW_RIGHT] > 0.0f))
+            return refuse(strf("section %lld has no width", static_cast<long long>(i)));
+    }
+
+    std::vector<float> grade(n, 0.0f);
+    std::vector<int32_t> sec_road(n, 0);
+    int k = 0;
+    for (const json& road : *roads_it) {
+        ++k;
+        long long start = -1, count = -1;
+        if (!road.is_object() || !road.contains("start") || !road.contains("count") ||
+            !whole_number(road["start"], start) || !whole_number(road["count"], count))
+            return refuse(strf("road %d has no range", k));
+        if (start < 0 || count < 0 || start + count > static_cast<long long>(n))
+            return refuse(strf("road %d runs past the body", k));
+        for (long long i = 0; i < count; ++i) {
+            size_t idx = static_cast<size_t>(start + i);
+            sec_road[idx] = k;
+            const float* a = body.data() + static_cast<size_t>(start + std::max(i - 1, 0LL)) * SECTION_FLOATS;
+            const float* b = body.data() + static_cast<size_t>(start + std::min(i + 1, count - 1)) * SECTION_FLOATS;
+            float dd = b[DIST] - a[DIST];
+            grade[idx] = dd > 0.01f ? (b[CY] - a[CY]) / dd : 0.0f;
+        }
+    }
+
+    std::vector<RoadHash::Entry> own, near;
+    own.reserve(n);
+    near.reserve(n * 9);
+    for (size_t i = 0; i < n; ++i) {
+        const float* s = body.data() + i * SECTION_FLOATS;
+        Cell c;
+        if (!cell_of(s[CX], s[CZ], c)) continue;
+        own.push_back({c, 0, static_cast<int>(i)});
+        // Cell q visits its neighbour q + (dx, dz) at rank (dx + 1) * 3 + (dz + 1):
+        // cell x outer, cell z inner.
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dz = -1; dz <= 1; ++dz)
+                near.push_back({{c.first - dx, c.second - dz}, (dx + 1) * 3 + (dz + 1), static_cast<int>(i)});
+    }
+    RoadHash hash, near_hash;
+    hash.build(std::move(own));
+    near_hash.build(std::move(near));
+
+    std::vector<uint8_t> fine(static_cast<size_t>(CHUNKS) * CHUNKS, 0);
+    const json& cut_maps = Json::object(meta, "cut_maps");
+    if (Json::integer(cut_maps, "chunk_cells", -1) == VIEW_CHUNK) {
+        for (const json& pair : Json::array(cut_maps, "chunks")) {
+            long long cx = -1, cz = -1;
+            if (!pair.is_array() || pair.size() != 2 || !whole_number(pair[0], cx) || !whole_number(pair[1], cz))
+                continue;
+            if (cx < 0 || cx >= CHUNKS || cz < 0 || cz >= CHUNKS) continue;
+            fine[static_cast<size_t>(cz) * CHUNKS + static_cast<size_t>(cx)] = 1;
+        }
+    }
+
+    road_meta = std::move(meta);
+    road_sections = std::move(body);
+    road_grade = std::move(grade);
+    _sec_road = std::move(sec_road);
+    road_cut = cut;
+    road_shoulder = shoulder;
+    road_step = step;
+    _road_hash = std::move(hash);
+    _road_near = std::move(near_hash);
+    _fine = std::move(fine);
+    _fine_tex.reset();
+    _baked = true;
+    return true;
+}
+
+float TerrainData::sample_h(const std::vector<float>& grid, float x, float z) {
+    if (grid.size() != GRID_SAMPLES) return 0.0f;
+    float fx = clamp_coord(x / CELL_X, LAST);
+    float fz = clamp_coord(z / CELL_Z, LAST);
+    int c0 = static_cast<int>(std::floor(fx)), r0 = static_cast<int>(std::floor(fz));
+    float tx = fx - c0, tz = fz - r0;
+    int c1 = std::min(c0 + 1, GRID - 1), r1 = std::min(r0 + 1, GRID - 1);
+    return lerp(lerp(at(grid, c0, r0), at(grid, c1, r0), tx), lerp(at(grid, c0, r1), at(grid, c1, r1), tx), tz);
+}
+
+glm::vec2 TerrainData::gradient_h(const std::vector<float>& grid, float x, float z) {
+    const float e = 7.0f;
+    return {(sample_h(grid, x + e, z) - sample_h(grid, x - e, z)) / (2 * e),
+            (sample_h(grid, x, z + e) - sample_h(grid, x, z - e)) / (2 * e)};
+}
+
+bool TerrainData::chunk_refined(int cx, int cz) const {
+    if (_fine.empty() || cx < 0 || cz < 0 || cx >= CHUNKS || cz >= CHUNKS) return false;
+    return _fine[static_cast<size_t>(cz) * CHUNKS + static_cast<size_t>(cx)] != 0;
+}
+
+float TerrainData::drawn_h(float x, float z) const {
+    if (heights.size() != GRID_SAMPLES) return 0.0f;
+    const float hi = LAST - 0.0001f;
+    float fx = clamp_coord(x / CELL_X, hi);
+    float fz = clamp_coord(z / CELL_Z, hi);
+    int c0 = static_cast<int>(std::floor(fx)), r0 = static_cast<int>(std::floor(fz));
+    // Float rounding near the clamp may still land on 900; keep the cell inside.
+    c0 = std::min(c0, GRID - 2);
+    r0 = std::min(r0, GRID - 2);
+    float tx = fx - c0, tz = fz - r0;
+    float A = at(heights, c0, r0), B = at(heights, c0 + 1, r0);
+    float C = at(heights, c0, r0 + 1), D = at(heights, c0 + 1, r0 + 1);
+    if (chunk_refined(c0 / VIEW_CHUNK, r0 / VIEW_CHUNK)) {
+        const float q = 1.0f / VIEW_FINE;
+        float u = VIEW_FINE * tx, v = VIEW_FINE * tz;
+        int su = std::min(static_cast<int>(std::floor(u)), VIEW_FINE - 1);
+        int sv = std::min(static_cast<int>(std::floor(v)), VIEW_FINE - 1);
+        float top0 = lerp(A, B, su * q), top1 = lerp(A, B, (su + 1) * q);
+        float bot0 = lerp(C, D, su * q), bot1 = lerp(C, D, (su + 1) * q);
+        A = lerp(top0, bot0, sv * q);
+        B = lerp(top1, bot1, sv * q);
+        C = lerp(top0, bot0, (sv + 1) * q);
+        D = lerp(top1, bot1, (sv + 1) * q);
+        tx = u - su;
+        tz = v - sv;
+    }
+    if (tx + tz <= 1.0f) return A + (B - A) * tx + (C - A) * tz;
+    return D + (C - D) * (1.0f - tx) + (B - D) * (1.0f - tz);
+}
+
+uint64_t TerrainData::RoadHash::mix(const Cell& c) {
+    uint64_t h = static_cast<uint64_t>(c.first) * 0x9E3779B97F4A7C15ULL;
+    h ^= static_cast<uint64_t>(c.second) * 0xC2B2AE3D27D4EB4FULL;
+    return h ^ (h >> 29);
+}
+
+void TerrainData::RoadHash::build(std::vector<Entry> entries) {
+    std::sort(entries.begin(), entries.end());
+    size_t cells = 0;
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (i == 0 || entries[i].cell != entries[i - 1].cell) ++cells;
+    size_t size = 16;
+    while (size < cells * 2)
+        size *= 2;
+    slots.assign(cells ? size : 0, Slot{});
+    lists.clear();
+    lists.reserve(entries.size());
+    for (size_t i = 0; i < entries.size();) {
+        size_t j = i;
+        while (j < entries.size() && entries[j].cell == entries[i].cell)
+            lists.push_back(entries[j++].index);
+        size_t at = mix(entries[i].cell) & (slots.size() - 1);
+        while (slots[at].used)
+            at = (at + 1) & (slots.size() - 1);
+        slots[at] = {entries[i].cell, static_cast<uint32_t>(lists.size() - (j - i)), static_cast<uint32_t>(j - i),
+                     true};
+        i = j;
+    }
+}
+
+std::pair<const int*, const int*> TerrainData::RoadHash::find(const Cell& c) const {
+    if (slots.empty()) return {nullptr, nullptr};
+    const size_t mask = slots.size() - 1;
+    for (size_t at = mix(c) & mask;; at = (at + 1) & mask) {
+        const Slot& s = slots[at];
+        if (!s.used) return {nullptr, nullptr};
+        if (s.cell == c) {
+            const int* first = lists.data() + s.start;
+            return {first, first + s.count};
+        }
+    }
+}
+
+bool TerrainData::cell_of(float x, float z, Cell& out) {
+    if (!std::isfinite(x) || !std::isfinite(z)) return false;
+    // Far beyond any world size; keeps the conversion to whole numbers defined.
+    const double lim = 1e15;
+    double cx = std::clamp(std::floor(static_cast<double>(x) / ROAD_CELL), -lim, lim);
+    double cz = std::clamp(std::floor(static_cast<double>(z) / ROAD_CELL), -lim, lim);
+    out = {static_cast<int64_t>(cx), static_cast<int64_t>(cz)};
+    return true;
+}
+
+int TerrainData::_nearest_hashed(float x, float z) const {
+    Cell c;
+    if (_road_near.empty() || !cell_of(x, z, c)) return -1;
+    int best = -1;
+    float best_d2 = 0.0f;
+    auto range = _road_near.find(c);
+    for (const int* it = range.first; it != range.second; ++it) {
+        const float* s = section(*it);
+        const float px = x - s[CX], pz = z - s[CZ];
+        const float d2 = px * px + pz * pz;
+        // Only a strictly nearer section replaces the kept one: on a tie the first visited wins.
+        if (best < 0 || d2 < best_d2) {
+            best = *it;
+            best_d2 = d2;
+        }
+    }
+    return best;
+}
+
+bool TerrainData::on_road(float x, float z) const {
+    if (!_baked) return false;
+    int i = _nearest_hashed(x, z);
+    if (i < 0) return false;
+    const float* s = section(i);
+    float px = x - s[CX], pz = z - s[CZ];
+    float along = px * s[TX] + pz * s[TZ];
+    float lateral = -px * s[TZ] + pz * s[TX];
+    return std::fabs(lateral) < road_cut && std::fabs(along) < road_step;
+}
+
+float TerrainData::_bed(int i, float x, float z, float g) const {
+    const float* s = section(i);
+    float px = x - s[CX], pz = z - s[CZ];
+    float lateral = -px * s[TZ] + pz * s[TX];
+    float a = std::fabs(lateral);
+    bool left = lateral < 0.0f;
+    float hw = left ? s[HW_LEFT] : s[HW_RIGHT];
+    float e = left ? s[RISE_LEFT] : s[RISE_RIGHT];
+    float yc = s[CY] + ROAD_LIFT;
+    if (a <= hw) return yc + e * a / hw;
+    if (a <= hw + road_shoulder) return yc + e - 0.12f * (a - hw) / road_shoulder;
+    float outer = yc + e - 0.12f;
+    float k = std::clamp((a - hw - road_shoulder) / std::max(road_cut - hw - road_shoulder, 0.1f), 0.0f, 1.0f);
+    return outer + (g - outer) * k;
+}
+
+float TerrainData::height_at(float x, float z) const {
+    float g = ground_at(x, z);
+    if (!_baked) return g;
+    int i = _nearest_hashed(x, z);
+    if (i < 0) return g;
+    const float* s = section(i);
+    float px = x - s[CX], pz = z - s[CZ];
+    float along = px * s[TX] + pz * s[TZ];
+    float lateral = -px * s[TZ] + pz * s[TX];
+    if (!(std::fabs(lateral) < road_cut && std::fabs(along) < road_step)) return g;
+    float here = _bed(i, x, z, g);
+    int j = along >= 0.0f ? i + 1 : i - 1;
+    if (j < 0 || j >= section_count() || _sec_road[j] != _sec_road[i]) return here;
+    const float* t = section(j);
+    float dx = t[CX] - s[CX], dz = t[CZ] - s[CZ];
+    float L = dx * dx + dz * dz;
+    if (L < 0.01f || L > 6.0f * road_step * road_step) return here;
+    float w = std::clamp((px * dx + pz * dz) / L, 0.0f, 1.0f);
+    return here + (_bed(j, x, z, g) - here) * w;
+}
+
+std::optional<TerrainData::NearestRoad> TerrainData::nearest_road(float x, float z) const {
+    int n = section_count();
+    if (n == 0) return std::nullopt;
+    int best = 0;
+    float best_d2 = 0.0f;
+    for (int i = 0; i < n; ++i) {
+        const float* s = section(i);
+        float px = x - s[CX], pz = z - s[CZ];
+        float d2 = px * px + pz * pz;
+        if (i == 0 || d2 < best_d2) {
+            best = i;
+            best_d2 = d2;
+        }
+    }
+    const float* s = section(best);
+    NearestRoad r;
+    r.pos = {s[CX], 0.0f, s[CZ]};
+    glm::vec3 t{s[TX], 0.0f, s[TZ]};
+    float len = glm::length(t);
+    r.dir = len < 0.001f ? glm::vec3(0.0f, 0.0f, -1.0f) : t / len;
+    r.dist = std::sqrt(best_d2);
+    r.index = best;
+    return r;
+}
+
+glm::vec3 TerrainData::normal_at(float x, float z) const {
+    if (!_baked) {
+        glm::vec2 g = gradient_h(heights, x, z);
+        return glm::normalize(glm::vec3(-g.x, 1.0f, -g.y));
+    }
+    const float e = 2.0f;
+    float dx = (height_at(x + e, z) - height_at(x - e, z)) / (2 * e);
+    float dz = (height_at(x, z + e) - height_at(x, z - e)) / (2 * e);
+    return glm::normalize(glm::vec3(-dx, 1.0f, -dz));
+}
+
+float TerrainData::slope_at(float x, float z) const { return glm::length(gradient_h(heights, x, z)); }
+
+const TerrainData::FineTexture& TerrainData::fine_texture() const {
+    if (!_fine_tex) {
+        _fine_tex = std::make_unique<FineTexture>();
+        _fine_tex->texels.assign(static_cast<size_t>(CHUNKS) * CHUNKS, 0);
+        for (size_t i = 0; i < _fine.size() && i < _fine_tex->texels.size(); ++i)
+            _fine_tex->texels[i] = _fine[i] ? 255 : 0;
+    }
+    return *_fine_tex;
+}
+
+} // namespace hv

@@ -1,0 +1,450 @@
+#include "game/terrain/TerrainView.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/core/Json.h"
+#include "engine/core/Log.h"
+#include "engine/core/Vfs.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshInstance.h"
+#include "engine/render/Texture.h"
+#include "game/terrain/TerrainData.h"
+
+namespace hv {
+
+namespace {
+
+constexpr float CHUNK_W = TerrainData::CELL_X * TerrainView::CHUNK_CELLS; // 810 m
+constexpr float CHUNK_D = TerrainData::CELL_Z * TerrainView::CHUNK_CELLS; // 926.67 m
+// A cut map larger than this is not a map the bake could have meant.
+constexpr long long MAX_CUT_SIDE = 4096;
+constexpr int MAX_ROAD_ENDS = 4;
+
+std::vector<float> padded(std::vector<float> v, size_t n) {
+    v.resize(n, 0.0f);
+    return v;
+}
+
+// The road ends the ribbons stop at: for the first and last section of each
+// road, its centre and the unit direction pointing away from the road.
+std::vector<glm::vec4> road_end_list(const TerrainData& t) {
+    std::vector<glm::vec4> out;
+    const int n = t.section_count();
+    for (const json& road : Json::array(t.road_meta, "roads")) {
+        if (!road.is_object()) continue;
+        const long long start = Json::integer(road, "start", -1), count = Json::integer(road, "count", 0);
+        if (start < 0 || count < 2 || start + count > n) continue;
+        const float* a = t.section(int(start));
+        const float* b = t.section(int(start + count - 1));
+        out.emplace_back(a[TerrainData::CX], a[TerrainData::CZ], -a[TerrainData::TX], -a[TerrainData::TZ]);
+        out.emplace_back(b[TerrainData::CX], b[TerrainData::CZ], b[TerrainData::TX], b[TerrainData::TZ]);
+    }
+    return out;
+}
+
+size_t road_ends_count(const TerrainData& t) { return road_end_list(t).size(); }
+
+std::vector<float> road_ends(const TerrainData& t) {
+    std::vector<float> flat;
+    for (const glm::vec4& e : road_end_list(t))
+        if (flat.size() < size_t(MAX_ROAD_ENDS) * 4) flat.insert(flat.end(), {e.x, e.y, e.z, e.w});
+    flat.resize(size_t(MAX_ROAD_ENDS) * 4, 0.0f);
+    return flat;
+}
+
+// Height of grid sample (c, r); callers stay inside the grid.
+float sample(const std::vector<float>& hs, int c, int r) { return hs[size_t(r) * TerrainData::GRID + size_t(c)]; }
+
+// How far the coarse mesh's flat triangles stray from the refined mesh's surface
+// (bilinear in each cell) over chunk (cx, cz): most at a cell's centre, by a
+// quarter of the cell's twist.
+float coarse_error(const std::vector<float>& hs, int cx, int cz) {
+    float worst = 0.0f;
+    for (int r = cz * TerrainView::CHUNK_CELLS; r < (cz + 1) * TerrainView::CHUNK_CELLS; ++r)
+        for (int c = cx * TerrainView::CHUNK_CELLS; c < (cx + 1) * TerrainView::CHUNK_CELLS; ++c) {
+            const float twist =
+                sample(hs, c, r) + sample(hs, c + 1, r + 1) - sample(hs, c + 1, r) - sample(hs, c, r + 1);
+            worst = std::max(worst, std::fabs(twist) * 0.25f);
+        }
+    return worst;
+}
+
+// How far a stand-in of `quads` quads per side strays from the grid samples of
+// chunk (cx, cz), taking its quads as split like the full meshes (its stitched
+// edges only ever come closer).
+float lod_error(const std::vector<float>& hs, int cx, int cz, int quads) {
+    const int step = TerrainView::CHUNK_CELLS / quads;
+    const int c0 = cx * TerrainView::CHUNK_CELLS, r0 = cz * TerrainView::CHUNK_CELLS;
+    float worst = 0.0f;
+    for (int r = 0; r <= TerrainView::CHUNK_CELLS; ++r)
+        for (int c = 0; c <= TerrainView::CHUNK_CELLS; ++c) {
+            const int i = std::min(c / step, quads - 1), j = std::min(r / step, quads - 1);
+            const float u = float(c - i * step) / float(step), v = float(r - j * step) / float(step);
+            const int lc = c0 + i * step, lr = r0 + j * step;
+            const float a = sample(hs, lc, lr), b = sample(hs, lc + step, lr);
+            const float cc = sample(hs, lc, lr + step), d = sample(hs, lc + step, lr + step);
+            // Split along B-C: below it the triangle A B C, above it D C B.
+            const float flat =
+                u + v <= 1.0f ? a + u * (b - a) + v * (cc - a) : d + (1.0f - u) * (cc - d) + (1.0f - v) * (b - d);
+            worst = std::max(worst, std::fabs(sample(hs, c0 + c, r0 + r) - flat));
+        }
+    return worst;
+}
+
+} // namespace
+
+std::shared_ptr<Texture> TerrainView::height_texture(const std::vector<float>& heights) {
+    const int n = TerrainData::GRID;
+    const bool valid = heights.size() == size_t(n) * n;
+    Image img;
+    img.create(n, n, {0, 0, 0, 0});
+    if (valid) {
+        // Little-endian float bits, one byte per channel.
+        for (size_t i = 0; i < heights.size(); ++i) {
+            uint32_t bits;
+            std::memcpy(&bits, &heights[i], 4);
+            uint8_t* px = img.pixels.data() + i * 4;
+            px[0] = uint8_t(bits & 0xff);
+            px[1] = uint8_t((bits >> 8) & 0xff);
+            px[2] = uint8_t((bits >> 16) & 0xff);
+            px[3] = uint8_t(bits >> 24);
+        }
+    }
+    auto tex = std::make_shared<Texture>(std::move(img), false);
+    tex->set_repeat(false);
+    return tex;
+}
+
+std::shared_ptr<Texture> TerrainView::asset_texture(const std::string& path, glm::u8vec4 fallback) {
+    if (Vfs::main().exists(path)) {
+        auto tex = Texture::load(path);
+        if (tex) return tex;
+    }
+    Image img;
+    img.create(1, 1, fallback);
+    return std::make_shared<Texture>(std::move(img), false);
+}
+
+std::string TerrainView::shader_text(const std::string& path, const std::string& component) {
+    std::string text;
+    if (!Vfs::main().read(path, text)) {
+        Log::warning(component + ": shader " + path + " missing — drawn without it");
+        return "";
+    }
+    return text;
+}
+
+std::shared_ptr<Mesh> TerrainView::_grid_mesh(int quads, const std::string& name) {
+    auto mesh = std::make_shared<Mesh>();
+    mesh->name = name;
+    const int n = quads + 1;
+    mesh->positions.reserve(size_t(n) * n);
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c) {
+            const float x = -CHUNK_W * 0.5f + CHUNK_W * float(c) / float(quads);
+            const float z = -CHUNK_D * 0.5f + CHUNK_D * float(r) / float(quads);
+            mesh->positions.emplace_back(x, 0.0f, z);
+            mesh->normals.emplace_back(0.0f, 1.0f, 0.0f);
+            mesh->uvs.emplace_back(float(c) / float(quads), float(r) / float(quads));
+        }
+    mesh->indices.reserve(size_t(quads) * quads * 6);
+    for (int r = 0; r < quads; ++r)
+        for (int c = 0; c < quads; ++c) {
+            // A = low x low z, B = high x low z, C = low x high z, D = high x high z;
+            // split along B-C as the ground queries assume, front faces up.
+            const uint32_t a = uint32_t(r * n + c), b = a + 1, cc = a + uint32_t(n), d = cc + 1;
+            mesh->indices.insert(mesh->indices.end(), {a, cc, b, d, b, cc});
+        }
+    mesh->finalize();
+    return mesh;
+}
+
+std::shared_ptr<Mesh> TerrainView::_lod_mesh(int quads, const std::string& name) {
+    auto mesh = std::make_shared<Mesh>();
+    mesh->name = name;
+    const int n = CHUNK_CELLS, step = CHUNK_CELLS / quads;
+    // Vertices sit on grid samples of the chunk, made as the triangles first need them.
+    std::vector<int> index_of(size_t(n + 1) * (n + 1), -1);
+    auto vertex = [&](int c, int r) {
+        int& at = index_of[size_t(r) * (n + 1) + size_t(c)];
+        if (at < 0) {
+            at = int(mesh->positions.size());
+            mesh->positions.emplace_back(-CHUNK_W * 0.5f + CHUNK_W * float(c) / float(n), 0.0f,
+                                         -CHUNK_D * 0.5f + CHUNK_D * float(r) / float(n));
+            mesh->normals.emplace_back(0.0f, 1.0f, 0.0f);
+            mesh->uvs.emplace_back(float(c) / float(n), float(r) / float(n));
+        }
+        return uint32_t(at);
+    };
+    for (int j = 0; j < quads; ++j)
+        for (int i = 0; i < quads; ++i) {
+            const int x0 = i * step, x1 = x0 + step, z0 = j * step, z1 = z0 + step;
+            const bool left = i == 0, right = i == quads - 1, low = j == 0, high = j == quads - 1;
+            if (!left && !right && !low && !high) {
+                // Inside: two triangles split along B-C, as the full meshes are.
+                const uint32_t a = vertex(x0, z0), b = vertex(x1, z0), cc = vertex(x0, z1), d = vertex(x1, z1);
+                mesh->indices.insert(mesh->indices.end(), {a, cc, b, d, b, cc});
+                continue;
+            }
+            // On the chunk's edge: the quad's outline, with every sample along the
+            // sides that lie on the edge, in the turning sense of the inside
+            // triangles (A, C, D, B), fanned from a corner that lies on no edge side.
+            struct Corner {
+                int c, r;
+                bool on_edge;
+            };
+            const Corner corners[4] = {
+                {x0, z0, left || low}, {x0, z1, left || high}, {x1, z1, high || right}, {x1, z0, right || low}};
+            const bool side_on_edge[4] = {left, high, right, low}; // A-C, C-D, D-B, B-A
+            std::vector<uint32_t> ring;
+            int apex = -1;
+            for (int k = 0; k < 4; ++k) {
+                const Corner& from = corners[k];
+                const Corner& to = corners[(k + 1) % 4];
+                if (apex < 0 && !from.on_edge) apex = int(ring.size());
+                ring.push_back(vertex(from.c, from.r));
+                if (!side_on_edge[k]) continue;
+                for (int t = 1; t < step; ++t)
+                    ring.push_back(vertex(from.c + (to.c - from.c) * t / step, from.r + (to.r - from.r) * t / step));
+            }
+            if (apex < 0) continue; // only a single-quad stand-in would have none
+            const size_t m = ring.size(), p = size_t(apex);
+            for (size_t t = 1; t + 1 < m; ++t)
+                mesh->indices.insert(mesh->indices.end(), {ring[p], ring[(p + t) % m], ring[(p + t + 1) % m]});
+        }
+    mesh->finalize();
+    return mesh;
+}
+
+void TerrainView::_add_lods(MeshInstance* chunk, const std::vector<float>& heights, int cx, int cz, bool fine) {
+    // The stand-ins in order of falling detail, each with the height it may leave out.
+    std::vector<std::pair<std::shared_ptr<Mesh>, float>> levels;
+    const float coarse = fine ? coarse_error(heights, cx, cz) : 0.0f;
+    if (fine) {
+        // Two quads per cell on the same bilinear surface: a quarter of the twist is left.
+        levels.emplace_back(_mid_mesh, coarse * 0.25f);
+        levels.emplace_back(_coarse_mesh, coarse);
+    }
+    for (size_t k = 0; k < _lod_meshes.size(); ++k)
+        levels.emplace_back(_lod_meshes[k], std::max(coarse, lod_error(heights, cx, cz, LOD_DIVS[k])));
+
+    // A stand-in takes over where what it leaves out shrinks below LOD_PIXELS,
+    // never nearer than LOD_NEAR and never before a finer one has had its turn.
+    std::vector<float> from(levels.size());
+    float last = LOD_NEAR;
+    for (size_t k = 0; k < levels.size(); ++k) {
+        last = std::max(last, levels[k].second * LOD_FOCAL / LOD_PIXELS);
+        from[k] = last;
+    }
+    chunk->set_visibility_range_to_bounds(true);
+    chunk->set_visibility_range(0.0f, from[0]);
+    int made = 0;
+    for (size_t k = 0; k < levels.size(); ++k) {
+        const float until = k + 1 < levels.size() ? from[k + 1] : 0.0f;
+        if (until > 0.0f && until <= from[k]) continue; // a coarser one is as good from here
+        auto* lod = chunk->add<MeshInstance>("Lod" + std::to_string(++made), levels[k].first);
+        lod->set_material_override(chunk->material_override());
+        lod->set_custom_aabb(chunk->local_aabb());
+        lod->set_cast_shadow(false);
+        lod->set_visibility_range_to_bounds(true);
+        lod->set_visibility_range(from[k], until);
+    }
+}
+
+void TerrainView::_make_base_material(const TerrainData& terrain) {
+    material = Material::shader("terrain", shader_text("assets/nature/terrain.frag.glsl", "terrain"));
+    material->vertex_code = shader_text("assets/nature/terrain.vert.glsl", "terrain");
+    material->cast_shadow = false;
+    Material& m = *material;
+    m.set_texture("height_tex", height_texture(terrain.heights));
+    m.set_texture("normal_tex", asset_texture("assets/nature/terrain_normal.png", {128, 255, 128, 255}));
+    m.set_texture("mask_tex", asset_texture("assets/nature/forest_mask.png", {0, 0, 0, 255}));
+    m.set_texture("noise_tex", asset_texture("assets/nature/noise.png", {128, 128, 128, 255}));
+    m.set_texture("grass_diff", asset_texture("assets/nature/grass_diff.jpg", {78, 104, 52, 255}));
+    m.set_texture("grass_nor", asset_texture("assets/nature/grass_nor.jpg", {128, 128, 255, 255}));
+    m.set_texture("rock_diff", asset_texture("assets/nature/rock_diff.jpg", {112, 106, 98, 255}));
+    m.set_texture("rock_nor", asset_texture("assets/nature/rock_nor.jpg", {128, 128, 255, 255}));
+    m.set_texture("litter_diff", asset_texture("assets/polyhaven/forest_floor_diff.jpg", {84, 66, 46, 255}));
+    m.set_vec("world_size", glm::vec4(TerrainData::WORLD_W, TerrainData::WORLD_D, 0.0f, 0.0f));
+    m.set_float("grid", float(TerrainData::GRID));
+    // Every uniform the shader reads is declared from the start, at its final
+    // size, so later changes never rebuild the shader. The base material's
+    // cut map stays off.
+    m.set_float("has_cut", 0.0f);
+    Image blank;
+    blank.create(1, 1, {255, 255, 255, 255});
+    m.set_texture("cut_tex", std::make_shared<Texture>(std::move(blank), false));
+    m.set_vec("cut_origin", glm::vec4(0.0f));
+    m.set_vec("cut_size", glm::vec4(CHUNK_W, CHUNK_D, 0.0f, 0.0f));
+    m.set_float("cut_dist", terrain.road_cut);
+    m.set_float_array("holes", std::vector<float>(MAX_HOLES * 6, 0.0f));
+    m.set_float("hole_count", 0.0f);
+    m.set_float_array("fields", std::vector<float>(MAX_FIELDS * 3, 0.0f));
+    m.set_float("field_count", 0.0f);
+    Image no_paint;
+    no_paint.create(1, 1, {255, 0, 0, 255});
+    m.set_texture("paint_tex", std::make_shared<Texture>(std::move(no_paint), false));
+    m.set_float_array("paint_rects", std::vector<float>(MAX_PAINT * 4, 0.0f));
+    m.set_float("paint_count", 0.0f);
+    m.set_float("paint_tile", float(paint_tile));
+    m.set_float("paint_cols", float(paint_cols));
+    m.set_float_array("road_ends", road_ends(terrain));
+    m.set_float("road_end_count", float(std::min<size_t>(MAX_ROAD_ENDS, road_ends_count(terrain))));
+    m.set_vec("lake_rect", glm::vec4(0.0f));
+    m.set_float("lake_y", 0.0f);
+}
+
+void TerrainView::_read_cut_maps(const TerrainData& terrain, std::vector<std::shared_ptr<Texture>>& maps) const {
+    maps.assign(size_t(CHUNK_CELLS) * CHUNK_CELLS, nullptr);
+    const json& cut = terrain.road_meta.is_object() && terrain.road_meta.contains("cut_maps")
+                          ? terrain.road_meta["cut_maps"]
+                          : json();
+    if (!cut.is_object() || Json::integer(cut, "chunk_cells", 0) != CHUNK_CELLS) return;
+    const long long w = Json::integer(cut, "width", 0), h = Json::integer(cut, "height", 0);
+    if (w <= 0 || h <= 0 || w > MAX_CUT_SIDE || h > MAX_CUT_SIDE) return;
+    std::string bytes;
+    if (!Vfs::main().read("data/road_cut.bin", bytes)) return;
+    const size_t map_bytes = size_t(w) * size_t(h);
+    size_t offset = 0;
+    for (const json& pair : Json::array(cut, "chunks")) {
+        // Maps follow the chunk list one after another; a short file leaves the
+        // remaining chunks without a map rather than reading past its end.
+        if (offset + map_bytes > bytes.size()) break;
+        const size_t at = offset;
+        offset += map_bytes;
+        if (!pair.is_array() || pair.size() != 2 || !pair[0].is_number_integer() || !pair[1].is_number_integer())
+            continue;
+        const long long cx = pair[0].get<long long>(), cz = pair[1].get<long long>();
+        if (cx < 0 || cz < 0 || cx >= CHUNK_CELLS || cz >= CHUNK_CELLS) continue;
+        Image img;
+        img.create(int(w), int(h));
+        for (size_t i = 0; i < map_bytes; ++i) {
+            const uint8_t v = uint8_t(bytes[at + i]);
+            uint8_t* px = img.pixels.data() + i * 4;
+            px[0] = px[1] = px[2] = v;
+            px[3] = 255;
+        }
+        auto tex = std::make_shared<Texture>(std::move(img), false);
+        tex->set_repeat(false);
+        maps[size_t(cz) * CHUNK_CELLS + size_t(cx)] = std::move(tex);
+    }
+}
+
+void TerrainView::build(const TerrainData& terrain) {
+    _make_base_material(terrain);
+    std::vector<std::shared_ptr<Texture>> maps;
+    _read_cut_maps(terrain, maps);
+    _coarse_mesh = _grid_mesh(CHUNK_CELLS, "terrain_coarse");
+    _fine_mesh = _grid_mesh(CHUNK_CELLS * FINE_DIV, "terrain_fine");
+    _mid_mesh = _grid_mesh(CHUNK_CELLS * 2, "terrain_mid");
+    _lod_meshes.clear();
+    for (int quads : LOD_DIVS)
+        _lod_meshes.push_back(_lod_mesh(quads, "terrain_lod" + std::to_string(quads)));
+    _fine_materials.clear();
+    fine_chunks = coarse_chunks = 0;
+
+    const std::vector<float>& hs = terrain.heights;
+    const bool grid_ok = hs.size() == size_t(TerrainData::GRID) * TerrainData::GRID;
+    for (int cz = 0; cz < CHUNK_CELLS; ++cz)
+        for (int cx = 0; cx < CHUNK_CELLS; ++cx) {
+            float lo = 0.0f, hi = 0.0f;
+            if (grid_ok) {
+                lo = hi = hs[size_t(cz * CHUNK_CELLS) * TerrainData::GRID + size_t(cx * CHUNK_CELLS)];
+                for (int r = cz * CHUNK_CELLS; r <= cz * CHUNK_CELLS + CHUNK_CELLS; r += 3)
+                    for (int c = cx * CHUNK_CELLS; c <= cx * CHUNK_CELLS + CHUNK_CELLS; c += 3) {
+                        const float v = hs[size_t(r) * TerrainData::GRID + size_t(c)];
+                        lo = std::min(lo, v);
+                        hi = std::max(hi, v);
+                    }
+            }
+            auto* chunk = add<MeshInstance>("Chunk_" + std::to_string(cx) + "_" + std::to_string(cz));
+            const auto& map = maps[size_t(cz) * CHUNK_CELLS + size_t(cx)];
+            if (map) {
+                auto copy = material->duplicate();
+                copy->set_float("has_cut", 1.0f);
+                copy->set_texture("cut_tex", map);
+                copy->set_vec("cut_origin", glm::vec4(cx * CHUNK_W, cz * CHUNK_D, 0.0f, 0.0f));
+                copy->set_vec("cut_size", glm::vec4(CHUNK_W, CHUNK_D, 0.0f, 0.0f));
+                copy->set_float("cut_dist", terrain.road_cut);
+                chunk->set_mesh(_fine_mesh);
+                chunk->set_material_override(copy);
+                _fine_materials.push_back(copy);
+                ++fine_chunks;
+            } else {
+                chunk->set_mesh(_coarse_mesh);
+                chunk->set_material_override(material);
+                ++coarse_chunks;
+            }
+            chunk->set_position({(cx + 0.5f) * CHUNK_W, 0.0f, (cz + 0.5f) * CHUNK_D});
+            chunk->set_custom_aabb(
+                Aabb({-CHUNK_W * 0.5f, lo - 40.0f, -CHUNK_D * 0.5f}, {CHUNK_W * 0.5f, hi + 40.0f, CHUNK_D * 0.5f}));
+            chunk->set_cast_shadow(false);
+            if (grid_ok) _add_lods(chunk, hs, cx, cz, bool(map));
+        }
+    const long long tris = 28800LL * fine_chunks + 1800LL * coarse_chunks;
+    Log::info(strf("terrain: %d fine + %d coarse chunks, %lldk triangles", fine_chunks, coarse_chunks, tris / 1000));
+}
+
+std::vector<std::shared_ptr<Material>> TerrainView::materials() const {
+    std::vector<std::shared_ptr<Material>> out;
+    if (material) out.push_back(material);
+    out.insert(out.end(), _fine_materials.begin(), _fine_materials.end());
+    return out;
+}
+
+void TerrainView::set_fields(const std::vector<glm::vec3>& circles) {
+    std::vector<float> flat;
+    const size_t n = std::min(circles.size(), size_t(MAX_FIELDS));
+    for (size_t i = 0; i < n; ++i)
+        flat.insert(flat.end(), {circles[i].x, circles[i].y, circles[i].z});
+    flat = padded(std::move(flat), MAX_FIELDS * 3);
+    for (const auto& m : materials()) {
+        m->set_float_array("fields", flat);
+        m->set_float("field_count", float(n));
+    }
+}
+
+void TerrainView::set_paint(std::shared_ptr<Texture> tex, const std::vector<float>& rects, int tile, int cols) {
+    paint_tex = std::move(tex);
+    // A tile or column count below one would make the atlas lookup meaningless.
+    paint_tile = std::max(tile, 1);
+    paint_cols = std::max(cols, 1);
+    // Whole rects only: a trailing partial rect would be read with zeros.
+    const size_t keep = std::min(rects.size() - rects.size() % 4, size_t(MAX_PAINT * 4));
+    paint_rects.assign(rects.begin(), rects.begin() + long(keep));
+    for (const auto& m : materials())
+        apply_paint(*m);
+}
+
+void TerrainView::apply_paint(Material& m) const {
+    if (!paint_tex) {
+        m.set_float("paint_count", 0.0f);
+        return;
+    }
+    m.set_texture("paint_tex", paint_tex);
+    m.set_float_array("paint_rects", padded(paint_rects, MAX_PAINT * 4));
+    m.set_float("paint_count", float(paint_rects.size() / 4));
+    m.set_float("paint_tile", float(paint_tile));
+    m.set_float("paint_cols", float(paint_cols));
+}
+
+void TerrainView::_set_holes(Material& m) const {
+    m.set_float_array("holes", padded(_holes, MAX_HOLES * 6));
+    m.set_float("hole_count", float(_holes.size() / 6));
+}
+
+bool TerrainView::add_hole(const glm::vec2& centre, const glm::vec2& x_axis, const glm::vec2& half) {
+    if (_holes.size() >= size_t(MAX_HOLES) * 6) {
+        Log::warning("TerrainView: no room for another site hole");
+        return false;
+    }
+    _holes.insert(_holes.end(), {centre.x, centre.y, x_axis.x, x_axis.y, half.x, half.y});
+    for (const auto& m : materials())
+        _set_holes(*m);
+    return true;
+}
+
+} // namespace hv

@@ -1,0 +1,558 @@
+#pragma once
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/Json.h"
+#include "engine/core/Node3D.h"
+#include "engine/core/Rng.h"
+#include "engine/core/Signal.h"
+#include "engine/render/Aabb.h"
+#include "game/world/GameSettings.h"
+#include "game/economy/ShopCatalog.h"
+#include "game/vehicles/Vehicle.h"
+#include "game/terrain/WalkSpace.h"
+#include "game/terrain/TerrainData.h"
+
+namespace hv {
+
+class BootScreen;
+class Updater;
+class UpdateDialog;
+class ChaseCam;
+class NamePlate;
+class Driver;
+class IntroCutscene;
+class OnFoot;
+class TempleWalk;
+class Boats;
+class Weather;
+class Birds;
+class Environment;
+class Material;
+class Light;
+class TerrainView;
+class RoadView;
+class RoadFurniture;
+class PlaceSigns;
+class Tourists;
+class Hamlets;
+class RoadsideLife;
+class Economy;
+class Journey;
+class SettingsMenu;
+class UiLayer;
+class TouchControls;
+class MinimapView;
+class Label;
+class RichTextLine;
+class Model;
+class Button;
+class Control;
+class TitleScreen;
+class BigMap;
+class AudioPlayer;
+class LineEdit;
+class ButtonGroup;
+class PreviewView;
+class Wallet;
+struct InputEvent;
+
+class World : public hv::Node3D {
+public:
+    struct RoadPoint {
+        glm::vec3 pos{0.0f};
+        glm::vec3 dir{0.0f, 0.0f, -1.0f};
+    };
+
+    World() : Node3D("World") {}
+
+    TerrainData terrain;
+
+    json world_info = json::object();
+    glm::vec2 lake_center{0.0f, 0.0f};
+    float lake_water_y = 1943.0f;
+    std::vector<glm::vec3> road_points;
+    std::vector<glm::vec3> mall_points;
+    std::vector<float> road_cumdist;
+    float road_total = 0.0f;
+    std::vector<float> mall_cumdist;
+
+    void _load_data();
+    static std::vector<float> _cumdist(const std::vector<glm::vec3>& points);
+    static int _nearest_idx(const std::vector<glm::vec3>& points, const glm::vec3& pos);
+    float _road_dist_of(const glm::vec3& pos) const;
+    std::optional<RoadPoint> road_point_at(float dist) const;
+
+    // ------------------------------------------------------------------------
+    // The world as the context of the running game: its states, tables, shared
+    // members and the staged boot. Objects that belong to later parts of the game
+    // are declared here so everything reads them by one name; until they are
+    // built they stay null or empty.
+    // ------------------------------------------------------------------------
+    enum class State { TITLE, DRIVING, PHOTO, INTRO, ONFOOT, BOAT };
+
+    struct Character {
+        const char* id;
+        const char* name;
+        const char* blurb;
+    };
+    struct EngineSpec {
+        float idle, redline;
+        std::array<float, 5> gear_tops;
+        float low, high;
+    };
+    // A place's site as the site searches hand it back.
+    struct Site {
+        glm::vec3 pos{0.0f};
+        float yaw = 0.0f;
+        float road_dist = 0.0f;
+        float drop = 0.0f;
+        float rise = 0.0f;
+    };
+    struct Viewpoint {
+        std::string name;
+        glm::vec3 pos{0.0f};
+        glm::vec3 look_at{0.0f};
+        glm::vec3 anchor{0.0f};
+        float road_dist = 0.0f;
+        std::optional<Site> deck;
+    };
+    // One row of the boot table: the loading screen's text, its share of the bar, its work.
+    struct BootStep {
+        const char* text;
+        float weight;
+        void (World::*fn)();
+    };
+    struct BootTime {
+        std::string text;
+        double ms = 0.0;
+    };
+
+    static constexpr int CHARACTER_COUNT = 12;
+    static const std::array<Character, CHARACTER_COUNT> CHARACTERS;
+    static const std::array<const char*, 12> VISITORS;
+    static const std::array<const char*, 2> KIDS;
+    static const std::array<glm::vec3, 6> SHIRT_COLORS;
+    static const std::array<glm::vec3, 6> PANTS_COLORS;
+    static const EngineSpec ENGINE_SPEC_CAR;
+    static const EngineSpec ENGINE_SPEC_BIKE;
+    static const EngineSpec& engine_spec(const std::string& kind);
+    static constexpr const char* CHARACTER_DIR = "assets/characters";
+    static constexpr const char* MODELS = "assets/models";
+    static constexpr float DAY_LENGTH_SEC = 600.0f;
+    static constexpr float TITLE_HOUR = 15.6f;
+    static constexpr float RESUME_MIN_DIST = 500.0f;
+    static constexpr const char* PROGRESS_PATH = "progress.cfg";
+    static constexpr const char* SETTINGS_PATH = GameSettings::FILE_NAME;
+    static constexpr float ENGINE_OFF_S = 5.0f;
+    static constexpr float ENGINE_HEAR_M = 28.0f;
+    static constexpr float WALKER_R = 0.32f;
+    static constexpr uint64_t RNG_SEED = 20261119;
+    static constexpr double UPDATE_CHECK_DELAY = 2.5;
+
+    State state = State::TITLE;
+    Rng _rng;
+    double _time = 0.0;
+
+    WalkSpace walk;
+    Vehicle::Obstacles obstacles;
+    Vehicle::TreeGrid tree_grid;
+    std::vector<glm::vec3> tree_positions;
+    std::vector<glm::vec2> house_positions;
+    std::vector<Viewpoint> viewpoints;
+    std::optional<Viewpoint> current_vp;
+    glm::vec3 temple_pos{0.0f};
+    float temple_yaw = 0.0f;
+    std::optional<Site> yatri_site;
+    std::optional<Site> lakefront_site;
+
+    ChaseCam* cam = nullptr;
+    Vehicle* car = nullptr;
+    Vehicle* bike = nullptr;
+    Vehicle* active_vehicle = nullptr;
+    Driver* driver = nullptr;
+    IntroCutscene* intro = nullptr;
+    bool intro_enabled = true;
+    OnFoot* onfoot = nullptr;
+    TempleWalk* on_foot = nullptr;
+    Boats* boats_sys = nullptr;
+    Node* traffic = nullptr;
+    Node* landslide = nullptr;
+    Node* wildlife = nullptr;
+    Weather* weather = nullptr;
+    Node* forest = nullptr;
+    Birds* birds = nullptr;
+    Node* flowers = nullptr;
+    Node* meadow = nullptr;
+    Environment* env = nullptr;
+    Material* sky_mat = nullptr;
+    Light* sun = nullptr;
+    float time_of_day = 10.0f;
+    bool time_paused = false;
+    float day_length_sec = DAY_LENGTH_SEC;
+    bool time_stands_still = false;
+    float day_bright = 1.0f;
+    float daylight_now = 1.0f;
+    bool headlights_on = false;
+    RoadView* road_view = nullptr;
+    RoadFurniture* road_furniture = nullptr;
+    PlaceSigns* place_signs = nullptr;
+    TerrainView* terrain_view = nullptr;
+    Node* temple = nullptr;
+    Tourists* tourists = nullptr;
+    Node* voices = nullptr;
+    Hamlets* hamlets = nullptr;
+    RoadsideLife* roadside = nullptr;
+    Economy* economy = nullptr;
+    Journey* journey = nullptr;
+    Node* account = nullptr;
+    Node* account_menu = nullptr;
+    std::unique_ptr<GameSettings> settings;
+    SettingsMenu* settings_menu = nullptr;
+    std::string player_name;
+    std::string vehicle_choice = "car";
+    int character_choice = 0;
+    std::string mp_url;
+    bool has_progress = false;
+    float progress_road_dist = 0.0f;
+    bool phone_mode = false;
+    GraphicsDetails graphics_in_force; // render scale resolved, as last applied
+    int res_index = 0;
+    bool fullscreen = false;
+    bool speed_mph = false;
+    float engine_tone = 1.0f;
+    float horn_pitch = 1.0f;
+    UiLayer* hud = nullptr;
+    TouchControls* touch = nullptr;
+    MinimapView* minimap = nullptr;
+    Label* speed_label = nullptr;
+    Label* mode_label = nullptr;
+    Label* place_label = nullptr;
+    Label* dest_label = nullptr;
+    Label* next_label = nullptr;
+    Label* clock_label = nullptr;
+    Label* help_label = nullptr;
+    Label* prompt_label = nullptr;
+    RichTextLine* toast_label = nullptr;
+    Control* pose_row = nullptr;
+    Button* mode_button = nullptr;
+    Control* minimap_panel = nullptr;
+    float hud_strip_y = 300.0f;
+    float hud_strip_s = 38.0f;
+    TitleScreen* title_layer = nullptr;
+    BigMap* big_map = nullptr;
+    Node* mp = nullptr;
+    Node* mp_lobby = nullptr;
+    Node* mp_social = nullptr;
+    std::map<std::string, Node*> mp_remotes;
+    Label* mp_title_status = nullptr;
+    std::map<std::string, std::string> sfx;
+    std::vector<AudioPlayer*> sfx_players;
+    AudioPlayer* horn_player = nullptr;
+    float engine_rev = 0.0f;
+    BootScreen* boot = nullptr;
+    float boot_fraction = 0.0f;
+    Updater* updater = nullptr;
+    UpdateDialog* update_dialog = nullptr;
+
+    // --- the HUD: its pieces beyond the shared ones above, and its services
+    Label* vehicle_label = nullptr;
+    Label* next_vp_label = nullptr;
+    Label* mp_status_label = nullptr;
+    Label* player_label = nullptr;
+    Label* photo_hint = nullptr;
+    Label* rotate_hint = nullptr;
+    Button* back_button = nullptr;
+    Button* mp_leave_button = nullptr;
+    int speed_font_size = 36;
+    bool force_touch = false;
+    // What the HUD's buttons, the corner map and the touch actions run, by id ("f",
+    // "back_to_road", "pose1".."pose4", "mp_leave", "big_map", "auto", "jump", "settings",
+    // "shop", "taxi", "zoom_in", "zoom_out", "chat", "mic", "invite"); each subsystem
+    // puts its own entry in when it is built, and an id without one does nothing.
+    std::map<std::string, std::function<void()>> hud_actions;
+
+    void _build_hud();
+    void _layout_hud();
+    bool touch_wanted() const;
+    void _on_touch_action(const std::string& id);
+    float km_to_nainital() const;
+    void _update_vehicle_label();
+    void _update_next_vp_label();
+    std::string _place_name(const glm::vec3& pos) const;
+    // Shows a message on the toast line: translated, its text escaped so nothing in it
+    // reads as markup, then the coin pictures put in.
+    void _show_toast_line(const std::string& msg);
+    static std::unique_ptr<Label> _mk_label(int size, glm::vec4 color = glm::vec4(1.0f));
+    static void _hud_style(Button* b, const std::string& icon_name);
+    static std::string coin_text(const std::string& msg, int px = 22);
+    static std::shared_ptr<Model> _load_scene(const std::string& path);
+
+    // --- ride flow, ride progress and the travel log
+    // Where a resumed ride puts the vehicle.
+    struct Placement {
+        glm::vec3 pos{0.0f};
+        float yaw = 0.0f;
+    };
+    float _drive_hour = 10.0f;
+    bool _journey_fresh = true;
+    bool _journey_was_driving = false;
+    glm::vec3 progress_pos{0.0f};
+    float progress_yaw = 0.0f;
+    glm::vec3 spawn_point{0.0f};
+    float spawn_yaw = 0.0f;
+
+    void begin_drive();
+    void start_intro();
+    void _on_intro_finished();
+    void _to_title();
+    void switch_vehicle();
+    void open_account();
+    void _build_account();
+    void _update_journey(double dt);
+    // Shows a translated message on the toast line.
+    void toast(const std::string& msg);
+    void save_progress();
+    void clear_progress();
+    std::optional<Placement> _resume_placement() const;
+    void _place_at_spawn(Vehicle* v);
+
+    // --- the per-frame work and the input routing
+    static constexpr float PROGRESS_PERIOD = 5.0f;
+    static constexpr float PLACE_PERIOD = 0.25f;
+    static constexpr float MINIMAP_PERIOD = 0.12f;
+    static constexpr float RIPPLE_PERIOD = 0.3f;
+    static constexpr float TOAST_SECONDS = 2.2f;
+    float _progress_t = 0.0f;
+    float _place_t = 0.0f;
+    float _minimap_t = 0.0f;
+    float _veh_ripple_t = 0.0f;
+    float _toast_t = 0.0f;
+    std::string _toast_next;
+    int _eco_state = -1;
+    bool _character_pending = false;
+    Label* fps_label = nullptr;
+    // The frame rate the frame-rate line shows; the program's loop keeps it current.
+    float fps_now = 0.0f;
+    // Tests hear the per-frame work's steps by name, in the order they run.
+    std::function<void(const char*)> frame_step_hook;
+
+    void process(double dt) override;
+    bool input(const InputEvent& ev) override;
+    bool unhandled_input(const InputEvent& ev) override;
+    // The world's per-frame work, one drawn frame of `dt` seconds.
+    void _frame(float dt);
+    void _frame_step(const char* name) {
+        if (frame_step_hook) frame_step_hook(name);
+    }
+    void _run_toast(float dt);
+    void _update_play_lines(float dt);
+    void _update_mode_line();
+    void _update_prompt_on_foot();
+    void _find_viewpoint();
+    // Shows the message when the toast on show ends, or now when it has little time left.
+    void toast_after(const std::string& msg);
+    bool playing() const {
+        return state == State::DRIVING || state == State::ONFOOT || state == State::BOAT;
+    }
+    // What F does while playing: get out, get in, take or leave a boat.
+    void _f_action();
+    void _on_pose_button(int n);
+    void set_auto_drive(bool on);
+    void open_pause_menu();
+    void back_to_road();
+    // Puts the active vehicle at rest anywhere, and the camera with it at once.
+    void teleport_active(float x, float z, float yaw);
+
+    // --- the title hand-off, the openers, the garage and wardrobe, the ride setup screen
+    Node* controls_help = nullptr;
+    Node* underwater = nullptr;
+    Node* rotate_gate = nullptr;
+    Node* shop_menu = nullptr;
+    UiLayer* setup_layer = nullptr;
+    UiLayer* gallery_layer = nullptr;
+    LineEdit* setup_name_edit = nullptr;
+    Label* setup_progress_label = nullptr;
+    Button* setup_restart_btn = nullptr;
+    Button* setup_go_btn = nullptr;
+    Button* _car_card = nullptr;
+    Button* _bike_card = nullptr;
+    std::vector<Button*> _char_cards;
+    std::string setup_vehicle = "car";
+    int setup_character = 0;
+    // The turning parts of the setup screen's previews.
+    std::vector<Node3D*> _previews;
+
+    void _build_title();
+    void _title_enter();
+    void _title_camera(double dt);
+    void open_shop(const std::string& tab = "");
+    void open_game_settings();
+    void open_controls();
+    void open_settings();
+    void open_gallery();
+    void close_gallery();
+    void set_fullscreen(bool on);
+    void play_click();
+    std::string character_model() const;
+    void use_character(const std::string& model);
+    bool owns_character(int index) const;
+    std::string garage_model(const std::string& slot) const;
+    void apply_garage();
+    void apply_shop_look(bool repaint = true);
+    void apply_extras();
+    void apply_wardrobe();
+    void on_shop_bought(const std::string& id);
+    void _build_setup();
+    void open_setup();
+    void close_setup();
+    void confirm_setup();
+    void select_vehicle(const std::string& v);
+    void select_character(int i);
+    void _refresh_setup_progress();
+    void _on_restart_from_start();
+    void _refresh_owned_cards();
+    void _refresh_vehicle_cards();
+    // The slot -> equipped wear item of the shop, for the slots whose item the catalogue knows.
+    std::map<std::string, ShopCatalog::Item> wardrobe() const;
+    // The wallet the garage and wardrobe read: the economy's, none until it exists.
+    const Wallet* _wallet() const;
+    // The rules of the garage and of owned characters for a given wallet (none: the defaults).
+    static std::string _garage_model_in(const Wallet* wallet, const std::string& slot);
+    static bool _owns_character_in(const Wallet* wallet, int index);
+    // Puts another catalogue model on a vehicle; false when it already wears it or the file is missing.
+    bool _refit(Vehicle* v, const std::string& model_id);
+
+    // A card's picture: what the card shows, and the part of its world that turns.
+    struct Preview {
+        std::unique_ptr<PreviewView> container;
+        Node3D* pivot = nullptr;
+    };
+    std::shared_ptr<ButtonGroup> _vehicle_cards_group;
+    std::shared_ptr<ButtonGroup> _char_cards_group;
+    // The catalogue model each vehicle card shows now.
+    std::string _car_card_model;
+    std::string _bike_card_model;
+    Preview _make_preview(const std::string& scene_name, bool is_character = false);
+    std::unique_ptr<Button> _card_button(glm::vec2 min_size, std::shared_ptr<ButtonGroup> group);
+    void _fill_card(Button* card, Preview preview, const std::string& title_text, const std::string& blurb,
+                    int title_size);
+    std::unique_ptr<Button> _make_vehicle_card(const std::string& vehicle_id, const std::string& title_text,
+                                               const std::string& blurb, const std::string& scene_name);
+    std::unique_ptr<Button> _make_character_card(int index);
+    // The box around every mesh below root, in root's own frame.
+    static Aabb _model_aabb(const Node* root);
+    static void _ignore_mouse(Node* n);
+
+    // --- applying settings: the one way code changes a setting, and the quality glue
+    // The older three-way quality choice: 0 when the preset is Auto, 2 when Low, 1 otherwise.
+    int quality_choice = 0;
+    static int quality_choice_of(int preset);
+    // Cleans and stores the value; only a real change is applied and (unless `save`
+    // is false) written to the settings file.
+    void set_setting(const std::string& key, const ConfigValue& value, bool save = true);
+    void on_setting_changed(const std::string& key);
+    // 0 Auto, 1 High, 2 Low, stored as the preset.
+    void set_quality_choice(int i);
+    // The graphics, then the HUD arranged for touch or keys.
+    void _apply_quality();
+    void set_resolution_index(int i);
+    // Refreshes the title screen's texts that follow the window (its full-screen button).
+    void _sync_title_display();
+
+    // --- the player's vehicles, their plates, the driver and the camera
+    std::vector<NamePlate*> name_plates;
+    // The effect the last landing or crash of the vehicle in use asked for ("" for none).
+    std::string last_vehicle_sfx;
+    Vehicle* _make_vehicle(const std::string& scene_name, bool bike);
+    void _build_vehicles();
+    void _park_bike();
+    void _on_landed(float impact, float air_time, Vehicle* v);
+    void _on_crash(float impact, const std::string& what, Vehicle* v);
+    void _build_name_plates();
+    void _update_name_plates();
+    void _make_driver();
+    void set_driver_visible(bool on);
+    void _update_driver();
+    void _build_camera();
+    void _play_vehicle_sfx(const std::string& name);
+    bool _plate_alive(const NamePlate* plate) const;
+    bool _driver_hidden = false;
+
+    // Emitted once at the end of a staged boot, as the loading screen starts to fade.
+    Signal<> booted;
+
+    // --- start-up and boot
+    void ready() override;
+    // True when the world is the running scene (a child of the tree's root), so it
+    // boots behind the loading screen; inside another scene it builds all at once.
+    bool is_running_scene() const;
+    // Whether this world keeps the travel log, the account and the ride progress on disk.
+    bool keeps_files() const { return _keeps_files; }
+    static const std::vector<BootStep>& _boot_steps();
+    const std::vector<BootTime>& boot_times() const { return _boot_times; }
+    bool is_booted() const { return _boot_done; }
+    // Whether this run has shown its one update offer.
+    bool update_offer_shown() const { return _update_offer_shown; }
+
+    // --- services of this part
+    void check_for_updates();
+    void show_update_dialog();
+    void _on_update_checked(const std::string& kind);
+    void _ensure_actions();
+    void _load_settings();
+    void _save_settings();
+    void _load_progress();
+    void _apply_display();
+    void set_time_of_day(float hour);
+
+    // --- the stages, in table order
+    void _boot_data();
+    void _boot_ground();
+    void _build_terrain();
+    void _boot_roads();
+    void _build_roads();
+    void _build_guardrails();
+    void _place_temple();
+    void _place_viewdecks();
+    void _boot_sites();
+    void _boot_roadside();
+    void _build_houses();
+    void _build_trees();
+    void _build_rocks_ground();
+    void _boot_life();
+    void _boot_vehicles();
+    void _build_ui();
+    void _boot_online();
+    void _build_audio();
+    void _boot_temple();
+    void _boot_places();
+    void _boot_finish();
+
+private:
+    void _run_stage(size_t i);
+    void _boot_all_at_once();
+    void _boot_staged();
+    void _boot_stage_shown(size_t i);
+    void _boot_wrap_up();
+
+    bool _started = false;
+    bool _boot_done = false;
+    bool _keeps_files = true;
+    bool _log_boot_times = false;
+    bool _update_offer_done = false;
+    bool _update_offer_shown = false;
+    float _boot_done_weight = 0.0f;
+    float _boot_total_weight = 0.0f;
+    ProcessMode _mode_before_boot = ProcessMode::INHERIT;
+    std::vector<BootTime> _boot_times;
+};
+
+} // namespace hv

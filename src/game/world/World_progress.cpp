@@ -1,0 +1,94 @@
+// The ride progress file: where the last ride stood, so that the next start can
+// go on from there instead of from Kathgodam, and where a fresh ride begins.
+#include <cmath>
+
+#include "engine/core/ConfigFile.h"
+#include "engine/core/UserDir.h"
+#include "game/world/World.h"
+
+namespace hv {
+
+namespace {
+
+// Loaders trust nothing: a key that is missing, not a number or not finite reads as 0.
+float read_number(const ConfigFile& f, const char* key) {
+    const ConfigValue v = f.get_value("progress", key);
+    const double d = v.is_number() ? v.as_float(0.0) : 0.0;
+    return std::isfinite(d) ? static_cast<float>(d) : 0.0f;
+}
+
+glm::vec3 vehicle_place(const Vehicle* v) { return glm::vec3(v->step_transform()[3]); }
+
+} // namespace
+
+void World::save_progress() {
+    if (!active_vehicle) return;
+    // On foot or afloat this is still the vehicle: where the player left it.
+    progress_pos = vehicle_place(active_vehicle);
+    progress_yaw = active_vehicle->yaw;
+    progress_road_dist = _road_dist_of(progress_pos);
+    has_progress = progress_road_dist > RESUME_MIN_DIST;
+    if (!keeps_files()) return;
+    ConfigFile file;
+    file.set_value("progress", "x", progress_pos.x);
+    file.set_value("progress", "z", progress_pos.z);
+    file.set_value("progress", "yaw", progress_yaw);
+    file.set_value("progress", "vehicle", active_vehicle == bike ? "bike" : "car");
+    file.set_value("progress", "road_dist", progress_road_dist);
+    // Atomic: a save that fails leaves the last one whole.
+    UserDir::write(PROGRESS_PATH, file.to_text());
+}
+
+void World::_load_progress() {
+    has_progress = false;
+    progress_road_dist = 0.0f;
+    // Built inside another scene the world keeps no ride progress at all.
+    if (!keeps_files() || (tree() && !is_running_scene())) return;
+    std::string text;
+    ConfigFile file;
+    if (!UserDir::read(PROGRESS_PATH, text) || !file.parse(text)) return;
+    progress_pos = glm::vec3(read_number(file, "x"), 0.0f, read_number(file, "z"));
+    progress_yaw = read_number(file, "yaw");
+    progress_road_dist = read_number(file, "road_dist");
+    has_progress = progress_road_dist > RESUME_MIN_DIST;
+}
+
+void World::clear_progress() {
+    has_progress = false;
+    progress_road_dist = 0.0f;
+    if (keeps_files() && UserDir::exists(PROGRESS_PATH)) UserDir::remove(PROGRESS_PATH);
+    _refresh_setup_progress();
+}
+
+std::optional<World::Placement> World::_resume_placement() const {
+    const auto near = terrain.nearest_road(progress_pos.x, progress_pos.z);
+    if (!near) return std::nullopt;
+    const float dx = progress_pos.x - near->pos.x, dz = progress_pos.z - near->pos.z;
+    Placement p;
+    if (std::sqrt(dx * dx + dz * dz) > 6.0f) {
+        // Saved off the road (a field, a village track): start again on it, in the left-hand lane.
+        glm::vec2 d(near->dir.x, near->dir.z);
+        const float len = glm::length(d);
+        d = len > 1e-6f ? d / len : glm::vec2(0.0f, -1.0f);
+        p.pos = glm::vec3(near->pos.x + d.y * 1.9f, near->pos.y, near->pos.z - d.x * 1.9f);
+        p.yaw = std::atan2(-d.x, -d.y);
+        return p;
+    }
+    p.pos = progress_pos;
+    p.yaw = progress_yaw;
+    return p;
+}
+
+void World::_place_at_spawn(Vehicle* v) {
+    if (!v || road_points.size() <= 10) return;
+    glm::vec3 pos = spawn_point;
+    if (v->is_bike) {
+        glm::vec2 d(road_points[9].x - road_points[3].x, road_points[9].z - road_points[3].z);
+        const float len = glm::length(d);
+        if (len > 1e-6f) d /= len;
+        pos += glm::vec3(-d.y, 0.0f, d.x) * 5.0f;
+    }
+    v->place_at(pos, spawn_yaw);
+}
+
+} // namespace hv

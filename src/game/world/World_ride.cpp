@@ -1,0 +1,147 @@
+// A ride from the title into the drive and back, the swap between the 4x4 and
+// the bike on the road, and the travel log that every frame of driving feeds.
+// Pieces whose objects arrive later (the intro cutscene, the chase camera,
+// sounds, the relay room, the account) join these steps with their own work.
+#include <cmath>
+
+#include "engine/ui/Label.h"
+#include "engine/ui/UiLayer.h"
+#include "game/vehicles/ChaseCam.h"
+#include "game/economy/Journey.h"
+#include "game/world/Lang.h"
+#include "game/vehicles/VehicleCatalog.h"
+#include "game/menus/TitleScreen.h"
+#include "game/world/World.h"
+#include "game/people/Driver.h"
+
+namespace hv {
+
+void World::begin_drive() {
+    if (state == State::DRIVING) return;
+    if (state == State::TITLE) set_time_of_day(_drive_hour);
+    // The economy hands out the daily bonus here once it is part of the game.
+    state = State::DRIVING;
+    if (title_layer) title_layer->set_visible(false);
+    if (hud) hud->set_visible(true);
+    if (photo_hint) photo_hint->hide();
+    if (active_vehicle) {
+        active_vehicle->active = true;
+        active_vehicle->shake = 0.0f;
+        active_vehicle->door_open["R"] = 0.0f;
+        if (cam) {
+            cam->set_follow(active_vehicle);
+            cam->set_view(ChaseCam::View::CHASE);
+        }
+    }
+    // Seated again, whatever the walk or the boat last asked of the body.
+    if (driver) driver->override_pose.reset();
+    _park_bike();
+    _update_driver();
+}
+
+void World::start_intro() {
+    // The cutscene is not part of the game yet: every confirmed ride drives at once.
+    begin_drive();
+}
+
+void World::_on_intro_finished() {
+    if (state != State::INTRO) return;
+    begin_drive();
+    toast(Lang::t("Welcome, ") + (player_name.empty() ? std::string("Player") : player_name) + "!");
+}
+
+void World::_to_title() {
+    // Leaving a room comes first here once online play is part of the game.
+    _journey_fresh = true;
+    // So a new trip begins even when the title is left again before another frame runs.
+    _journey_was_driving = false;
+    if (journey) journey->save_local();
+    // Only the running game keeps the ride on disk; a world inside a test or bench keeps none.
+    if (is_running_scene()) save_progress();
+    _drive_hour = time_of_day;
+    state = State::TITLE;
+    set_time_of_day(TITLE_HOUR);
+    _title_enter();
+    if (active_vehicle) active_vehicle->active = false;
+    if (title_layer) title_layer->set_visible(true);
+    if (hud) hud->set_visible(false);
+    if (cam) {
+        cam->mode = ChaseCam::Mode::MANUAL;
+        cam->fov = 75.0f;
+        cam->near_plane = 0.3f;
+    }
+    if (driver) {
+        driver->override_pose.reset();
+        if (active_vehicle && driver->vehicle != active_vehicle) driver->attach(active_vehicle);
+    }
+    if (car) {
+        car->door_open["R"] = 0.0f;
+        car->shake = 0.0f;
+    }
+    _park_bike();
+    _update_driver();
+}
+
+void World::switch_vehicle() {
+    if (state != State::DRIVING || !car || !bike || !active_vehicle) return;
+    Vehicle* from = active_vehicle;
+    Vehicle* to = from == car ? bike : car;
+    const float yaw = from->yaw;
+    const glm::vec3 fwd(-std::sin(yaw), 0.0f, -std::cos(yaw));
+    const glm::vec3 right(std::cos(yaw), 0.0f, -std::sin(yaw));
+    const glm::vec3 at = glm::vec3(from->step_transform()[3]) - fwd * 7.0f + right * 2.5f;
+    to->place_at(at, yaw);
+    from->active = false;
+    to->active = true;
+    active_vehicle = to;
+    if (cam) {
+        cam->set_follow(to);
+        cam->set_view(ChaseCam::View::CHASE);
+    }
+    _update_vehicle_label();
+    _park_bike();
+    if (driver) driver->attach(to);
+    _update_driver();
+    play_click();
+    toast(Lang::t("Switched to the ") + VehicleCatalog::spec(to->model_id).short_name);
+}
+
+void World::open_account() {}
+
+void World::_build_account() {
+    auto log = std::make_unique<Journey>();
+    // Only the running game keeps a travel log on disk.
+    log->persist = keeps_files() && is_running_scene();
+    journey = static_cast<Journey*>(add_child(std::move(log)));
+    journey->tree_exiting.connect([this]() { journey = nullptr; }, life());
+    journey->place_reached.connect(
+        [this](std::string name, double secs) {
+            toast(Lang::tf("Reached %s  •  %s", {name, Journey::clock(secs)}));
+        },
+        life());
+    journey->climb_finished.connect(
+        [this](double secs, bool best) {
+            toast(Lang::tf("Kathgodam to the lake in %s%s",
+                           {Journey::clock(secs), best ? Lang::t("  •  your best!") : std::string()}));
+        },
+        life());
+    // The named stops come from the place boards once they stand; without them the
+    // log still counts drives, time, distance and climbs.
+    journey->setup({}, road_total);
+}
+
+void World::_update_journey(double dt) {
+    if (!journey) return;
+    const bool driving = state == State::DRIVING && active_vehicle;
+    if (driving) {
+        const float d = _road_dist_of(glm::vec3(active_vehicle->step_transform()[3]));
+        if (!_journey_was_driving && _journey_fresh) {
+            journey->begin_trip(d);
+            _journey_fresh = false;
+        }
+        journey->update(dt, d, active_vehicle->speed);
+    }
+    _journey_was_driving = driving;
+}
+
+} // namespace hv

@@ -1,0 +1,82 @@
+// Checks on the baked world data; they run only where the bake has been made.
+#include <cmath>
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/Files.h"
+#include "engine/core/Vfs.h"
+#include "game/world/World.h"
+
+using namespace hv;
+
+namespace {
+
+class BakedTerrain : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        const char* dir = std::getenv("HILLVANE_DATA_DIR");
+        if (!dir || !Files::exists(Files::join(dir, "heights.bin"))) return;
+        _dir = dir;
+        Vfs::main().mount_dir(_dir, "data");
+        _world = new World();
+        _world->_load_data();
+    }
+    static void TearDownTestSuite() {
+        delete _world;
+        _world = nullptr;
+        if (!_dir.empty()) Vfs::main().unmount(_dir);
+    }
+    void SetUp() override {
+        if (!_world) GTEST_SKIP() << "no baked data (HILLVANE_DATA_DIR/heights.bin)";
+        if (!_world->terrain.has_road_bake() || _world->road_points.size() < 2) GTEST_SKIP() << "no road bake";
+    }
+    static inline World* _world = nullptr;
+    static inline std::string _dir;
+};
+
+} // namespace
+
+TEST_F(BakedTerrain, MainRoadPointsLieOnTheRoadBed) {
+    const TerrainData& t = _world->terrain;
+    float worst = 0;
+    for (const glm::vec3& p : _world->road_points)
+        worst = std::max(worst, std::fabs(t.height_at(p.x, p.z) - p.y));
+    EXPECT_LT(worst, 0.2f);
+}
+
+TEST_F(BakedTerrain, SectionCentresAreOnTheRoadAndTheSidesAreNot) {
+    const TerrainData& t = _world->terrain;
+    const int n = t.section_count();
+    int off_checked = 0;
+    for (int i = 0; i < n; ++i) {
+        const float* s = t.section(i);
+        ASSERT_TRUE(t.on_road(s[TerrainData::CX], s[TerrainData::CZ])) << "section " << i;
+        for (float side : {-20.0f, 20.0f}) {
+            const float x = s[TerrainData::CX] - s[TerrainData::TZ] * side;
+            const float z = s[TerrainData::CZ] + s[TerrainData::TX] * side;
+            // Where another stretch of road passes close by (hairpins, the two
+            // roads meeting), the side point may rightly be on that road.
+            auto near = t.nearest_road(x, z);
+            if (near && near->dist < t.road_cut + t.road_step) continue;
+            EXPECT_FALSE(t.on_road(x, z)) << "section " << i << " side " << side;
+            ++off_checked;
+        }
+    }
+    EXPECT_GT(off_checked, n);
+}
+
+TEST_F(BakedTerrain, RoadDistanceRoundTripsToTheNearestPoint) {
+    const auto& pts = _world->road_points;
+    for (size_t i = 0; i < pts.size(); ++i) {
+        const int nearest = World::_nearest_idx(pts, pts[i]);
+        auto back = _world->road_point_at(_world->_road_dist_of(pts[i]));
+        if (!back) {
+            // Only a point that coincides with its successor has no direction.
+            ASSERT_LT(i + 1, pts.size());
+            EXPECT_LT(glm::distance(pts[i], pts[i + 1]), 0.01f);
+            continue;
+        }
+        EXPECT_LT(glm::distance(back->pos, pts[nearest]), 0.05f) << "point " << i;
+    }
+}

@@ -1,0 +1,335 @@
+// The terrain view over small worlds: chunk kinds and their meshes, culling
+// bounds, the height texture, and what places hand it (holes, fields, paint).
+#include <cmath>
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+#include "TestUtil.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshInstance.h"
+#include "engine/render/Texture.h"
+#include "game/terrain/TerrainBody.h"
+#include "TerrainFixture.h"
+#include "game/terrain/TerrainView.h"
+
+using namespace hv;
+using hvtest::DataFolder;
+
+namespace {
+
+constexpr float CW = TerrainData::CELL_X * 30, CD = TerrainData::CELL_Z * 30;
+
+// A hilly grid whose triangles are far from planar, so a wrong split shows.
+float hill(int c, int r) { return 1000.0f + 40.0f * std::sin(c * 0.7f) * std::cos(r * 0.45f) + 0.3f * r; }
+
+struct Fixture {
+    DataFolder data;
+    TerrainData t;
+    // Writes the grid and a short road; `cut_maps` (may be null) goes into the bake.
+    void load(const json& cut_maps, const std::string* cut_bin) {
+        data.write("heights.bin", hvtest::grid_bytes(hill));
+        json meta = hvtest::surface_meta({{0, 10}});
+        if (!cut_maps.is_null()) meta["cut_maps"] = cut_maps;
+        data.write("road_surface.json", Json::dump(meta));
+        data.write("road_surface.bin", hvtest::sections_bytes(hvtest::straight(900, 1000, 10, 1000)));
+        if (cut_bin) data.write("road_cut.bin", *cut_bin);
+        ASSERT_TRUE(t.load_heights("data/heights.bin"));
+        ASSERT_TRUE(t.load_road_surface("data/road_surface.json", "data/road_surface.bin"));
+    }
+};
+
+// Two refined chunks, (1, 1) and (0, 2), with a pair outside the world between
+// them that still takes its map's place in the file.
+json two_chunk_maps() {
+    return {{"chunk_cells", 30}, {"width", 4}, {"height", 2}, {"chunks", {{1, 1}, {30, 4}, {0, 2}}}};
+}
+std::string two_chunk_bin() {
+    std::string b;
+    for (int m = 0; m < 3; ++m)
+        for (int i = 0; i < 8; ++i)
+            b.push_back(char(m * 100 + i));
+    return b;
+}
+
+MeshInstance* chunk(TerrainView& v, int cx, int cz) {
+    return v.find<MeshInstance>("Chunk_" + std::to_string(cx) + "_" + std::to_string(cz), false);
+}
+
+float unpack(const Image& img, int c, int r) {
+    glm::u8vec4 p = img.pixel(c, r);
+    uint32_t bits = uint32_t(p.r) | uint32_t(p.g) << 8 | uint32_t(p.b) << 16 | uint32_t(p.a) << 24;
+    float f;
+    std::memcpy(&f, &bits, 4);
+    return f;
+}
+
+} // namespace
+
+TEST(TerrainView, WithoutCutMapsEveryChunkIsCoarseAndSharesTheBaseMaterial) {
+    Fixture f;
+    f.load(json(), nullptr);
+    hvtest::LogCapture log;
+    TerrainView v;
+    v.build(f.t);
+    EXPECT_EQ(v.fine_chunks, 0);
+    EXPECT_EQ(v.coarse_chunks, 900);
+    EXPECT_TRUE(log.contains("terrain: 0 fine + 900 coarse chunks, 1620k triangles"));
+    ASSERT_EQ(v.materials().size(), 1u);
+    EXPECT_EQ(v.materials()[0], v.material);
+    EXPECT_EQ(v.child_count(), 900u);
+    EXPECT_EQ(chunk(v, 29, 29)->material_override(), v.material);
+    EXPECT_EQ(chunk(v, 0, 0)->mesh(), chunk(v, 29, 29)->mesh());
+    EXPECT_FALSE(chunk(v, 3, 4)->cast_shadow());
+    EXPECT_FLOAT_EQ(v.material->get_float("has_cut", -1.0f), 0.0f);
+    EXPECT_EQ(v.material->get_vec("world_size"), glm::vec4(24300, 27800, 0, 0));
+    EXPECT_FLOAT_EQ(v.material->get_float("grid"), 901.0f);
+    // The road's two ends, facing away from it, where the ground must not step aside.
+    std::vector<float> ends = v.material->get_float_array("road_ends");
+    ASSERT_EQ(ends.size(), 16u);
+    EXPECT_EQ(std::vector<float>(ends.begin(), ends.begin() + 8),
+              (std::vector<float>{900, 1000, -1, 0, 936, 1000, 1, 0}));
+    EXPECT_FLOAT_EQ(v.material->get_float("road_end_count"), 2.0f);
+}
+
+TEST(TerrainView, ChunksWithCutMapsAreRefinedWithTheirOwnMaterialCopy) {
+    Fixture f;
+    std::string bin = two_chunk_bin();
+    f.load(two_chunk_maps(), &bin);
+    hvtest::LogCapture log;
+    TerrainView v;
+    v.build(f.t);
+    EXPECT_EQ(v.fine_chunks, 2);
+    EXPECT_EQ(v.coarse_chunks, 898);
+    EXPECT_TRUE(log.contains("terrain: 2 fine + 898 coarse chunks, 1674k triangles"));
+
+    // Base first, then the copies in chunk order (row by row): (1, 1) before (0, 2).
+    auto mats = v.materials();
+    ASSERT_EQ(mats.size(), 3u);
+    EXPECT_EQ(mats[0], v.material);
+    EXPECT_EQ(mats[1], chunk(v, 1, 1)->material_override());
+    EXPECT_EQ(mats[2], chunk(v, 0, 2)->material_override());
+    EXPECT_FLOAT_EQ(mats[1]->get_float("has_cut"), 1.0f);
+    EXPECT_EQ(mats[2]->get_vec("cut_origin"), glm::vec4(0, 2 * CD, 0, 0));
+    EXPECT_EQ(mats[2]->get_vec("cut_size"), glm::vec4(CW, CD, 0, 0));
+    EXPECT_FLOAT_EQ(mats[2]->get_float("cut_dist"), 8.5f);
+    // (0, 2) got the third map in the file: the out-of-range pair used up the second.
+    const Image& map = mats[2]->get_texture("cut_tex")->image();
+    ASSERT_EQ(map.width, 4);
+    ASSERT_EQ(map.height, 2);
+    EXPECT_EQ(map.pixel(0, 0).r, 200);
+    EXPECT_EQ(map.pixel(3, 1).r, 207);
+    EXPECT_FALSE(mats[2]->get_texture("cut_tex")->mipmaps());
+
+    EXPECT_EQ(chunk(v, 1, 1)->mesh()->triangle_count(), 28800u);
+    EXPECT_EQ(chunk(v, 2, 1)->mesh()->triangle_count(), 1800u);
+    EXPECT_EQ(chunk(v, 2, 1)->material_override(), v.material);
+}
+
+TEST(TerrainView, ABrokenOrMissingCutMapBakeLeavesEveryChunkCoarse) {
+    const std::string bin = two_chunk_bin();
+    struct Case {
+        const char* what;
+        json maps;
+        bool with_bin;
+    } cases[] = {
+        {"other chunk size", {{"chunk_cells", 20}, {"width", 4}, {"height", 2}, {"chunks", {{1, 1}}}}, true},
+        {"road_cut.bin missing", two_chunk_maps(), false},
+        {"maps not an object", json::array({1, 2}), true},
+        {"absurd map size", {{"chunk_cells", 30}, {"width", 100000}, {"height", 2}, {"chunks", {{1, 1}}}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        f.load(c.maps, c.with_bin ? &bin : nullptr);
+        TerrainView v;
+        v.build(f.t);
+        EXPECT_EQ(v.fine_chunks, 0);
+        EXPECT_EQ(v.coarse_chunks, 900);
+    }
+    // A file too short for every listed map refines only the chunks it covers.
+    Fixture f;
+    std::string short_bin = bin.substr(0, 8);
+    f.load(two_chunk_maps(), &short_bin);
+    TerrainView v;
+    v.build(f.t);
+    EXPECT_EQ(v.fine_chunks, 1);
+    EXPECT_NE(chunk(v, 1, 1)->material_override(), v.material);
+}
+
+// What the shader does to each vertex (bilinear height of the grid at its
+// world position), done here on the CPU: every drawn triangle must be the
+// surface that ground_at answers, coarse and refined alike.
+TEST(TerrainView, RaisedTrianglesAreTheGroundTheQueriesAnswer) {
+    Fixture f;
+    std::string bin = two_chunk_bin();
+    f.load(two_chunk_maps(), &bin);
+    TerrainView v;
+    v.build(f.t);
+    for (auto [cx, cz] : {std::pair{1, 1}, std::pair{2, 1}}) {
+        SCOPED_TRACE(cx * 100 + cz);
+        MeshInstance* ch = chunk(v, cx, cz);
+        const Mesh& m = *ch->mesh();
+        const glm::vec3 o = ch->position();
+        float worst = 0.0f;
+        for (size_t t = 0; t + 2 < m.indices.size(); t += 3 * 97) {
+            glm::vec3 p[3];
+            for (int k = 0; k < 3; ++k) {
+                p[k] = m.positions[m.indices[t + size_t(k)]] + o;
+                p[k].y = TerrainData::sample_h(f.t.heights, p[k].x, p[k].z);
+            }
+            // Front faces up.
+            EXPECT_GT(glm::cross(p[1] - p[0], p[2] - p[0]).y, 0.0f);
+            for (glm::vec3 w : {glm::vec3(0.2f, 0.3f, 0.5f), glm::vec3(0.6f, 0.2f, 0.2f)}) {
+                glm::vec3 q = p[0] * w.x + p[1] * w.y + p[2] * w.z;
+                worst = std::max(worst, std::fabs(f.t.ground_at(q.x, q.z) - q.y));
+            }
+        }
+        EXPECT_LT(worst, 0.02f);
+    }
+}
+
+TEST(TerrainView, CullingBoundsSpanTheSampledHeightsOfTheirChunk) {
+    DataFolder data;
+    TerrainData t;
+    // Chunk (1, 2): rows 60..90, columns 30..60. A spike on a sample off the
+    // every-third lattice is not looked at; one on it is.
+    data.write("heights.bin", hvtest::grid_bytes([](int c, int r) {
+                   if (c == 31 && r == 61) return 5000.0f;
+                   if (c == 33 && r == 63) return 700.0f;
+                   if (c == 60 && r == 90) return 100.0f;
+                   return 500.0f;
+               }));
+    ASSERT_TRUE(t.load_heights("data/heights.bin"));
+    TerrainView v;
+    v.build(t);
+    MeshInstance* ch = chunk(v, 1, 2);
+    EXPECT_EQ(ch->position(), glm::vec3(1.5f * CW, 0, 2.5f * CD));
+    Aabb box = ch->local_aabb();
+    EXPECT_FLOAT_EQ(box.min.y, 100.0f - 40.0f);
+    EXPECT_FLOAT_EQ(box.max.y, 700.0f + 40.0f);
+    EXPECT_NEAR(box.min.x, -CW / 2, 1e-3);
+    EXPECT_NEAR(box.max.z, CD / 2, 1e-3);
+}
+
+TEST(TerrainView, HeightTextureHoldsTheExactGridValues) {
+    std::vector<float> h(901 * 901);
+    for (size_t i = 0; i < h.size(); ++i)
+        h[i] = 1234.5678f + float(i % 901) * 0.001f - float(i / 901) * 1.75f;
+    auto tex = TerrainView::height_texture(h);
+    ASSERT_EQ(tex->width(), 901);
+    EXPECT_FALSE(tex->mipmaps());
+    for (auto [c, r] : {std::pair{0, 0}, std::pair{900, 0}, std::pair{17, 455}, std::pair{900, 900}})
+        EXPECT_EQ(unpack(tex->image(), c, r), h[size_t(r) * 901 + size_t(c)]) << c << "," << r;
+    // A grid that never loaded draws flat at zero instead of reading past it.
+    EXPECT_EQ(unpack(TerrainView::height_texture({})->image(), 5, 5), 0.0f);
+}
+
+TEST(TerrainView, TheNinthSiteHoleIsRefusedAndTheEightStayOnEveryMaterial) {
+    Fixture f;
+    std::string bin = two_chunk_bin();
+    f.load(two_chunk_maps(), &bin);
+    TerrainView v;
+    v.build(f.t);
+    hvtest::LogCapture log;
+    for (int i = 0; i < 8; ++i)
+        EXPECT_TRUE(v.add_hole({100.0f * i, 50.0f}, {0.6f, 0.8f}, {4.0f, 2.5f}));
+    EXPECT_FALSE(v.add_hole({999, 999}, {1, 0}, {1, 1}));
+    int warnings = 0;
+    for (const auto& l : log.lines)
+        warnings += l.find("TerrainView: no room for another site hole") != std::string::npos;
+    EXPECT_EQ(warnings, 1);
+    for (const auto& m : v.materials()) {
+        EXPECT_FLOAT_EQ(m->get_float("hole_count"), 8.0f);
+        std::vector<float> holes = m->get_float_array("holes");
+        ASSERT_EQ(holes.size(), 48u);
+        EXPECT_EQ(std::vector<float>(holes.begin(), holes.begin() + 6),
+                  (std::vector<float>{0.0f, 50.0f, 0.6f, 0.8f, 4.0f, 2.5f}));
+        EXPECT_FLOAT_EQ(holes[42], 700.0f);
+    }
+}
+
+TEST(TerrainView, FieldsTakeTheFirstEightCircles) {
+    Fixture f;
+    std::string bin = two_chunk_bin();
+    f.load(two_chunk_maps(), &bin);
+    TerrainView v;
+    v.build(f.t);
+    std::vector<glm::vec3> circles;
+    for (int i = 0; i < 10; ++i)
+        circles.emplace_back(10.0f * i, 20.0f * i, 95.0f);
+    v.set_fields(circles);
+    for (const auto& m : v.materials()) {
+        EXPECT_FLOAT_EQ(m->get_float("field_count"), 8.0f);
+        std::vector<float> fl = m->get_float_array("fields");
+        ASSERT_EQ(fl.size(), 24u);
+        EXPECT_FLOAT_EQ(fl[21], 70.0f);
+        EXPECT_FLOAT_EQ(fl[22], 140.0f);
+    }
+    // The next call replaces the fields; the padding is zeros.
+    v.set_fields({{1, 2, 3}});
+    std::vector<float> fl = v.material->get_float_array("fields");
+    EXPECT_FLOAT_EQ(v.material->get_float("field_count"), 1.0f);
+    EXPECT_EQ(fl[0], 1.0f);
+    EXPECT_EQ(fl[3], 0.0f);
+    EXPECT_EQ(fl.size(), 24u);
+}
+
+TEST(TerrainView, PaintReachesEveryMaterialAndAForeignOneWithoutAtlasOnlyGetsACount) {
+    TerrainView fresh;
+    auto foreign = Material::shader("grass", "");
+    fresh.apply_paint(*foreign);
+    EXPECT_EQ(foreign->params().size(), 1u);
+    EXPECT_FLOAT_EQ(foreign->get_float("paint_count", -1.0f), 0.0f);
+
+    Fixture f;
+    std::string bin = two_chunk_bin();
+    f.load(two_chunk_maps(), &bin);
+    TerrainView v;
+    v.build(f.t);
+    Image img;
+    img.create(8, 8);
+    auto atlas = std::make_shared<Texture>(std::move(img), false);
+    std::vector<float> rects;
+    for (int i = 0; i < 20; ++i)
+        rects.insert(rects.end(), {float(i), 2.0f, 60.0f, float(i)});
+    v.set_paint(atlas, rects, 384, 4);
+    EXPECT_EQ(v.paint_rects.size(), 64u);
+    for (const auto& m : v.materials()) {
+        EXPECT_EQ(m->get_texture("paint_tex"), atlas);
+        EXPECT_FLOAT_EQ(m->get_float("paint_count"), 16.0f);
+        EXPECT_FLOAT_EQ(m->get_float("paint_tile"), 384.0f);
+        EXPECT_FLOAT_EQ(m->get_float("paint_cols"), 4.0f);
+        EXPECT_FLOAT_EQ(m->get_float_array("paint_rects")[60], 15.0f);
+    }
+    // Fewer rects later: padded back to the full size with zeros.
+    v.set_paint(atlas, {1, 2, 3, 0}, 384, 4);
+    auto pr = v.materials()[1]->get_float_array("paint_rects");
+    EXPECT_EQ(pr.size(), 64u);
+    EXPECT_FLOAT_EQ(v.materials()[1]->get_float("paint_count"), 1.0f);
+    EXPECT_EQ(pr[4], 0.0f);
+}
+
+TEST(TerrainBody, SamplesLieOnTheGridPointsOfTheWorld) {
+    Fixture f;
+    f.load(json(), nullptr);
+    TerrainBody body;
+    body.build(f.t);
+    EXPECT_EQ(body.name(), "TerrainBody");
+    EXPECT_EQ(body.map_width, 901);
+    EXPECT_EQ(body.position(), glm::vec3(12150, 0, 13900));
+    for (auto [c, r] : {std::pair{0, 0}, std::pair{900, 900}, std::pair{450, 17}}) {
+        glm::vec3 p = body.sample_position(c, r);
+        EXPECT_NEAR(p.x, c * TerrainData::CELL_X, 2e-3);
+        EXPECT_NEAR(p.z, r * TerrainData::CELL_Z, 2e-3);
+        EXPECT_FLOAT_EQ(p.y, hill(c, r));
+    }
+    // The raw grid, coarse triangles: the same as the drawn ground without refinement.
+    for (glm::vec2 q : {glm::vec2(1000.3f, 2000.7f), glm::vec2(12345.0f, 20001.0f)})
+        EXPECT_NEAR(body.height_at(q.x, q.y), f.t.ground_at(q.x, q.y), 0.01f);
+    TerrainBody empty;
+    empty.build(TerrainData());
+    EXPECT_EQ(empty.map_width, 0);
+    EXPECT_EQ(empty.height_at(10, 10), 0.0f);
+}

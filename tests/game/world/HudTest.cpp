@@ -1,0 +1,265 @@
+// The HUD built on a world made inside another scene: where its pieces stand on
+// three window shapes, the toast line's escaping, and the texts of its updaters.
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include "support/Rects.h"
+#include "HudFixture.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/HBoxContainer.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/LineEdit.h"
+#include "engine/ui/Panel.h"
+#include "engine/ui/RichTextLine.h"
+#include "engine/ui/UiLayer.h"
+#include "engine/ui/VBoxContainer.h"
+#include "game/menus/KitButton.h"
+#include "game/menus/UiKit.h"
+#include "game/vehicles/Vehicle.h"
+#include "game/world/World.h"
+#include "game/terrain/MinimapView.h"
+
+using namespace hv;
+using hvtest::inside;
+using hvtest::overlap;
+
+namespace {
+
+void expect_rect(glm::vec4 got, glm::vec4 want) {
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(got[i], want[i], 0.01f) << "component " << i;
+}
+
+class HudWorld : public hvtest::HudTest {
+protected:
+    void SetUp() override {
+        HudTest::SetUp();
+        // Inside another scene the world builds all at once and keeps no ride files.
+        world = tree.root()->add<Node>("Scene")->add<World>();
+        world->_build_hud();
+        ASSERT_TRUE(world->hud);
+        world->hud->set_visible(true);
+    }
+    // A straight road of ten 1 km steps, so distances are easy to read.
+    void straight_road() {
+        world->road_points.clear();
+        for (int i = 0; i < 10; ++i)
+            world->road_points.push_back({5000.0f, 600.0f, 20000.0f - 1000.0f * i});
+        world->road_cumdist = World::_cumdist(world->road_points);
+        world->road_total = world->road_cumdist.back();
+        world->mall_points.clear();
+        world->mall_cumdist.clear();
+    }
+    Vehicle* vehicle(const char* name, const char* model) {
+        auto* v = world->add<Vehicle>(name);
+        v->model_id = model;
+        return v;
+    }
+    World* world = nullptr;
+};
+
+} // namespace
+
+TEST_F(HudWorld, LayoutOnThreeWindows) {
+    struct Case {
+        int w, h;
+        glm::vec2 view;
+        bool compact;
+        glm::vec4 map; // left, top, width, height
+        glm::vec4 dest;
+        float strip_y, strip_s;
+    };
+    const Case cases[] = {
+        {800, 450, {1000, 562.5f}, true, {852, 8, 136, 136}, {798, 146, 190, 18}, 170, 44},
+        {1280, 720, {1280, 720}, false, {1096, 12, 172, 196}, {1078, 210, 190, 26}, 260, 38},
+        {1920, 1080, {1280, 720}, false, {1096, 12, 172, 196}, {1078, 210, 190, 26}, 260, 38},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+        window(c.w, c.h);
+        const glm::vec2 view = gui->view_size();
+        EXPECT_NEAR(view.x, c.view.x, 0.01f);
+        EXPECT_NEAR(view.y, c.view.y, 0.01f);
+        expect_rect(world->minimap_panel->rect(), c.map);
+        expect_rect(world->dest_label->rect(), c.dest);
+        EXPECT_FLOAT_EQ(world->hud_strip_y, c.strip_y);
+        EXPECT_FLOAT_EQ(world->hud_strip_s, c.strip_s);
+        EXPECT_EQ(world->dest_label->horizontal_alignment, c.compact ? HAlign::RIGHT : HAlign::CENTER);
+        EXPECT_FLOAT_EQ(world->next_label->modulate.a, c.compact ? 0.0f : 1.0f);
+        EXPECT_GE(world->minimap->size().x, world->minimap_panel->size().x - 8.01f);
+
+        // Every shown piece on screen; the ones a driver reads never overlap.
+        const std::vector<Control*> pieces = {world->minimap_panel, world->dest_label,  world->mode_button,
+                                              world->clock_label,   world->speed_label, world->back_button};
+        for (Control* p : pieces)
+            EXPECT_TRUE(inside(p->global_rect(), view)) << p->name();
+        for (Control* p :
+             {world->place_label, world->help_label, world->vehicle_label, world->mode_label, world->player_label})
+            EXPECT_TRUE(inside(p->global_rect(), view)) << p->name();
+        for (size_t i = 0; i < pieces.size(); ++i)
+            for (size_t j = i + 1; j < pieces.size(); ++j)
+                EXPECT_FALSE(overlap(pieces[i]->global_rect(), pieces[j]->global_rect()))
+                    << pieces[i]->name() << " and " << pieces[j]->name();
+        // The strip's first column lines up 12 units inside the right edge, under the map.
+        const glm::vec4 m = world->minimap_panel->global_rect();
+        EXPECT_NEAR(m.x + m.z, view.x - 12.0f, 0.01f);
+        EXPECT_GE(world->hud_strip_y, m.y + m.w);
+        // Without touch the leave button takes its cell of the strip.
+        const glm::vec4 leave = world->mp_leave_button->offsets();
+        EXPECT_FLOAT_EQ(leave.z - leave.x, c.strip_s);
+    }
+}
+
+TEST_F(HudWorld, KitScreensFitTheViewWithTouchSizedButtons) {
+    auto* layer = tree.root()->add<UiLayer>("Screen", 3);
+    auto* panel = layer->add<Panel>("Panel");
+    auto* col = panel->add<VBoxContainer>("Column");
+    col->set_full_rect();
+    col->set_offsets({16, 16, -16, -16});
+    col->add_child(UiKit::header("Settings", [] {}));
+    std::vector<Button*> buttons;
+    for (const char* t : {"Resume", "Main menu", "Controls"})
+        buttons.push_back(static_cast<Button*>(col->add_child(UiKit::button(t, "normal"))));
+    buttons.push_back(static_cast<Button*>(col->add_child(UiKit::tile("Photos", "camera"))));
+    auto* edit = static_cast<LineEdit*>(col->add_child(UiKit::line_edit("Your name")));
+    buttons.push_back(static_cast<Button*>(col->find_child("Back", true)));
+    UiKit::fit(panel, {900, 640});
+    for (glm::ivec2 w : {glm::ivec2(800, 450), glm::ivec2(1280, 720), glm::ivec2(1920, 1080)}) {
+        SCOPED_TRACE(testing::Message() << w.x << " x " << w.y);
+        window(w.x, w.y);
+        const glm::vec2 view = gui->view_size();
+        EXPECT_TRUE(inside(panel->global_rect(), view));
+        EXPECT_NEAR(panel->size().y, std::min(640.0f, view.y - 24.0f), 0.01f);
+        for (Button* b : buttons)
+            EXPECT_GE(b->size().y, 44.0f) << b->name();
+        EXPECT_GE(edit->size().y, 44.0f);
+    }
+}
+
+TEST_F(HudWorld, ToastShowsMarkupInNamesAsText) {
+    const std::string name = "[img=9x9]x.png[/img]";
+    world->_show_toast_line("Reached " + name + "  •  00:42");
+    ASSERT_TRUE(world->toast_label->visible());
+    std::string shown;
+    for (const RichTextLine::Item& it : world->toast_label->items()) {
+        EXPECT_FALSE(it.image) << "a picture came out of a name";
+        EXPECT_TRUE(it.image_path.empty());
+        shown += it.text;
+    }
+    EXPECT_EQ(shown, "Reached " + name + "  •  00:42");
+
+    // The game's own coin picture still goes in, at 22 units.
+    world->_show_toast_line("{c} +50  •  [color=#ff0000]Bob[/color]");
+    const auto items = world->toast_label->items();
+    ASSERT_FALSE(items.empty());
+    EXPECT_EQ(items[0].image_path, "assets/ui/bf_coin.png");
+    EXPECT_EQ(items[0].image_size, glm::vec2(22, 22));
+    std::string rest;
+    for (size_t i = 1; i < items.size(); ++i) {
+        rest += items[i].text;
+        EXPECT_EQ(items[i].color, world->toast_label->look.color);
+    }
+    EXPECT_EQ(rest, " +50  •  [color=#ff0000]Bob[/color]");
+
+    // Keys are translated before the line is made.
+    Lang::set_language(Lang::HINDI);
+    world->_show_toast_line("Microphone off");
+    EXPECT_EQ(world->toast_label->text, "माइक बंद");
+    EXPECT_EQ(World::coin_text("{c}{c}", 16),
+              "[img=16x16]assets/ui/bf_coin.png[/img][img=16x16]assets/ui/bf_coin.png[/img]");
+}
+
+TEST_F(HudWorld, DistanceLeftAndNextViewpoint) {
+    straight_road();
+    // The boot parks the car and the bike; these checks start without them.
+    world->car = world->bike = world->active_vehicle = nullptr;
+    EXPECT_FLOAT_EQ(world->km_to_nainital(), 0.0f); // no vehicle
+    Vehicle* car = vehicle("Car", "suv");
+    world->car = world->active_vehicle = car;
+    car->set_position(world->road_points[4] + glm::vec3(3, 0, 0));
+    EXPECT_NEAR(world->km_to_nainital(), 5.0f, 0.5f);
+    car->set_position(world->road_points.back() + glm::vec3(0, 0, -800));
+    EXPECT_FLOAT_EQ(world->km_to_nainital(), 0.0f);
+
+    car->set_position(world->road_points[2]);
+    const float d = 2000.0f;
+    struct Case {
+        std::vector<float> ahead; // road distances of the viewpoints, relative to the car
+        std::string line;
+    };
+    const Case cases[] = {
+        {{25.0f}, ""},
+        {{26.0f}, "Next viewpoint: VP0 • 0.0 km"},
+        {{-500.0f, 1500.0f, 600.0f}, "Next viewpoint: VP2 • 0.6 km"},
+        {{700.0f, 700.0f}, "Next viewpoint: VP0 • 0.7 km"},
+        {{}, ""},
+    };
+    for (const Case& c : cases) {
+        world->viewpoints.clear();
+        for (size_t i = 0; i < c.ahead.size(); ++i) {
+            World::Viewpoint vp;
+            vp.name = "VP" + std::to_string(i);
+            vp.road_dist = d + c.ahead[i];
+            world->viewpoints.push_back(vp);
+        }
+        world->next_vp_label->text = "stale";
+        world->_update_next_vp_label();
+        EXPECT_EQ(world->next_vp_label->text, c.line);
+    }
+}
+
+TEST_F(HudWorld, PlaceNamesAndVehicleLine) {
+    world->lake_center = {8000.0f, 6000.0f};
+    world->car = world->bike = world->active_vehicle = nullptr;
+    struct Case {
+        glm::vec3 pos;
+        const char* name;
+    };
+    const Case cases[] = {
+        {{8000, 1831, 7000}, "Nainital"},
+        {{8000, 1829, 7000}, "The Climb • NH-109"},
+        {{9800, 1900, 6000}, "The Climb • NH-109"},
+        {{8000, 819, 6000}, "Kathgodam • Terai Plain"},
+        {{0, 819, 27000}, "Kathgodam • Terai Plain"},
+        {{0, 1200, 27000}, "Uttarakhand Hills"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(world->_place_name(c.pos), c.name);
+
+    world->_update_vehicle_label();
+    EXPECT_EQ(world->vehicle_label->text, "4x4 SUV — press V for the bike");
+    Vehicle* car = vehicle("Car", "suv");
+    Vehicle* bike = vehicle("Bike", "roadster");
+    world->car = world->active_vehicle = car;
+    world->bike = bike;
+    world->_update_vehicle_label();
+    EXPECT_EQ(world->vehicle_label->text, "4X4 SUV — press V for the bike");
+    world->active_vehicle = bike;
+    world->_update_vehicle_label();
+    EXPECT_EQ(world->vehicle_label->text, "ROADSTER — press V for the 4x4");
+    world->force_touch = true;
+    EXPECT_TRUE(world->touch_wanted());
+    world->_update_vehicle_label();
+    EXPECT_EQ(world->vehicle_label->text, "ROADSTER  •  SWAP for the 4x4");
+}
+
+TEST_F(HudWorld, ButtonsAndTheCornerMapRunTheirActions) {
+    std::vector<std::string> ran;
+    for (const char* id : {"f", "back_to_road", "pose3", "big_map"})
+        world->hud_actions[id] = [&ran, id]() { ran.push_back(id); };
+    world->mode_button->pressed.emit();
+    world->back_button->pressed.emit();
+    static_cast<Button*>(world->pose_row->find_child("Wave (3)", false))->pressed.emit();
+    static_cast<Button*>(world->minimap_panel)->pressed.emit();
+    world->_on_touch_action("no such action");
+    world->mp_leave_button->pressed.emit(); // nobody registered: nothing
+    EXPECT_EQ(ran, (std::vector<std::string>{"f", "back_to_road", "pose3", "big_map"}));
+    // HUD buttons never take the keyboard focus; the map ignores the pointer.
+    EXPECT_EQ(world->mode_button->focus_mode, FocusMode::NONE);
+    EXPECT_EQ(world->minimap->mouse_filter, MouseFilter::IGNORE);
+    EXPECT_EQ(world->minimap_panel->tooltip_text, "Open the map");
+    EXPECT_TRUE(UiKit::has_icon(world->mode_button) || !baked.have_assets());
+    // The map got the roads and the viewpoints of the world.
+    EXPECT_EQ(world->minimap->road_points.size(), world->road_points.size());
+}
