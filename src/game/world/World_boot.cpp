@@ -135,9 +135,15 @@ void World::show_update_dialog() { _update_offer_shown = true; }
 // --- the stages -------------------------------------------------------------
 // Each runs what the game has so far; objects of later parts join their stage.
 
-void World::_boot_data() { _load_data(); }
+void World::_boot_data() {
+    _load_data();
+    _build_environment();
+}
 
-void World::_boot_ground() { _build_terrain(); }
+void World::_boot_ground() {
+    _build_terrain();
+    _build_water();
+}
 
 void World::_build_terrain() {
     terrain_view = add<TerrainView>();
