@@ -39,16 +39,18 @@ void fragment(inout vec3 albedo, inout float alpha, inout vec3 emission, inout f
         vec2 d = p - vec2(ripples[o], ripples[o + 1]);
         float r = length(d);
         float age = ripples[o + 2];
-        float radius = 0.3 + age * 1.25;
-        float width = 0.28 + age * 0.1;
+        // A little of the small waves' noise bends each ring so none is drawn with a compass.
+        r += s2.x * 0.9;
+        float radius = 0.4 + age * 1.1;
+        float width = 0.24 + age * 0.07;
         float x = (r - radius) / width;
-        if (abs(x) > 3.5) continue;
+        if (abs(x) > 3.0) continue;
         float life = 1.0 - age / 7.0;
-        float fade = strength * life * life;
+        float fade = strength * life * life / (1.0 + radius * 0.25);
         float env = exp(-x * x);
-        float dw = env * (-2.0 * x * cos(x * 3.2) - 3.2 * sin(x * 3.2)) / width;
-        slope += (d / max(r, 1e-3)) * dw * fade * 0.09;
-        foam += env * max(cos(x * 3.2), 0.0) * fade;
+        float dw = env * (-2.0 * x * cos(x * 2.0) - 2.0 * sin(x * 2.0)) / width;
+        slope += (d / max(length(d), 1e-3)) * dw * fade * 0.075;
+        foam += env * max(cos(x * 2.0), 0.0) * fade;
     }
 
     vec3 n = normalize(vec3(-slope.x, 1.0, -slope.y));
@@ -70,7 +72,7 @@ void fragment(inout vec3 albedo, inout float alpha, inout vec3 emission, inout f
     float glint = pow(max(dot(r, to_sun), 0.0), 420.0) * 9.0 + pow(max(dot(r, to_sun), 0.0), 36.0) * 0.18;
     c += to_linear(sun_color.rgb) * glint * clamp(sun_up, 0.0, 1.0);
 
-    c += vec3(0.55, 0.6, 0.62) * clamp(foam, 0.0, 1.0) * 0.35 * (0.3 + daylight);
+    c += vec3(0.55, 0.6, 0.62) * clamp(foam, 0.0, 1.0) * 0.16 * (0.3 + daylight);
 
     // Where the bed comes up the water thins to the silt and a pale line lies at the edge.
     float depth = 6.0;
