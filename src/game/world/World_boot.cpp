@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneTree.h"
 #include "game/world/BootScreen.h"
+#include "game/world/SettingsApply.h"
 #include "game/update/Updater.h"
 #include "game/world/World.h"
 #include "game/terrain/RoadView.h"
@@ -191,6 +192,7 @@ void World::_boot_places() { _build_account(); }
 
 void World::_boot_finish() {
     _apply_quality();
+    SettingsApply::day_length(*this);
     set_time_of_day(TITLE_HOUR);
     Log::info(strf("Hillvane Drive: world ready. Road points: %zu, mall: %zu", road_points.size(), mall_points.size()));
 }

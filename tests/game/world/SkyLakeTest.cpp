@@ -118,6 +118,19 @@ TEST_F(SkyLakeTest, ClockRunsWhileRidingAndStandsWhenPausedOrOnTheTitle) {
     EXPECT_FLOAT_EQ(world->time_of_day, still);
 }
 
+TEST_F(SkyLakeTest, DayLengthSettingSetsTheClockRate) {
+    build();
+    EXPECT_FLOAT_EQ(world->day_length_sec, 600.0f);
+    const float seconds[] = {300, 600, 1200, 2400};
+    for (int d = 0; d < 4; ++d) {
+        world->set_setting("world/day_length", d, false);
+        EXPECT_FLOAT_EQ(world->day_length_sec, seconds[d]);
+        EXPECT_FALSE(world->time_stands_still);
+    }
+    world->set_setting("world/day_length", 4, false);
+    EXPECT_TRUE(world->time_stands_still);
+}
+
 TEST_F(SkyLakeTest, SetTimeWrapsIntoTheDay) {
     build();
     world->set_time_of_day(25.0f);
