@@ -1,6 +1,6 @@
 // The day over the lake, drawn on software GL: one camera above Tallital at
-// dawn, noon, dusk and night, and the rings the 4x4 leaves wading along the
-// shore. The pictures stay in the build tree (sky_views/) for a person to look
+// dawn, noon, dusk and night, the 4x4's afternoon shadow on the road with the
+// sun's shadows on and off, and the rings it leaves wading along the shore. The pictures stay in the build tree (sky_views/) for a person to look
 // at; their pixels are checked for what each hour must show. Runs under Xvfb;
 // skips without a display or without the baked data.
 #include <cmath>
@@ -55,7 +55,7 @@ protected:
 
 } // namespace
 
-TEST_F(SkyLakeScreens, TheLakeThroughTheDayAndRipplesBehindTheCar) {
+TEST_F(SkyLakeScreens, TheLakeThroughTheDayTheCarsShadowAndItsRipples) {
     GlRenderer r;
     ASSERT_TRUE(r.init());
     r.set_screen_size({W, H});
@@ -112,6 +112,35 @@ TEST_F(SkyLakeScreens, TheLakeThroughTheDayAndRipplesBehindTheCar) {
     EXPECT_GT(luma(region(hours[1].img, mid_box).mean), luma(region(hours[3].img, mid_box).mean) + 30)
         << "the lake and hills are lit by day";
 
+    // The 4x4 at the start of the road in the afternoon, from the chase camera: the sun's
+    // shadow map puts its shadow on the road, and the Shadows setting takes it away.
+    Vehicle* car = world->car;
+    ASSERT_TRUE(car);
+    world->begin_drive();
+    world->set_time_of_day(15.0f);
+    frames(2);
+    // Looking back at the car from the side its shadow falls to.
+    const glm::vec3 cp = car->position(), shine = world->sun->direction();
+    const glm::vec3 toward = glm::normalize(glm::vec3(shine.x, 0.0f, shine.z));
+    const glm::vec3 across(-toward.z, 0.0f, toward.x);
+    auto* side = world->add<Camera>("ShadowCam");
+    side->fov = glm::radians(60.0f);
+    side->set_global_transform(glm::inverse(glm::lookAt(cp + toward * 8.0f + across * 3.0f + glm::vec3(0, 5.0f, 0),
+                                                        cp + toward * 1.5f, glm::vec3(0, 1, 0))));
+    r.main_view().camera = side;
+    ASSERT_TRUE(world->sun->shadows);
+    const Image lit = draw("shadow_1500.png");
+    world->sun->shadows = false;
+    const Image flat = draw("shadow_off.png");
+    world->sun->shadows = true;
+    int shaded = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const glm::u8vec4 a = lit.pixel(x, y), b = flat.pixel(x, y);
+            shaded += (b.r + b.g + b.b) - (a.r + a.g + a.b) > 45;
+        }
+    EXPECT_GT(shaded, W * H / 200) << "the car's shadow on the road";
+
     // The 4x4 wading along the shore in the afternoon: find shallow water by the
     // bank, face along it and drive; the chase camera follows.
     glm::vec3 spot(0.0f);
@@ -142,9 +171,6 @@ TEST_F(SkyLakeScreens, TheLakeThroughTheDayAndRipplesBehindTheCar) {
         }
     }
     ASSERT_TRUE(found) << "no shallow shore to wade along";
-    Vehicle* car = world->car;
-    ASSERT_TRUE(car);
-    world->begin_drive();
     world->set_time_of_day(16.8f);
     car->place_at(spot, spot_yaw);
     world->cam->snap();
