@@ -1,8 +1,9 @@
 // The day over the lake, drawn on software GL: one camera above Tallital at
 // dawn, noon, dusk and night, the 4x4's afternoon shadow on the road with the
-// sun's shadows on and off, and the rings it leaves wading along the shore. The pictures stay in the build tree (sky_views/) for a person to look
-// at; their pixels are checked for what each hour must show. Runs under Xvfb;
-// skips without a display or without the baked data.
+// sun's shadows on and off, and the rings it leaves wading along the shore.
+// The pictures stay in the build tree (sky_views/) for a person to look at;
+// their pixels are checked for what each must show. Runs under Xvfb; skips
+// without a display or without the baked data.
 #include <cmath>
 #include <string>
 
