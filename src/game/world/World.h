@@ -543,6 +543,7 @@ public:
     std::shared_ptr<Material> water_mat;
     MeshInstance* water_surface = nullptr;
     RipplePool _ripples;
+    bool _ripples_shown = false;
     // water_rect grown by 90 m on every side, as min x, min z, max x, max z.
     glm::vec4 lake_zone() const;
     void _build_water();

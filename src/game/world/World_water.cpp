@@ -123,8 +123,11 @@ void World::add_ripple(const glm::vec3& pos, float strength) {
 
 void World::_update_ripples(float dt) {
     if (!water_mat) return;
+    // A calm lake keeps its all-zero block; only live rings are handed on each frame.
+    if (_ripples.empty() && !_ripples_shown) return;
     _ripples.update(dt);
     water_mat->set_float_array("ripples", _ripples.block());
+    _ripples_shown = !_ripples.empty();
 }
 
 void World::_update_vehicle_ripples(float dt) {
