@@ -1,6 +1,7 @@
 // Frame time and draw calls of the baked terrain, roads and guardrails at
 // 1280 x 720 from the fixed cameras (the start at Kathgodam, a hairpin, the
-// lake from above Tallital), at the Low and the High graphics preset, each put
+// lake from above Tallital, with the water on screen), under the game's sky and
+// sun at the title hour, at the Low and the High graphics preset, each put
 // in force the way the game does it: the settings object holds the preset and
 // the graphics applier pushes it into the renderer and the sun. Software GL
 // under Xvfb; without a display the null renderer counts the same draw calls
@@ -81,9 +82,16 @@ int main() {
     roads->build();
     RoadView::GuardrailFile rails = RoadView::read_guardrails("data/guardrails.json");
     roads->build_guardrails(rails.segments);
-    world.sun = world.add<Light>("Sun", Light::Type::DIRECTIONAL);
-    world.sun->look_at({0.3f, -0.7f, -0.5f});
-    world.sun->energy = 2.2f;
+    // The game's own sky, sun and lake at the title hour, so the frame pays for the
+    // sky dome, the sun's shadows and the water the way the running game does.
+    json facts;
+    Json::load_vfs("data/world_info.json", facts, "bench");
+    const json& lake_facts = Json::object(facts, "lake");
+    world.lake_center = {float(Json::finite(lake_facts, "center_x")), float(Json::finite(lake_facts, "center_z"))};
+    world.lake_water_y = float(Json::finite(lake_facts, "water_y", 1943.0));
+    world._build_environment();
+    world._build_water();
+    world.set_time_of_day(World::TITLE_HOUR);
     auto* cam = world.add<Camera>("Cam");
     // The chase camera's default field of view.
     cam->fov = glm::radians(72.0f);

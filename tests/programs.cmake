@@ -45,3 +45,6 @@ hv_add_xvfb_suite(vehicles.xvfb_pictures hv_tests_game "VehicleScreens.*")
 hv_add_xvfb_suite(title.xvfb_pictures hv_tests_game "TitleScreenshot.*")
 # The ride setup screen and its previews; pictures in build/screenshots/setup_*.png.
 hv_add_xvfb_suite(setup.xvfb_pictures hv_tests_game "SetupScreenshot.*")
+# The lake at dawn, noon, dusk and night and the rings behind the wading 4x4;
+# pictures in build/sky_views.
+hv_add_xvfb_suite(sky.xvfb_pictures hv_tests_game "SkyLakeScreens.*")

@@ -159,7 +159,10 @@ float shadow_at(vec3 world, vec3 n) {
     vec4 p = u_shadow_vp * vec4(world + n * 0.05, 1.0);
     vec3 s = p.xyz / p.w * 0.5 + 0.5;
     if (s.x <= 0.0 || s.x >= 1.0 || s.y <= 0.0 || s.y >= 1.0 || s.z >= 1.0) return 1.0;
-    float bias = 0.0015;
+    // The bias as a reach in metres: a fixed share of the map's depth range would
+    // lift whole cars out of their shadows once the map spans a few hundred metres.
+    float per_metre = 0.5 * length(vec3(u_shadow_vp[0][2], u_shadow_vp[1][2], u_shadow_vp[2][2]));
+    float bias = min(0.0015, 0.12 * per_metre);
     vec2 texel = 1.0 / vec2(textureSize(u_shadow_map, 0));
     float sum = 0.0;
     for (int i = -1; i <= 1; i += 2)

@@ -61,9 +61,17 @@ void SettingsApply::one(World& world, const std::string& key) {
         display(world, key);
         return;
     }
+    if (key.empty() || key == "world/day_length") day_length(world);
     // "game" (language), "audio" (buses and the focus mute), "controls", "world" (day length, weather, traffic,
     // landslides, animals), "hud" and "vehicle" (paint, plates, engine and horn,
     // headlamps) are applied here by their own appliers as those groups are built.
+}
+
+void SettingsApply::day_length(World& world) {
+    if (!world.settings) return;
+    const int d = std::max(world.settings->geti("world/day_length"), 0);
+    world.time_stands_still = d >= 4;
+    world.day_length_sec = DAY_SECONDS[std::min(d, 3)];
 }
 
 void SettingsApply::display(World& world, const std::string& key) {

@@ -37,6 +37,9 @@ public:
     // Render scale, edge smoothing, sun shadows, detail distance, the phone mode
     // and the record of what is in force.
     static void graphics(World& world);
+    // "world/day_length": real seconds per game day, or time standing still.
+    static void day_length(World& world);
+    static constexpr float DAY_SECONDS[4] = {300.0f, 600.0f, 1200.0f, 2400.0f};
     // The window: "display/resolution" and "display/fullscreen" (size and mode),
     // "display/vsync", "display/fps_limit"; an empty key applies them all.
     static void display(World& world, const std::string& key);

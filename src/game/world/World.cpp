@@ -92,6 +92,7 @@ void World::_save_settings() {
 void World::set_time_of_day(float hour) {
     if (!std::isfinite(hour)) return;
     time_of_day = std::fmod(std::fmod(hour, 24.0f) + 24.0f, 24.0f);
+    _apply_time_of_day();
 }
 
 } // namespace hv

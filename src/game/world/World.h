@@ -14,11 +14,13 @@
 #include "engine/core/Rng.h"
 #include "engine/core/Signal.h"
 #include "engine/render/Aabb.h"
+#include "engine/render/Environment.h"
 #include "game/world/GameSettings.h"
 #include "game/economy/ShopCatalog.h"
 #include "game/vehicles/Vehicle.h"
 #include "game/terrain/WalkSpace.h"
 #include "game/terrain/TerrainData.h"
+#include "game/nature/RipplePool.h"
 
 namespace hv {
 
@@ -34,7 +36,9 @@ class TempleWalk;
 class Boats;
 class Weather;
 class Birds;
-class Environment;
+class SkyDome;
+class MeshInstance;
+class Mesh;
 class Material;
 class Light;
 class TerrainView;
@@ -191,7 +195,10 @@ public:
     Birds* birds = nullptr;
     Node* flowers = nullptr;
     Node* meadow = nullptr;
+    // The main view's environment while a renderer draws the game, else the world's own.
     Environment* env = nullptr;
+    Environment _own_env;
+    std::shared_ptr<Material> _sky_material;
     Material* sky_mat = nullptr;
     Light* sun = nullptr;
     float time_of_day = 10.0f;
@@ -512,6 +519,39 @@ public:
     void _load_progress();
     void _apply_display();
     void set_time_of_day(float hour);
+
+    // --- the sky and the day cycle (World_sky.cpp)
+    // The sky dome drawn by the sky shader; null while the sky asset is missing.
+    SkyDome* sky_dome = nullptr;
+    // The street lamps' night level, 0 day .. 1 night, handed on at every applied
+    // hour; the road furniture puts its lamps' set_night here when it is built.
+    std::function<void(float)> lamps_set_night;
+    // The weather's hook for the clear-sky values of every applied hour (sun
+    // energy, sky energy, cloud light, cloud shadow, star amount); the weather
+    // puts its on_time_applied here when it is built.
+    std::function<void(float, float, const glm::vec4&, const glm::vec4&, float)> weather_on_time_applied;
+    void _build_environment();
+    void _apply_time_of_day();
+    void _update_day_cycle(float dt);
+    static glm::vec4 _sky_lerp(const std::array<glm::vec4, 9>& table, float hour);
+    static float _sky_lerp_f(const std::array<float, 9>& table, float hour);
+    float _daylight_guess() const;
+
+    // --- the lake: its surface, the water depth and the ripples (World_water.cpp)
+    // The lake model's box seen from above: x, z, width, depth; all zero without a model.
+    glm::vec4 water_rect{0.0f};
+    std::shared_ptr<Material> water_mat;
+    MeshInstance* water_surface = nullptr;
+    RipplePool _ripples;
+    bool _ripples_shown = false;
+    // water_rect grown by 90 m on every side, as min x, min z, max x, max z.
+    glm::vec4 lake_zone() const;
+    void _build_water();
+    std::shared_ptr<Mesh> _lake_surface();
+    float water_depth_at(float x, float z) const;
+    void add_ripple(const glm::vec3& pos, float strength = 1.0f);
+    void _update_ripples(float dt);
+    void _update_vehicle_ripples(float dt);
 
     // --- the stages, in table order
     void _boot_data();

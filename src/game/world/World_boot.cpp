@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneTree.h"
 #include "game/world/BootScreen.h"
+#include "game/world/SettingsApply.h"
 #include "game/update/Updater.h"
 #include "game/world/World.h"
 #include "game/terrain/RoadView.h"
@@ -135,9 +136,15 @@ void World::show_update_dialog() { _update_offer_shown = true; }
 // --- the stages -------------------------------------------------------------
 // Each runs what the game has so far; objects of later parts join their stage.
 
-void World::_boot_data() { _load_data(); }
+void World::_boot_data() {
+    _load_data();
+    _build_environment();
+}
 
-void World::_boot_ground() { _build_terrain(); }
+void World::_boot_ground() {
+    _build_terrain();
+    _build_water();
+}
 
 void World::_build_terrain() {
     terrain_view = add<TerrainView>();
@@ -185,6 +192,7 @@ void World::_boot_places() { _build_account(); }
 
 void World::_boot_finish() {
     _apply_quality();
+    SettingsApply::day_length(*this);
     set_time_of_day(TITLE_HOUR);
     Log::info(strf("Hillvane Drive: world ready. Road points: %zu, mall: %zu", road_points.size(), mall_points.size()));
 }

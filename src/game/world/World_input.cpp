@@ -14,6 +14,7 @@
 #include "engine/ui/UiLayer.h"
 #include "game/vehicles/ChaseCam.h"
 #include "game/world/Lang.h"
+#include "game/nature/DayCycle.h"
 #include "game/world/World.h"
 
 namespace hv {
@@ -129,9 +130,7 @@ bool World::unhandled_input(const InputEvent& ev) {
         toast(time_paused ? "Time paused" : "Time flowing");
     } else if (pressed("time_jump")) {
         set_time_of_day(time_of_day + 3.0f);
-        const int h = static_cast<int>(time_of_day);
-        const int m = static_cast<int>((time_of_day - static_cast<float>(h)) * 60.0f);
-        toast(Lang::t("Time — ") + strf("%02d:%02d", h, m));
+        toast(Lang::t("Time — ") + DayCycle::clock_text(time_of_day));
     }
     // "cycle_weather" moves the weather on once the weather is part of the world.
 

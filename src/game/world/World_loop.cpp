@@ -82,9 +82,16 @@ void World::_frame(float dt) {
             if (p) p->set_basis(turn * p->basis());
     }
 
-    // The day cycle, the Mall Road walkers, the road furniture's lamps, the boats and
-    // the lake's ripples take their turns here as they join the game.
-    daylight_now = 1.0f;
+    _frame_step("day_cycle");
+    _update_day_cycle(dt);
+
+    // The Mall Road walkers, the road furniture's lamps and the boats take their
+    // turns here as they join the game.
+
+    _frame_step("ripples");
+    _update_vehicle_ripples(dt);
+    _update_ripples(dt);
+    daylight_now = _daylight_guess();
 
     _frame_step("toast");
     _run_toast(dt);
