@@ -21,7 +21,11 @@ constexpr double BEATS = 64.0;
 struct Stereo {
     std::vector<float> l, r;
     explicit Stereo(int64_t n) : l(size_t(n), 0.0f), r(size_t(n), 0.0f) {}
+    // The piece starts a little before its first beat, so the loop's seam falls
+    // between notes rather than on an onset.
+    static constexpr double LEAD = 0.37;
     void add(const std::vector<float>& src, double t, double gain, double pan) {
+        t += LEAD;
         const float gl = float(gain * std::cos(pan * PI / 2)), gr = float(gain * std::sin(pan * PI / 2));
         add_at(l, src, samples(t), gl, true);
         add_at(r, src, samples(t), gr, true);
@@ -48,6 +52,8 @@ std::vector<float> pluck(double f, double len, double tau) {
     }
     for (int64_t i = 0; i < std::min<int64_t>(n, 96); ++i)
         out[size_t(i)] *= float(i) / 96.0f;
+    // Whatever still rings at the end of the note dies away instead of stopping dead.
+    fade_edges(out, 0.0, 0.4);
     return out;
 }
 
@@ -56,6 +62,7 @@ std::vector<float> small_bell(double f, double tau, const std::vector<double>& r
     std::vector<float> out(size_t(samples(tau * 6)), 0.0f);
     for (size_t k = 0; k < ratios.size(); ++k)
         add_partial(out, 0.0, f * ratios[k], 1.0 / (1.0 + k), tau / (1.0 + 0.5 * k), false, 0.3 * k);
+    fade_edges(out, 0.0, 0.1);
     return out;
 }
 
@@ -76,6 +83,7 @@ std::vector<float> big_bell(double nominal, double len, uint64_t seed) {
     }
     for (int k = 0; k < 10; ++k)
         add_partial(out, 0.0, nominal * (3 + 6 * rng.randf()), 0.08, 0.05, false);
+    fade_edges(out, 0.0, 1.5);
     return out;
 }
 

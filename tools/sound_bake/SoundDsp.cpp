@@ -45,17 +45,13 @@ void add_partial(std::vector<float>& buf, double t0, double hz, double amp, doub
     const double w = 2 * PI * hz / RATE, d = std::exp(-1.0 / (tau * RATE));
     double re = std::cos(phase), im = std::sin(phase);
     const double cr = std::cos(w) * d, ci = std::sin(w) * d;
-    double a = amp;
     for (int64_t k = 0; k < len; ++k) {
+        // An attack of half a millisecond, so a partial never clicks on whatever its phase.
+        const double a = k < 24 ? amp * double(k) / 24.0 : amp;
         put(buf, start + k, float(a * im), wrap);
         const double nr = re * cr - im * ci;
         im = re * ci + im * cr;
         re = nr;
-        // Attack of a few samples so the partial never clicks on.
-        if (k < 24)
-            a = amp * (k + 1) / 24.0;
-        else
-            a = amp;
     }
 }
 

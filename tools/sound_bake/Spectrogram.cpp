@@ -100,7 +100,7 @@ std::string png(const SoundBuffer& s, bool loop) {
     }
     std::vector<unsigned char> px(size_t(WIDTH) * HEIGHT * 3);
     for (size_t i = 0; i < db.size(); ++i)
-        colour((db[i] - (top - 90.0)) / 90.0, &px[i * 3]);
+        colour((db[i] - (top - 80.0)) / 80.0, &px[i * 3]);
     if (loop)
         for (int y = 0; y < 8; ++y) {
             unsigned char* p = &px[(size_t(y) * WIDTH + WIDTH / 2) * 3];

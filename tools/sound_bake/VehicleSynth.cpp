@@ -277,9 +277,12 @@ SoundBuffer horn_air(uint64_t seed) {
     Rng rng(seed);
     const int64_t n = samples(1.0);
     std::vector<float> raw(size_t(n), 0.0f);
-    for (double f : {220.0, 277.0, 330.0})
+    // Each trumpet's reed starts at its own point of the wave, so the three never snap together.
+    const double offsets[] = {0.0, 0.37, 0.71};
+    for (int k = 0; k < 3; ++k)
         for (int64_t i = 0; i < n; ++i) {
-            const double p = f * double(i) / RATE;
+            const double f = (k == 0 ? 220.0 : k == 1 ? 277.0 : 330.0);
+            const double p = f * double(i) / RATE + offsets[k];
             raw[size_t(i)] += float((2.0 * (p - std::floor(p)) - 1.0) / 3.0);
         }
     for (float& x : raw)
@@ -393,10 +396,13 @@ SoundBuffer loader(uint64_t seed) {
     m.muffler_hz = 1800;
     m.drive = 2.2;
     SoundBuffer b = engine_loop(m, 1100, 3.0, seed);
+    // The pump's whine, tuned to a whole number of cycles over the loop.
+    const double n = double(b.frames());
+    const double whine = std::round(740.0 * n / RATE) * RATE / n;
     for (int64_t i = 0; i < b.frames(); ++i) {
         const double t = double(i) / RATE;
-        b.data[size_t(i)] = float(0.85 * b.data[size_t(i)] + 0.06 * std::sin(2 * PI * 740.0 * t) +
-                                  0.03 * std::sin(2 * PI * 1480.0 * t));
+        b.data[size_t(i)] =
+            float(0.85 * b.data[size_t(i)] + 0.06 * std::sin(2 * PI * whine * t) + 0.03 * std::sin(4 * PI * whine * t));
     }
     return b;
 }
