@@ -40,7 +40,7 @@ Biquad Biquad::bandpass(double hz, double q) {
 void add_partial(std::vector<float>& buf, double t0, double hz, double amp, double tau, bool wrap, double phase) {
     if (hz <= 0 || hz >= RATE * 0.48 || tau <= 0) return;
     const int64_t start = samples(t0);
-    const int64_t len = std::min<int64_t>(samples(tau * 7.0), int64_t(buf.size()));
+    const int64_t len = std::min<int64_t>(samples(tau * 9.0), int64_t(buf.size()));
     // A rotating phasor: one multiply per sample instead of sin and exp.
     const double w = 2 * PI * hz / RATE, d = std::exp(-1.0 / (tau * RATE));
     double re = std::cos(phase), im = std::sin(phase);

@@ -60,7 +60,7 @@ inline void put(std::vector<float>& buf, int64_t i, float x, bool wrap) {
 }
 
 // A decaying sinusoid starting at `t0` seconds: amplitude `amp`, e-folding time
-// `tau` seconds, drawn for about 7 tau.
+// `tau` seconds, drawn for 9 tau (down by 78 dB).
 void add_partial(std::vector<float>& buf, double t0, double hz, double amp, double tau, bool wrap, double phase = 0.0);
 // Adds `src` starting at sample `at`, scaled, wrapping or not.
 void add_at(std::vector<float>& buf, const std::vector<float>& src, int64_t at, float gain, bool wrap);
