@@ -43,11 +43,19 @@ std::vector<float> pluck(double f, double len, double tau) {
         const double a = 1.0 / std::pow(k, 1.05);
         const double tk = tau / (1.0 + 0.12 * k);
         const double bloom = k > 3 ? 0.8 : 0.0;
+        // Phasor and decays stepped by multiplication: this runs for every sample of every string.
         const double w = 2 * PI * fk / RATE;
+        const double cr = std::cos(w), ci = std::sin(w);
+        const double fall = std::exp(-1.0 / (tk * RATE)), swell = std::exp(-1.0 / (0.35 * RATE));
+        double re = 1.0, im = 0.0, decay = 1.0, grow = 1.0;
         for (int64_t i = 0; i < n; ++i) {
-            const double t = double(i) / RATE;
-            const double env = std::exp(-t / tk) * (1.0 + bloom * (1.0 - std::exp(-t / 0.35)));
-            out[size_t(i)] += float(a * env * std::sin(w * double(i)));
+            const double env = decay * (1.0 + bloom * (1.0 - grow));
+            out[size_t(i)] += float(a * env * im);
+            const double nr = re * cr - im * ci;
+            im = re * ci + im * cr;
+            re = nr;
+            decay *= fall;
+            grow *= swell;
         }
     }
     for (int64_t i = 0; i < std::min<int64_t>(n, 96); ++i)

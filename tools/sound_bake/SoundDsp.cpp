@@ -56,8 +56,25 @@ void add_partial(std::vector<float>& buf, double t0, double hz, double amp, doub
 }
 
 void add_at(std::vector<float>& buf, const std::vector<float>& src, int64_t at, float gain, bool wrap) {
-    for (size_t k = 0; k < src.size(); ++k)
-        put(buf, at + int64_t(k), src[k] * gain, wrap);
+    const int64_t n = int64_t(buf.size());
+    if (n == 0) return;
+    if (!wrap) {
+        for (int64_t k = std::max<int64_t>(0, -at); k < int64_t(src.size()) && at + k < n; ++k)
+            buf[size_t(at + k)] += src[size_t(k)] * gain;
+        return;
+    }
+    // Round the loop in straight runs rather than one modulo per sample.
+    int64_t i = at % n;
+    if (i < 0) i += n;
+    for (size_t k = 0; k < src.size();) {
+        const size_t run = size_t(std::min<int64_t>(n - i, int64_t(src.size() - k)));
+        float* d = buf.data() + i;
+        const float* s = src.data() + k;
+        for (size_t j = 0; j < run; ++j)
+            d[j] += s[j] * gain;
+        k += run;
+        i = 0;
+    }
 }
 
 void filter_loop(std::vector<float>& buf, const std::function<float(float)>& f, int warm_passes) {

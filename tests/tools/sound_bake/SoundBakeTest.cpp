@@ -126,7 +126,7 @@ TEST(SoundBakeFiles, EveryNamedSoundIsBakedAndDecodes) {
         ASSERT_TRUE(hv::Files::read(hv::Files::join(assets_dir(), e->file()), head));
         EXPECT_EQ(head.substr(0, 4), e->ogg ? "OggS" : "RIFF");
         // The listening sheet has its picture.
-        EXPECT_TRUE(hv::Files::exists(std::string(HV_BUILD_DIR) + "/sound_previews/" + name + ".png"));
+        EXPECT_TRUE(hv::Files::exists(hv::Files::dirname(assets_dir()) + "/sound_previews/" + name + ".png"));
     }
     // The temple's radio pieces last a minute or more.
     for (const char* name : {"temple_1", "temple_2", "temple_3"}) {
@@ -146,16 +146,17 @@ TEST(SoundBakeFiles, EveryLoopJoinsItsStartWithoutAStep) {
         std::string why;
         auto s = decode_baked(e, why);
         ASSERT_TRUE(s) << why;
-        const hv::SoundBuffer made = e.make();
-        std::vector<float> lr;
-        for (int64_t i = 0; i < made.frames(); ++i)
-            for (int c = 0; c < 2; ++c)
-                lr.push_back(made.data[size_t(i * made.channels + std::min(c, made.channels - 1))]);
-        // The sound as made runs on into its start as smoothly as anywhere else.
-        EXPECT_TRUE(seam_joins(lr, why)) << "as made: " << why;
         float allow = 0.0f;
         if (e.ogg) {
-            // Vorbis gives back exactly the frames it was given, so the seam stays put...
+            // A lossy file is held to the sound as made: that runs on into its
+            // start as smoothly as anywhere else...
+            const hv::SoundBuffer made = e.make();
+            std::vector<float> lr;
+            for (int64_t i = 0; i < made.frames(); ++i)
+                for (int c = 0; c < 2; ++c)
+                    lr.push_back(made.data[size_t(i * made.channels + std::min(c, made.channels - 1))]);
+            EXPECT_TRUE(seam_joins(lr, why)) << "as made: " << why;
+            // ...Vorbis gives back exactly the frames it was given, so the seam stays put...
             ASSERT_EQ(s->frame_count(), made.frames());
             // ...and the file may differ from the sound only by the coder's usual noise.
             std::vector<float> err(lr.size());
