@@ -75,7 +75,6 @@ void World::open_settings() {}
 void World::open_gallery() {}
 void World::close_gallery() {}
 
-
 // --- characters --------------------------------------------------------------------
 
 std::string World::character_model() const {
