@@ -12,7 +12,7 @@ namespace Spectrogram {
 
 namespace {
 
-constexpr int FFT_N = 2048;
+constexpr int FFT_N = 4096;
 
 void fft(std::vector<std::complex<double>>& a) {
     const size_t n = a.size();

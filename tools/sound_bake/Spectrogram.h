@@ -12,7 +12,7 @@ namespace hv {
 namespace Spectrogram {
 
 constexpr int WIDTH = 640;
-constexpr int HEIGHT = 240;
+constexpr int HEIGHT = 360;
 
 // PNG bytes; empty on failure.
 std::string png(const SoundBuffer& s, bool loop);
