@@ -1,5 +1,8 @@
 // Cost of the software mixer: 64 players (plain, positional and voice queues)
-// through the six game buses, one with its low-pass on, in 10 ms blocks.
+// through the six game buses, one with its low-pass on, in 10 ms blocks; then
+// the world's own players as they run on a drive (both engine layers, tyres,
+// wind, birds, the horn held and three effects at once), with the world's
+// sound model stepped between blocks.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -12,8 +15,69 @@
 #include "engine/audio/AudioPlayer3D.h"
 #include "engine/audio/AudioServer.h"
 #include "engine/audio/AudioStreamGenerator.h"
+#include "engine/core/Files.h"
+#include "engine/core/GamePaths.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneTree.h"
+#include "engine/core/Vfs.h"
+#include "game/world/World.h"
 
 using namespace hv;
+
+namespace {
+
+bool mount(const char* what) {
+    std::string dir = Files::join(GamePaths::program_dir(), what);
+    if (!Files::is_dir(dir)) dir = Files::join(Files::dirname(GamePaths::program_dir()), what);
+    return Files::is_dir(dir) && Vfs::main().mount_dir(dir, what);
+}
+
+// The world's players on a drive, mixed by the game's own server. False when
+// the baked folders are missing.
+bool world_mix(int blocks, int block_frames) {
+    if (!mount("data") || !mount("assets") || !Vfs::main().exists("assets/audio/car_low.wav")) return false;
+    Log::set_quiet(true);
+    SceneTree tree;
+    World* world = tree.root()->add<Node>("Bench")->add<World>();
+    world->begin_drive();
+    world->active_vehicle->speed = 16.0f;
+    world->active_vehicle->throttle_in = 0.6f;
+    world->set_horn(true);
+    Log::set_quiet(false);
+
+    AudioServer& server = AudioServer::main();
+    std::vector<float> out(size_t(block_frames) * 2);
+    double total = 0.0, worst = 0.0, model = 0.0;
+    int playing = 0;
+    for (int b = 0; b < blocks; ++b) {
+        // The effects are kept going: a crash, a door and a stand, over and over.
+        if (b % 50 == 0)
+            for (const char* n : {"crash", "door_close", "stand"})
+                world->play_sfx(n);
+        auto t0 = std::chrono::steady_clock::now();
+        world->_update_audio(0.01f);
+        auto t1 = std::chrono::steady_clock::now();
+        server.mix(out.data(), block_frames);
+        auto t2 = std::chrono::steady_clock::now();
+        model += std::chrono::duration<double, std::micro>(t1 - t0).count();
+        const double us = std::chrono::duration<double, std::micro>(t2 - t1).count();
+        total += us;
+        worst = std::max(worst, us);
+    }
+    for (AudioPlayer* p : {world->engine_player, world->engine_high, world->roll_player, world->wind_player,
+                           world->birds_player, world->horn_player})
+        playing += p && p->is_playing();
+    for (AudioPlayer* p : world->sfx_players)
+        playing += p && p->is_playing();
+    std::printf("world players playing: %d (engine low and high, tyres, wind, birds, horn, effects)\n", playing);
+    std::printf("world sound model: %.2f us per step\n", model / blocks);
+    std::printf("worst world block: %.1f us\n", worst);
+    std::printf("audio mix, the world's players: %.1f us per 10 ms block (%.2f%% of real time)\n", total / blocks,
+                total / blocks / 100.0);
+    return true;
+}
+
+} // namespace
 
 int main() {
     const bool short_run = std::getenv("HV_BENCH_SHORT") != nullptr;
@@ -84,5 +148,6 @@ int main() {
     std::printf("blocks: %d of %d frames\nworst block: %.1f us\npeak sample: %.3f\n", blocks, block_frames, worst,
                 peak);
     std::printf("audio mix: %.1f us per 10 ms block (%.2f%% of real time)\n", mean, mean / 100.0);
+    if (!world_mix(blocks, block_frames)) std::printf("world players: no baked data or sounds, not measured\n");
     return 0;
 }

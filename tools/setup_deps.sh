@@ -12,6 +12,7 @@ PKGS=(
   libcurl4-openssl-dev libssl-dev libboost-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev
   espeak-ng vorbis-tools
+  libvorbis-dev
 )
 
 missing=()

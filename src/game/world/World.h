@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,7 @@ class Control;
 class TitleScreen;
 class BigMap;
 class AudioPlayer;
+class AudioStreamSample;
 class LineEdit;
 class ButtonGroup;
 class PreviewView;
@@ -260,7 +262,8 @@ public:
     Node* mp_social = nullptr;
     std::map<std::string, Node*> mp_remotes;
     Label* mp_title_status = nullptr;
-    std::map<std::string, std::string> sfx;
+    // The sound table: name to sound; a missing file leaves its name with no sound.
+    std::map<std::string, std::shared_ptr<AudioStreamSample>> sfx;
     std::vector<AudioPlayer*> sfx_players;
     AudioPlayer* horn_player = nullptr;
     float engine_rev = 0.0f;
@@ -492,6 +495,43 @@ public:
     void _play_vehicle_sfx(const std::string& name);
     bool _plate_alive(const NamePlate* plate) const;
     bool _driver_hidden = false;
+
+    // --- sound: the players that follow the player, the engine model, the horn and the effects
+    static constexpr const char* AUDIO_DIR = "assets/audio/";
+    AudioPlayer* engine_player = nullptr;
+    AudioPlayer* engine_high = nullptr;
+    AudioPlayer* roll_player = nullptr;
+    AudioPlayer* wind_player = nullptr;
+    AudioPlayer* birds_player = nullptr;
+    AudioPlayer* ui_player = nullptr;
+    std::shared_ptr<AudioStreamSample> snd_engine_car;
+    std::shared_ptr<AudioStreamSample> snd_engine_bike;
+    std::shared_ptr<AudioStreamSample> snd_click;
+    std::shared_ptr<AudioStreamSample> snd_shutter;
+    float engine_rpm = 900.0f;
+    int engine_gear = 1;
+    float _shift_dip = 0.0f;
+    float _away_t = 0.0f;
+    bool _horn_held = false;
+    int _horn_tries = 0;
+    // Paths already reported missing, so each is named in the log once.
+    std::set<std::string> _audio_missing;
+
+    // A sound of the game's files, or null (logged once per path) when it is missing or broken.
+    std::shared_ptr<AudioStreamSample> _load_wav(const std::string& path, bool loop);
+    void play_shutter();
+    void play_sfx(const std::string& name);
+    void set_horn(bool on);
+    std::string horn_sound() const;
+    void try_horn(const std::string& name);
+    void engine_audio_on();
+    void _audio_start();
+    void _audio_stop();
+    void _update_audio(float dt);
+    // Puts a sound on a player as the player's own stream, with the player's own loop flag.
+    static void _put_sound(AudioPlayer* p, const std::shared_ptr<AudioStreamSample>& s, bool loop);
+    // Whether the player is playing that sound now.
+    static bool _plays(const AudioPlayer* p, const std::shared_ptr<AudioStreamSample>& s);
 
     // Emitted once at the end of a staged boot, as the loading screen starts to fade.
     Signal<> booted;

@@ -186,7 +186,6 @@ void World::_boot_vehicles() {
 }
 void World::_build_ui() { _build_hud(); }
 void World::_boot_online() {}
-void World::_build_audio() {}
 void World::_boot_temple() {}
 void World::_boot_places() { _build_account(); }
 

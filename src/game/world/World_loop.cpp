@@ -122,13 +122,10 @@ void World::_frame(float dt) {
     _update_driver();
 
     _frame_step("horn");
-    if (state == State::DRIVING && horn_player && tree()) {
-        const bool held = tree()->input().is_action_pressed("horn");
-        if (held && !horn_player->is_playing())
-            horn_player->play();
-        else if (!held && horn_player->is_playing())
-            horn_player->stop();
-    }
+    if (state == State::DRIVING && tree()) set_horn(tree()->input().is_action_pressed("horn"));
+
+    _frame_step("audio");
+    if (state != State::TITLE) _update_audio(dt);
 
     _frame_step("viewpoint");
     if (state == State::DRIVING || state == State::PHOTO) _find_viewpoint();

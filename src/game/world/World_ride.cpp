@@ -36,6 +36,7 @@ void World::begin_drive() {
     // Seated again, whatever the walk or the boat last asked of the body.
     if (driver) driver->override_pose.reset();
     _park_bike();
+    _audio_start();
     _update_driver();
 }
 
@@ -78,6 +79,7 @@ void World::_to_title() {
         car->door_open["R"] = 0.0f;
         car->shake = 0.0f;
     }
+    _audio_stop();
     _park_bike();
     _update_driver();
 }
@@ -94,6 +96,7 @@ void World::switch_vehicle() {
     from->active = false;
     to->active = true;
     active_vehicle = to;
+    set_horn(false);
     if (cam) {
         cam->set_follow(to);
         cam->set_view(ChaseCam::View::CHASE);
@@ -102,6 +105,7 @@ void World::switch_vehicle() {
     _park_bike();
     if (driver) driver->attach(to);
     _update_driver();
+    engine_audio_on();
     play_click();
     toast(Lang::t("Switched to the ") + VehicleCatalog::spec(to->model_id).short_name);
 }

@@ -75,9 +75,6 @@ void World::open_settings() {}
 void World::open_gallery() {}
 void World::close_gallery() {}
 
-// The UI player and its click arrive with the sound.
-void World::play_click() {}
-
 // --- characters --------------------------------------------------------------------
 
 std::string World::character_model() const {

@@ -80,8 +80,8 @@ void World::_on_crash(float impact, const std::string& /*what*/, Vehicle* v) {
 }
 
 void World::_play_vehicle_sfx(const std::string& name) {
-    // The sound step plays what is asked here once its players exist.
     last_vehicle_sfx = name;
+    play_sfx(name);
 }
 
 bool World::_plate_alive(const NamePlate* plate) const {
