@@ -273,6 +273,7 @@ TEST_F(JourneyFile, DamagedFileKeepsTheCoinsFromTheBackup) {
         {"no key", "[journey]\nother=1\n"},
         {"empty", ""},
     };
+    int kept = 0;
     for (const auto& [what, bytes] : damage) {
         SCOPED_TRACE(what);
         capture.lines.clear();
@@ -282,8 +283,11 @@ TEST_F(JourneyFile, DamagedFileKeepsTheCoinsFromTheBackup) {
         EXPECT_TRUE(log->data.wallet.owned.count("veh_jeep"));
         EXPECT_TRUE(capture.contains("journey: journey.cfg cannot be read; kept aside as journey.cfg.bad"));
         EXPECT_TRUE(capture.contains("restored from journey.cfg.bak"));
+        // Each damaged file is kept under a name of its own: none overwrites the one before.
+        const std::string name = kept == 0 ? "journey.cfg.bad" : "journey.cfg.bad" + std::to_string(kept + 1);
+        ++kept;
         std::string aside;
-        ASSERT_TRUE(UserDir::read("journey.cfg.bad", aside));
+        ASSERT_TRUE(UserDir::read(name, aside));
         EXPECT_EQ(aside, bytes);
         // The main file is whole again at once.
         make(true);

@@ -407,7 +407,8 @@ TEST_F(SettingsFileTest, BrokenFileIsKeptAsideBeforeTheNextSave) {
     put(broken);
     GameSettings s;
     PlayerRecord p;
-    EXPECT_FALSE(s.load_file(p, CHARACTERS));
+    // The bad header costs its own keys only (master stays at its default).
+    EXPECT_TRUE(s.load_file(p, CHARACTERS));
     EXPECT_TRUE(s.is_default("audio/master"));
     EXPECT_EQ(p.vehicle, "car");
 
