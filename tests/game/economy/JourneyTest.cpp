@@ -327,3 +327,29 @@ TEST_F(JourneyFile, NewPlayerStartsQuietlyAndANonPersistingLogWritesNothing) {
     log->save_local();
     EXPECT_TRUE(UserDir::list("").empty());
 }
+
+TEST_F(JourneyFile, CrashBetweenTheBackupAndTheMainFileKeepsTheNewerLog) {
+    earn_and_restart();
+    std::string older;
+    ASSERT_TRUE(UserDir::read(Journey::PATH, older));
+    // More coins and a drive, then the game dies after the backup was written but
+    // before the main file: the main file is whole but older.
+    Wallet w;
+    w.setup(log.get());
+    w.earn(500, "Test");
+    const int64_t newer_balance = w.balance();
+    const int64_t trips = log->data.trips;
+    ASSERT_TRUE(UserDir::write(Journey::PATH, older));
+
+    EXPECT_EQ(balance_after_start(), newer_balance);
+    EXPECT_EQ(log->data.trips, trips);
+    EXPECT_TRUE(log->data.wallet.owned.count("veh_jeep"));
+    EXPECT_TRUE(capture.contains("journey: journey.cfg and journey.cfg.bak differ"));
+    // Both copies agree again, and a further start changes nothing (no doubling).
+    std::string main_text, backup_text;
+    ASSERT_TRUE(UserDir::read(Journey::PATH, main_text));
+    ASSERT_TRUE(UserDir::read(Journey::BACKUP_PATH, backup_text));
+    EXPECT_EQ(main_text, backup_text);
+    EXPECT_EQ(balance_after_start(), newer_balance);
+    EXPECT_EQ(log->data.trips, trips);
+}
