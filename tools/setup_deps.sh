@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the game, its bake tools and its tests need.
+# Installs the Debian packages the game, its bake tools and its tests need
+# (clang with its runtime only for the loaders' fuzz targets; the game builds with g++).
 # Does nothing when everything is already present. Safe to run without a terminal.
 set -euo pipefail
 
@@ -12,6 +13,7 @@ PKGS=(
   libcurl4-openssl-dev libssl-dev libboost-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev
   espeak-ng vorbis-tools
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -105,6 +105,8 @@ bool ConfigFile::parse(const std::string& text, std::string* error, std::vector<
         if (eol == std::string::npos) eol = text.size();
         ++line_no;
         std::string line = trim(text.substr(pos, eol - pos));
+        // Files pasted together may carry a byte-order mark at the start of any line.
+        if (line.compare(0, 3, "\xEF\xBB\xBF") == 0) line = trim(line.substr(3));
         size_t line_start = pos;
         pos = eol + 1;
         if (line.empty() || line[0] == ';' || line[0] == '#') continue;
@@ -116,6 +118,13 @@ bool ConfigFile::parse(const std::string& text, std::string* error, std::vector<
                 continue;
             }
             std::string name = trim(line.substr(1, line.size() - 2));
+            // "[ ]" would name the headerless top section, which is written first.
+            if (name.empty()) {
+                if (!bad_line("bad section header", eol + 1)) return false;
+                cur = nullptr;
+                dropping = true;
+                continue;
+            }
             if (!find(name) && _sections.size() >= MAX_SECTIONS) {
                 if (!bad_line(strf("more than %zu sections", MAX_SECTIONS), eol + 1)) return false;
                 cur = nullptr;

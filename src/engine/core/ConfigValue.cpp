@@ -228,7 +228,8 @@ bool ConfigValue::parse_at(const std::string& t, size_t& p, ConfigValue& out, in
         errno = 0;
         if (!is_float) {
             long long v = std::strtoll(w.c_str(), &end, 10);
-            if (*end != 0) return false;
+            // The whole word, not up to a NUL byte inside it.
+            if (end != w.c_str() + w.size()) return false;
             if (errno == ERANGE) {
                 // Out of 64-bit range: still a number, so the reader can clamp it like any other.
                 out = ConfigValue(std::strtod(w.c_str(), nullptr));
@@ -237,7 +238,7 @@ bool ConfigValue::parse_at(const std::string& t, size_t& p, ConfigValue& out, in
             out = ConfigValue(static_cast<int64_t>(v));
         } else {
             double v = std::strtod(w.c_str(), &end);
-            if (*end != 0) return false;
+            if (end != w.c_str() + w.size()) return false;
             out = ConfigValue(v);
         }
     }

@@ -86,6 +86,14 @@ TEST(HostileFiles, ByteOrderMarkAndHugeWholeNumbersRead) {
     EXPECT_EQ(master.type(), ConfigValue::Type::FLOAT);
     EXPECT_GT(master.as_float(), 9e19);
     EXPECT_LT(cfg.get_value("audio", "music").as_float(), -9e19);
+
+    // A mark at the start of a later line (two files pasted together) is no part of the key.
+    ASSERT_TRUE(cfg.parse("[a]\nx=1\n\xEF\xBB\xBFy=2\n"));
+    EXPECT_EQ(cfg.get_value("a", "y").as_int(), 2);
+    // A NUL byte ends no number: what follows it is junk, not ignored.
+    EXPECT_FALSE(cfg.parse(std::string("[a]\nx=12\0junk\n", 14)));
+    ConfigValue v;
+    EXPECT_FALSE(ConfigValue::from_text(std::string("1.5\0x", 5), v));
 }
 
 TEST(HostileFiles, SalvagedFileKeepsEveryGoodLine) {
