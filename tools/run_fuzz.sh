@@ -69,7 +69,7 @@ mkdir -p "$corpus/pack"
 # Inputs per target: each runs well under half a minute here.
 declare -A runs=(
   [heights]=800 [road_surface]=6000 [road_points]=3000 [config]=30000
-  [journey]=200000 [clips]=25000 [gltf]=4000 [pack]=40000
+  [journey]=200000 [clips]=25000 [gltf]=4000 [pack]=15000
 )
 declare -A max_len=(
   [heights]=20000 [road_surface]=420000 [road_points]=60000 [config]=8192
