@@ -4,7 +4,7 @@ GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 BUILD := build
 ASAN := build/asan
 
-.PHONY: all setup configure build run test test-fast bench clean format
+.PHONY: all setup configure build run test test-fast bench fuzz clean format
 
 all: build
 
@@ -31,6 +31,11 @@ test: build $(ASAN)/CMakeCache.txt
 
 bench: build
 	bash tools/run_benches.sh $(BUILD)
+
+# The loaders' fuzz targets (clang and libFuzzer, in build/fuzz), a bounded run each
+# over seeds made from the baked files; a crash fails.
+fuzz: build
+	bash tools/run_fuzz.sh $(BUILD) $(BUILD)/fuzz $(JOBS)
 
 format:
 	@find src tests tools bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i

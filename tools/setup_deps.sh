@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the game, its bake tools and its tests need.
+# Installs the Debian packages the game, its bake tools and its tests need
+# (clang with its runtime only for the loaders' fuzz targets; the game builds with g++).
 # Does nothing when everything is already present. Safe to run without a terminal.
 set -euo pipefail
 
@@ -13,6 +14,7 @@ PKGS=(
   libgtest-dev libgmock-dev
   espeak-ng vorbis-tools
   libvorbis-dev
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -11,6 +11,7 @@
 #include "engine/core/GamePaths.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneTree.h"
+#include "engine/core/UserDir.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/SdlPlatform.h"
 #include "engine/render/GlRenderer.h"
@@ -59,6 +60,9 @@ bool parse_options(int argc, char** argv, Options& o) {
 int main(int argc, char** argv) {
     Options opt;
     if (!parse_options(argc, argv, opt)) return 2;
+
+    // A file-size limit must fail a save, not end the game; a crash's temp files go.
+    UserDir::prepare_for_saves();
 
     GamePaths::mount_game_folders();
 

@@ -166,7 +166,8 @@ bool WorldCheck::run(const std::string& data, const std::string& assets, std::ve
             if (raw.size() % (SECTION_FLOATS * 4))
                 ck.fail(strf("road_surface.bin: %zu bytes is not a whole number of sections", raw.size()));
             sec.resize(raw.size() / (SECTION_FLOATS * 4) * SECTION_FLOATS);
-            std::memcpy(sec.data(), raw.data(), sec.size() * 4);
+            // An empty file leaves no buffer to copy into (memcpy wants one even for 0 bytes).
+            if (!sec.empty()) std::memcpy(sec.data(), raw.data(), sec.size() * 4);
         }
     }
     long long nsec = (long long)sec.size() / SECTION_FLOATS;
@@ -178,7 +179,8 @@ bool WorldCheck::run(const std::string& data, const std::string& assets, std::ve
         if (r.start != expect_start)
             ck.fail(strf("road_surface.json: road \"%s\" starts at %lld, expected %lld", r.name.c_str(), r.start,
                          expect_start));
-        if (r.count < 2 || r.start < 0 || r.start + r.count > nsec) {
+        // Compared without adding: start + count could overflow and wrap past the check.
+        if (r.count < 2 || r.start < 0 || r.start > nsec || r.count > nsec - r.start) {
             ck.fail(strf(
                 "road_surface.json: road \"%s\" (%lld + %lld sections) runs past the %lld sections of road_surface.bin",
                 r.name.c_str(), r.start, r.count, nsec));
@@ -196,6 +198,10 @@ bool WorldCheck::run(const std::string& data, const std::string& assets, std::ve
                 finite &= std::isfinite(S(i, f));
             if (!finite) {
                 bad(strf("road_surface.bin: section %lld holds a value that is not a finite number", i));
+                continue;
+            }
+            if (S(i, 0) < 0 || S(i, 0) > WORLD_W || S(i, 1) < 0 || S(i, 1) > WORLD_D) {
+                bad(strf("road_surface.bin: section %lld lies outside the world", i));
                 continue;
             }
             double tl = std::hypot(S(i, 2), S(i, 3));
@@ -446,8 +452,7 @@ bool WorldCheck::run(const std::string& data, const std::string& assets, std::ve
                 ck.fail("places.json: the start board's last line must be Nainital at " + want);
         }
         // The credit says where the names and roads come from; ours are made by this bake.
-        if (Json::str(pl, "credit").empty())
-            ck.fail("places.json: \"credit\" must say where the place data come from");
+        if (Json::str(pl, "credit").empty()) ck.fail("places.json: \"credit\" must say where the place data come from");
     }
 
     // The lake: the water model and a bed below the water inside its outline only.

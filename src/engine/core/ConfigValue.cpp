@@ -135,7 +135,9 @@ static void skip_ws(const std::string& t, size_t& p) {
         ++p;
 }
 
-bool ConfigValue::parse(const std::string& t, size_t& p, ConfigValue& out) {
+bool ConfigValue::parse(const std::string& t, size_t& p, ConfigValue& out) { return parse_at(t, p, out, 0); }
+
+bool ConfigValue::parse_at(const std::string& t, size_t& p, ConfigValue& out, int depth) {
     skip_ws(t, p);
     if (p >= t.size()) return false;
     char c = t[p];
@@ -176,6 +178,7 @@ bool ConfigValue::parse(const std::string& t, size_t& p, ConfigValue& out) {
         return true;
     }
     if (c == '[') {
+        if (depth >= MAX_DEPTH) return false;
         ++p;
         std::vector<ConfigValue> list;
         skip_ws(t, p);
@@ -186,7 +189,7 @@ bool ConfigValue::parse(const std::string& t, size_t& p, ConfigValue& out) {
         }
         for (;;) {
             ConfigValue v;
-            if (!parse(t, p, v)) return false;
+            if (!parse_at(t, p, v, depth + 1)) return false;
             list.push_back(std::move(v));
             skip_ws(t, p);
             if (p >= t.size()) return false;
@@ -225,11 +228,17 @@ bool ConfigValue::parse(const std::string& t, size_t& p, ConfigValue& out) {
         errno = 0;
         if (!is_float) {
             long long v = std::strtoll(w.c_str(), &end, 10);
-            if (*end != 0 || errno == ERANGE) return false;
+            // The whole word, not up to a NUL byte inside it.
+            if (end != w.c_str() + w.size()) return false;
+            if (errno == ERANGE) {
+                // Out of 64-bit range: still a number, so the reader can clamp it like any other.
+                out = ConfigValue(std::strtod(w.c_str(), nullptr));
+                return true;
+            }
             out = ConfigValue(static_cast<int64_t>(v));
         } else {
             double v = std::strtod(w.c_str(), &end);
-            if (*end != 0) return false;
+            if (end != w.c_str() + w.size()) return false;
             out = ConfigValue(v);
         }
     }

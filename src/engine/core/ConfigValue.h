@@ -37,12 +37,19 @@ public:
 
     // The file's text form: true, 42, 0.5, "text with \"escapes\"", [1, "a"].
     std::string to_text() const;
-    // Parses one value from `text` at `pos`; false on bad text.
+    // Lists nest at most this deep; a deeper value is refused like any other bad text,
+    // so a hostile file cannot run the parser out of stack.
+    static constexpr int MAX_DEPTH = 32;
+
+    // Parses one value from `text` at `pos`; false on bad text. A whole number
+    // too large for 64 bits reads as a float, for the reader to clamp.
     static bool parse(const std::string& text, size_t& pos, ConfigValue& out);
     static bool from_text(const std::string& text, ConfigValue& out);
     static std::string float_text(double f);
 
 private:
+    static bool parse_at(const std::string& text, size_t& pos, ConfigValue& out, int depth);
+
     Type _type = Type::NIL;
     bool _b = false;
     int64_t _i = 0;

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,16 +16,49 @@
 
 namespace hv {
 
-bool Files::read(const std::string& path, std::string& out) {
+int Files::open_regular(const std::string& path) {
+    // O_NONBLOCK so that opening a FIFO returns at once instead of waiting for a writer.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    // Regular files never block; plain reads from here on.
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+bool Files::read(const std::string& path, std::string& out, size_t max_bytes) {
     out.clear();
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
+    int fd = open_regular(path);
+    if (fd < 0) return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > max_bytes) {
+        ::close(fd);
+        return false;
+    }
+    out.reserve(static_cast<size_t>(st.st_size));
     char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        out.append(buf, n);
-    bool ok = !std::ferror(f);
-    std::fclose(f);
+    bool ok = true;
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ok = false;
+            break;
+        }
+        if (n == 0) break;
+        // A file that grows while we read it still may not pass the limit.
+        if (out.size() + static_cast<size_t>(n) > max_bytes) {
+            ok = false;
+            break;
+        }
+        out.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
     if (!ok) out.clear();
     return ok;
 }
@@ -131,6 +166,25 @@ bool Files::remove_tree(const std::string& path) {
         return ::rmdir(path.c_str()) == 0;
     }
     return ::unlink(path.c_str()) == 0;
+}
+
+int Files::remove_stray_temps(const std::string& dir) {
+    int removed = 0;
+    for (const std::string& name : list(dir)) {
+        const size_t at = name.rfind(".tmp");
+        if (at == std::string::npos || at == 0 || at + 4 == name.size()) continue;
+        bool digits = true;
+        for (size_t i = at + 4; i < name.size(); ++i)
+            digits = digits && name[i] >= '0' && name[i] <= '9';
+        if (!digits) continue;
+        // The digits are the writer's process id: a game still running may be mid-write.
+        const long pid = std::strtol(name.c_str() + at + 4, nullptr, 10);
+        if (pid > 0 && pid != static_cast<long>(::getpid()) && ::kill(static_cast<pid_t>(pid), 0) == 0) continue;
+        const std::string p = join(dir, name);
+        struct stat st;
+        if (::lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(p.c_str()) == 0) ++removed;
+    }
+    return removed;
 }
 
 std::string Files::join(const std::string& a, const std::string& b) {

@@ -8,7 +8,32 @@
 
 namespace hv {
 
+bool Json::nesting_within(const char* text, size_t size, size_t max_depth) {
+    size_t depth = 0;
+    bool in_string = false;
+    for (size_t i = 0; i < size; ++i) {
+        const char c = text[i];
+        if (in_string) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                in_string = false;
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > max_depth) return false;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return true;
+}
+
 bool Json::parse(const std::string& text, json& out) {
+    if (!nesting_within(text.data(), text.size(), MAX_DEPTH)) {
+        out = json();
+        return false;
+    }
     out = json::parse(text, nullptr, false);
     if (out.is_discarded()) {
         out = json();

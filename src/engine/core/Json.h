@@ -11,7 +11,14 @@ using json = nlohmann::json;
 // return the fallback for a missing key or a value of the wrong type.
 class Json {
 public:
+    // Deeper nesting than this is refused: copying, comparing and writing a value
+    // recurse once per level, so a hostile file must not choose the depth.
+    static constexpr size_t MAX_DEPTH = 256;
+
     static bool parse(const std::string& text, json& out);
+    // Whether the arrays and objects of a JSON text nest at most `max_depth` deep
+    // (a scan, no parse; strings are skipped).
+    static bool nesting_within(const char* text, size_t size, size_t max_depth);
     // Reads and parses a file of the game's file system; logs "<component>: <path> ..." on failure.
     static bool load_vfs(const std::string& path, json& out, const std::string& component);
     static bool load_file(const std::string& real_path, json& out, const std::string& component);

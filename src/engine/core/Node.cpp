@@ -17,7 +17,15 @@ Node::~Node() {
 
 void Node::set_name(const std::string& name) {
     std::string wanted = name.empty() ? "Node" : name;
-    _name = _parent ? _parent->unique_child_name(wanted, this) : wanted;
+    if (!_parent) {
+        _name = wanted;
+        return;
+    }
+    auto it = _parent->_child_names.find(_name);
+    if (it != _parent->_child_names.end() && it->second == this) _parent->_child_names.erase(it);
+    _parent->_suffix_hint.clear();
+    _name = _parent->unique_child_name(wanted, this);
+    _parent->_child_names[_name] = this;
 }
 
 std::string Node::path() const {
@@ -27,14 +35,18 @@ std::string Node::path() const {
 
 std::string Node::unique_child_name(const std::string& wanted, const Node* except) const {
     auto taken = [&](const std::string& n) {
-        for (auto& c : _children)
-            if (c.get() != except && c->_name == n) return true;
-        return false;
+        auto it = _child_names.find(n);
+        return it != _child_names.end() && it->second != except;
     };
     if (!taken(wanted)) return wanted;
-    for (int i = 2;; ++i) {
+    int& hint = _suffix_hint.emplace(wanted, 2).first->second;
+    for (int i = hint;; ++i) {
         std::string n = wanted + std::to_string(i);
-        if (!taken(n)) return n;
+        if (!taken(n)) {
+            // Every suffix below this one is taken now.
+            hint = i + 1;
+            return n;
+        }
     }
 }
 
@@ -47,6 +59,7 @@ Node* Node::add_child(std::unique_ptr<Node> child) {
     Node* raw = child.get();
     raw->_name = unique_child_name(raw->_name, nullptr);
     raw->_parent = this;
+    _child_names[raw->_name] = raw;
     _children.push_back(std::move(child));
     if (_tree) {
         raw->propagate_enter(_tree);
@@ -61,6 +74,9 @@ std::unique_ptr<Node> Node::remove_child(Node* child) {
             if (_tree) child->propagate_exit();
             std::unique_ptr<Node> out = std::move(_children[i]);
             _children.erase(_children.begin() + static_cast<long>(i));
+            auto it = _child_names.find(out->_name);
+            if (it != _child_names.end() && it->second == child) _child_names.erase(it);
+            _suffix_hint.clear();
             out->_parent = nullptr;
             return out;
         }
@@ -88,8 +104,8 @@ void Node::move_child(Node* child, size_t to_index) {
 }
 
 Node* Node::find_child(const std::string& name, bool recursive) const {
-    for (auto& c : _children)
-        if (c->_name == name) return c.get();
+    auto it = _child_names.find(name);
+    if (it != _child_names.end()) return it->second;
     if (recursive) {
         for (auto& c : _children)
             if (Node* f = c->find_child(name, true)) return f;

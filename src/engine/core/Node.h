@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -111,6 +112,12 @@ private:
     Node* _parent = nullptr;
     SceneTree* _tree = nullptr;
     std::vector<std::unique_ptr<Node>> _children;
+    // Child name -> child, so finding a name (and making one unique) does not scan
+    // the siblings: a model with many thousand parts must not take quadratic time.
+    std::unordered_map<std::string, Node*> _child_names;
+    // Base name -> the lowest number suffix that may still be free ("Mesh" + 2, 3, ...);
+    // forgotten whenever a child leaves or is renamed.
+    mutable std::unordered_map<std::string, int> _suffix_hint;
     std::vector<std::string> _groups;
     std::vector<std::pair<std::string, double>> _meta;
     ProcessMode _process_mode = ProcessMode::INHERIT;

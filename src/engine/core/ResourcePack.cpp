@@ -81,7 +81,8 @@ bool ResourcePack::mount(Vfs& vfs, const std::string& real_path) {
 
 bool ResourcePack::load(const std::string& real_path, std::string& error) {
     _path = real_path;
-    _fd = ::open(real_path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: a FIFO in the pack's place must be refused, not waited on.
+    _fd = ::open(real_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (_fd < 0) {
         error = std::string("cannot open it (") + std::strerror(errno) + ")";
         return false;
@@ -206,6 +207,11 @@ bool ResourcePack::read(const std::string& rel, std::string& out) const {
 
 bool ResourcePack::exists(const std::string& rel) const {
     return _index.count(rel) > 0 || (!rel.empty() && _folders.count(rel) > 0);
+}
+
+long long ResourcePack::size(const std::string& rel) const {
+    auto it = _index.find(rel);
+    return it == _index.end() ? -1 : static_cast<long long>(_entries[it->second].size);
 }
 
 std::vector<std::string> ResourcePack::list(const std::string& rel) const {

@@ -54,6 +54,7 @@ public:
 
     bool read(const std::string& rel, std::string& out) const override;
     bool exists(const std::string& rel) const override;
+    long long size(const std::string& rel) const override;
     std::vector<std::string> list(const std::string& rel) const override;
     std::string describe() const override { return _path; }
 

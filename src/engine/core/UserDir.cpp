@@ -1,5 +1,9 @@
 #include "engine/core/UserDir.h"
 
+#include <csignal>
+
+#include <sys/stat.h>
+
 #include "engine/core/Files.h"
 #include "engine/core/GamePaths.h"
 #include "engine/core/Log.h"
@@ -59,6 +63,44 @@ bool UserDir::remove(const std::string& rel) {
     std::string p = path(rel);
     if (p.empty() || rel.empty()) return false;
     return Files::remove_tree(p);
+}
+
+std::string UserDir::keep_aside(const std::string& rel, const std::string& data) {
+    std::string target, oldest;
+    long long oldest_time = 0;
+    for (int i = 1; i <= KEEP_ASIDE; ++i) {
+        const std::string name = rel + ".bad" + (i == 1 ? std::string() : std::to_string(i));
+        const std::string p = path(name);
+        if (p.empty()) return "";
+        std::string held;
+        if (!Files::exists(p)) {
+            if (target.empty()) target = name;
+            continue;
+        }
+        if (Files::read(p, held) && held == data) return name;
+        struct stat st;
+        const long long t = ::stat(p.c_str(), &st) == 0 ? static_cast<long long>(st.st_mtime) : 0;
+        if (oldest.empty() || t < oldest_time) {
+            oldest = name;
+            oldest_time = t;
+        }
+    }
+    if (target.empty()) target = oldest;
+    return write(target, data) ? target : "";
+}
+
+int UserDir::remove_stray_temps() {
+    const std::string dir = root();
+    int n = Files::remove_stray_temps(dir);
+    // The update folder is written the same way.
+    n += Files::remove_stray_temps(Files::join(dir, "update"));
+    if (n) Log::info(strf("user: removed %d temp files left by an interrupted save", n));
+    return n;
+}
+
+void UserDir::prepare_for_saves() {
+    std::signal(SIGXFSZ, SIG_IGN);
+    remove_stray_temps();
 }
 
 } // namespace hv

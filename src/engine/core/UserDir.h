@@ -19,6 +19,20 @@ public:
     static bool write(const std::string& rel, const std::string& data, unsigned mode = 0644);
     static std::vector<std::string> list(const std::string& rel_dir);
     static bool remove(const std::string& rel);
+
+    // How many kept-aside copies of one file are kept.
+    static constexpr int KEEP_ASIDE = 5;
+    // Keeps `data` (a file the game could not read) beside `rel` so that no later
+    // save writes over it: "<rel>.bad", then "<rel>.bad2" up to "<rel>.bad5"; when
+    // all are taken the oldest is replaced. A copy already kept is not kept twice.
+    // Answers the name written, or "" when nothing could be written.
+    static std::string keep_aside(const std::string& rel, const std::string& data);
+    // Removes the temp files that writes cut short by a crash left in the folder.
+    static int remove_stray_temps();
+    // Called once at start: past a file-size limit the system would end the game
+    // (SIGXFSZ) in the middle of a save; with the signal ignored the write fails
+    // instead, is reported, and the old file stays whole. Then the stray temps go.
+    static void prepare_for_saves();
 };
 
 } // namespace hv

@@ -18,7 +18,13 @@ public:
         if (Files::is_dir(p)) return false;
         return Files::read(p, out);
     }
+    bool read_limited(const std::string& rel, std::string& out, size_t max_bytes) const {
+        std::string p = Files::join(_dir, rel);
+        if (Files::is_dir(p)) return false;
+        return Files::read(p, out, max_bytes);
+    }
     bool exists(const std::string& rel) const override { return Files::exists(Files::join(_dir, rel)); }
+    long long size(const std::string& rel) const override { return Files::size(Files::join(_dir, rel)); }
     std::vector<std::string> list(const std::string& rel) const override {
         std::string p = Files::join(_dir, rel);
         std::vector<std::string> out;
@@ -118,6 +124,38 @@ bool Vfs::read(const std::string& path, std::string& out) const {
         if (relative_to(_mounts[i], p, rel) && _mounts[i].source->exists(rel) && _mounts[i].source->read(rel, out))
             return true;
     return false;
+}
+
+bool Vfs::read(const std::string& path, std::string& out, size_t max_bytes) const {
+    out.clear();
+    std::string p, rel;
+    if (!normalize(path, p) || p.empty()) {
+        Log::error("vfs: refused path " + path);
+        return false;
+    }
+    for (size_t i = _mounts.size(); i-- > 0;) {
+        if (!relative_to(_mounts[i], p, rel) || !_mounts[i].source->exists(rel)) continue;
+        const long long n = _mounts[i].source->size(rel);
+        if (n >= 0 && static_cast<unsigned long long>(n) > max_bytes) return false;
+        // Folders read the file through the limit too, in case it grew since it was measured.
+        if (auto* dir = dynamic_cast<const DirSource*>(_mounts[i].source.get()))
+            return dir->read_limited(rel, out, max_bytes);
+        if (!_mounts[i].source->read(rel, out)) return false;
+        if (out.size() > max_bytes) {
+            out.clear();
+            return false;
+        }
+        return true;
+    }
+    return false;
+}
+
+long long Vfs::size(const std::string& path) const {
+    std::string p, rel;
+    if (!normalize(path, p)) return -1;
+    for (size_t i = _mounts.size(); i-- > 0;)
+        if (relative_to(_mounts[i], p, rel) && _mounts[i].source->exists(rel)) return _mounts[i].source->size(rel);
+    return -1;
 }
 
 bool Vfs::exists(const std::string& path) const {

@@ -17,6 +17,9 @@ public:
         // `rel` is already normalised and relative to the mount point.
         virtual bool read(const std::string& rel, std::string& out) const = 0;
         virtual bool exists(const std::string& rel) const = 0;
+        // The file's length in bytes, or -1 when unknown; lets a loader refuse a huge
+        // file before reading it.
+        virtual long long size(const std::string& /*rel*/) const { return -1; }
         // Names directly inside folder `rel` ("" is the top); folders end in '/'.
         virtual std::vector<std::string> list(const std::string& rel) const = 0;
         // A real file path for libraries that need one, or "" if the source has none.
@@ -39,6 +42,10 @@ public:
     size_t mount_count() const { return _mounts.size(); }
 
     bool read(const std::string& path, std::string& out) const;
+    // As read, but a file longer than `max_bytes` is refused before it is read.
+    bool read(const std::string& path, std::string& out, size_t max_bytes) const;
+    // Length of the file that wins for `path`, or -1.
+    long long size(const std::string& path) const;
     bool exists(const std::string& path) const;
     // Union of all mounts' entries of a folder, sorted, without duplicates.
     std::vector<std::string> list(const std::string& dir) const;

@@ -1,7 +1,12 @@
 #include "engine/net/Sha256.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include <unistd.h>
+
+#include "engine/core/Files.h"
 
 namespace hv {
 
@@ -123,15 +128,20 @@ std::string Sha256::hash_hex(const std::string& bytes) {
 
 bool Sha256::file_hex(const std::string& path, std::string& out_hex) {
     out_hex.clear();
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
+    // Regular files only: a FIFO put in place of a pack would never end.
+    const int fd = Files::open_regular(path);
+    if (fd < 0) return false;
     Sha256 s;
     char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        s.update(buf, n);
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
+    bool failed = false;
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) failed = true;
+        if (n <= 0) break;
+        s.update(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
     if (failed) return false;
     out_hex = s.final_hex();
     return true;

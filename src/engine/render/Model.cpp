@@ -11,9 +11,11 @@
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#include <stb_image.h>
 #include <tiny_gltf.h>
 #pragma GCC diagnostic pop
 
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/core/Vfs.h"
 #include "engine/render/BoneAttachment.h"
@@ -29,13 +31,27 @@ class GltfReader {
 public:
     GltfReader(const tinygltf::Model& g, Model& out, const std::string& what) : _g(g), _m(out), _what(what) {}
 
-    bool read() { return read_textures() && read_materials() && read_meshes() && read_nodes() && read_skins(); }
+    bool read() {
+        return check_counts() && read_textures() && read_materials() && read_meshes() && read_nodes() && read_skins();
+    }
     std::string error;
 
 private:
     bool fail(const std::string& why) {
         error = why;
         return false;
+    }
+
+    bool check_counts() {
+        if (_g.nodes.size() > Model::MAX_NODES) return fail(strf("more than %zu nodes", Model::MAX_NODES));
+        size_t prims = 0;
+        for (const auto& m : _g.meshes)
+            prims += m.primitives.size();
+        if (prims > Model::MAX_PRIMITIVES) return fail(strf("more than %zu primitives", Model::MAX_PRIMITIVES));
+        for (const auto& s : _g.skins)
+            if (s.joints.size() > Model::MAX_JOINTS)
+                return fail(strf("a skin has more than %zu joints", Model::MAX_JOINTS));
+        return true;
     }
 
     // Reads `comps` components per element as floats (normalised integers scaled
@@ -340,24 +356,31 @@ private:
             for (size_t i = 0; i < count; ++i)
                 if (_m._nodes[i].parent == -1) roots.push_back(int(i));
         }
-        std::vector<int> seen(count, 0), stack(roots.begin(), roots.end());
-        while (!stack.empty()) {
-            int n = stack.back();
-            stack.pop_back();
-            if (seen[size_t(n)]++) return fail("node tree has a cycle");
-            for (int c : _m._nodes[size_t(n)].children)
-                stack.push_back(c);
+        // Every node has at most one parent, so the nodes form trees hanging from the
+        // parentless ones, plus cycles; a walk down from every parentless node, without
+        // recursion, reaches each tree node once and finds each one's depth.
+        std::vector<int> depth(count, -1);
+        std::vector<int> stack;
+        for (size_t i = 0; i < count; ++i) {
+            if (_m._nodes[i].parent != -1) continue;
+            depth[i] = 0;
+            stack.push_back(int(i));
+            while (!stack.empty()) {
+                const int n = stack.back();
+                stack.pop_back();
+                for (int c : _m._nodes[size_t(n)].children) {
+                    depth[size_t(c)] = depth[size_t(n)] + 1;
+                    if (depth[size_t(c)] > Model::MAX_NODE_DEPTH)
+                        return fail(strf("node tree deeper than %d levels", Model::MAX_NODE_DEPTH));
+                    stack.push_back(c);
+                }
+            }
         }
         for (size_t i = 0; i < count; ++i)
-            if (!seen[i] && _m._nodes[i].parent != -1) {
-                // Reached by no root: a cycle, or a subtree under an unlisted node.
-                bool cyc = true;
-                int p = int(i);
-                for (size_t steps = 0; steps <= count && p != -1; ++steps)
-                    p = _m._nodes[size_t(p)].parent;
-                cyc = p != -1;
-                if (cyc) return fail("node tree has a cycle");
-            }
+            if (depth[i] < 0) return fail("node tree has a cycle");
+        std::vector<char> listed(count, 0);
+        for (int r : roots)
+            if (listed[size_t(r)]++) return fail("the scene lists a node twice");
         _m._roots = roots;
         return true;
     }
@@ -387,20 +410,28 @@ private:
             }
             // Bones in parent-first order; a joint's bone parent is its nearest joint ancestor.
             std::map<int, int> bone_of;
-            std::function<bool(int, int)> add = [&](int node, int depth) -> bool {
-                if (bone_of.count(node)) return true;
-                if (depth > int(_m._nodes.size())) return fail("joint hierarchy too deep");
+            // The nearest ancestor that is a joint of this skin, or -1.
+            auto parent_joint = [&](int node) {
                 int p = _m._nodes[size_t(node)].parent;
                 while (p != -1 && _m._joint_skin[size_t(p)] != int(si))
                     p = _m._nodes[size_t(p)].parent;
-                if (p != -1 && !add(p, depth + 1)) return false;
-                bone_of[node] = int(info.bone_nodes.size());
-                info.bone_nodes.push_back(node);
-                info.bone_parent.push_back(p == -1 ? -1 : bone_of[p]);
-                return true;
+                return p;
             };
-            for (int j : info.joints)
-                if (!add(j, 0)) return false;
+            // Without recursion: climb to the first joint that already has a bone,
+            // then add the joints passed on the way, parents first.
+            std::vector<int> chain;
+            for (int j : info.joints) {
+                chain.clear();
+                for (int node = j; node != -1 && !bone_of.count(node); node = parent_joint(node))
+                    chain.push_back(node);
+                for (size_t c = chain.size(); c-- > 0;) {
+                    const int node = chain[c];
+                    const int p = parent_joint(node);
+                    bone_of[node] = int(info.bone_nodes.size());
+                    info.bone_nodes.push_back(node);
+                    info.bone_parent.push_back(p == -1 ? -1 : bone_of[p]);
+                }
+            }
             for (size_t k = 0; k < info.joints.size(); ++k) {
                 info.skin->bones.push_back(bone_of[info.joints[k]]);
                 info.skin->inverse_binds.push_back(ibm[k]);
@@ -434,10 +465,41 @@ std::shared_ptr<Model> Model::load(const std::string& game_path) {
     return from_glb(bytes, game_path);
 }
 
+namespace {
+
+// Looks at an embedded image's size before decoding it: a small file can claim a
+// picture of gigabytes. A refused image is left empty, so its texture stays blank.
+bool load_image_capped(tinygltf::Image* image, const int index, std::string* err, std::string* warn, int req_w,
+                       int req_h, const unsigned char* bytes, int size, void*) {
+    int w = 0, h = 0, comp = 0;
+    if (stbi_info_from_memory(bytes, size, &w, &h, &comp) &&
+        (w > Model::MAX_IMAGE_SIDE || h > Model::MAX_IMAGE_SIDE ||
+         static_cast<long long>(w) * h > Model::MAX_IMAGE_PIXELS)) {
+        if (warn) *warn += strf("image %d is %d x %d pixels, too large; left out\n", index, w, h);
+        image->width = image->height = 0;
+        image->image.clear();
+        return true;
+    }
+    return tinygltf::LoadImageData(image, index, err, warn, req_w, req_h, bytes, size, nullptr);
+}
+
+} // namespace
+
 std::shared_ptr<Model> Model::from_glb(const std::string& bytes, const std::string& what) {
     if (bytes.size() < 20 || bytes.compare(0, 4, "glTF") != 0 || bytes.size() > 0x7fffffff) {
         Log::warning("render: " + what + " is not a glTF binary");
         return nullptr;
+    }
+    // The JSON chunk is read by a recursive parser: its nesting is checked first.
+    {
+        uint32_t chunk = 0;
+        std::memcpy(&chunk, bytes.data() + 12, 4);
+        const size_t len = std::min<size_t>(chunk, bytes.size() - 20);
+        if (!Json::nesting_within(bytes.data() + 20, len, MAX_JSON_DEPTH)) {
+            Log::warning(
+                strf("render: refusing %s: its JSON nests deeper than %zu levels", what.c_str(), MAX_JSON_DEPTH));
+            return nullptr;
+        }
     }
     tinygltf::TinyGLTF loader;
     tinygltf::Model g;
@@ -456,6 +518,7 @@ std::shared_ptr<Model> Model::from_glb(const std::string& bytes, const std::stri
     };
     fs.user_data = nullptr;
     loader.SetFsCallbacks(fs);
+    loader.SetImageLoader(load_image_capped, nullptr);
     bool ok = loader.LoadBinaryFromMemory(&g, &err, &warn, reinterpret_cast<const unsigned char*>(bytes.data()),
                                           unsigned(bytes.size()), "");
     if (!ok) {

@@ -41,6 +41,17 @@ public:
         std::vector<int> bone_parent; // parent bone of each bone
     };
 
+    // What one model may hold; a file beyond any of these is refused with a
+    // "render:" line before it costs time or memory. Our own models stay far below.
+    static constexpr size_t MAX_JSON_DEPTH = 64;
+    static constexpr size_t MAX_NODES = 65536;
+    static constexpr size_t MAX_PRIMITIVES = 65536;
+    static constexpr size_t MAX_JOINTS = 1024;
+    static constexpr int MAX_NODE_DEPTH = 128;
+    // Embedded images larger than this are left blank rather than decoded.
+    static constexpr int MAX_IMAGE_SIDE = 8192;
+    static constexpr long long MAX_IMAGE_PIXELS = 4096LL * 4096LL;
+
     // Missing or malformed files log "render: ..." and give null.
     static std::shared_ptr<Model> load(const std::string& game_path);
     static std::shared_ptr<Model> from_glb(const std::string& bytes, const std::string& what);

@@ -165,9 +165,9 @@ bool Journey::_read_file(const std::string& rel, Record& out, bool& present) con
 
 // Keeps a file we cannot read under another name, so that no later save writes over it.
 void Journey::_keep_aside(const std::string& rel) {
-    const std::string aside = rel + ".bad";
-    std::string bytes;
-    if (UserDir::read(rel, bytes) && UserDir::write(aside, bytes)) {
+    std::string bytes, aside;
+    // Numbered, so a second damaged file never writes over the first one kept.
+    if (UserDir::read(rel, bytes) && !(aside = UserDir::keep_aside(rel, bytes)).empty()) {
         UserDir::remove(rel);
         Log::warning("journey: " + rel + " cannot be read; kept aside as " + aside);
     } else {
@@ -177,9 +177,23 @@ void Journey::_keep_aside(const std::string& rel) {
 
 void Journey::load_local() {
     if (!persist) return;
-    Record r;
+    Record r, b;
     bool main_present = false, backup_present = false;
     if (_read_file(PATH, r, main_present)) {
+        // The backup is written first, so after a crash between the two writes it is
+        // the newer one. Merging never adds the two together; the newer goes first,
+        // so its looks and choices win where the two differ.
+        if (_read_file(BACKUP_PATH, b, backup_present)) {
+            const json main_j = to_json(r), backup_j = to_json(b);
+            if (main_j != backup_j) {
+                const bool backup_newer = b.updated >= r.updated;
+                data = clean(to_json(backup_newer ? merge(backup_j, main_j) : merge(main_j, backup_j)));
+                Log::warning(std::string("journey: ") + PATH + " and " + BACKUP_PATH +
+                             " differ (a save was cut short); both are taken in");
+                save_local();
+                return;
+            }
+        }
         data = std::move(r);
         return;
     }

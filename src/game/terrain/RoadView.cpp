@@ -173,6 +173,11 @@ int RoadView::build_guardrails(const json& segs) {
     rails->name = "guardrails";
     std::vector<glm::vec3> posts;
     int spans = 0;
+    // Hairpin spans are short; all of them together never need more rail than both
+    // sides of the whole road. A file asking for more (thousands of road-long
+    // spans) would build millions of posts, so the rest of it is left out.
+    long long rail_left = 2LL * n;
+    bool capped = false;
     for (const json& seg : segs) {
         if (!seg.is_object()) continue;
         long long a = 0, b = 0;
@@ -184,6 +189,12 @@ int RoadView::build_guardrails(const json& segs) {
             seg.contains("side") && seg["side"].is_string() ? seg["side"].get<std::string>() : std::string("right");
         const float sf = side == "right" ? 1.0f : -1.0f;
         const long long first = mps[size_t(a)].get<long long>(), last = mps[size_t(b)].get<long long>();
+        const long long need = std::max(0LL, std::min(last, n - 1LL) - std::max(first, 0LL) + 1);
+        if (need > rail_left) {
+            capped = true;
+            break;
+        }
+        rail_left -= need;
         bool have_prev = false;
         for (long long si = std::max(first, 0LL); si <= last && si < n; ++si) {
             const float* s = terrain->section(int(si));
@@ -214,6 +225,7 @@ int RoadView::build_guardrails(const json& segs) {
         }
         ++spans;
     }
+    if (capped) Log::warning(strf("road: guardrails.json asks for more rail than the road has; %d spans kept", spans));
     if (rails->positions.empty()) return 0;
     rails->finalize();
 

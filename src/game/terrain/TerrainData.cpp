@@ -41,6 +41,9 @@ bool whole_number(const json& v, long long& out) {
     return true;
 }
 
+// Widest carriageway half (and largest edge rise) a section may claim, metres.
+constexpr float MAX_HALF_WIDTH = 50.0f;
+
 const char* NO_BAKE = "TerrainData: no road surface bake — roads follow the raw ground";
 
 } // namespace
@@ -53,7 +56,14 @@ void TerrainData::_flatten(const std::string& why) {
 
 bool TerrainData::load_heights(const std::string& path) {
     std::string bytes;
-    if (!Vfs::main().read(path, bytes)) {
+    // Measured before it is read: a file of gigabytes is refused without reading it.
+    const long long size = Vfs::main().size(path);
+    if (size >= 0 && static_cast<unsigned long long>(size) != GRID_SAMPLES * sizeof(float)) {
+        Log::error(strf("TerrainData: unexpected sample count %lld", size / static_cast<long long>(sizeof(float))));
+        _flatten("height field refused");
+        return false;
+    }
+    if (!Vfs::main().read(path, bytes, GRID_SAMPLES * sizeof(float) + sizeof(float))) {
         Log::error("TerrainData: cannot open " + path);
         _flatten("no height field");
         return false;
@@ -66,12 +76,23 @@ bool TerrainData::load_heights(const std::string& path) {
     }
     std::vector<float> grid;
     BinaryReader::all_f32(bytes, grid);
-    size_t bad = 0;
-    for (float h : grid)
-        if (!std::isfinite(h)) ++bad;
+    size_t bad = 0, wild = 0;
+    for (float h : grid) {
+        if (!std::isfinite(h))
+            ++bad;
+        else if (!sane_altitude(h))
+            ++wild;
+    }
     if (bad) {
         Log::error(
             strf("TerrainData: %s holds %lld samples that are not numbers", path.c_str(), static_cast<long long>(bad)));
+        _flatten("height field refused");
+        return false;
+    }
+    // Finite but absurd heights (3e38, say) turn every height sum into infinity.
+    if (wild) {
+        Log::error(strf("TerrainData: %s holds %lld samples outside %.0f .. %.0f m", path.c_str(),
+                        static_cast<long long>(wild), MIN_ALTITUDE, MAX_ALTITUDE));
         _flatten("height field refused");
         return false;
     }
@@ -81,7 +102,8 @@ bool TerrainData::load_heights(const std::string& path) {
 
 bool TerrainData::load_road_surface(const std::string& json_path, const std::string& bin_path) {
     std::string text, bytes;
-    if (!Vfs::main().read(json_path, text) || !Vfs::main().read(bin_path, bytes)) {
+    if (!Vfs::main().read(json_path, text, MAX_ROAD_JSON_BYTES) ||
+        !Vfs::main().read(bin_path, bytes, MAX_ROAD_BIN_BYTES)) {
         Log::warning(NO_BAKE);
         return false;
     }
@@ -96,7 +118,8 @@ bool TerrainData::load_road_surface(const std::string& json_path, const std::str
     if (!finite_number(meta, "cut", cut) || !finite_number(meta, "shoulder", shoulder) ||
         !finite_number(meta, "step", step))
         return refuse("cut, shoulder or step missing");
-    if (cut <= 0.0f || shoulder < 0.0f || step <= 0.0f) return refuse("cut, shoulder or step out of range");
+    if (cut <= 0.0f || shoulder < 0.0f || step <= 0.0f || cut > 1000.0f || shoulder > 1000.0f || step > 1000.0f)
+        return refuse("cut, shoulder or step out of range");
     auto roads_it = meta.find("roads");
     if (roads_it == meta.end() || !roads_it->is_array()) return refuse("roads missing");
 
@@ -110,6 +133,13 @@ bool TerrainData::load_road_surface(const std::string& json_path, const std::str
             if (!std::isfinite(s[f])) return refuse(strf("section %lld is not finite", static_cast<long long>(i)));
         if (!(s[HW_LEFT] > 0.0f) || !(s[HW_RIGHT] > 0.0f))
             return refuse(strf("section %lld has no width", static_cast<long long>(i)));
+        // Finite is not enough: a centre at 1e30 or a height of 3e38 overflows the
+        // queries' sums into infinity and the car into NaN.
+        const float tl = std::sqrt(s[TX] * s[TX] + s[TZ] * s[TZ]);
+        if (!inside_world(s[CX], s[CZ]) || !sane_altitude(s[CY]) || s[HW_LEFT] > MAX_HALF_WIDTH ||
+            s[HW_RIGHT] > MAX_HALF_WIDTH || std::fabs(s[RISE_LEFT]) > MAX_HALF_WIDTH ||
+            std::fabs(s[RISE_RIGHT]) > MAX_HALF_WIDTH || !(tl > 0.5f && tl < 1.5f) || std::fabs(s[DIST]) > 1e7f)
+            return refuse(strf("section %lld lies outside the world or out of range", static_cast<long long>(i)));
     }
 
     std::vector<float> grade(n, 0.0f);
@@ -121,7 +151,9 @@ bool TerrainData::load_road_surface(const std::string& json_path, const std::str
         if (!road.is_object() || !road.contains("start") || !road.contains("count") ||
             !whole_number(road["start"], start) || !whole_number(road["count"], count))
             return refuse(strf("road %d has no range", k));
-        if (start < 0 || count < 0 || start + count > static_cast<long long>(n))
+        // Compared without adding: start + count could overflow and wrap past the check.
+        const long long sections = static_cast<long long>(n);
+        if (start < 0 || count < 0 || start > sections || count > sections - start)
             return refuse(strf("road %d runs past the body", k));
         for (long long i = 0; i < count; ++i) {
             size_t idx = static_cast<size_t>(start + i);

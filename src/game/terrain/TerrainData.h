@@ -30,6 +30,17 @@ public:
     static constexpr int CHUNKS = (GRID - 1) / VIEW_CHUNK;
     // Floats per road section record.
     static constexpr int SECTION_FLOATS = 11;
+    // Heights a loaded file may hold: far beyond any real ground (and any test
+    // world's made-up cliffs), yet small enough that no sum or product of heights can
+    // overflow. Anything outside is a damaged or hostile file.
+    static constexpr float MIN_ALTITUDE = -100000.0f;
+    static constexpr float MAX_ALTITUDE = 100000.0f;
+    // The largest road bake read at all (files are measured before they are read).
+    static constexpr size_t MAX_ROAD_JSON_BYTES = 16u << 20;
+    static constexpr size_t MAX_ROAD_BIN_BYTES = 64u << 20;
+    // True for a finite point inside the world's extent.
+    static bool inside_world(double x, double z) { return x >= 0.0 && x <= WORLD_W && z >= 0.0 && z <= WORLD_D; }
+    static bool sane_altitude(double y) { return y >= MIN_ALTITUDE && y <= MAX_ALTITUDE; }
 
     // Float offsets inside one section record.
     enum Field {

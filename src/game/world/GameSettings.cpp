@@ -414,8 +414,17 @@ bool GameSettings::load_file(PlayerRecord& player, int character_count, const st
     std::string text;
     if (!UserDir::read(rel, text)) return false;
     ConfigFile file;
-    // A broken file leaves everything at its defaults; the next save keeps it aside.
-    if (!file.parse(text)) return false;
+    // One bad line costs that line only: the rest of the player's choices (and the
+    // name) still count. The next save keeps the original aside before rewriting.
+    std::vector<std::string> skipped;
+    std::string error;
+    if (!file.parse(text, &error, &skipped)) {
+        Log::warning("settings: " + rel + " cannot be read (" + error + "); using the defaults");
+        return false;
+    }
+    for (size_t i = 0; i < skipped.size() && i < 5; ++i)
+        Log::warning("settings: " + rel + " " + skipped[i] + " — left out");
+    if (skipped.size() > 5) Log::warning(strf("settings: %zu more bad lines left out", skipped.size() - 5));
     read(file);
     player.name = clean_name(file.get_value("player", "name").as_string(""), PLAYER_NAME_MAX);
     player.vehicle = file.get_value("player", "vehicle").as_string("") == "bike" ? "bike" : "car";
@@ -429,16 +438,18 @@ bool GameSettings::save_file(const PlayerRecord& player, const std::string& rel)
     ConfigFile file;
     std::string text;
     if (UserDir::read(rel, text)) {
-        if (!file.parse(text)) {
-            // Rewriting would silently drop the foreign sections and the update
-            // address; keep the whole file for the player to look at first.
-            const std::string aside = rel + ".bad";
-            if (!UserDir::write(aside, text)) {
+        std::vector<std::string> skipped;
+        const bool parsed = file.parse(text, nullptr, &skipped);
+        if (!parsed || !skipped.empty()) {
+            // Rewriting drops what could not be read; keep the whole file for the
+            // player to look at first, beside any earlier kept copies.
+            const std::string aside = UserDir::keep_aside(rel, text);
+            if (aside.empty()) {
                 Log::warning("settings: " + rel + " does not parse and could not be kept aside; not saving");
                 return false;
             }
             Log::warning("settings: " + rel + " does not parse; kept aside as " + aside);
-            file.clear();
+            if (!parsed) file.clear();
         }
     } else if (UserDir::exists(rel)) {
         Log::warning("settings: " + rel + " cannot be read; not saving over it");
@@ -459,7 +470,8 @@ bool GameSettings::save_file(const PlayerRecord& player, const std::string& rel)
 std::string GameSettings::update_url(const std::string& rel) {
     std::string text;
     ConfigFile file;
-    if (!UserDir::read(rel, text) || !file.parse(text)) return "";
+    std::vector<std::string> skipped;
+    if (!UserDir::read(rel, text) || !file.parse(text, nullptr, &skipped)) return "";
     return file.get_value("update", "url").as_string("");
 }
 

@@ -557,6 +557,8 @@ public:
     void _load_settings();
     void _save_settings();
     void _load_progress();
+    // Once the road is read: a saved distance beyond its end is replaced by the saved place's.
+    void _check_progress_against_road();
     void _apply_display();
     void set_time_of_day(float hour);
 

@@ -25,7 +25,9 @@ bool read_object(const std::string& path, json& out) {
     return true;
 }
 
-// A polyline of [x, y, z] points; a point that is not three finite numbers is dropped.
+// A polyline of [x, y, z] points; a point that is not three finite numbers inside
+// the world (and at a height the ground can have) is dropped: 1e300 is finite, but
+// it overflows every distance worked out from it.
 std::vector<glm::vec3> read_points(const json& list, const char* name) {
     std::vector<glm::vec3> out;
     if (!list.is_array()) return out;
@@ -34,6 +36,8 @@ std::vector<glm::vec3> read_points(const json& list, const char* name) {
         bool ok = p.is_array() && p.size() == 3;
         for (size_t i = 0; ok && i < 3; ++i)
             ok = p[i].is_number() && std::isfinite(p[i].get<double>());
+        ok = ok && TerrainData::inside_world(p[0].get<double>(), p[2].get<double>()) &&
+             TerrainData::sane_altitude(p[1].get<double>());
         if (!ok) {
             ++bad;
             continue;
@@ -76,6 +80,8 @@ void World::_load_data() {
     road_cumdist = _cumdist(road_points);
     road_total = road_cumdist.empty() ? 0.0f : road_cumdist.back();
     mall_cumdist = _cumdist(mall_points);
+    // The saved ride was read before the road existed; now its distance can be checked.
+    _check_progress_against_road();
 }
 
 std::vector<float> World::_cumdist(const std::vector<glm::vec3>& points) {

@@ -1,8 +1,10 @@
 // The ride progress file: where the last ride stood, so that the next start can
 // go on from there instead of from Kathgodam, and where a fresh ride begins.
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/ConfigFile.h"
+#include "engine/core/Log.h"
 #include "engine/core/UserDir.h"
 #include "game/world/World.h"
 
@@ -19,6 +21,10 @@ float read_number(const ConfigFile& f, const char* key) {
 
 glm::vec3 vehicle_place(const Vehicle* v) { return glm::vec3(v->step_transform()[3]); }
 
+// Before the road is known a saved distance can only be held to what any road of
+// this world could measure; the check against the real road follows once it is read.
+constexpr float MAX_SAVED_ROAD_DIST = 1.0e6f;
+
 } // namespace
 
 void World::save_progress() {
@@ -29,6 +35,12 @@ void World::save_progress() {
     progress_road_dist = _road_dist_of(progress_pos);
     has_progress = progress_road_dist > RESUME_MIN_DIST;
     if (!keeps_files()) return;
+    // A position gone bad must not replace the last good save with "x=nan".
+    if (!std::isfinite(progress_pos.x) || !std::isfinite(progress_pos.z) || !std::isfinite(progress_yaw) ||
+        !std::isfinite(progress_road_dist)) {
+        Log::warning("world: the vehicle's place is not a number; the ride progress is not saved");
+        return;
+    }
     ConfigFile file;
     file.set_value("progress", "x", progress_pos.x);
     file.set_value("progress", "z", progress_pos.z);
@@ -47,9 +59,24 @@ void World::_load_progress() {
     std::string text;
     ConfigFile file;
     if (!UserDir::read(PROGRESS_PATH, text) || !file.parse(text)) return;
-    progress_pos = glm::vec3(read_number(file, "x"), 0.0f, read_number(file, "z"));
+    // Held to the world: a saved x of 1e30 is finite, but nothing can stand there.
+    progress_pos = glm::vec3(std::clamp(read_number(file, "x"), 0.0f, TerrainData::WORLD_W), 0.0f,
+                             std::clamp(read_number(file, "z"), 0.0f, TerrainData::WORLD_D));
     progress_yaw = read_number(file, "yaw");
-    progress_road_dist = read_number(file, "road_dist");
+    progress_road_dist = std::clamp(read_number(file, "road_dist"), 0.0f, MAX_SAVED_ROAD_DIST);
+    has_progress = progress_road_dist > RESUME_MIN_DIST;
+}
+
+void World::_check_progress_against_road() {
+    if (!has_progress || road_points.empty()) return;
+    float longest = road_total;
+    if (mall_points.size() > 2 && !mall_cumdist.empty()) longest += mall_cumdist.back();
+    // A distance past the end of every road was not measured on this road: take the
+    // saved place's own distance instead, so the hint never names a made-up figure.
+    if (progress_road_dist <= longest + 1.0f) return;
+    Log::warning(strf("world: the saved ride is %.0f m along a road of %.0f m; using its place instead",
+                      progress_road_dist, longest));
+    progress_road_dist = _road_dist_of(progress_pos);
     has_progress = progress_road_dist > RESUME_MIN_DIST;
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <openssl/sha.h>
+#include <sys/stat.h>
 
 #include "TestUtil.h"
 #include "engine/net/Sha256.h"
@@ -80,4 +81,15 @@ TEST(Sha256, FileDigestMatchesOpenSsl) {
     EXPECT_FALSE(Sha256::file_hex(dir.file("missing.bin"), hex));
     EXPECT_TRUE(hex.empty());
     EXPECT_FALSE(Sha256::file_hex(dir.path(), hex)) << "a folder has no digest";
+}
+
+TEST(Sha256, FifoOrFolderIsRefusedWithoutWaiting) {
+    hvtest::TempDir dir;
+    const std::string fifo = dir.file("game-7.pck");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string hex = "x";
+    // Reading a FIFO with no writer would never end; the start-up check must go on.
+    EXPECT_FALSE(Sha256::file_hex(fifo, hex));
+    EXPECT_TRUE(hex.empty());
+    EXPECT_FALSE(Sha256::file_hex(dir.path(), hex));
 }

@@ -273,6 +273,7 @@ TEST_F(JourneyFile, DamagedFileKeepsTheCoinsFromTheBackup) {
         {"no key", "[journey]\nother=1\n"},
         {"empty", ""},
     };
+    int kept = 0;
     for (const auto& [what, bytes] : damage) {
         SCOPED_TRACE(what);
         capture.lines.clear();
@@ -282,8 +283,11 @@ TEST_F(JourneyFile, DamagedFileKeepsTheCoinsFromTheBackup) {
         EXPECT_TRUE(log->data.wallet.owned.count("veh_jeep"));
         EXPECT_TRUE(capture.contains("journey: journey.cfg cannot be read; kept aside as journey.cfg.bad"));
         EXPECT_TRUE(capture.contains("restored from journey.cfg.bak"));
+        // Each damaged file is kept under a name of its own: none overwrites the one before.
+        const std::string name = kept == 0 ? "journey.cfg.bad" : "journey.cfg.bad" + std::to_string(kept + 1);
+        ++kept;
         std::string aside;
-        ASSERT_TRUE(UserDir::read("journey.cfg.bad", aside));
+        ASSERT_TRUE(UserDir::read(name, aside));
         EXPECT_EQ(aside, bytes);
         // The main file is whole again at once.
         make(true);
@@ -322,4 +326,30 @@ TEST_F(JourneyFile, NewPlayerStartsQuietlyAndANonPersistingLogWritesNothing) {
     drive(10.0f, 3000.0f, 20.0f);
     log->save_local();
     EXPECT_TRUE(UserDir::list("").empty());
+}
+
+TEST_F(JourneyFile, CrashBetweenTheBackupAndTheMainFileKeepsTheNewerLog) {
+    earn_and_restart();
+    std::string older;
+    ASSERT_TRUE(UserDir::read(Journey::PATH, older));
+    // More coins and a drive, then the game dies after the backup was written but
+    // before the main file: the main file is whole but older.
+    Wallet w;
+    w.setup(log.get());
+    w.earn(500, "Test");
+    const int64_t newer_balance = w.balance();
+    const int64_t trips = log->data.trips;
+    ASSERT_TRUE(UserDir::write(Journey::PATH, older));
+
+    EXPECT_EQ(balance_after_start(), newer_balance);
+    EXPECT_EQ(log->data.trips, trips);
+    EXPECT_TRUE(log->data.wallet.owned.count("veh_jeep"));
+    EXPECT_TRUE(capture.contains("journey: journey.cfg and journey.cfg.bak differ"));
+    // Both copies agree again, and a further start changes nothing (no doubling).
+    std::string main_text, backup_text;
+    ASSERT_TRUE(UserDir::read(Journey::PATH, main_text));
+    ASSERT_TRUE(UserDir::read(Journey::BACKUP_PATH, backup_text));
+    EXPECT_EQ(main_text, backup_text);
+    EXPECT_EQ(balance_after_start(), newer_balance);
+    EXPECT_EQ(log->data.trips, trips);
 }

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <ostream>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "TestUtil.h"
@@ -252,4 +254,22 @@ TEST_F(UpdateFolder, LaunchMountsThePackThenHandsOverToTheMainScene) {
     EXPECT_EQ(main_scene->parent(), tree.root());
     EXPECT_EQ(main_scene->seen, "pack");
     EXPECT_EQ(tree.root()->find_child("Launch", false), nullptr);
+}
+
+TEST_F(UpdateFolder, FifoInPlaceOfThePackIsRefusedWithoutWaiting) {
+    // A record without a size, so the start-up goes straight to the digest: reading
+    // a FIFO for it used to hang the game before its first frame.
+    const std::string fifo = Files::join(update_dir, "game-7.pck");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    record(7, "desk", fifo, std::string(64, 'a'));
+    Updater::apply_installed();
+    EXPECT_FALSE(Updater::pack_applied);
+    EXPECT_EQ(Updater::running.build, 5);
+    EXPECT_FALSE(Files::exists(fifo));
+    EXPECT_TRUE(Updater::read_state().empty());
+
+    // The install record itself as a FIFO reads as no record.
+    const std::string rec = Files::join(update_dir, Updater::RECORD);
+    ASSERT_EQ(::mkfifo(rec.c_str(), 0600), 0);
+    EXPECT_TRUE(Updater::read_state().empty());
 }

@@ -407,7 +407,8 @@ TEST_F(SettingsFileTest, BrokenFileIsKeptAsideBeforeTheNextSave) {
     put(broken);
     GameSettings s;
     PlayerRecord p;
-    EXPECT_FALSE(s.load_file(p, CHARACTERS));
+    // The bad header costs its own keys only (master stays at its default).
+    EXPECT_TRUE(s.load_file(p, CHARACTERS));
     EXPECT_TRUE(s.is_default("audio/master"));
     EXPECT_EQ(p.vehicle, "car");
 
@@ -441,4 +442,39 @@ TEST_F(SettingsFileTest, FailedWriteLeavesTheOldFileIntact) {
     Files::remove_tree(blocker);
     ASSERT_TRUE(s.save_file(PlayerRecord{})); // the next save tries again
     EXPECT_EQ(stored().get_value("audio", "master"), ConfigValue(80));
+}
+
+TEST_F(SettingsFileTest, ByteOrderMarkAndOneBadValueCostNothingElse) {
+    // Saved by an editor that writes a byte-order mark, with one number far out of
+    // 64-bit range and one line that is not a value at all.
+    put("\xEF\xBB\xBF[audio]\nmaster=35\nmusic=99999999999999999999\n"
+        "[world]\ntraffic=1\nweather=[[[[\n[player]\nname=\"Asha\"\nvehicle=\"bike\"\n");
+    GameSettings s;
+    PlayerRecord p;
+    ASSERT_TRUE(s.load_file(p, CHARACTERS));
+    EXPECT_EQ(s.geti("audio/master"), 35);
+    EXPECT_EQ(s.geti("audio/music"), 100); // clamped to the slider's top
+    EXPECT_EQ(s.geti("world/traffic"), 1);
+    EXPECT_TRUE(s.is_default("world/weather"));
+    EXPECT_EQ(p.name, "Asha");
+    EXPECT_EQ(p.vehicle, "bike");
+    EXPECT_TRUE(log.contains("settings: settings.cfg line 6: bad value for weather — left out"));
+
+    // The save keeps the original aside (the bad line is in it) and rewrites the rest.
+    ASSERT_TRUE(s.save_file(p));
+    EXPECT_NE(raw(GameSettings::BROKEN_FILE_NAME).find("weather=[[[["), std::string::npos);
+    EXPECT_EQ(stored().get_value("player", "name").as_string(), "Asha");
+    EXPECT_EQ(stored().get_value("audio", "master"), ConfigValue(35));
+}
+
+TEST_F(SettingsFileTest, EachBrokenFileIsKeptUnderANameOfItsOwn) {
+    GameSettings s;
+    PlayerRecord p;
+    put("[audio\nfirst\n");
+    ASSERT_TRUE(s.save_file(p));
+    put("[audio\nsecond\n");
+    ASSERT_TRUE(s.save_file(p));
+    EXPECT_EQ(raw("settings.cfg.bad"), "[audio\nfirst\n");
+    EXPECT_EQ(raw("settings.cfg.bad2"), "[audio\nsecond\n");
+    EXPECT_TRUE(log.contains("kept aside as settings.cfg.bad2"));
 }

@@ -248,3 +248,41 @@ TEST(RideInsideAnotherScene, KeepsNoFiles) {
     files.erase(std::remove(files.begin(), files.end(), "settings.cfg"), files.end());
     EXPECT_EQ(files, std::vector<std::string>{World::PROGRESS_PATH});
 }
+
+TEST_F(RideTest, HugeSavedNumbersAreHeldToTheWorldAndCheckedAgainstTheRoad) {
+    // Finite, so nothing refused them: the hint once read 29999999246850... km.
+    ASSERT_TRUE(UserDir::write(World::PROGRESS_PATH, "[progress]\nx=1e30\nz=-1e30\nyaw=0.5\nroad_dist=1e30\n"));
+    auto w = std::make_unique<World>();
+    // In the game's order: the saved ride at start-up, the road in the first boot stage.
+    w->_load_progress();
+    EXPECT_FLOAT_EQ(w->progress_pos.x, TerrainData::WORLD_W);
+    EXPECT_FLOAT_EQ(w->progress_pos.z, 0.0f);
+    EXPECT_LE(w->progress_road_dist, 1.0e6f);
+    w->_load_data();
+    const float longest = w->road_total + (w->mall_cumdist.empty() ? 0.0f : w->mall_cumdist.back());
+    EXPECT_LE(w->progress_road_dist, longest);
+    EXPECT_FLOAT_EQ(w->progress_road_dist, w->_road_dist_of(w->progress_pos));
+    EXPECT_TRUE(log.contains("world: the saved ride is"));
+
+    // A distance the road can have stands as written.
+    ASSERT_TRUE(UserDir::write(World::PROGRESS_PATH, "[progress]\nx=1.0\nz=2.0\nroad_dist=2400.0\n"));
+    auto ok = std::make_unique<World>();
+    ok->_load_progress();
+    ok->_load_data();
+    EXPECT_FLOAT_EQ(ok->progress_road_dist, 2400.0f);
+}
+
+TEST_F(RideTest, APlaceThatIsNotANumberIsNeverSaved) {
+    const auto rp = up_the_road(2400.0f);
+    car.place_at(rp.pos, yaw_of(rp.dir));
+    world->save_progress();
+    std::string before;
+    ASSERT_TRUE(UserDir::read(World::PROGRESS_PATH, before));
+    car.yaw = std::nanf("");
+    world->save_progress();
+    std::string after;
+    ASSERT_TRUE(UserDir::read(World::PROGRESS_PATH, after));
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(after.find("nan"), std::string::npos);
+    EXPECT_TRUE(log.contains("the ride progress is not saved"));
+}

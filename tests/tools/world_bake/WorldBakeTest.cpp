@@ -247,6 +247,21 @@ TEST_F(WorldBakeTest, CheckNamesEachBrokenInvariant) {
                        [](json& j) { j["direction_boards"][0]["lines"].back()[1] = "50 km"; });
          },
          "start board's last line must be Nainital"},
+        {"a road range whose end overflows",
+         [](const std::string& d) {
+             edit_json(Files::join(d, "road_surface.json"), [](json& j) {
+                 // 2^63 - 16: start + count wraps round to a negative number.
+                 j["roads"][1]["start"] = 9223372036854775792LL;
+                 j["roads"][1]["count"] = 16;
+             });
+         },
+         "runs past the"},
+        {"an empty section file",
+         [](const std::string& d) { Files::write_atomic(Files::join(d, "road_surface.bin"), ""); },
+         "runs past the 0 sections"},
+        {"a section far outside the world",
+         [](const std::string& d) { patch_floats(Files::join(d, "road_surface.bin"), 300 * 11, {1e30f}); },
+         "section 300 lies outside the world"},
         {"ground below the lake outside it",
          [](const std::string& d) {
              using namespace WorldGeo;

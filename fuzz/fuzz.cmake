@@ -1,0 +1,11 @@
+# One libFuzzer program per loader; `hv_fuzz` builds them all (tools/run_fuzz.sh runs them).
+file(GLOB HV_FUZZ_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/fuzz/fuzz_*.cpp)
+add_custom_target(hv_fuzz)
+foreach(src ${HV_FUZZ_SOURCES})
+  get_filename_component(name ${src} NAME_WE)
+  add_executable(${name} ${src})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/fuzz)
+  target_link_libraries(${name} PRIVATE hv_game)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  add_dependencies(hv_fuzz ${name})
+endforeach()
