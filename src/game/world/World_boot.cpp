@@ -9,6 +9,7 @@
 #include "engine/core/SceneTree.h"
 #include "game/world/BootScreen.h"
 #include "game/update/Updater.h"
+#include "game/world/SettingsApply.h"
 #include "game/world/World.h"
 #include "game/terrain/RoadView.h"
 #include "game/terrain/TerrainBody.h"
@@ -181,9 +182,13 @@ void World::_build_ui() { _build_hud(); }
 void World::_boot_online() {}
 void World::_build_audio() {}
 void World::_boot_temple() {}
-void World::_boot_places() { _build_account(); }
+void World::_boot_places() {
+    _build_account();
+    _build_settings_menu();
+}
 
 void World::_boot_finish() {
+    SettingsApply::all(*this);
     _apply_quality();
     set_time_of_day(TITLE_HOUR);
     Log::info(strf("Hillvane Drive: world ready. Road points: %zu, mall: %zu", road_points.size(), mall_points.size()));

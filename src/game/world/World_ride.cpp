@@ -37,6 +37,8 @@ void World::begin_drive() {
     if (driver) driver->override_pose.reset();
     _park_bike();
     _update_driver();
+    // The mouse looks round the vehicle from here; Esc (the pause menu) frees it.
+    _capture_mouse(true);
 }
 
 void World::start_intro() {
@@ -80,6 +82,7 @@ void World::_to_title() {
     }
     _park_bike();
     _update_driver();
+    _capture_mouse(false);
 }
 
 void World::switch_vehicle() {

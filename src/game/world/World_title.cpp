@@ -30,8 +30,9 @@ void World::_build_title() {
         title_layer->tree_exiting.connect([this]() { title_layer = nullptr; }, life());
         title_layer->setup(this);
     }
-    // The controls help, the underwater view, the portrait gate and the big map join
-    // here, in that order after the title screen, as each becomes part of the game.
+    // The controls help and the portrait gate; the underwater view and the big map
+    // join here, in their order, as each becomes part of the game.
+    _build_menus();
     _title_enter();
 }
 
@@ -69,9 +70,6 @@ void World::_title_camera(double /*dt*/) {
 // nothing to open.
 
 void World::open_shop(const std::string& /*tab*/) {}
-void World::open_game_settings() {}
-void World::open_controls() {}
-void World::open_settings() {}
 void World::open_gallery() {}
 void World::close_gallery() {}
 
