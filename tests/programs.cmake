@@ -45,3 +45,6 @@ hv_add_xvfb_suite(vehicles.xvfb_pictures hv_tests_game "VehicleScreens.*")
 hv_add_xvfb_suite(title.xvfb_pictures hv_tests_game "TitleScreenshot.*")
 # The ride setup screen and its previews; pictures in build/screenshots/setup_*.png.
 hv_add_xvfb_suite(setup.xvfb_pictures hv_tests_game "SetupScreenshot.*")
+# The pause menu and two settings pages in English and Hindi; pictures in
+# build/screenshots/pause_*.png and settings_*_*.png.
+hv_add_xvfb_suite(menus.xvfb_pictures hv_tests_game "MenusScreenshot.*")

@@ -128,7 +128,7 @@ void OptionButton::open_popup() {
     const float left = std::clamp(at.x, 8.0f, std::max(view.x - w - 8.0f, 8.0f));
 
     auto panel = std::make_unique<Panel>("List");
-    panel->style.bg_color = {0.06f, 0.09f, 0.12f, 0.98f};
+    panel->style.bg_color = {0.06f, 0.09f, 0.12f, 1.0f};
     panel->style.set_corner_radius_all(10.0f);
     panel->style.set_border_width_all(1.0f);
     panel->style.border_color = {1.0f, 1.0f, 1.0f, 0.3f};

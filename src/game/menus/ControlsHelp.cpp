@@ -84,8 +84,13 @@ public:
     CapsLabel(std::string key, int size) : Label("SectionTitle"), _key(std::move(key)) {
         font_size = float(size);
         auto_translate = false;
+        retext();
+        Lang::language_changed().connect([this](int) { retext(); }, life());
+    }
+    void retext() {
         text = upper(Lang::t(_key));
-        Lang::language_changed().connect([this](int) { text = upper(Lang::t(_key)); }, life());
+        // Letter spacing is for Latin capitals; it would pull Devanagari's joins apart.
+        font = UiKit::font(0.6f, Lang::current() == Lang::HINDI ? 0 : 2);
     }
 
 private:
@@ -111,7 +116,6 @@ std::unique_ptr<Control> section_card(const std::string& key, const std::vector<
     box->mouse_filter = MouseFilter::PASS;
     auto head = std::make_unique<CapsLabel>(key, 13);
     head->look.color = UiKit::GOLD;
-    head->font = UiKit::font(0.6f, 2);
     box->add_child(std::move(head));
     for (const ControlsHelp::Line& r : rows) {
         auto line = std::make_unique<HBoxContainer>("Line");

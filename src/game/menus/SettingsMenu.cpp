@@ -18,6 +18,7 @@
 #include "game/menus/KitButton.h"
 #include "game/menus/UiKit.h"
 #include "game/world/GameSettings.h"
+#include "game/world/Lang.h"
 #include "game/world/SettingsApply.h"
 #include "game/world/World.h"
 
@@ -90,6 +91,7 @@ void SettingsMenu::_build_pause_panel() {
         _pause_panel->hide();
         _pause_panel->queue_free();
         _pause_panel = nullptr;
+        _pause_title = nullptr;
         _where = nullptr;
         _resume = nullptr;
         _settings_tile = nullptr;
@@ -109,9 +111,10 @@ void SettingsMenu::_build_pause_panel() {
 
     auto title = UiKit::label("PAUSED", compact ? 22 : 26, ACCENT);
     title->set_name("Title");
-    title->font = UiKit::font(0.7f, 4);
+    // Wide letter spacing breaks up Devanagari's joined letters, so Hindi keeps its own.
+    title->font = UiKit::font(0.7f, Lang::current() == Lang::HINDI ? 0 : 4);
     title->horizontal_alignment = HAlign::CENTER;
-    column->add_child(std::move(title));
+    _pause_title = static_cast<Label*>(column->add_child(std::move(title)));
 
     auto where = UiKit::label("", 13, DIM);
     where->set_name("Where");
@@ -520,6 +523,7 @@ void SettingsMenu::close() {
 
 void SettingsMenu::retext() {
     _fill_where();
+    if (_pause_title) _pause_title->font = UiKit::font(0.7f, Lang::current() == Lang::HINDI ? 0 : 4);
     for (const SettingDef& d : GameSettings::defs())
         _refresh_row(d.key);
 }

@@ -95,6 +95,7 @@ private:
 
     Control* _backdrop = nullptr;
     Panel* _pause_panel = nullptr;
+    Label* _pause_title = nullptr;
     Label* _where = nullptr;
     KitButton* _resume = nullptr;
     Button* _settings_tile = nullptr;

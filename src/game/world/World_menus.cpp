@@ -43,6 +43,11 @@ void World::_build_settings_menu() {
     settings_menu = static_cast<SettingsMenu*>(add_child(std::make_unique<SettingsMenu>()));
     settings_menu->tree_exiting.connect([this]() { settings_menu = nullptr; }, life());
     settings_menu->setup(this, settings.get());
+    // The touch controls' settings action; the HUD's gear button of the shop's row calls the same.
+    hud_actions["settings"] = [this]() {
+        play_click();
+        open_game_settings();
+    };
 }
 
 // --- openers
