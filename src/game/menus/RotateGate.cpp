@@ -17,10 +17,8 @@ namespace hv {
 
 RotateGate::RotateGate() : UiLayer("RotateGate", LAYER) {}
 
-RotateGate::~RotateGate() {
-    Gui* gui = tree() ? Gui::of(tree()) : nullptr;
-    if (gui && _size_conn) gui->size_changed.disconnect(_size_conn);
-}
+// The size hook is tied to the gate's life, so it goes quiet with it.
+RotateGate::~RotateGate() = default;
 
 std::string RotateGate::lock_js() {
     return "try{var o=screen.orientation;if(o&&o.lock){o.lock('landscape').catch(function(){});}}catch(e){}";
@@ -40,8 +38,7 @@ void RotateGate::setup(World* w) {
     set_layer(LAYER);
     set_process_mode(ProcessMode::ALWAYS);
     set_visible(false);
-    if (Gui* gui = tree() ? Gui::of(tree()) : nullptr)
-        _size_conn = gui->size_changed.connect([this]() { rebuild(); }, life());
+    if (Gui* gui = tree() ? Gui::of(tree()) : nullptr) gui->size_changed.connect([this]() { rebuild(); }, life());
     rebuild();
 }
 

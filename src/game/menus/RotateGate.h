@@ -43,7 +43,6 @@ private:
     Button* _full = nullptr;
     Button* _continue = nullptr;
     bool _was_upright = false;
-    uint64_t _size_conn = 0;
 };
 
 } // namespace hv

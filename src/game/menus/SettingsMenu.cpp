@@ -489,6 +489,7 @@ void SettingsMenu::_show_settings(bool from_pause) {
 void SettingsMenu::show_tab(int i) {
     tab = std::clamp(i, 0, GameSettings::TAB_COUNT - 1);
     for (int k = 0; k < int(_tabs.size()); ++k) {
+        _tabs[size_t(k)]->font_size = 15.0f;
         UiKit::choose(_tabs[size_t(k)], k == tab);
         UiKit::tab(_tabs[size_t(k)], _backdrop);
         if (k < int(_pages.size())) _pages[size_t(k)]->set_visible(k == tab);
