@@ -442,6 +442,10 @@ void SettingsMenu::_show_hint(const std::string& text, bool warning) {
 
 // --- opening, pages, closing ------------------------------------------------------------
 
+Control* SettingsMenu::pause_panel() const { return _pause_panel; }
+
+Control* SettingsMenu::settings_panel() const { return _settings_panel; }
+
 bool SettingsMenu::showing_pause() const { return visible() && _pause_panel && _pause_panel->visible(); }
 
 bool SettingsMenu::showing_settings() const { return visible() && _settings_panel && _settings_panel->visible(); }
@@ -541,12 +545,5 @@ bool SettingsMenu::unhandled_input(const InputEvent& ev) {
     back();
     return true;
 }
-
-} // namespace hv
-
-namespace hv {
-
-Control* SettingsMenu::pause_panel() const { return _pause_panel; }
-Control* SettingsMenu::settings_panel() const { return _settings_panel; }
 
 } // namespace hv
