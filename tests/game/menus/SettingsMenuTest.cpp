@@ -336,4 +336,17 @@ TEST_F(PauseMenu, FocusMute) {
     window.on_focus_changed(false);
     EXPECT_FALSE(bus_mute("Master"));
     window.on_focus_changed(true);
+
+    // The pointer goes back to the desktop with the focus, and looks round again on return to the drive.
+    world->begin_drive();
+    EXPECT_TRUE(window.captured);
+    window.on_focus_changed(false);
+    EXPECT_FALSE(window.captured);
+    window.on_focus_changed(true);
+    EXPECT_TRUE(window.captured);
+    // Not while the pause menu holds the game.
+    world->open_pause_menu();
+    window.on_focus_changed(false);
+    window.on_focus_changed(true);
+    EXPECT_FALSE(window.captured);
 }

@@ -5,6 +5,7 @@
 
 #include "MenusFixture.h"
 #include "engine/audio/AudioBus.h"
+#include "engine/audio/AudioPlayer.h"
 #include "engine/audio/AudioServer.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
@@ -135,6 +136,14 @@ TEST_F(SettingsRestart, Sound) {
     w->set_setting("audio/vehicle", 100);
     EXPECT_FALSE(bus("Vehicle")->is_mute());
     EXPECT_NEAR(bus("Vehicle")->volume_db(), 0.0f, 1e-4f);
+
+    // Routing: a player left on "Master" becomes an effect, one already on a bus stays there.
+    auto* stray = w->add<AudioPlayer>("Stray");
+    auto* click = w->add<AudioPlayer>("Click");
+    click->set_bus("UI");
+    SettingsApply::route_audio(*w);
+    EXPECT_EQ(stray->bus(), "Effects");
+    EXPECT_EQ(click->bus(), "UI");
 }
 
 TEST_F(SettingsRestart, WorldDayLength) {
