@@ -65,9 +65,9 @@ void World::_title_camera(double /*dt*/) {
 }
 
 // --- openers ---------------------------------------------------------------------
-// The shop, the pause menu, the controls help, the settings screen and the photo
-// gallery each arrive with their own screens; until then their openers have
-// nothing to open.
+// The shop and the photo gallery arrive with their own screens; until then their
+// openers have nothing to open. The settings, pause and controls openers live
+// with the menus (World_menus.cpp).
 
 void World::open_shop(const std::string& /*tab*/) {}
 void World::open_gallery() {}
