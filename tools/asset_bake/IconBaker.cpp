@@ -115,6 +115,10 @@ Shape arrow(bool left) {
 }
 
 Shape icon_shape(const std::string& n) {
+    // A phone on its side with the arrow that turns it: the portrait gate's picture.
+    if (n == "rotate")
+        return any({cut(rect(0.16f, 0.3f, 0.84f, 0.7f, 0.08f), rect(0.24f, 0.37f, 0.76f, 0.63f, 0.03f)),
+                    arc({0.5f, 0.5f}, 0.42f, W, 3.6f, 5.6f), poly({{0.79f, 0.06f}, {0.94f, 0.26f}, {0.7f, 0.24f}})});
     if (n == "play") return poly({{0.3f, 0.18f}, {0.3f, 0.82f}, {0.82f, 0.5f}});
     if (n == "gear") return gear();
     if (n == "gamepad")
@@ -239,10 +243,11 @@ BakeImage render(int size, const std::function<glm::vec4(vec2)>& paint) {
 
 const std::vector<std::string>& IconBaker::names() {
     static const std::vector<std::string> n = {
-        "play",    "gear",   "gamepad",    "cart",    "home",   "back",    "next",  "camera",
-        "person",  "globe",  "fullscreen", "refresh", "trash",  "lock",    "plus",  "chat",
-        "mic_off", "mic",    "share",      "shirt",   "door",   "display", "sound", "mountain",
-        "car",     "people", "star",       "coins",   "target", "road",    "taxi",  "pin"};
+        "play", "gear", "gamepad", "cart", "home", "back", "next", "camera", "person", "globe", "fullscreen", "refresh",
+        "trash", "lock", "plus", "chat", "mic_off", "mic", "share", "shirt", "door", "display", "sound", "mountain",
+        "car", "people", "star", "coins", "target", "road", "taxi", "pin",
+        // Not a button's icon: the portrait gate shows it on its own.
+        "rotate"};
     return n;
 }
 

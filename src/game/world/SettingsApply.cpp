@@ -4,11 +4,20 @@
 
 #include <algorithm>
 
+#include <cmath>
+
+#include "engine/audio/AudioPlayer.h"
+#include "engine/audio/AudioPlayer3D.h"
+#include "engine/audio/AudioServer.h"
 #include "engine/core/SceneTree.h"
 #include "engine/render/InstancedBatch.h"
 #include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshInstance.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Gui.h"
+#include "game/vehicles/ChaseCam.h"
+#include "game/world/Lang.h"
 #include "game/world/World.h"
 
 namespace hv {
@@ -59,20 +68,24 @@ void SettingsApply::one(World& world, const std::string& key) {
     }
     if (section == "display") {
         display(world, key);
-        return;
+    } else if (section == "game") {
+        // "game/check_updates" lands here too; the staged boot reads it once on its own.
+        if (world.settings) Lang::set_language(world.settings->geti("game/language"));
+        world.on_language_changed();
+    } else if (section == "audio") {
+        audio(world);
+    } else if (section == "controls") {
+        controls(world);
+    } else if (section == "world") {
+        game_world(world, key);
+    } else if (section == "hud") {
+        hud(world);
+    } else if (section == "vehicle") {
+        vehicle(world);
     }
-    if (key.empty() || key == "world/day_length") day_length(world);
-    // "game" (language), "audio" (buses and the focus mute), "controls", "world" (day length, weather, traffic,
-    // landslides, animals), "hud" and "vehicle" (paint, plates, engine and horn,
-    // headlamps) are applied here by their own appliers as those groups are built.
 }
 
-void SettingsApply::day_length(World& world) {
-    if (!world.settings) return;
-    const int d = std::max(world.settings->geti("world/day_length"), 0);
-    world.time_stands_still = d >= 4;
-    world.day_length_sec = DAY_SECONDS[std::min(d, 3)];
-}
+void SettingsApply::day_length(World& world) { game_world(world, "world/day_length"); }
 
 void SettingsApply::display(World& world, const std::string& key) {
     if (!world.settings) return;
@@ -88,7 +101,7 @@ void SettingsApply::display(World& world, const std::string& key) {
     if (p && (all || key == "display/vsync")) p->set_vsync(s.getb("display/vsync"));
     if (p && (all || key == "display/fps_limit"))
         p->set_max_fps(FPS_LIMITS[std::clamp(s.geti("display/fps_limit"), 0, 3)]);
-    // "display/show_fps" joins with the frame-rate counter.
+    if (all || key == "display/show_fps") world.set_fps_counter(s.getb("display/show_fps"));
 }
 
 int SettingsApply::resolved_render_scale(int render_scale, double view_pixels) {
@@ -136,6 +149,186 @@ void SettingsApply::graphics(World& world) {
     // The meadow, once it grows, is told the phone mode here (its detail level).
 
     world.graphics_in_force = {scale, d.shadows, d.view_distance, d.antialias};
+}
+
+// --- every other group ----------------------------------------------------------
+
+namespace {
+
+int clamped(const GameSettings& s, const char* key, int hi) { return std::clamp(s.geti(key), 0, hi); }
+
+void route_under(Node* root, const char* bus, bool only_from_master) {
+    if (!root) return;
+    auto visit = [&](auto&& self, Node* n) -> void {
+        AudioVoice* v = dynamic_cast<AudioPlayer*>(n);
+        if (!v) v = dynamic_cast<AudioPlayer3D*>(n);
+        if (v && (!only_from_master || v->bus() == AudioServer::MASTER)) v->set_bus(bus);
+        for (const auto& c : n->children())
+            self(self, c.get());
+    };
+    visit(visit, root);
+}
+
+// Every "Paint" material under root, each once, in tree order.
+template <typename Fn> int each_paint(Node* root, Fn&& fn) {
+    if (!root) return 0;
+    std::vector<Material*> met;
+    auto visit = [&](auto&& self, Node* n) -> void {
+        if (auto* mi = dynamic_cast<MeshInstance*>(n)) {
+            Material* m = mi->active_material();
+            if (m && m->kind == Material::Kind::STANDARD && m->name == SettingsApply::PAINT_MATERIAL &&
+                std::find(met.begin(), met.end(), m) == met.end()) {
+                met.push_back(m);
+                // Remembered on the material itself the first time it is met, so no
+                // number of changes can drift from the colour it was built with.
+                if (!m->has_param(SettingsApply::FACTORY)) m->set_vec(SettingsApply::FACTORY, m->albedo);
+                if (!m->has_param(SettingsApply::FACTORY_SHINE))
+                    m->set_vec(SettingsApply::FACTORY_SHINE, {m->metallic, m->roughness, 0.0f, 0.0f});
+                fn(*m);
+            }
+        }
+        for (const auto& c : n->children())
+            self(self, c.get());
+    };
+    visit(visit, root);
+    return static_cast<int>(met.size());
+}
+
+} // namespace
+
+float SettingsApply::volume_db(int percent) {
+    const double v = std::max(double(percent) / 100.0, 0.0001);
+    return static_cast<float>(20.0 * std::log10(v));
+}
+
+void SettingsApply::all(World& world) {
+    audio_buses();
+    route_audio(world);
+    for (const char* group : {"game/", "graphics/", "display/", "audio/", "controls/", "world/", "hud/", "vehicle/"}) {
+        const std::string g = group;
+        if (g == "graphics/")
+            graphics(world);
+        else if (g == "display/")
+            display(world, "");
+        else if (g == "world/")
+            game_world(world, "");
+        else
+            one(world, g);
+    }
+}
+
+void SettingsApply::audio_buses() {
+    AudioServer& a = AudioServer::main();
+    for (const char* b : BUSES)
+        if (a.bus_index(b) < 0) a.add_bus(b, AudioServer::MASTER);
+}
+
+void SettingsApply::route_audio(World& world) {
+    // The world's own players first; the engine, wind and birds players join these
+    // lines with the sound of the ride.
+    if (world.horn_player) world.horn_player->set_bus("Vehicle");
+    for (AudioPlayer* p : world.sfx_players)
+        if (p) p->set_bus("Effects");
+    route_under(world.temple, "Music", false);
+    route_under(world.landslide, "Effects", false);
+    route_under(world.traffic, "Effects", false);
+    route_under(world.wildlife, "Ambience", false);
+    // Whatever is still on "Master" is an effect; players already routed stay.
+    route_under(&world, "Effects", true);
+}
+
+void SettingsApply::audio(World& world) {
+    audio_buses();
+    if (!world.settings) return;
+    AudioServer& a = AudioServer::main();
+    for (const auto& [bus, key] : BUS_KEY) {
+        if (a.bus_index(bus) < 0) continue;
+        const int percent = world.settings->geti(key);
+        // The master bus is never muted by its slider: the focus mute owns it.
+        if (std::string(bus) != AudioServer::MASTER) a.set_bus_mute(bus, percent <= 0);
+        a.set_bus_volume_db(bus, volume_db(percent));
+    }
+    world.apply_focus_mute();
+}
+
+void SettingsApply::controls(World& world) {
+    if (!world.settings) return;
+    const GameSettings& s = *world.settings;
+    for (Vehicle* v : {world.car, world.bike}) {
+        if (!v) continue;
+        v->steer_response = float(s.geti("controls/steer_response")) / 100.0f;
+        v->auto_drive = s.getb("controls/auto_drive");
+        v->auto_speed = float(s.geti("controls/auto_speed")) / 3.6f;
+    }
+    if (world.cam) {
+        world.cam->look_sens = float(s.geti("controls/look_sens")) / 100.0f;
+        world.cam->invert_y = s.getb("controls/invert_y");
+        world.cam->follow_scale = FOLLOW[clamped(s, "controls/camera_follow", 2)];
+        world.cam->base_fov = float(s.geti("controls/fov"));
+    }
+    // The touch controls take their size, opacity and tilt steering here once they
+    // are part of the game (world.touch stays null until then).
+    world.speed_mph = s.geti("controls/speed_unit") == 1;
+}
+
+void SettingsApply::game_world(World& world, const std::string& key) {
+    if (!world.settings) return;
+    const GameSettings& s = *world.settings;
+    const bool all = key.empty();
+    if (all || key == "world/day_length") {
+        const int d = clamped(s, "world/day_length", 4);
+        world.time_stands_still = d >= 4;
+        world.day_length_sec = DAY_SECONDS[std::min(d, 3)];
+    }
+    // The weather, the traffic, the landslides and the wildlife take "world/weather",
+    // "world/traffic", "world/landslides" and "world/animals" here as each of them
+    // joins the game; until then there is nothing to tell.
+}
+
+void SettingsApply::hud(World& world) { world.apply_hud_settings(); }
+
+int SettingsApply::paint(Node* root, const PaintColour* colour) {
+    return each_paint(root, [&](Material& m) {
+        if (colour && !colour->factory)
+            m.albedo = {colour->r, colour->g, colour->b, m.albedo.a};
+        else
+            m.albedo = m.get_vec(FACTORY, m.albedo);
+    });
+}
+
+int SettingsApply::finish(Node* root, const ShopCatalog::Item& f) {
+    return each_paint(root, [&](Material& m) {
+        if (f.empty()) {
+            const glm::vec4 shine = m.get_vec(FACTORY_SHINE, {m.metallic, m.roughness, 0, 0});
+            m.metallic = shine.x;
+            m.roughness = shine.y;
+        } else {
+            m.albedo = {f.col.r, f.col.g, f.col.b, m.albedo.a};
+            m.metallic = f.metal;
+            m.roughness = f.rough;
+        }
+    });
+}
+
+void SettingsApply::vehicle(World& world) {
+    if (!world.settings) return;
+    const GameSettings& s = *world.settings;
+    if (world.car && world.car->model)
+        paint(world.car->model,
+              &GameSettings::CAR_PAINTS[clamped(s, "vehicle/car_color", GameSettings::PAINT_COUNT - 1)]);
+    if (world.bike && world.bike->model)
+        paint(world.bike->model,
+              &GameSettings::BIKE_PAINTS[clamped(s, "vehicle/bike_color", GameSettings::PAINT_COUNT - 1)]);
+    world.apply_shop_look(false);
+    world._update_name_plates();
+    world.engine_tone = ENGINE_TONE[clamped(s, "vehicle/engine_tone", 2)];
+    world.horn_pitch = HORN_PITCH[clamped(s, "vehicle/horn", 3)];
+    if (world.horn_player) world.horn_player->set_pitch_scale(world.horn_pitch);
+    const float* lamp = HEADLIGHT[clamped(s, "vehicle/headlight", 2)];
+    for (Vehicle* v : {world.car, world.bike})
+        if (v)
+            for (Light* l : v->headlights)
+                if (l) l->color = {lamp[0], lamp[1], lamp[2]};
 }
 
 } // namespace hv

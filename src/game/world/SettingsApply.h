@@ -1,8 +1,10 @@
 #pragma once
+#include <array>
 #include <string>
 
 #include <glm/glm.hpp>
 
+#include "game/economy/ShopCatalog.h"
 #include "game/world/GameSettings.h"
 
 namespace hv {
@@ -39,7 +41,6 @@ public:
     static void graphics(World& world);
     // "world/day_length": real seconds per game day, or time standing still.
     static void day_length(World& world);
-    static constexpr float DAY_SECONDS[4] = {300.0f, 600.0f, 1200.0f, 2400.0f};
     // The window: "display/resolution" and "display/fullscreen" (size and mode),
     // "display/vsync", "display/fps_limit"; an empty key applies them all.
     static void display(World& world, const std::string& key);
@@ -53,6 +54,54 @@ public:
     // Detail distance k (1 = as built) on every object batch under `root`; the
     // answer is how many batches have a draw range to scale.
     static int scale_draw_ranges(Node* root, float k);
+
+    // --- every other group
+    // The buses made under "Master", and the volume setting of each bus ("Master" first).
+    static constexpr std::array<const char*, 5> BUSES = {"Music", "Vehicle", "Ambience", "Effects", "UI"};
+    static constexpr std::array<std::array<const char*, 2>, 6> BUS_KEY = {{{"Master", "audio/master"},
+                                                                           {"Music", "audio/music"},
+                                                                           {"Vehicle", "audio/vehicle"},
+                                                                           {"Ambience", "audio/ambience"},
+                                                                           {"Effects", "audio/effects"},
+                                                                           {"UI", "audio/ui"}}};
+    // Real seconds per game day by "world/day_length" 0..3 (4: time stands still).
+    static constexpr float DAY_SECONDS[4] = {300.0f, 600.0f, 1200.0f, 2400.0f};
+    // Chase camera follow scale by "controls/camera_follow": Loose, Normal, Tight.
+    static constexpr float FOLLOW[3] = {1.45f, 1.0f, 0.62f};
+    // Traffic density by "world/traffic": None, Light, Normal.
+    static constexpr float TRAFFIC[3] = {0.0f, 0.5f, 1.0f};
+    static constexpr float ENGINE_TONE[3] = {1.0f, 0.84f, 1.18f};
+    static constexpr float HORN_PITCH[4] = {1.0f, 0.8f, 1.26f, 0.62f};
+    static constexpr float HEADLIGHT[3][3] = {{1.0f, 0.94f, 0.82f}, {0.86f, 0.92f, 1.0f}, {1.0f, 0.86f, 0.42f}};
+    // What a paint material remembers of itself as built (named parameters on it).
+    static constexpr const char* FACTORY = "factory";
+    static constexpr const char* FACTORY_SHINE = "factory_shine";
+    static constexpr const char* PAINT_MATERIAL = "Paint";
+
+    // Every setting: the buses and their routing, then each group in turn.
+    static void all(World& world);
+    // Adds the buses of BUSES that are missing, each sending into "Master".
+    static void audio_buses();
+    // Puts every sound player of the world on its bus (once, as part of `all`).
+    static void route_audio(World& world);
+    // Every bus's volume and mute, then the focus mute.
+    static void audio(World& world);
+    // Steering, auto drive, the camera, the touch controls and the speed unit.
+    static void controls(World& world);
+    // Day length, weather, traffic, landslides, animals; an empty key applies them all.
+    static void game_world(World& world, const std::string& key);
+    // Minimap and key hints.
+    static void hud(World& world);
+    // Paint, shop finish, name plates, engine tone, horn and headlamps.
+    static void vehicle(World& world);
+    // Sets the colour of every "Paint" material under root (none: the colour it was
+    // built with); the answer is how many materials were met.
+    static int paint(Node* root, const PaintColour* colour);
+    // Puts a shop finish on every "Paint" material under root, or takes it off
+    // (an empty item): metal and roughness come back, the colour stays.
+    static int finish(Node* root, const ShopCatalog::Item& finish);
+    // Bus volume in decibels for a setting in percent (0 % is -80 dB).
+    static float volume_db(int percent);
 };
 
 } // namespace hv

@@ -5,6 +5,7 @@
 
 #include "engine/core/SceneTree.h"
 #include "game/world/Lang.h"
+#include "game/world/SettingsApply.h"
 #include "game/world/World.h"
 
 namespace hv {
@@ -59,7 +60,8 @@ void World::ready() {
     // Before the loading screen exists, so its very first frame is in the player's language.
     Lang::set_language(settings->geti("game/language"));
     _load_progress();
-    _apply_display();
+    // The saved window: size and mode, vsync and the frame cap, before the first frame.
+    SettingsApply::display(*this, "");
     if (is_running_scene())
         _boot_staged();
     else
@@ -79,14 +81,14 @@ void World::_load_settings() {
     quality_choice = quality_choice_of(settings->geti("graphics/preset"));
 }
 
-void World::_save_settings() {
-    if (!settings) return;
+bool World::_save_settings() {
+    if (!settings) return false;
     PlayerRecord player;
     player.name = player_name;
     player.vehicle = vehicle_choice;
     player.character = character_choice;
     player.mp_url = mp_url;
-    settings->save_file(player);
+    return settings->save_file(player);
 }
 
 void World::set_time_of_day(float hour) {

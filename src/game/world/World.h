@@ -369,9 +369,7 @@ public:
     void _find_viewpoint();
     // Shows the message when the toast on show ends, or now when it has little time left.
     void toast_after(const std::string& msg);
-    bool playing() const {
-        return state == State::DRIVING || state == State::ONFOOT || state == State::BOAT;
-    }
+    bool playing() const { return state == State::DRIVING || state == State::ONFOOT || state == State::BOAT; }
     // What F does while playing: get out, get in, take or leave a boat.
     void _f_action();
     void _on_pose_button(int n);
@@ -477,6 +475,26 @@ public:
     // Refreshes the title screen's texts that follow the window (its full-screen button).
     void _sync_title_display();
 
+    // --- the menus over the game: settings and pause, controls list, portrait gate
+    // Whether the game's window has the focus (true at start).
+    bool focused = true;
+    // The frame-rate line: made on first need once the HUD stands, shown or hidden.
+    void set_fps_counter(bool on);
+    // The minimap and the key-hint line as the "hud" settings say.
+    void apply_hud_settings();
+    // Remembers the focus and mutes the master bus while away when the setting asks.
+    void set_focus(bool on);
+    void apply_focus_mute();
+    // Re-texts what does not follow a language change by itself.
+    void on_language_changed();
+    // Writes the HUD's lines again at once (they are otherwise rewritten by the frame).
+    void _retext_hud();
+    // The pointer captured for the camera while driving; freed on menus and the title.
+    void _capture_mouse(bool on);
+    // Makes the controls list and the portrait gate (with the title) and the settings menu.
+    void _build_menus();
+    void _build_settings_menu();
+
     // --- the player's vehicles, their plates, the driver and the camera
     std::vector<NamePlate*> name_plates;
     // The effect the last landing or crash of the vehicle in use asked for ("" for none).
@@ -555,7 +573,8 @@ public:
     void _on_update_checked(const std::string& kind);
     void _ensure_actions();
     void _load_settings();
-    void _save_settings();
+    // False when the file could not be written; the values in memory stay in force.
+    bool _save_settings();
     void _load_progress();
     // Once the road is read: a saved distance beyond its end is replaced by the saved place's.
     void _check_progress_against_road();

@@ -10,6 +10,7 @@
 #include "game/world/BootScreen.h"
 #include "game/world/SettingsApply.h"
 #include "game/update/Updater.h"
+#include "game/world/SettingsApply.h"
 #include "game/world/World.h"
 #include "game/terrain/RoadView.h"
 #include "game/terrain/TerrainBody.h"
@@ -187,9 +188,13 @@ void World::_boot_vehicles() {
 void World::_build_ui() { _build_hud(); }
 void World::_boot_online() {}
 void World::_boot_temple() {}
-void World::_boot_places() { _build_account(); }
+void World::_boot_places() {
+    _build_account();
+    _build_settings_menu();
+}
 
 void World::_boot_finish() {
+    SettingsApply::all(*this);
     _apply_quality();
     SettingsApply::day_length(*this);
     set_time_of_day(TITLE_HOUR);

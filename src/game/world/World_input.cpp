@@ -209,7 +209,4 @@ void World::set_auto_drive(bool on) {
     }
 }
 
-// The pause menu opens over the drive once the settings menu is part of the game.
-void World::open_pause_menu() {}
-
 } // namespace hv

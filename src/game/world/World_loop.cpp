@@ -48,6 +48,11 @@ void World::process(double dt) {
     // While booting the loading screen owns the frame; pausing stops this node by its
     // process mode, which freezes the toasts, the autosave and the HUD lines with it.
     if (!is_booted()) return;
+    // The frame-rate line reads this: a short running mean of the frames' rate.
+    if (dt > 1e-6 && std::isfinite(dt)) {
+        const float rate = static_cast<float>(1.0 / dt);
+        fps_now = fps_now > 0.0f ? fps_now + (rate - fps_now) * 0.1f : rate;
+    }
     _frame(static_cast<float>(dt));
 }
 

@@ -38,6 +38,8 @@ void World::begin_drive() {
     _park_bike();
     _audio_start();
     _update_driver();
+    // The mouse looks round the vehicle from here; Esc (the pause menu) frees it.
+    _capture_mouse(true);
 }
 
 void World::start_intro() {
@@ -82,6 +84,7 @@ void World::_to_title() {
     _audio_stop();
     _park_bike();
     _update_driver();
+    _capture_mouse(false);
 }
 
 void World::switch_vehicle() {

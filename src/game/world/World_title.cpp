@@ -30,8 +30,9 @@ void World::_build_title() {
         title_layer->tree_exiting.connect([this]() { title_layer = nullptr; }, life());
         title_layer->setup(this);
     }
-    // The controls help, the underwater view, the portrait gate and the big map join
-    // here, in that order after the title screen, as each becomes part of the game.
+    // The controls help and the portrait gate; the underwater view and the big map
+    // join here, in their order, as each becomes part of the game.
+    _build_menus();
     _title_enter();
 }
 
@@ -64,14 +65,11 @@ void World::_title_camera(double /*dt*/) {
 }
 
 // --- openers ---------------------------------------------------------------------
-// The shop, the pause menu, the controls help, the settings screen and the photo
-// gallery each arrive with their own screens; until then their openers have
-// nothing to open.
+// The shop and the photo gallery arrive with their own screens; until then their
+// openers have nothing to open. The settings, pause and controls openers live
+// with the menus (World_menus.cpp).
 
 void World::open_shop(const std::string& /*tab*/) {}
-void World::open_game_settings() {}
-void World::open_controls() {}
-void World::open_settings() {}
 void World::open_gallery() {}
 void World::close_gallery() {}
 

@@ -73,7 +73,7 @@ std::string without_placeholders(const std::string& s) {
 }
 
 // Latin words a Hindi row may keep: the names printed on the keys (single letters too).
-const std::set<std::string> KEY_NAMES = {"Shift", "WASD", "Enter", "Esc", "Space"};
+const std::set<std::string> KEY_NAMES = {"Shift", "Ctrl", "WASD", "Enter", "Esc", "Space"};
 bool is_key_name(const std::string& w) { return KEY_NAMES.count(w) || (w.size() == 1 && w[0] >= 'A' && w[0] <= 'Z'); }
 
 size_t count_of(const std::string& s, const std::string& part) {
@@ -87,7 +87,7 @@ size_t count_of(const std::string& s, const std::string& part) {
 
 TEST_F(LangTest, EveryRowHasAllThreeLanguagesInTheirScriptsAndTheKeysPlaceholders) {
     const auto& rows = Lang::table();
-    EXPECT_EQ(rows.size(), 264u);
+    EXPECT_EQ(rows.size(), 317u);
     std::set<std::string> keys;
     for (const Lang::Row& r : rows) {
         const std::string key = r.key, hi = r.hindi, hl = r.hinglish;

@@ -1,0 +1,147 @@
+// The world's side of the menus over the game: making the settings and pause
+// menu, the controls list and the portrait gate, their openers, the HUD settings
+// and the frame-rate line, the focus mute, the pointer capture of the drive and
+// the refresh of everything on screen after a change of language.
+#include "engine/audio/AudioServer.h"
+#include "engine/core/SceneTree.h"
+#include "engine/platform/Platform.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/UiLayer.h"
+#include "game/menus/ControlsHelp.h"
+#include "game/menus/RotateGate.h"
+#include "game/menus/SettingsMenu.h"
+#include "game/menus/TitleScreen.h"
+#include "game/world/Lang.h"
+#include "game/world/World.h"
+
+namespace hv {
+
+namespace {
+
+const glm::vec4 FPS_GREEN{0.75f, 1.0f, 0.75f, 1.0f};
+
+} // namespace
+
+void World::_build_menus() {
+    if (!controls_help) {
+        auto* help = static_cast<ControlsHelp*>(add_child(std::make_unique<ControlsHelp>()));
+        controls_help = help;
+        help->tree_exiting.connect([this]() { controls_help = nullptr; }, life());
+        help->setup(this);
+    }
+    if (!rotate_gate) {
+        auto* gate = static_cast<RotateGate*>(add_child(std::make_unique<RotateGate>()));
+        rotate_gate = gate;
+        gate->tree_exiting.connect([this]() { rotate_gate = nullptr; }, life());
+        gate->setup(this);
+    }
+}
+
+void World::_build_settings_menu() {
+    if (settings_menu || !settings) return;
+    settings_menu = static_cast<SettingsMenu*>(add_child(std::make_unique<SettingsMenu>()));
+    settings_menu->tree_exiting.connect([this]() { settings_menu = nullptr; }, life());
+    settings_menu->setup(this, settings.get());
+    // The touch controls' settings action; the HUD's gear button of the shop's row calls the same.
+    hud_actions["settings"] = [this]() {
+        play_click();
+        open_game_settings();
+    };
+}
+
+// --- openers
+
+void World::open_settings() {
+    if (settings_menu) settings_menu->open_settings();
+}
+
+void World::open_controls() {
+    if (auto* help = dynamic_cast<ControlsHelp*>(controls_help)) help->open();
+}
+
+void World::open_pause_menu() {
+    if (!settings_menu) return;
+    if (state != State::DRIVING && state != State::ONFOOT) return;
+    // The temple's television and the touch controls let go here once they are part of the game.
+    settings_menu->open_pause();
+}
+
+void World::open_game_settings() {
+    open_pause_menu();
+    if (settings_menu && settings_menu->is_open()) settings_menu->_show_settings(false);
+}
+
+// --- the HUD settings and the frame-rate line
+
+void World::set_fps_counter(bool on) {
+    if (!fps_label) {
+        if (!hud) return;
+        auto l = _mk_label(13, FPS_GREEN);
+        l->set_name("FrameRate");
+        l->auto_translate = false;
+        fps_label = static_cast<Label*>(hud->add_child(std::move(l)));
+        fps_label->set_anchors_preset(Control::Preset::TOP_LEFT);
+        fps_label->set_offsets({12, 44, 140, 64});
+        fps_label->tree_exiting.connect([this]() { fps_label = nullptr; }, life());
+    }
+    fps_label->set_visible(on);
+    if (on && fps_label->text.empty()) fps_label->text = "0 fps";
+}
+
+void World::apply_hud_settings() {
+    if (!settings) return;
+    if (minimap_panel) minimap_panel->set_visible(settings->getb("hud/minimap"));
+    if (help_label) help_label->set_visible(settings->getb("hud/key_hints") && !touch_wanted());
+}
+
+// --- focus
+
+void World::set_focus(bool on) {
+    focused = on;
+    apply_focus_mute();
+    // Away from the window the pointer is the desktop's again; back in a drive it looks round once more.
+    const bool paused = tree() && tree()->is_paused();
+    if (!on)
+        _capture_mouse(false);
+    else if (state == State::DRIVING && !paused)
+        _capture_mouse(true);
+}
+
+void World::apply_focus_mute() {
+    const bool mute = !focused && settings && settings->getb("audio/mute_unfocused");
+    AudioServer::main().set_bus_mute(AudioServer::MASTER, mute);
+}
+
+void World::_capture_mouse(bool on) {
+    Platform* p = Platform::current();
+    if (p && p->has_window()) p->set_mouse_captured(on);
+}
+
+// --- language
+
+void World::_retext_hud() {
+    if (playing() && active_vehicle) {
+        // Due at once: the place, distance and next-viewpoint lines are rewritten now.
+        _place_t = 0.0f;
+        _update_play_lines(0.0f);
+    }
+    _update_vehicle_label();
+    if (mode_button) {
+        const bool touch_shown = touch_wanted();
+        const char* what = state == State::DRIVING ? "Get Out" : state == State::BOAT ? "Step ashore" : "Get in / Boat";
+        mode_button->text = Lang::t(what) + (touch_shown ? "" : " (F)");
+    }
+}
+
+void World::on_language_changed() {
+    // The touch controls redraw their captions here once they are part of the game.
+    if (title_layer) title_layer->refresh();
+    _retext_hud();
+    // The stall signs of the group "roadside_signs" take their English text's
+    // translation here once the roadside stalls stand.
+    if (settings_menu) settings_menu->retext();
+    if (auto* gate = dynamic_cast<RotateGate*>(rotate_gate)) gate->rebuild();
+}
+
+} // namespace hv
