@@ -83,6 +83,8 @@ public:
     std::vector<float> road_cumdist;
     float road_total = 0.0f;
     std::vector<float> mall_cumdist;
+    // Each place's Devanagari name by its English one (places.json "name_hi").
+    std::map<std::string, std::string> place_names_hi;
 
     void _load_data();
     static std::vector<float> _cumdist(const std::vector<glm::vec3>& points);
@@ -287,6 +289,10 @@ public:
     void _update_vehicle_label();
     void _update_next_vp_label();
     std::string _place_name(const glm::vec3& pos) const;
+    // A place or region name as the HUD, toasts and maps show it: Devanagari in
+    // Hindi (the place's own name_hi, or the region's row of the table), the
+    // Latin name in English and Hinglish.
+    std::string place_text(const std::string& name) const;
     // Shows a message on the toast line: translated, its text escaped so nothing in it
     // reads as markup, then the coin pictures put in.
     void _show_toast_line(const std::string& msg);
@@ -359,9 +365,7 @@ public:
     void _find_viewpoint();
     // Shows the message when the toast on show ends, or now when it has little time left.
     void toast_after(const std::string& msg);
-    bool playing() const {
-        return state == State::DRIVING || state == State::ONFOOT || state == State::BOAT;
-    }
+    bool playing() const { return state == State::DRIVING || state == State::ONFOOT || state == State::BOAT; }
     // What F does while playing: get out, get in, take or leave a boat.
     void _f_action();
     void _on_pose_button(int n);

@@ -46,9 +46,11 @@ void anchor(Control* c, Control::Preset at, float l, float t, float r, float b) 
     c->set_offsets({l, t, r, b});
 }
 
+// Latin letters only: a Devanagari name has no capitals, and its bytes must pass
+// through untouched whatever the C locale says.
 std::string upper(std::string s) {
     for (char& ch : s)
-        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
     return s;
 }
 
@@ -123,11 +125,21 @@ std::string World::_place_name(const glm::vec3& pos) const {
     return "Uttarakhand Hills";
 }
 
+std::string World::place_text(const std::string& name) const {
+    if (Lang::current() == 1) {
+        auto it = place_names_hi.find(name);
+        if (it != place_names_hi.end()) return it->second;
+    }
+    return Lang::t(name);
+}
+
 void World::_update_vehicle_label() {
     if (!vehicle_label) return;
-    const std::string mine = active_vehicle ? upper(VehicleCatalog::spec(active_vehicle->model_id).name) : "4x4 SUV";
+    // Names are translated before the capitals, so the table's rows still match.
+    const std::string mine =
+        active_vehicle ? upper(Lang::t(VehicleCatalog::spec(active_vehicle->model_id).name)) : Lang::t("4x4 SUV");
     const Vehicle* other_v = active_vehicle == car ? bike : car;
-    const std::string other = other_v ? VehicleCatalog::spec(other_v->model_id).short_name : "bike";
+    const std::string other = Lang::t(other_v ? VehicleCatalog::spec(other_v->model_id).short_name : "bike");
     vehicle_label->text = touch_wanted() ? Lang::tf("%s  •  SWAP for the %s", {mine, other})
                                          : Lang::tf("%s — press V for the %s", {mine, other});
 }
@@ -141,7 +153,7 @@ void World::_update_next_vp_label() {
         if (rd - d > 25.0f && (!best || rd < best->road_dist)) best = &vp;
     }
     next_vp_label->text =
-        best ? Lang::tf("Next viewpoint: %s • %.1f km", {best->name, (best->road_dist - d) / 1000.0f}) : "";
+        best ? Lang::tf("Next viewpoint: %s • %.1f km", {place_text(best->name), (best->road_dist - d) / 1000.0f}) : "";
 }
 
 void World::_on_touch_action(const std::string& id) {

@@ -155,11 +155,11 @@ void World::_update_play_lines(float dt) {
     if (period_due(_place_t, dt, PLACE_PERIOD)) {
         const glm::vec3 at = place_of(active_vehicle);
         const bool map_shown = minimap_panel && minimap_panel->visible();
-        if (place_label) place_label->text = _place_name(at);
+        if (place_label) place_label->text = place_text(_place_name(at));
         if (dest_label) {
             const float km = km_to_nainital();
             dest_label->text = km < 0.15f ? Lang::t("You have reached Nainital")
-                                          : Lang::tf("%s  •  %.1f km left", {std::string("Nainital"), km});
+                                          : Lang::tf("%s  •  %.1f km left", {place_text("Nainital"), km});
             dest_label->set_visible(map_shown);
         }
         // The next named stop comes from the place boards once they stand by the road.
@@ -220,7 +220,7 @@ void World::_find_viewpoint() {
     }
     if (!prompt_label) return;
     if (current_vp) {
-        prompt_label->text = Lang::tf("Press E — %s viewpoint", {current_vp->name});
+        prompt_label->text = Lang::tf("Press E — %s viewpoint", {place_text(current_vp->name)});
         prompt_label->show();
     } else {
         prompt_label->hide();

@@ -103,7 +103,7 @@ void World::switch_vehicle() {
     if (driver) driver->attach(to);
     _update_driver();
     play_click();
-    toast(Lang::t("Switched to the ") + VehicleCatalog::spec(to->model_id).short_name);
+    toast(Lang::t("Switched to the ") + Lang::t(VehicleCatalog::spec(to->model_id).short_name));
 }
 
 void World::open_account() {}
@@ -116,7 +116,7 @@ void World::_build_account() {
     journey->tree_exiting.connect([this]() { journey = nullptr; }, life());
     journey->place_reached.connect(
         [this](std::string name, double secs) {
-            toast(Lang::tf("Reached %s  •  %s", {name, Journey::clock(secs)}));
+            toast(Lang::tf("Reached %s  •  %s", {place_text(name), Journey::clock(secs)}));
         },
         life());
     journey->climb_finished.connect(

@@ -244,6 +244,49 @@ TEST_F(HudWorld, PlaceNamesAndVehicleLine) {
     EXPECT_EQ(world->vehicle_label->text, "ROADSTER  •  SWAP for the 4x4");
 }
 
+// In Hindi the HUD names places in Devanagari (the town's own name from the
+// place data, the regions from the table) and the vehicle line is Hindi through
+// and through; Hinglish keeps the Latin names.
+TEST_F(HudWorld, HindiShowsPlacesAndVehiclesInDevanagari) {
+    if (!baked.have_world()) GTEST_SKIP() << "no baked world data";
+    world->_load_data();
+    Vehicle* car = vehicle("Car", "suv");
+    Vehicle* bike = vehicle("Bike", "roadster");
+    world->car = world->active_vehicle = car;
+    world->bike = bike;
+    struct Case {
+        int lang;
+        const char* place;
+        const char* shown;
+    };
+    const Case places[] = {
+        {1, "Nainital", "नैनीताल"},
+        {1, "Kathgodam • Terai Plain", "काठगोदाम • तराई का मैदान"},
+        {1, "The Climb • NH-109", "चढ़ाई • एनएच-109"},
+        {1, "Uttarakhand Hills", "उत्तराखंड की पहाड़ियाँ"},
+        {1, "Jeolikote", "ज्योलीकोट"},
+        {2, "Nainital", "Nainital"},
+        {2, "Jeolikote", "Jeolikote"},
+        {2, "Kathgodam • Terai Plain", "Kathgodam • Terai ka maidaan"},
+        {0, "Nainital", "Nainital"},
+    };
+    for (const Case& c : places) {
+        Lang::set_language(c.lang);
+        EXPECT_EQ(world->place_text(c.place), c.shown) << c.place << " in " << c.lang;
+    }
+
+    Lang::set_language(1);
+    world->_update_vehicle_label();
+    EXPECT_EQ(world->vehicle_label->text, "4×4 एसयूवी — बाइक के लिए V दबाएँ");
+    world->active_vehicle = bike;
+    world->_update_vehicle_label();
+    EXPECT_EQ(world->vehicle_label->text, "रोडस्टर — एसयूवी के लिए V दबाएँ");
+    Lang::set_language(2);
+    world->active_vehicle = car;
+    world->_update_vehicle_label();
+    EXPECT_EQ(world->vehicle_label->text, "4X4 SUV — bike ke liye V dabao");
+}
+
 TEST_F(HudWorld, ButtonsAndTheCornerMapRunTheirActions) {
     std::vector<std::string> ran;
     for (const char* id : {"f", "back_to_road", "pose3", "big_map"})
