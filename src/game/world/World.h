@@ -310,6 +310,8 @@ public:
     float _drive_hour = 10.0f;
     bool _journey_fresh = true;
     bool _journey_was_driving = false;
+    // The "stuck" hint is shown once each time the vehicle gets stuck.
+    bool _stuck_told = false;
     glm::vec3 progress_pos{0.0f};
     float progress_yaw = 0.0f;
     glm::vec3 spawn_point{0.0f};

@@ -51,6 +51,10 @@ void World::_load_progress() {
     progress_yaw = read_number(file, "yaw");
     progress_road_dist = read_number(file, "road_dist");
     has_progress = progress_road_dist > RESUME_MIN_DIST;
+    // The ride goes on in the vehicle it was saved in (V may have swapped it after
+    // the setup screen's choice); the setup screen still lets the player pick again.
+    const std::string saved_in = file.get_value("progress", "vehicle").as_string("");
+    if (has_progress && (saved_in == "bike" || saved_in == "car")) vehicle_choice = saved_in;
 }
 
 void World::clear_progress() {

@@ -1,7 +1,7 @@
 // A ride from the title into the drive and back, the swap between the 4x4 and
 // the bike on the road, and the travel log that every frame of driving feeds.
-// Pieces whose objects arrive later (the intro cutscene, the chase camera,
-// sounds, the relay room, the account) join these steps with their own work.
+// Pieces whose objects arrive later (the intro cutscene, sounds, the relay
+// room, the account) join these steps with their own work.
 #include <cmath>
 
 #include "engine/ui/Label.h"
