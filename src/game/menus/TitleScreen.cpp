@@ -68,6 +68,8 @@ void slim_glass(KitButton* b, float side, float fill) {
     UiKit::paint(b, "glass");
     b->pad = side;
     b->clip_text = true;
+    // The cells are a third of the menu wide; a longer translation is drawn smaller.
+    b->shrink_to_fit = true;
     b->font = UiKit::font(0.15f, 1);
     const float fills[] = {fill, std::min(fill + 0.22f, 0.92f), std::min(fill + 0.28f, 0.95f), fill};
     StyleBoxFlat* styles[] = {&b->style_normal, &b->style_hover, &b->style_pressed, &b->style_disabled};

@@ -79,14 +79,19 @@ protected:
         world->_update_vehicle_label();
         world->_update_next_vp_label();
         world->speed_label->text = Lang::fill("%d km/h", {62});
-        world->place_label->text = world->_place_name(pos);
-        world->dest_label->text = Lang::tf("%s  •  %.1f km left", {"Nainital", world->km_to_nainital()});
-        world->next_label->text = Lang::tf("Next: %s  •  %s", {"Jeolikote", Lang::fill("%.1f km", {3.4})});
+        // Place and region names as the loop writes them: Devanagari in Hindi.
+        world->place_label->text = world->place_text(world->_place_name(pos));
+        world->dest_label->text =
+            Lang::tf("%s  •  %.1f km left", {world->place_text("Nainital"), world->km_to_nainital()});
+        world->next_label->text =
+            Lang::tf("Next: %s  •  %s", {world->place_text("Jeolikote"), Lang::fill("%.1f km", {3.4})});
+        place_text = world->place_label->text;
+        dest_text = world->dest_label->text;
         world->clock_label->text = "14:20";
         world->player_label->text = world->player_name;
         // What the main loop writes: the translated Get Out text, and a toast filled after translating.
         world->mode_button->text = "  " + Lang::t("Get Out") + " (F)  ";
-        world->_show_toast_line(Lang::tf("First visit to %s", {"Jeolikote"}));
+        world->_show_toast_line(Lang::tf("First visit to %s", {world->place_text("Jeolikote")}));
         world->minimap->player_pos = pos;
         world->minimap->player_fwd = {0.0f, 0.0f, -1.0f};
         world->minimap->has_player = true;
@@ -103,7 +108,8 @@ protected:
             tree.iteration_dt(SceneTree::PHYSICS_DT);
         rects = {world->minimap_panel->global_rect(), world->speed_label->global_rect(),
                  world->dest_label->global_rect(),    world->help_label->global_rect(),
-                 world->mode_button->global_rect(),   world->toast_label->global_rect()};
+                 world->mode_button->global_rect(),   world->toast_label->global_rect(),
+                 world->place_label->global_rect()};
         tree.set_draw_handler(nullptr);
         holder->queue_free();
         tree.iteration_dt(SceneTree::PHYSICS_DT);
@@ -125,7 +131,8 @@ protected:
             map.places.push_back(pl);
         }
     }
-    std::vector<glm::vec4> rects; // map panel, speed, distance line, key help, Get Out, toast
+    std::vector<glm::vec4> rects; // map panel, speed, distance line, key help, Get Out, toast, place line
+    std::string place_text, dest_text;
 };
 
 } // namespace
@@ -142,6 +149,7 @@ TEST_F(HudScreenshot, DrivingInEnglishAndHindi) {
 
     const Image en = drive_and_draw(drawer, canvas);
     const std::vector<glm::vec4> en_rects = rects;
+    const std::string en_place = place_text;
     // The world puts the player's language in force from the settings file.
     ASSERT_TRUE(UserDir::write("settings.cfg", "[game]\nlanguage=1\n"));
     const Image hi = drive_and_draw(drawer, canvas);
@@ -174,4 +182,9 @@ TEST_F(HudScreenshot, DrivingInEnglishAndHindi) {
     EXPECT_GT(differ(en_rects[4]), 100);
     EXPECT_GT(differ(en_rects[5]), 100);
     EXPECT_LT(differ(en_rects[0]), 50);
+    // The region header and the town in the distance line are Devanagari in Hindi.
+    EXPECT_GT(differ(en_rects[6]), 100);
+    EXPECT_EQ(en_place, "Uttarakhand Hills");
+    EXPECT_EQ(place_text, "उत्तराखंड की पहाड़ियाँ");
+    EXPECT_EQ(dest_text.rfind("नैनीताल  •  ", 0), 0u) << dest_text;
 }
