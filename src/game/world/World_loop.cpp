@@ -177,6 +177,9 @@ void World::_update_play_lines(float dt) {
         minimap->player_pos = place_of(active_vehicle);
         minimap->player_fwd = active_vehicle->forward_vec();
         minimap->has_player = true;
+        // The labels follow the language (Devanagari names in Hindi).
+        for (MinimapView::Place& pl : minimap->places)
+            pl.shown = place_text(pl.name);
         minimap->queue_redraw();
     }
 }

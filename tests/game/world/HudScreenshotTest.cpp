@@ -73,7 +73,8 @@ protected:
         vp.road_dist = world->_road_dist_of(vp.pos);
         world->viewpoints.push_back(vp);
         world->minimap->vp_positions = {vp.pos};
-        fill_places(*world->minimap);
+        // The corner map's places come from the place data with the HUD's build.
+        EXPECT_GT(world->minimap->places.size(), 10u);
 
         world->hud->set_visible(true);
         world->_update_vehicle_label();
@@ -115,22 +116,6 @@ protected:
         tree.iteration_dt(SceneTree::PHYSICS_DT);
         return shot;
     }
-    static void fill_places(MinimapView& map) {
-        std::string text;
-        if (!Vfs::main().read("data/places.json", text)) return;
-        const json doc = json::parse(text, nullptr, false);
-        if (!doc.is_object() || !doc.contains("places") || !doc["places"].is_array()) return;
-        for (const json& p : doc["places"]) {
-            if (!p.is_object()) continue;
-            MinimapView::Place pl;
-            pl.name = p.value("name", "");
-            pl.kind = p.value("kind", "");
-            pl.pos = {p.value("x", 0.0f), 0.0f, p.value("z", 0.0f)};
-            pl.off_m = p.value("off_m", 0.0f);
-            pl.board = p.value("board", false);
-            map.places.push_back(pl);
-        }
-    }
     std::vector<glm::vec4> rects; // map panel, speed, distance line, key help, Get Out, toast, place line
     std::string place_text, dest_text;
 };
@@ -168,8 +153,8 @@ TEST_F(HudScreenshot, DrivingInEnglishAndHindi) {
         EXPECT_GT(count_if(*img, en_rects[1], bright), 150); // "62 km/h"
         EXPECT_GT(count_if(*img, en_rects[3], [](glm::u8vec4 p) { return p.r > 180 && p.g > 180; }), 300);
     }
-    // The distance line, the key help, the Get Out button and the toast change with
-    // the language; the corner map does not.
+    // The distance line, the key help, the Get Out button, the toast and the
+    // corner map's place names change with the language.
     auto differ = [&](glm::vec4 r) {
         int n = 0;
         for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.w); ++y)
@@ -181,7 +166,7 @@ TEST_F(HudScreenshot, DrivingInEnglishAndHindi) {
     EXPECT_GT(differ(en_rects[3]), 100);
     EXPECT_GT(differ(en_rects[4]), 100);
     EXPECT_GT(differ(en_rects[5]), 100);
-    EXPECT_LT(differ(en_rects[0]), 50);
+    EXPECT_GT(differ(en_rects[0]), 50);
     // The region header and the town in the distance line are Devanagari in Hindi.
     EXPECT_GT(differ(en_rects[6]), 100);
     EXPECT_EQ(en_place, "Uttarakhand Hills");
