@@ -331,9 +331,8 @@ const std::vector<Lang::Row> ROWS = {
     {"Kathgodam • Terai Plain", "काठगोदाम • तराई का मैदान", "Kathgodam • Terai ka maidaan"},
     {"The Climb • NH-109", "चढ़ाई • एनएच-109", "Chadhai • NH-109"},
     {"Uttarakhand Hills", "उत्तराखंड की पहाड़ियाँ", "Uttarakhand ke pahad"},
-    {"Too steep to climb here — back out with S, or press R for the road",
-     "यहाँ चढ़ाई बहुत खड़ी है — S से पीछे निकलें, या सड़क के लिए R दबाएँ",
-     "Yahan chadhai bahut khadi hai — S se peeche niklo, ya sadak ke liye R dabao"},
+    {"Stuck — back out with S, or press R for the road", "फँस गए — S से पीछे निकलें, या सड़क के लिए R दबाएँ",
+     "Phans gaye — S se peeche niklo, ya sadak ke liye R dabao"},
     {"Open the map", "नक्शा खोलें", "Map kholo"},
     // Button captions carry their padding, and a key must match it.
     {"  Get Out (F)  ", "  उतरें (F)  ", "  Utro (F)  "},

@@ -150,9 +150,9 @@ void World::_update_play_lines(float dt) {
         }
     }
     if (fps_label && fps_label->visible()) fps_label->text = strf("%d fps", whole(fps_now));
-    // Held against a bank too steep to climb, the player hears why and how out.
+    // Held on the accelerator against a bank, a rock or a wall, the player hears how out.
     if (state == State::DRIVING && active_vehicle->stuck_t >= Vehicle::STUCK_HINT_S) {
-        if (!_stuck_told) toast("Too steep to climb here — back out with S, or press R for the road");
+        if (!_stuck_told) toast("Stuck — back out with S, or press R for the road");
         _stuck_told = true;
     } else if (active_vehicle->stuck_t == 0.0f) {
         _stuck_told = false;

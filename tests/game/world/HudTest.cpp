@@ -287,6 +287,32 @@ TEST_F(HudWorld, HindiShowsPlacesAndVehiclesInDevanagari) {
     EXPECT_EQ(world->vehicle_label->text, "4X4 SUV — bike ke liye V dabao");
 }
 
+// Held against something for a while, the driver is told once how to get out;
+// moving again (or letting go) clears it for the next time.
+TEST_F(HudWorld, StuckVehicleSaysHowToGetOutOnce) {
+    Vehicle* car = vehicle("Car", "suv");
+    world->car = world->active_vehicle = car;
+    world->state = World::State::DRIVING;
+    const std::string hint = "Stuck — back out with S, or press R for the road";
+    car->stuck_t = 1.0f;
+    world->_update_play_lines(1.0f / 60.0f);
+    EXPECT_FALSE(world->toast_label->visible());
+    car->stuck_t = Vehicle::STUCK_HINT_S;
+    world->_update_play_lines(1.0f / 60.0f);
+    ASSERT_TRUE(world->toast_label->visible());
+    EXPECT_NE(world->toast_label->text.find(hint), std::string::npos);
+    world->toast("Something else");
+    car->stuck_t = 3.0f;
+    world->_update_play_lines(1.0f / 60.0f);
+    EXPECT_EQ(world->toast_label->text.find(hint), std::string::npos) << "told once";
+    car->stuck_t = 0.0f;
+    world->_update_play_lines(1.0f / 60.0f);
+    car->stuck_t = 2.0f;
+    world->_update_play_lines(1.0f / 60.0f);
+    EXPECT_NE(world->toast_label->text.find(hint), std::string::npos) << "stuck again, told again";
+    world->state = World::State::TITLE;
+}
+
 TEST_F(HudWorld, ButtonsAndTheCornerMapRunTheirActions) {
     std::vector<std::string> ran;
     for (const char* id : {"f", "back_to_road", "pose3", "big_map"})
