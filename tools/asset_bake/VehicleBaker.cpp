@@ -387,7 +387,8 @@ bool build_jeep(GlbWriter& w) {
             marker(w, "DoorInnerR", door, vec3(-0.06f, 0.9f, len - 0.2f));
         }
     }
-    int sw = add_part(w, "SteeringWheel", -1, vec3(0.38f, 1.04f, -0.42f), steering_wheel(0.18f), rot_x(-0.6f));
+    // Close enough to the seat that every character reaches the rim seated.
+    int sw = add_part(w, "SteeringWheel", -1, vec3(0.38f, 1.08f, -0.35f), steering_wheel(0.18f), rot_x(-0.6f));
     marker(w, "GripL", sw, vec3(-0.17f, 0.04f, 0.0f));
     marker(w, "GripR", sw, vec3(0.17f, 0.04f, 0.0f));
     marker(w, "SeatDriver", -1, vec3(0.38f, 0.7f, 0.12f));

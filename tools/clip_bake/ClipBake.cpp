@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <map>
 
@@ -202,23 +203,24 @@ ClipData gait(float seconds, float amp, float knee, float lean, float arm_swing,
         return f;
     };
     ClipData c = make(n, true, fn, true);
-    // Travel: a planted foot moves back from +A to -A in half a cycle.
+    // How far the left foot is ahead of the hips, frame by frame: a planted foot
+    // moves back from the front of its stance to the back in half a cycle.
+    std::vector<float> lead(static_cast<size_t>(n));
     float front = -1e9f, back = 1e9f;
-    int lead = 0;
     for (int i = 0; i < n; ++i) {
-        Frame f = fn(float(i) / float(n));
-        auto p = ref().solve(f);
-        float dz = ref().z(p, "foot_l") - ref().z(p, "pelvis");
-        if (dz > front) {
-            front = dz;
-            lead = i;
-        }
-        back = std::min(back, dz);
+        auto p = ref().solve(fn(float(i) / float(n)));
+        lead[static_cast<size_t>(i)] = ref().z(p, "foot_l") - ref().z(p, "pelvis");
+        front = std::max(front, lead[static_cast<size_t>(i)]);
+        back = std::min(back, lead[static_cast<size_t>(i)]);
     }
-    float stride = front - back; // metres of one stance
-    c.speed = 2.0f * stride / (float(n) / FPS) / ref().hip_h;
-    c.phase0 = float(lead) / float(n);
-    c.cycles = 1;
+    // The keyed cycle steps on the spot. Walking for real, the hips move on by two
+    // stances a cycle, as a clip with root motion does: the bake then takes that
+    // travel out again and keeps it as the clip's speed, like any travelling clip.
+    const float per_frame = 2.0f * (front - back) / ref().hip_h / float(n);
+    for (int i = 0; i < n; ++i)
+        c.hips[static_cast<size_t>(i) * 3 + 2] += per_frame * float(i);
+    ClipBake::remove_travel(c);
+    ClipBake::measure_steps(c, lead);
     return c;
 }
 
@@ -265,6 +267,82 @@ const std::vector<std::string>& ClipBake::clip_names() {
         "idle",  "walk",   "jog",    "run",    "sit_idle", "sit_down", "stand_up", "wave",  "salute", "pray", "clap",
         "cheer", "dance1", "dance2", "dance3", "phone",    "text",     "drink",    "sleep", "swim",   "tread"};
     return names;
+}
+
+const std::vector<std::pair<std::string, std::string>>& ClipBake::titles() {
+    static const std::vector<std::pair<std::string, std::string>> t = {
+        {"idle", "Breathing Idle"},
+        {"walk", "Standard Walk"},
+        {"jog", "Jogging"},
+        {"run", "Standard Run"},
+        {"sit_idle", "Sitting Idle"},
+        {"sit_down", "Stand To Sit"},
+        {"stand_up", "Sit To Stand"},
+        {"wave", "Waving"},
+        {"salute", "Salute"},
+        {"pray", "Praying"},
+        {"clap", "Clapping"},
+        {"cheer", "Cheering"},
+        {"dance1", "Hip Hop Dancing"},
+        {"dance2", "Silly Dancing"},
+        {"dance3", "Samba Dancing"},
+        {"phone", "Talking On Phone"},
+        {"text", "Texting While Standing"},
+        {"drink", "Drinking"},
+        {"sleep", "Sleeping Idle"},
+        {"swim", "Swimming"},
+        {"tread", "Treading Water"},
+    };
+    return t;
+}
+
+void ClipBake::remove_travel(ClipData& c) {
+    const size_t n = static_cast<size_t>(c.n);
+    if (n < 2 || c.hips.size() < n * 3) {
+        c.speed = 0.0f;
+        return;
+    }
+    auto x = [&](size_t f) -> float& { return c.hips[f * 3]; };
+    auto z = [&](size_t f) -> float& { return c.hips[f * 3 + 2]; };
+    // One whole cycle's travel: last minus first, plus the step that closes the loop.
+    const float dz = z(n - 1) - z(0) + (z(n - 1) - z(n - 2));
+    const float dx = x(n - 1) - x(0);
+    c.speed = dz / (float(n) / FPS);
+    const float z0 = z(0);
+    for (size_t f = 0; f < n; ++f) {
+        const float share = float(f) / float(n);
+        z(f) -= z0 + dz * share;
+        x(f) -= dx * share;
+    }
+}
+
+void ClipBake::measure_steps(ClipData& c, const std::vector<float>& lead) {
+    c.phase0 = 0.0f;
+    c.cycles = 1;
+    const size_t n = lead.size();
+    if (n == 0) return;
+    size_t best = 0;
+    for (size_t i = 1; i < n; ++i)
+        if (lead[i] > lead[best]) best = i;
+    c.phase0 = float(best) / float(n);
+    // A stride is a peak of the lead: well up towards the largest, at least its
+    // predecessor and above its successor (the cycle wraps around).
+    int peaks = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const float prev = lead[(i + n - 1) % n], next = lead[(i + 1) % n];
+        if (lead[i] > 0.6f * lead[best] && lead[i] >= prev && lead[i] > next) ++peaks;
+    }
+    c.cycles = std::max(peaks, 1);
+}
+
+std::string ClipBake::report_line(const std::string& clip, const ClipData& c) {
+    std::string title = clip;
+    for (const auto& [name, t] : titles())
+        if (name == clip) title = t;
+    // A loop holds its cycle without the closing frame, a one-shot both ends.
+    const float seconds = (c.loop ? float(c.n) : float(std::max(c.n - 1, 0))) / c.fps;
+    return strf("bake: %-9s %-24s %5.2f s  %3d frames  speed %.2f /hip  phase0 %.2f  strides %d", clip.c_str(),
+                title.c_str(), seconds, c.n, c.speed, c.phase0, c.cycles);
 }
 
 ClipMap ClipBake::make_all() {
@@ -523,7 +601,11 @@ bool ClipBake::run(const std::string& assets_dir, std::string& error) {
         error = "anim/clips.bin: cannot be written";
         return false;
     }
-    Log::info(strf("clip_bake: anim/clips.bin (%zu clips)", clips.size()));
+    for (const std::string& name : clip_names())
+        if (clips.count(name)) std::printf("%s\n", report_line(name, clips.at(name)).c_str());
+    const long long bytes = std::max(Files::size(clips_path), 0LL);
+    std::printf("bake: wrote %s with %zu clips, %lld kB\n", clips_path.c_str(), clips.size(), bytes / 1024);
+    std::fflush(stdout);
     for (const CharacterLook& look : cast()) {
         GlbWriter w;
         const std::string rel = "characters/" + look.id + ".glb";

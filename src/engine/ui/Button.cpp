@@ -166,6 +166,24 @@ bool Button::gui_input(const InputEvent& ev) {
     return false;
 }
 
+float Button::_fitted_size(const std::string& shown, float room) const {
+    if (!clip_text || !shrink_to_fit || shown.empty() || room <= 0.0f) return font_size;
+    const float w = caption(shown).width;
+    if (w <= room) return font_size;
+    return font_size * std::max(room / w, MIN_SHRINK);
+}
+
+float Button::fitted_font_size() const {
+    const StyleBoxFlat& sb = style_for(draw_state());
+    float room = size().x - sb.margin_width();
+    if (icon && icon->width() > 0 && icon_alignment != HAlign::CENTER && !shown_text().empty()) {
+        float iw = static_cast<float>(icon->width());
+        if (icon_max_width > 0.0f && iw > icon_max_width) iw = icon_max_width;
+        room -= iw + icon_separation;
+    }
+    return _fitted_size(shown_text(), room);
+}
+
 void Button::draw(UiPainter& p) {
     const glm::vec2 s = size();
     const StyleBoxFlat& sb = style_for(draw_state());
@@ -196,10 +214,11 @@ void Button::draw(UiPainter& p) {
         icon_w = iw + icon_separation;
     }
     if (!t.empty()) {
-        const ShapedLine& line = caption(t);
         glm::vec4 area = content;
         if (icon_w > 0.0f && icon_alignment == HAlign::LEFT) area.x += icon_w;
         if (icon_w > 0.0f && icon_alignment != HAlign::CENTER) area.z -= icon_w;
+        const float fitted = _fitted_size(t, area.z);
+        const ShapedLine& line = fitted == font_size ? caption(t) : TextShaper::shape(used_font(), t, fitted);
         float x = area.x;
         if (alignment == HAlign::CENTER)
             x = area.x + (area.z - line.width) * 0.5f;

@@ -26,6 +26,12 @@ public:
     float font_size = 16.0f;
     HAlign alignment = HAlign::CENTER;
     bool clip_text = false;
+    // With clip_text: a caption wider than the button is drawn smaller, down to
+    // MIN_SHRINK of font_size, before anything is clipped (long translations).
+    bool shrink_to_fit = false;
+    static constexpr float MIN_SHRINK = 0.55f;
+    // The size the caption is drawn at now (font_size unless it was shrunk).
+    float fitted_font_size() const;
     bool auto_translate = true;
     // The button's own icon; with expand_icon it is scaled to fit the content box.
     std::shared_ptr<Texture> icon;
@@ -86,6 +92,7 @@ private:
     };
     mutable Memo _memo;
     const ShapedLine& caption(const std::string& shown) const;
+    float _fitted_size(const std::string& shown, float room) const;
 };
 
 } // namespace hv

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <map>
 #include <tuple>
+#include <vector>
 
 #include <hb.h>
 
@@ -17,6 +18,14 @@ bool is_neutral(uint32_t cp) {
     if (cp < 0x80) return !((cp >= 'A' && cp <= 'Z') || (cp >= 'a' && cp <= 'z'));
     return (cp >= 0x2000 && cp <= 0x206F) || (cp >= 0x0300 && cp <= 0x036F) || cp == 0x00A0 || cp == 0x25CC ||
            cp == 0x0964 || cp == 0x0965 || cp == 0x00D7 || cp == 0x2212;
+}
+
+// Scripts whose letters join along a headline (Devanagari's shirorekha): extra
+// letter spacing between two of their clusters would cut the bar, so none is
+// added there. The danda and the digits stand apart and keep the spacing.
+bool is_joining(uint32_t cp) {
+    return (cp >= 0x0900 && cp <= 0x0963) || (cp >= 0x0970 && cp <= 0x097F) || (cp >= 0xA8E0 && cp <= 0xA8FF) ||
+           cp == 0x200C || cp == 0x200D;
 }
 
 using Key = std::tuple<uint64_t, uint64_t, int, float, float, std::u32string>;
@@ -37,6 +46,24 @@ void shape_run(const FontFace& face, const std::u32string& text, size_t start, s
     hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
     hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &n);
     const float k = size / static_cast<float>(face.units_per_em());
+    // Spacing goes once after each cluster (on its last glyph that moves the
+    // pen), not after every glyph of a conjunct, and never between two joining
+    // clusters.
+    std::vector<bool> spaced(n, false);
+    for (unsigned i = 0; i < n && extra != 0.0f;) {
+        unsigned j = i;
+        while (j < n && info[j].cluster == info[i].cluster)
+            ++j;
+        const size_t next = j < n ? info[j].cluster : end;
+        const bool joined = next < text.size() && is_joining(text[info[i].cluster]) && is_joining(text[next]);
+        if (!joined)
+            for (unsigned m = j; m-- > i;)
+                if (pos[m].x_advance > 0) {
+                    spaced[m] = true;
+                    break;
+                }
+        i = j;
+    }
     for (unsigned i = 0; i < n; ++i) {
         ShapedGlyph g;
         g.face = &face;
@@ -45,7 +72,7 @@ void shape_run(const FontFace& face, const std::u32string& text, size_t start, s
         g.x = pen + pos[i].x_offset * k;
         g.y = -pos[i].y_offset * k;
         g.advance = pos[i].x_advance * k;
-        if (g.advance > 0.0f) g.advance += extra;
+        if (spaced[i]) g.advance += extra;
         pen += g.advance;
         line.glyphs.push_back(g);
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <limits>
 
 #include "engine/core/Clock.h"
 #include "engine/core/ConfigFile.h"
@@ -223,7 +224,29 @@ void Journey::_touch() {
 }
 
 void Journey::adopt(const Record& d) {
-    data = clean(to_json(d));
+    // A merge can hold up to twice the cap. The file keeps its places by name, so
+    // the cap is applied here, before that order is lost: the earliest visits
+    // stay (a visit with no stamp counts as the latest), and among equal stamps
+    // the merge's order, the first copy's places first.
+    Record capped = d;
+    if (capped.places.size() > MAX_PLACES) {
+        std::vector<size_t> order(capped.places.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        auto stamp = [&](size_t i) {
+            const int64_t at = capped.places[i].second.at;
+            return at > 0 ? at : std::numeric_limits<int64_t>::max();
+        };
+        std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) { return stamp(x) < stamp(y); });
+        order.resize(MAX_PLACES);
+        std::sort(order.begin(), order.end());
+        std::vector<std::pair<std::string, Place>> kept;
+        kept.reserve(MAX_PLACES);
+        for (size_t i : order)
+            kept.push_back(std::move(capped.places[i]));
+        capped.places = std::move(kept);
+    }
+    data = clean(to_json(capped));
     save_local();
 }
 

@@ -68,6 +68,8 @@ void slim_glass(KitButton* b, float side, float fill) {
     UiKit::paint(b, "glass");
     b->pad = side;
     b->clip_text = true;
+    // The cells are a third of the menu wide; a longer translation is drawn smaller.
+    b->shrink_to_fit = true;
     b->font = UiKit::font(0.15f, 1);
     const float fills[] = {fill, std::min(fill + 0.22f, 0.92f), std::min(fill + 0.28f, 0.95f), fill};
     StyleBoxFlat* styles[] = {&b->style_normal, &b->style_hover, &b->style_pressed, &b->style_disabled};
@@ -89,15 +91,6 @@ const Node* world_child(const World* w, const void* object) {
     for (const auto& ch : w->children())
         if (dynamic_cast<const void*>(ch.get()) == object) return ch.get();
     return nullptr;
-}
-
-// Devanagari (U+0900 to U+097F) in UTF-8: E0 A4 xx or E0 A5 xx.
-bool has_devanagari(const std::string& s) {
-    for (size_t i = 0; i + 1 < s.size(); ++i)
-        if (static_cast<unsigned char>(s[i]) == 0xE0 &&
-            (static_cast<unsigned char>(s[i + 1]) == 0xA4 || static_cast<unsigned char>(s[i + 1]) == 0xA5))
-            return true;
-    return false;
 }
 
 bool open_now(const Node* n) {
@@ -186,7 +179,6 @@ void TitleScreen::_rebuild() {
             remove_child(old);
     }
     _root = nullptr;
-    _spaced.clear();
     column = nullptr;
     status = nullptr;
     _start = nullptr;
@@ -255,7 +247,7 @@ void TitleScreen::_rebuild() {
         return static_cast<Control*>(column->add_child(std::move(c)));
     };
 
-    _spaced.push_back({static_cast<Label*>(add_item(text_line("Kicker", KICKER, compact ? 11 : 12, GOLD))), 0.35f, 4});
+    add_item(text_line("Kicker", KICKER, compact ? 11 : 12, GOLD, UiKit::font(0.35f, 4)));
 
     {
         const float name_size = compact ? 44.0f : 64.0f;
@@ -325,8 +317,7 @@ void TitleScreen::_rebuild() {
             fact->separation = 0.0f;
             fact->mouse_filter = MouseFilter::IGNORE;
             fact->add_child(text_line("Value", values[i], 18, glm::vec4(1.0f), UiKit::font(0.6f, 1)));
-            _spaced.push_back(
-                {static_cast<Label*>(fact->add_child(text_line("Caption", captions[i], 10, UiKit::DIM))), 0.3f, 3});
+            fact->add_child(text_line("Caption", captions[i], 10, UiKit::DIM, UiKit::font(0.3f, 3)));
             facts->add_child(std::move(fact));
         }
         add_item(std::move(facts));
@@ -534,10 +525,6 @@ void TitleScreen::refresh() {
     }
 
     if (_rotate_hint) _rotate_hint->set_visible(_upright && world->touch_wanted());
-
-    // Wide letter spacing suits capitals; it would pull Devanagari's joined letters apart.
-    for (const Spaced& sp : _spaced)
-        sp.label->font = UiKit::font(sp.embolden, has_devanagari(sp.label->shown_text()) ? 0 : sp.spacing);
 
     _fit_made_by();
 }

@@ -31,8 +31,7 @@ public:
     static const glm::vec4 GOLD;
     static constexpr const char* MADE_BY = Lang::CREDIT_LINE;
     // The ground and the roads are the game's own bake, drawn from no outside map.
-    static constexpr const char* MAP_CREDIT =
-        "Terrain and roads: Hillvane Drive's own model of the hills, built by its world bake";
+    static constexpr const char* MAP_CREDIT = "Terrain and roads: Hillvane Drive's own model of the hills";
     static constexpr const char* STATUS_START =
         "Live rooms, quick play or a private room for friends  •  up to 10 riders";
     static constexpr const char* KICKER = "KATHGODAM  —  NAINITAL   •   NH-109";
@@ -87,13 +86,6 @@ private:
     void _fit_made_by();
     void _run_fade(double dt);
 
-    // Labels drawn with wide letter spacing where their script allows it.
-    struct Spaced {
-        Label* label;
-        float embolden;
-        int spacing;
-    };
-    std::vector<Spaced> _spaced;
     Control* _root = nullptr;
     KitButton* _start = nullptr;
     Label* _start_hint = nullptr;

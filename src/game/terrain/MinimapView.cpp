@@ -93,7 +93,7 @@ std::vector<MinimapView::LabelCandidate> MinimapView::label_candidates() const {
         const bool dest = pl.name == "Nainital";
         const bool town = pl.kind == "city" || pl.kind == "town";
         const bool labelled = dest || town || (pl.kind == "village" && pl.off_m <= 150.0f) || (detail && _zoom >= 2.0f);
-        if (labelled) out.push_back({pl.name, _to_map(pl.pos), dest ? 0 : (town ? 1 : 2)});
+        if (labelled) out.push_back({pl.label(), _to_map(pl.pos), dest ? 0 : (town ? 1 : 2)});
     }
     return out;
 }
@@ -182,7 +182,7 @@ void MinimapView::draw(UiPainter& p) {
             continue;
         }
         const bool labelled = std::any_of(cands.begin(), cands.end(),
-                                          [&](const LabelCandidate& k) { return k.name == pl.name && k.dot == c; });
+                                          [&](const LabelCandidate& k) { return k.name == pl.label() && k.dot == c; });
         if (labelled) {
             p.circle(c, 2.6f, {0.05f, 0.05f, 0.06f, 0.9f});
             p.circle(c, 1.7f, {1.0f, 1.0f, 1.0f, 1.0f});

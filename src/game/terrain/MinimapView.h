@@ -27,6 +27,8 @@ public:
         glm::vec3 pos{0.0f};
         float off_m = 0.0f;
         bool board = false; // a named stop
+        std::string shown;  // the label drawn (the name in the player's script); the name when empty
+        const std::string& label() const { return shown.empty() ? name : shown; }
     };
     // Another rider of the online room.
     struct Friend {

@@ -17,8 +17,8 @@ struct BuildInfo {
 
 // Keeps an installed game current through resource packs downloaded into the
 // update folder of the per-user folder. At launch `apply_installed` lays the
-// recorded pack over the game's folders; the world makes one updater node later
-// to ask the update site whether a newer release exists.
+// recorded pack over the game's folders; the world makes one updater node in
+// its boot to ask the update site whether a newer release exists.
 class Updater : public Node {
 public:
     // The folder in the per-user folder that holds the install record and packs.

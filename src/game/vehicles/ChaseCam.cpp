@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/render/Camera.h"
+#include "engine/render/MeshInstance.h"
+#include "game/vehicles/VehicleCatalog.h"
 #include "game/vehicles/Vehicle.h"
 #include "game/terrain/TerrainData.h"
 
@@ -250,7 +253,12 @@ void ChaseCam::_update_follow(float dt) {
         set_global_transform(looking(pos, pivot - back * 6.0f + up * (-6.0f * std::tan(orbit_pitch) * 0.55f)));
         return;
     }
-    glm::vec3 pos = glm::vec3(t.x, _chase_h, t.z) + back * (_chase_dist * cp) + up * (_chase_dist * sp + 1.2f);
+    // However near the zoom, the camera stays outside the body (a lagging or
+    // orbiting view swings it round the corners too).
+    const glm::vec3 pivot = glm::vec3(t.x, _chase_h, t.z) + up * 1.2f;
+    const glm::vec3 dir = back * cp + up * sp;
+    const float dist = std::max(_chase_dist, _clear_of_body(pivot, dir));
+    glm::vec3 pos = pivot + dir * dist;
     if (ground) {
         const float floor_y = ground->height_at(pos.x, pos.z) + 1.6f;
         if (pos.y < floor_y) _lift = std::max(_lift, floor_y - pos.y);
@@ -261,6 +269,47 @@ void ChaseCam::_update_follow(float dt) {
     const glm::vec3 aim =
         glm::vec3(t.x, _chase_h, t.z) + up * 1.7f + glm::vec3(-std::sin(h), 0.0f, -std::cos(h)) * 2.0f;
     set_global_transform(looking(pos, aim));
+}
+
+float ChaseCam::_clear_of_body(const glm::vec3& from, const glm::vec3& dir) {
+    if (!target || !target->model) return 0.0f;
+    // A swapped model may come back at the same address, so its part count
+    // is checked too.
+    if (_box_model != target->model || _box_parts != target->model->child_count()) {
+        _box_model = target->model;
+        _box_parts = target->model->child_count();
+        _body_box = Aabb();
+        std::vector<const Node*> todo{target->model};
+        while (!todo.empty()) {
+            const Node* n = todo.back();
+            todo.pop_back();
+            if (auto* mi = dynamic_cast<const MeshInstance*>(n))
+                _body_box.merge(mi->local_aabb().transformed(VehicleCatalog::node_xf(target, mi)));
+            for (const auto& c : n->children())
+                todo.push_back(c.get());
+        }
+    }
+    if (_body_box.empty()) return 0.0f;
+    // Room for the near plane's corners, which reach past the eye point.
+    constexpr float MARGIN = 0.5f;
+    const glm::mat4 inv = glm::inverse(target->view_transform());
+    const glm::vec3 o = glm::vec3(inv * glm::vec4(from, 1.0f));
+    const glm::vec3 d = glm::mat3(inv) * dir;
+    const glm::vec3 lo = _body_box.min - glm::vec3(MARGIN), hi = _body_box.max + glm::vec3(MARGIN);
+    // Where the ray leaves the box (slabs); a start outside needs no room at all.
+    float enter = 0.0f, leave = 1e9f;
+    for (int k = 0; k < 3; ++k) {
+        if (std::fabs(d[k]) < 1e-6f) {
+            if (o[k] < lo[k] || o[k] > hi[k]) return 0.0f;
+            continue;
+        }
+        float a = (lo[k] - o[k]) / d[k], b = (hi[k] - o[k]) / d[k];
+        if (a > b) std::swap(a, b);
+        enter = std::max(enter, a);
+        leave = std::min(leave, b);
+    }
+    if (enter > leave || leave < 0.0f) return 0.0f;
+    return std::isfinite(leave) ? leave : 0.0f;
 }
 
 void ChaseCam::_update_photo(float dt) {

@@ -5,6 +5,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Node3D.h"
+#include "engine/render/Aabb.h"
 #include "engine/core/Rng.h"
 
 namespace hv {
@@ -87,6 +88,9 @@ private:
     void _update_photo(float dt);
     void _apply_view();
     void _reset_look();
+    // How far out along `dir` from `from` (world points) the camera must stand to be
+    // clear of the followed vehicle's body; 0 when it has no body to measure.
+    float _clear_of_body(const glm::vec3& from, const glm::vec3& dir);
 
     Camera* _camera = nullptr;
     Rng _rng{20261119};
@@ -99,6 +103,10 @@ private:
     float _lift = 0.0f;
     float _steer_look = 0.0f;
     bool _snapped = false;
+    // The followed body's box in the vehicle's frame, measured once per model.
+    const Node3D* _box_model = nullptr;
+    size_t _box_parts = 0;
+    Aabb _body_box;
 };
 
 } // namespace hv

@@ -369,6 +369,14 @@ void Vehicle::physics_process(double dtd) {
             }
     }
 
+    // Held on the accelerator and going nowhere (the step's move is what counts:
+    // a bank, a tree or a wall keeps the body where it was).
+    const float moved = glm::length(glm::vec2(q.x - p.x, q.z - p.z));
+    if (throttle != 0.0f && !held && !airborne && moved < 0.5f * dt)
+        stuck_t += dt;
+    else
+        stuck_t = 0.0f;
+
     _body_transform(q, dt);
 
     // 17. Wheel spin (the lamps follow with the body).

@@ -83,6 +83,11 @@ public:
     float throttle_in = 0.0f;
     bool auto_engaged = false;
     float wheel_spin = 0.0f;
+    // Seconds the accelerator (either way) has been held while the vehicle got
+    // nowhere: a bank too steep to climb or a wall ahead. The HUD tells the
+    // player how to get out once it passes STUCK_HINT_S.
+    float stuck_t = 0.0f;
+    static constexpr float STUCK_HINT_S = 1.5f;
 
     // --- inputs written by others
     float touch_steer = 0.0f;

@@ -2,6 +2,7 @@
 
 #include "engine/core/Vfs.h"
 #include "engine/render/Model.h"
+#include "game/economy/ShopCatalog.h"
 
 namespace hv {
 
@@ -82,14 +83,6 @@ std::map<std::string, VehicleCatalog::Row> make_models() {
 
 // The garage's vehicle items and the model each puts on. The shop's own
 // catalogue holds the same rows; until it exists this is the one place they live.
-const std::map<std::string, std::string>& vehicle_items() {
-    static const std::map<std::string, std::string> items = {
-        {"veh_suv", "suv"},       {"veh_jeep", "jeep"},       {"veh_roadster", "roadster"},
-        {"veh_scooty", "scooty"}, {"veh_cruiser", "cruiser"},
-    };
-    return items;
-}
-
 Node* find_dfs(const Node* n, const std::string& name) {
     for (const auto& c : n->children()) {
         if (c->name() == name) return c.get();
@@ -116,8 +109,9 @@ float VehicleCatalog::kin_wheelbase(const std::string& slot) {
 }
 
 std::string VehicleCatalog::model_of_item(const std::string& item_id) {
-    auto it = vehicle_items().find(item_id);
-    return it == vehicle_items().end() ? std::string() : it->second;
+    // The shop's table is the one list of vehicle items; the garage reads it from there.
+    const ShopCatalog::Item& item = ShopCatalog::find(item_id);
+    return item.cat == "vehicle" ? item.model : std::string();
 }
 
 std::shared_ptr<Model> VehicleCatalog::scene(const std::string& model_id) {

@@ -79,8 +79,15 @@ int BootScreen::page_tip(const std::string& answer) {
 }
 
 void BootScreen::set_progress(float fraction, const std::string& text) {
+    const bool was_done = target >= 1.0f;
     if (std::isfinite(fraction)) target = std::min(std::max(target, fraction), 1.0f);
+    if (!was_done && target >= 1.0f) _before_done = label;
     label = text;
+}
+
+std::string BootScreen::shown_label() const {
+    const bool catching_up = target >= 1.0f && percent_of(shown) < 100;
+    return catching_up && !_before_done.empty() ? _before_done : label;
 }
 
 int BootScreen::percent_of(float fraction) const {
@@ -210,7 +217,7 @@ void BootScreen::paint(UiPainter& p, glm::vec2 size_units) {
     };
     const float pct_base = top + h + 1.25f * big;
     centred(strf("%d%%", percent_of(shown)), big, W * 0.5f, pct_base, CREAM, 0.0f);
-    centred(Lang::t(label), small, W * 0.5f, pct_base + 1.7f * small, with_alpha(GOLD, 0.95f), 0.96f * W);
+    centred(Lang::t(shown_label()), small, W * 0.5f, pct_base + 1.7f * small, with_alpha(GOLD, 0.95f), 0.96f * W);
     if (H > 420.0f)
         centred(Lang::t("Tip") + ":  " + Lang::t(tip), small - 1.0f, W * 0.5f, H - 1.4f * small,
                 with_alpha(CREAM, 0.62f), 0.84f * W);

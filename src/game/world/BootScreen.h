@@ -47,8 +47,13 @@ public:
     float fade = 1.0f;
     bool closing = false;
     std::vector<glm::vec3> stars;
+    // The text before the one that completed the bar.
+    std::string _before_done;
 
     void set_progress(float fraction, const std::string& text);
+    // The line under the bar: "Ready" only once the bar shows 100 %; while it is
+    // still catching up, the last stage's text stays.
+    std::string shown_label() const;
     int percent_of(float fraction) const;
     void finish();
     static std::string page_js();

@@ -89,6 +89,8 @@ public:
     std::vector<float> road_cumdist;
     float road_total = 0.0f;
     std::vector<float> mall_cumdist;
+    // Each place's Devanagari name by its English one (places.json "name_hi").
+    std::map<std::string, std::string> place_names_hi;
 
     void _load_data();
     static std::vector<float> _cumdist(const std::vector<glm::vec3>& points);
@@ -297,6 +299,10 @@ public:
     void _update_vehicle_label();
     void _update_next_vp_label();
     std::string _place_name(const glm::vec3& pos) const;
+    // A place or region name as the HUD, toasts and maps show it: Devanagari in
+    // Hindi (the place's own name_hi, or the region's row of the table), the
+    // Latin name in English and Hinglish.
+    std::string place_text(const std::string& name) const;
     // Shows a message on the toast line: translated, its text escaped so nothing in it
     // reads as markup, then the coin pictures put in.
     void _show_toast_line(const std::string& msg);
@@ -314,6 +320,8 @@ public:
     float _drive_hour = 10.0f;
     bool _journey_fresh = true;
     bool _journey_was_driving = false;
+    // The "stuck" hint is shown once each time the vehicle gets stuck.
+    bool _stuck_told = false;
     glm::vec3 progress_pos{0.0f};
     float progress_yaw = 0.0f;
     glm::vec3 spawn_point{0.0f};

@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Vfs.h"
+#include "engine/ui/Utf8.h"
 #include "game/world/World.h"
 
 namespace hv {
@@ -75,6 +76,17 @@ void World::_load_data() {
         if (road.contains("mall")) mall_points = read_points(Json::array(road, "mall"), "mall");
     } else {
         Log::warning("world: road.json missing — road will be absent");
+    }
+
+    // Only the names are read here; the boards and the map's labels take the rest.
+    place_names_hi.clear();
+    json places;
+    read_object("data/places.json", places);
+    for (const json& p : Json::array(places, "places")) {
+        if (!p.is_object()) continue;
+        const std::string name = Json::str(p, "name"), hi = Json::str(p, "name_hi");
+        if (name.empty() || hi.empty() || name.size() > 60 || hi.size() > 240) continue;
+        place_names_hi[name] = Utf8::sanitize(hi);
     }
 
     road_cumdist = _cumdist(road_points);

@@ -46,10 +46,39 @@ void anchor(Control* c, Control::Preset at, float l, float t, float r, float b) 
     c->set_offsets({l, t, r, b});
 }
 
+// Latin letters only: a Devanagari name has no capitals, and its bytes must pass
+// through untouched whatever the C locale says.
 std::string upper(std::string s) {
     for (char& ch : s)
-        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
     return s;
+}
+
+// The places the corner map marks, from the place data, labelled as the HUD
+// names them.
+std::vector<MinimapView::Place> map_places(const World& w) {
+    // The place data's list (the place boards' own, once they stand by the road);
+    // anything malformed is left off the map.
+    std::vector<MinimapView::Place> out;
+    std::string text;
+    json doc;
+    if (!Vfs::main().read("data/places.json", text) || !Json::parse(text, doc) || !doc.is_object()) return out;
+    for (const json& p : Json::array(doc, "places")) {
+        if (!p.is_object()) continue;
+        MinimapView::Place pl;
+        pl.name = Json::str(p, "name");
+        pl.kind = Json::str(p, "kind");
+        const double x = Json::finite(p, "x", -1.0), z = Json::finite(p, "z", -1.0);
+        if (pl.name.empty() || pl.name.size() > 60 || x < 0.0 || z < 0.0 || x > TerrainData::WORLD_W ||
+            z > TerrainData::WORLD_D)
+            continue;
+        pl.pos = {static_cast<float>(x), 0.0f, static_cast<float>(z)};
+        pl.off_m = static_cast<float>(Json::finite(p, "off_m", 0.0));
+        pl.board = p.contains("board") && p["board"].is_boolean() && p["board"].get<bool>();
+        pl.shown = w.place_text(pl.name);
+        out.push_back(std::move(pl));
+    }
+    return out;
 }
 
 } // namespace
@@ -123,11 +152,21 @@ std::string World::_place_name(const glm::vec3& pos) const {
     return "Uttarakhand Hills";
 }
 
+std::string World::place_text(const std::string& name) const {
+    if (Lang::current() == 1) {
+        auto it = place_names_hi.find(name);
+        if (it != place_names_hi.end()) return it->second;
+    }
+    return Lang::t(name);
+}
+
 void World::_update_vehicle_label() {
     if (!vehicle_label) return;
-    const std::string mine = active_vehicle ? upper(VehicleCatalog::spec(active_vehicle->model_id).name) : "4x4 SUV";
+    // Names are translated before the capitals, so the table's rows still match.
+    const std::string mine =
+        active_vehicle ? upper(Lang::t(VehicleCatalog::spec(active_vehicle->model_id).name)) : Lang::t("4x4 SUV");
     const Vehicle* other_v = active_vehicle == car ? bike : car;
-    const std::string other = other_v ? VehicleCatalog::spec(other_v->model_id).short_name : "bike";
+    const std::string other = Lang::t(other_v ? VehicleCatalog::spec(other_v->model_id).short_name : "bike");
     vehicle_label->text = touch_wanted() ? Lang::tf("%s  •  SWAP for the %s", {mine, other})
                                          : Lang::tf("%s — press V for the %s", {mine, other});
 }
@@ -141,7 +180,7 @@ void World::_update_next_vp_label() {
         if (rd - d > 25.0f && (!best || rd < best->road_dist)) best = &vp;
     }
     next_vp_label->text =
-        best ? Lang::tf("Next viewpoint: %s • %.1f km", {best->name, (best->road_dist - d) / 1000.0f}) : "";
+        best ? Lang::tf("Next viewpoint: %s • %.1f km", {place_text(best->name), (best->road_dist - d) / 1000.0f}) : "";
 }
 
 void World::_on_touch_action(const std::string& id) {
@@ -283,6 +322,7 @@ void World::_build_hud() {
         map->mall_points = mall_points;
         for (const Viewpoint& vp : viewpoints)
             map->vp_positions.push_back(vp.pos);
+        map->places = map_places(*this);
         minimap = static_cast<MinimapView*>(panel->add_child(std::move(map)));
         minimap_panel = static_cast<Control*>(hud->add_child(std::move(panel)));
     }

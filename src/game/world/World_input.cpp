@@ -12,6 +12,7 @@
 #include "engine/core/SceneTree.h"
 #include "engine/ui/Control.h"
 #include "engine/ui/UiLayer.h"
+#include "game/people/Driver.h"
 #include "game/vehicles/ChaseCam.h"
 #include "game/world/Lang.h"
 #include "game/nature/DayCycle.h"
@@ -147,8 +148,11 @@ bool World::unhandled_input(const InputEvent& ev) {
                 play_click();
                 toast(ChaseCam::VIEW_NAMES[view < ChaseCam::VIEW_NAMES.size() ? view : 0]);
             }
+        } else if (pressed("kick_left") || pressed("kick_right")) {
+            // The driver refuses a kick in the car, while one runs or while another pose holds.
+            const float side = pressed("kick_left") ? -1.0f : 1.0f;
+            if (driver && driver->kick(side)) _play_vehicle_sfx("whoosh");
         }
-        // The kicks need the driver's kick, which the intro's rider brings.
     }
 
     if (pressed("switch_vehicle")) {

@@ -159,16 +159,23 @@ void World::_update_play_lines(float dt) {
         }
     }
     if (fps_label && fps_label->visible()) fps_label->text = strf("%d fps", whole(fps_now));
+    // Held on the accelerator against a bank, a rock or a wall, the player hears how out.
+    if (state == State::DRIVING && active_vehicle->stuck_t >= Vehicle::STUCK_HINT_S) {
+        if (!_stuck_told) toast("Stuck — back out with S, or press R for the road");
+        _stuck_told = true;
+    } else if (active_vehicle->stuck_t == 0.0f) {
+        _stuck_told = false;
+    }
     _update_mode_line();
 
     if (period_due(_place_t, dt, PLACE_PERIOD)) {
         const glm::vec3 at = place_of(active_vehicle);
         const bool map_shown = minimap_panel && minimap_panel->visible();
-        if (place_label) place_label->text = _place_name(at);
+        if (place_label) place_label->text = place_text(_place_name(at));
         if (dest_label) {
             const float km = km_to_nainital();
             dest_label->text = km < 0.15f ? Lang::t("You have reached Nainital")
-                                          : Lang::tf("%s  •  %.1f km left", {std::string("Nainital"), km});
+                                          : Lang::tf("%s  •  %.1f km left", {place_text("Nainital"), km});
             dest_label->set_visible(map_shown);
         }
         // The next named stop comes from the place boards once they stand by the road.
@@ -179,6 +186,9 @@ void World::_update_play_lines(float dt) {
         minimap->player_pos = place_of(active_vehicle);
         minimap->player_fwd = active_vehicle->forward_vec();
         minimap->has_player = true;
+        // The labels follow the language (Devanagari names in Hindi).
+        for (MinimapView::Place& pl : minimap->places)
+            pl.shown = place_text(pl.name);
         minimap->queue_redraw();
     }
 }
@@ -229,7 +239,7 @@ void World::_find_viewpoint() {
     }
     if (!prompt_label) return;
     if (current_vp) {
-        prompt_label->text = Lang::tf("Press E — %s viewpoint", {current_vp->name});
+        prompt_label->text = Lang::tf("Press E — %s viewpoint", {place_text(current_vp->name)});
         prompt_label->show();
     } else {
         prompt_label->hide();

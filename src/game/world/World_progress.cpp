@@ -78,6 +78,10 @@ void World::_check_progress_against_road() {
                       progress_road_dist, longest));
     progress_road_dist = _road_dist_of(progress_pos);
     has_progress = progress_road_dist > RESUME_MIN_DIST;
+    // The ride goes on in the vehicle it was saved in (V may have swapped it after
+    // the setup screen's choice); the setup screen still lets the player pick again.
+    const std::string saved_in = file.get_value("progress", "vehicle").as_string("");
+    if (has_progress && (saved_in == "bike" || saved_in == "car")) vehicle_choice = saved_in;
 }
 
 void World::clear_progress() {

@@ -1,7 +1,7 @@
 // A ride from the title into the drive and back, the swap between the 4x4 and
 // the bike on the road, and the travel log that every frame of driving feeds.
-// Pieces whose objects arrive later (the intro cutscene, the chase camera,
-// sounds, the relay room, the account) join these steps with their own work.
+// Pieces whose objects arrive later (the intro cutscene, sounds, the relay
+// room, the account) join these steps with their own work.
 #include <cmath>
 
 #include "engine/ui/Label.h"
@@ -110,7 +110,7 @@ void World::switch_vehicle() {
     _update_driver();
     engine_audio_on();
     play_click();
-    toast(Lang::t("Switched to the ") + VehicleCatalog::spec(to->model_id).short_name);
+    toast(Lang::t("Switched to the ") + Lang::t(VehicleCatalog::spec(to->model_id).short_name));
 }
 
 void World::open_account() {}
@@ -123,7 +123,7 @@ void World::_build_account() {
     journey->tree_exiting.connect([this]() { journey = nullptr; }, life());
     journey->place_reached.connect(
         [this](std::string name, double secs) {
-            toast(Lang::tf("Reached %s  •  %s", {name, Journey::clock(secs)}));
+            toast(Lang::tf("Reached %s  •  %s", {place_text(name), Journey::clock(secs)}));
         },
         life());
     journey->climb_finished.connect(

@@ -481,6 +481,9 @@ void World::_refresh_setup_progress() {
 void World::_on_restart_from_start() {
     play_click();
     clear_progress();
+    // The button hides itself with the saved ride; the keys go to Go, so Enter
+    // starts the ride from Kathgodam straight away.
+    if (!touch_wanted() && setup_go_btn && setup_layer && setup_layer->visible()) setup_go_btn->grab_focus();
 }
 
 void World::_refresh_owned_cards() {

@@ -153,6 +153,30 @@ TEST_F(TextTest, MeasureScalesAndVariationsWiden) {
     EXPECT_GE(outlined.w, thin.w + 4);
 }
 
+// Letter spacing goes between clusters of scripts that do not join: a Hindi
+// word gains it only after its last cluster, a Latin word after every letter,
+// and a blank between Hindi words counts as a cluster of its own.
+TEST_F(TextTest, SpacingSkipsTheJoinsInsideHindiWords) {
+    const Font& plain = *Font::default_font();
+    auto spaced = Font::variation(Font::default_font(), 0.0f, 3);
+    struct Case {
+        const char* text;
+        int gaps; // places that take the extra spacing
+    };
+    const Case cases[] = {
+        {"सेटिंग्स", 1}, {"अपनी सवारी चुनें", 5}, {"PAUSED", 6}, {"Settings सेटिंग्स", 10}, {"किक बा.", 4}, {"ऑनलाइन", 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(spaced->text_width(c.text, 20.0f), plain.text_width(c.text, 20.0f) + 3.0f * c.gaps, 0.01f)
+            << c.text;
+    // The glyphs inside a Hindi word keep their shaped places exactly.
+    const ShapedLine a = TextShaper::shape(plain, std::string("साइन"), 20.0f);
+    const ShapedLine b = TextShaper::shape(*spaced, std::string("साइन"), 20.0f);
+    ASSERT_EQ(a.glyphs.size(), b.glyphs.size());
+    for (size_t i = 0; i < a.glyphs.size(); ++i)
+        EXPECT_FLOAT_EQ(a.glyphs[i].x, b.glyphs[i].x) << i;
+}
+
 TEST_F(TextTest, WrapBreaksAtBlanksAndKeepsEveryCharacter) {
     const Font& f = *Font::default_font();
     const std::string text = "Press F to get out and walk. पहले गाड़ी रोकें, फिर उतरें";

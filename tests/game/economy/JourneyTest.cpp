@@ -7,6 +7,7 @@
 #include "TestUtil.h"
 #include "engine/core/Clock.h"
 #include "engine/core/ConfigFile.h"
+#include "engine/core/Log.h"
 #include "engine/core/UserDir.h"
 #include "game/economy/Journey.h"
 #include "game/economy/Wallet.h"
@@ -209,6 +210,29 @@ TEST(JourneyRecord, MergeTakesMaximaBestsAndEarliestVisitsNeverSums) {
     const json once = Journey::to_json(j.data);
     j.adopt(Journey::merge(Journey::to_json(j.data), b));
     EXPECT_EQ(Journey::to_json(j.data), once);
+}
+
+// Two logs of 150 places each: the merge holds all 300, and adopting it keeps the
+// 200 earliest visits whatever the names, an unstamped visit counting as the latest.
+TEST(JourneyRecord, AdoptingABigMergeKeepsTheEarliestVisits) {
+    json a = json{{"places", json::object()}}, b = json{{"places", json::object()}};
+    for (int i = 0; i < 150; ++i) {
+        // The later copy's names sort first, so a cap by name would keep them.
+        a["places"][strf("Z%03d", i)] = json{{"first_s", 1}, {"times", 1}, {"at", i == 0 ? 0 : 1000 + i}};
+        b["places"][strf("A%03d", i)] = json{{"first_s", 1}, {"times", 1}, {"at", 3000 + i}};
+    }
+    const Journey::Record m = Journey::merge(a, b);
+    EXPECT_EQ(m.places.size(), 300u);
+    Journey j;
+    j.persist = false;
+    j.adopt(m);
+    ASSERT_EQ(j.data.places.size(), Journey::MAX_PLACES);
+    for (int i = 1; i < 150; ++i)
+        EXPECT_NE(j.data.place(strf("Z%03d", i)), nullptr) << i;
+    EXPECT_EQ(j.data.place("Z000"), nullptr) << "an unstamped visit outranked stamped ones";
+    for (int i = 0; i < 51; ++i)
+        EXPECT_NE(j.data.place(strf("A%03d", i)), nullptr) << i;
+    EXPECT_EQ(j.data.place("A051"), nullptr);
 }
 
 TEST(JourneyRecord, ClockText) {

@@ -208,6 +208,13 @@ TEST_F(SetupTest, SavedRideLineAndRestartFromKathgodam) {
     EXPECT_EQ(world->setup_progress_label->shown_text(), "Starts at Kathgodam, 571 m.");
     EXPECT_EQ(world->setup_go_btn->text, "START DRIVE");
     EXPECT_FALSE(world->setup_restart_btn->is_visible_in_tree());
+    // The hidden button gave the keys to Go: Enter starts the ride from Kathgodam.
+    EXPECT_TRUE(world->setup_go_btn->has_focus());
+    world->intro_enabled = false;
+    key(hv::Key::ENTER);
+    EXPECT_EQ(world->state, World::State::DRIVING);
+    EXPECT_FALSE(setup_shown());
+    world->_to_title();
 
     // In Hindi the format is looked up before it is filled.
     Lang::set_language(Lang::HINDI);

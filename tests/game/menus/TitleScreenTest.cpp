@@ -232,6 +232,42 @@ TEST_F(TitleScreenTest, AccountShopAndCreditTexts) {
         EXPECT_TRUE(Lang::has_key(key)) << key;
 }
 
+// In every language, on the widest and the narrowest windows, every button of the
+// title draws its whole caption: a long translation is drawn smaller, never cut.
+TEST_F(TitleScreenTest, EveryButtonCaptionFitsInEveryLanguage) {
+    for (glm::ivec2 win : {glm::ivec2(1280, 720), glm::ivec2(667, 375), glm::ivec2(390, 844)}) {
+        window(win.x, win.y);
+        for (int lang : {Lang::ENGLISH, Lang::HINDI, Lang::HINGLISH}) {
+            Lang::set_language(lang);
+            title->refresh();
+            frames(2);
+            std::vector<const Node*> todo{title->content()};
+            int seen = 0;
+            while (!todo.empty()) {
+                const Node* n = todo.back();
+                todo.pop_back();
+                for (const auto& c : n->children())
+                    todo.push_back(c.get());
+                const auto* b = dynamic_cast<const KitButton*>(n);
+                if (!b || !b->is_visible_in_tree() || b->shown_text().empty() || !b->clip_text) continue;
+                ++seen;
+                const float room = b->size().x - b->style_normal.margin_width();
+                const float drawn = b->fitted_font_size();
+                EXPECT_GE(drawn, b->font_size * Button::MIN_SHRINK);
+                EXPECT_LE(b->used_font().text_width(b->shown_text(), drawn), room + 0.5f)
+                    << b->name() << " \"" << b->shown_text() << "\" in language " << lang << " on " << win.x << "x"
+                    << win.y;
+            }
+            EXPECT_GE(seen, 6) << lang;
+        }
+    }
+    Lang::set_language(Lang::HINGLISH);
+    title->refresh();
+    frames(2);
+    EXPECT_EQ(shown("AccountButton"), "Sign in karo");
+    Lang::set_language(Lang::ENGLISH);
+}
+
 TEST_F(TitleScreenTest, ThousandsCommas) {
     EXPECT_EQ(TitleScreen::commas(0), "0");
     EXPECT_EQ(TitleScreen::commas(250), "250");

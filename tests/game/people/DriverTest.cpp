@@ -1,13 +1,16 @@
 #include <cmath>
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
 #include "PeopleFixture.h"
 #include "TestUtil.h"
+#include "engine/core/Log.h"
 #include "game/vehicles/Vehicle.h"
 #include "game/vehicles/VehicleCatalog.h"
 #include "game/people/Driver.h"
 #include "game/people/DriverRig.h"
+#include "game/world/World.h"
 
 using namespace hv;
 using namespace hvtest;
@@ -48,25 +51,42 @@ protected:
 
 } // namespace
 
-TEST_F(Seated, HandsReachTheGripsInEveryModel) {
-    for (const char* id : {"suv", "jeep", "roadster", "scooty", "cruiser"}) {
-        Vehicle* v = vehicle(id);
-        ASSERT_TRUE(v);
-        Driver* d = driver_in(v);
-        ASSERT_EQ(d->parent(), v) << id;
-        EXPECT_EQ(d->vehicle, v);
-        d->update(1.0f / 60.0f, 0.0);
-        // The jeep's wheel sits a little farther from its seat than a 0.94-scale
-        // arm reaches (its grips are about 0.69 m from the shoulder).
-        const float reach = std::string(id) == "jeep" ? 0.17f : 0.16f;
-        EXPECT_LT(glm::length(d->rig->bone_pos("Hand.L") - v->marker("GripL")), reach) << id;
-        EXPECT_LT(glm::length(d->rig->bone_pos("Hand.R") - v->marker("GripR")), reach) << id;
-        // Seated, not standing: the hips sit on the seat.
-        const glm::vec3 seat = v->is_bike ? v->marker("Seat") : v->marker("SeatDriver");
-        EXPECT_LT(glm::length(d->rig->bone_pos("Hips") - seat), 0.15f) << id;
-        d->queue_free();
-        _root.remove_child(d);
+// Every one of the twelve characters, seated in each of the five models: both
+// wrists within 0.16 m of their grips and the hips on the seat. The table of
+// worst reaches is printed so a model change shows where it pinches.
+TEST_F(Seated, EveryCharacterReachesTheGripsInEveryModel) {
+    const char* models[] = {"suv", "jeep", "roadster", "scooty", "cruiser"};
+    std::string table = "          suv    jeep   roadst scooty cruise\n";
+    for (const World::Character& ch : World::CHARACTERS) {
+        auto model = character_model(ch.id);
+        ASSERT_TRUE(model) << ch.id;
+        table += strf("%-9s", ch.id);
+        for (const char* id : models) {
+            SCOPED_TRACE(std::string(ch.id) + " in the " + id);
+            Vehicle* v = vehicle(id);
+            ASSERT_TRUE(v);
+            auto* d = _root.add<Driver>("Driver");
+            ASSERT_TRUE(d->setup(*model, ch.id));
+            d->attach(v);
+            ASSERT_EQ(d->parent(), v);
+            EXPECT_EQ(d->vehicle, v);
+            d->update(1.0f / 60.0f, 0.0);
+            const float left = glm::length(d->rig->bone_pos("Hand.L") - v->marker("GripL"));
+            const float right = glm::length(d->rig->bone_pos("Hand.R") - v->marker("GripR"));
+            EXPECT_LT(left, 0.16f);
+            EXPECT_LT(right, 0.16f);
+            table += strf(" %.3f ", std::max(left, right));
+            // Seated, not standing: the hips sit on the seat.
+            const glm::vec3 seat = v->is_bike ? v->marker("Seat") : v->marker("SeatDriver");
+            EXPECT_LT(glm::length(d->rig->bone_pos("Hips") - seat), 0.15f);
+            d->queue_free();
+            _root.remove_child(d);
+            v->queue_free();
+            _root.remove_child(v);
+        }
+        table += "\n";
     }
+    std::printf("wrist to grip, worse hand (m):\n%s", table.c_str());
 }
 
 TEST_F(Seated, CarPoseFollowsSteeringAndThrottle) {

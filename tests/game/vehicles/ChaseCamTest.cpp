@@ -7,6 +7,11 @@
 #include "DrivingFixture.h"
 #include "engine/render/Camera.h"
 #include "game/vehicles/ChaseCam.h"
+#include "game/vehicles/VehicleCatalog.h"
+#include "engine/core/Vfs.h"
+#include "engine/render/MeshInstance.h"
+#include "engine/render/Model.h"
+#include "support/BakedFolders.h"
 
 using namespace hv;
 using namespace hvtest;
@@ -114,6 +119,58 @@ TEST_F(ChaseCamTest, ZoomStopsAtItsLimitsAndTheDrawnDistanceFollows) {
     for (int i = 0; i < 40; ++i)
         photo.handle_zoom(+1);
     EXPECT_FLOAT_EQ(photo.distance, 80.0f);
+}
+
+// Zoomed all the way in, behind, lagging round a bend or orbited to a side or a
+// corner, the eye of the chase view stays clear of every model's body.
+TEST_F(ChaseCamTest, NearestZoomStaysOutsideEveryBody) {
+    BakedFolders baked;
+    if (!Vfs::main().exists("assets/models/suv.glb")) GTEST_SKIP() << "no baked models";
+    // The five models, and the 4x4 stretched to a long wheelbase whose tail
+    // reaches past the plain nearest zoom.
+    for (const char* id : {"suv", "jeep", "roadster", "scooty", "cruiser", "long"}) {
+        const bool stretched = std::string(id) == "long";
+        const std::string model_id = stretched ? "suv" : id;
+        const bool bike = VehicleCatalog::spec(model_id).slot == "bike";
+        auto tmpl = VehicleCatalog::scene(model_id);
+        ASSERT_TRUE(tmpl) << id;
+        auto model = tmpl->instantiate();
+        if (stretched) model->set_scale({1.0f, 1.0f, 1.6f});
+        auto v = std::make_unique<Vehicle>(id);
+        v->setup(std::move(model), &_flat->t, bike);
+        v->active = true;
+        v->place_at({50, 0, 1000}, EAST);
+        // The body's box in the vehicle's frame, straight from its meshes.
+        Aabb body;
+        std::vector<const Node*> todo{v->model};
+        while (!todo.empty()) {
+            const Node* n = todo.back();
+            todo.pop_back();
+            if (auto* mi = dynamic_cast<const MeshInstance*>(n))
+                body.merge(mi->local_aabb().transformed(VehicleCatalog::node_xf(v.get(), mi)));
+            for (const auto& c : n->children())
+                todo.push_back(c.get());
+        }
+        ASSERT_FALSE(body.empty()) << id;
+        for (float orbit : {0.0f, 0.5f, 1.2f, 1.57f, 2.6f}) {
+            for (float pitch : {-0.15f, 0.22f, 0.6f}) {
+                ChaseCam cam;
+                cam.set_follow(v.get());
+                for (int i = 0; i < 20; ++i)
+                    cam.handle_zoom(-1);
+                cam.snap();
+                cam.orbit_yaw = orbit;
+                cam.orbit_pitch = pitch;
+                cam.update(DT);
+                const glm::vec3 eye =
+                    glm::vec3(glm::inverse(v->view_transform()) * glm::vec4(cam.global_position(), 1.0f));
+                const glm::vec3 lo = body.min - glm::vec3(0.3f), hi = body.max + glm::vec3(0.3f);
+                const bool inside = glm::all(glm::greaterThan(eye, lo)) && glm::all(glm::lessThan(eye, hi));
+                EXPECT_FALSE(inside) << id << " orbit " << orbit << " pitch " << pitch << ": eye at " << eye.x << ", "
+                                     << eye.y << ", " << eye.z;
+            }
+        }
+    }
 }
 
 TEST_F(ChaseCamTest, DragTurnsTheOrbitWithinItsPitchLimits) {

@@ -191,6 +191,37 @@ TEST_F(Driving, GradeSlowsAClimbAndNeverRollsAParkedCar) {
     }
 }
 
+// Driven into a boulder, the vehicle stops; held there on the accelerator it
+// counts as stuck (the HUD then says how out), and backing out works and
+// clears it. Pulling away on the flat never counts.
+TEST_F(Driving, HeldAgainstAWallCountsAsStuckAndBacksOut) {
+    // A boulder square across the way, on the flat.
+    const std::vector<glm::vec3> rocks = {{1130.0f, 2000.0f, 3.0f}};
+    for (const Kind& k : KINDS) {
+        auto v = make_vehicle(_g->t, k.bike);
+        v->obstacles = &rocks;
+        v->place_at({1100.0f, 0, 2000.0f}, EAST);
+        script(*v, 1.0f);
+        run(*v, 8 * 60);
+        EXPECT_LT(v->position().x, 1130.0f - 3.0f) << k.name;
+        EXPECT_GT(v->stuck_t, Vehicle::STUCK_HINT_S) << k.name;
+        const float x = v->position().x;
+        script(*v, -1.0f);
+        run(*v, 60);
+        EXPECT_LT(v->position().x, x - 1.0f) << k.name << " backs out";
+        EXPECT_EQ(v->stuck_t, 0.0f) << k.name;
+
+        auto free = on_road(k.bike);
+        script(*free, 1.0f);
+        float worst = 0.0f;
+        for (int i = 0; i < 120; ++i) {
+            run(*free, 1);
+            worst = std::max(worst, free->stuck_t);
+        }
+        EXPECT_LT(worst, 0.3f) << k.name << " pulling away is not being stuck";
+    }
+}
+
 TEST_F(Driving, SteeringRatesFollowTheInput) {
     auto v = on_road(false);
     script(*v, 0.0f, 1.0f);

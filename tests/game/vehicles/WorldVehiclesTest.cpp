@@ -92,6 +92,38 @@ TEST_F(WorldVehicles, DrivingShowsTheDriverAndLendsTheCameraItsEyes) {
     EXPECT_FALSE(world->cam->has_eye_override);
 }
 
+// Z and X kick out to the left and the right on the bike, with a whoosh; in the
+// car, or while a kick still runs, they do nothing.
+TEST_F(WorldVehicles, ZAndXKickOnTheBikeOnly) {
+    ASSERT_NE(world->driver, nullptr);
+    world->begin_drive();
+    auto press = [&](int32_t key) {
+        world->last_vehicle_sfx.clear();
+        tree.push_input(InputEvent::key(key, true));
+        tree.push_input(InputEvent::key(key, false));
+        frames(1);
+    };
+    press(Key::Z);
+    EXPECT_FALSE(world->driver->is_kicking()) << "no kick in the car";
+    EXPECT_EQ(world->last_vehicle_sfx, "");
+
+    world->switch_vehicle();
+    ASSERT_EQ(world->active_vehicle, world->bike);
+    ASSERT_EQ(world->driver->vehicle, world->bike);
+    frames(2);
+    for (auto [key, side] : {std::pair<int32_t, float>{Key::Z, -1.0f}, std::pair<int32_t, float>{Key::X, 1.0f}}) {
+        press(key);
+        EXPECT_TRUE(world->driver->is_kicking()) << side;
+        EXPECT_EQ(world->driver->kick_side, side);
+        EXPECT_EQ(world->last_vehicle_sfx, "whoosh");
+        press(key == Key::Z ? Key::X : Key::Z);
+        EXPECT_EQ(world->driver->kick_side, side) << "a second kick waits for the first";
+        EXPECT_EQ(world->last_vehicle_sfx, "");
+        frames(40);
+        EXPECT_FALSE(world->driver->is_kicking());
+    }
+}
+
 TEST_F(WorldVehicles, PlatesFollowTheNameAndTheSetting) {
     world->player_name = "  asha rawat ";
     world->_update_name_plates();

@@ -46,6 +46,30 @@ TEST(BootScreenBar, ProgressNeverGoesBackButTheTextChanges) {
     EXPECT_FLOAT_EQ(s.target, 1.0f);
 }
 
+// "Ready" waits for the bar: while the shown bar still climbs to 100 % the last
+// stage's text stays under it.
+TEST(BootScreenBar, ReadyShowsOnlyAtAHundredPercent) {
+    BootScreen s;
+    s.set_progress(0.7f, "Lighting the lamps");
+    for (int i = 0; i < 240; ++i)
+        s.process(1.0 / 60.0);
+    EXPECT_EQ(s.percent_of(s.shown), 70);
+    s.set_progress(1.0f, "Ready");
+    EXPECT_EQ(s.shown_label(), "Lighting the lamps");
+    int frames = 0;
+    for (; frames < 600 && s.percent_of(s.shown) < 100; ++frames) {
+        EXPECT_EQ(s.shown_label(), "Lighting the lamps") << s.percent_of(s.shown) << " %";
+        s.process(1.0 / 60.0);
+    }
+    EXPECT_GT(frames, 0);
+    EXPECT_EQ(s.percent_of(s.shown), 100);
+    EXPECT_EQ(s.shown_label(), "Ready");
+    // Stage texts before the end show at once.
+    BootScreen t;
+    t.set_progress(0.3f, "Planting the forest");
+    EXPECT_EQ(t.shown_label(), "Planting the forest");
+}
+
 TEST(BootScreenBar, ShownEasesTowardsTheTargetAndNeverPassesIt) {
     BootScreen s;
     s.set_progress(0.5f, "Raising the Himalaya");

@@ -73,20 +73,26 @@ protected:
         vp.road_dist = world->_road_dist_of(vp.pos);
         world->viewpoints.push_back(vp);
         world->minimap->vp_positions = {vp.pos};
-        fill_places(*world->minimap);
+        // The corner map's places come from the place data with the HUD's build.
+        EXPECT_GT(world->minimap->places.size(), 10u);
 
         world->hud->set_visible(true);
         world->_update_vehicle_label();
         world->_update_next_vp_label();
         world->speed_label->text = Lang::fill("%d km/h", {62});
-        world->place_label->text = world->_place_name(pos);
-        world->dest_label->text = Lang::tf("%s  •  %.1f km left", {"Nainital", world->km_to_nainital()});
-        world->next_label->text = Lang::tf("Next: %s  •  %s", {"Jeolikote", Lang::fill("%.1f km", {3.4})});
+        // Place and region names as the loop writes them: Devanagari in Hindi.
+        world->place_label->text = world->place_text(world->_place_name(pos));
+        world->dest_label->text =
+            Lang::tf("%s  •  %.1f km left", {world->place_text("Nainital"), world->km_to_nainital()});
+        world->next_label->text =
+            Lang::tf("Next: %s  •  %s", {world->place_text("Jeolikote"), Lang::fill("%.1f km", {3.4})});
+        place_text = world->place_label->text;
+        dest_text = world->dest_label->text;
         world->clock_label->text = "14:20";
         world->player_label->text = world->player_name;
         // What the main loop writes: the translated Get Out text, and a toast filled after translating.
         world->mode_button->text = "  " + Lang::t("Get Out") + " (F)  ";
-        world->_show_toast_line(Lang::tf("First visit to %s", {"Jeolikote"}));
+        world->_show_toast_line(Lang::tf("First visit to %s", {world->place_text("Jeolikote")}));
         world->minimap->player_pos = pos;
         world->minimap->player_fwd = {0.0f, 0.0f, -1.0f};
         world->minimap->has_player = true;
@@ -103,29 +109,15 @@ protected:
             tree.iteration_dt(SceneTree::PHYSICS_DT);
         rects = {world->minimap_panel->global_rect(), world->speed_label->global_rect(),
                  world->dest_label->global_rect(),    world->help_label->global_rect(),
-                 world->mode_button->global_rect(),   world->toast_label->global_rect()};
+                 world->mode_button->global_rect(),   world->toast_label->global_rect(),
+                 world->place_label->global_rect()};
         tree.set_draw_handler(nullptr);
         holder->queue_free();
         tree.iteration_dt(SceneTree::PHYSICS_DT);
         return shot;
     }
-    static void fill_places(MinimapView& map) {
-        std::string text;
-        if (!Vfs::main().read("data/places.json", text)) return;
-        const json doc = json::parse(text, nullptr, false);
-        if (!doc.is_object() || !doc.contains("places") || !doc["places"].is_array()) return;
-        for (const json& p : doc["places"]) {
-            if (!p.is_object()) continue;
-            MinimapView::Place pl;
-            pl.name = p.value("name", "");
-            pl.kind = p.value("kind", "");
-            pl.pos = {p.value("x", 0.0f), 0.0f, p.value("z", 0.0f)};
-            pl.off_m = p.value("off_m", 0.0f);
-            pl.board = p.value("board", false);
-            map.places.push_back(pl);
-        }
-    }
-    std::vector<glm::vec4> rects; // map panel, speed, distance line, key help, Get Out, toast
+    std::vector<glm::vec4> rects; // map panel, speed, distance line, key help, Get Out, toast, place line
+    std::string place_text, dest_text;
 };
 
 } // namespace
@@ -142,6 +134,7 @@ TEST_F(HudScreenshot, DrivingInEnglishAndHindi) {
 
     const Image en = drive_and_draw(drawer, canvas);
     const std::vector<glm::vec4> en_rects = rects;
+    const std::string en_place = place_text;
     // The world puts the player's language in force from the settings file.
     ASSERT_TRUE(UserDir::write("settings.cfg", "[game]\nlanguage=1\n"));
     const Image hi = drive_and_draw(drawer, canvas);
@@ -160,8 +153,8 @@ TEST_F(HudScreenshot, DrivingInEnglishAndHindi) {
         EXPECT_GT(count_if(*img, en_rects[1], bright), 150); // "62 km/h"
         EXPECT_GT(count_if(*img, en_rects[3], [](glm::u8vec4 p) { return p.r > 180 && p.g > 180; }), 300);
     }
-    // The distance line, the key help, the Get Out button and the toast change with
-    // the language; the corner map does not.
+    // The distance line, the key help, the Get Out button, the toast and the
+    // corner map's place names change with the language.
     auto differ = [&](glm::vec4 r) {
         int n = 0;
         for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.w); ++y)
@@ -173,5 +166,10 @@ TEST_F(HudScreenshot, DrivingInEnglishAndHindi) {
     EXPECT_GT(differ(en_rects[3]), 100);
     EXPECT_GT(differ(en_rects[4]), 100);
     EXPECT_GT(differ(en_rects[5]), 100);
-    EXPECT_LT(differ(en_rects[0]), 50);
+    EXPECT_GT(differ(en_rects[0]), 50);
+    // The region header and the town in the distance line are Devanagari in Hindi.
+    EXPECT_GT(differ(en_rects[6]), 100);
+    EXPECT_EQ(en_place, "Uttarakhand Hills");
+    EXPECT_EQ(place_text, "उत्तराखंड की पहाड़ियाँ");
+    EXPECT_EQ(dest_text.rfind("नैनीताल  •  ", 0), 0u) << dest_text;
 }

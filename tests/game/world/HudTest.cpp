@@ -244,6 +244,75 @@ TEST_F(HudWorld, PlaceNamesAndVehicleLine) {
     EXPECT_EQ(world->vehicle_label->text, "ROADSTER  •  SWAP for the 4x4");
 }
 
+// In Hindi the HUD names places in Devanagari (the town's own name from the
+// place data, the regions from the table) and the vehicle line is Hindi through
+// and through; Hinglish keeps the Latin names.
+TEST_F(HudWorld, HindiShowsPlacesAndVehiclesInDevanagari) {
+    if (!baked.have_world()) GTEST_SKIP() << "no baked world data";
+    world->_load_data();
+    Vehicle* car = vehicle("Car", "suv");
+    Vehicle* bike = vehicle("Bike", "roadster");
+    world->car = world->active_vehicle = car;
+    world->bike = bike;
+    struct Case {
+        int lang;
+        const char* place;
+        const char* shown;
+    };
+    const Case places[] = {
+        {1, "Nainital", "नैनीताल"},
+        {1, "Kathgodam • Terai Plain", "काठगोदाम • तराई का मैदान"},
+        {1, "The Climb • NH-109", "चढ़ाई • एनएच-109"},
+        {1, "Uttarakhand Hills", "उत्तराखंड की पहाड़ियाँ"},
+        {1, "Jeolikote", "ज्योलीकोट"},
+        {2, "Nainital", "Nainital"},
+        {2, "Jeolikote", "Jeolikote"},
+        {2, "Kathgodam • Terai Plain", "Kathgodam • Terai ka maidaan"},
+        {0, "Nainital", "Nainital"},
+    };
+    for (const Case& c : places) {
+        Lang::set_language(c.lang);
+        EXPECT_EQ(world->place_text(c.place), c.shown) << c.place << " in " << c.lang;
+    }
+
+    Lang::set_language(1);
+    world->_update_vehicle_label();
+    EXPECT_EQ(world->vehicle_label->text, "4×4 एसयूवी — बाइक के लिए V दबाएँ");
+    world->active_vehicle = bike;
+    world->_update_vehicle_label();
+    EXPECT_EQ(world->vehicle_label->text, "रोडस्टर — एसयूवी के लिए V दबाएँ");
+    Lang::set_language(2);
+    world->active_vehicle = car;
+    world->_update_vehicle_label();
+    EXPECT_EQ(world->vehicle_label->text, "4X4 SUV — bike ke liye V dabao");
+}
+
+// Held against something for a while, the driver is told once how to get out;
+// moving again (or letting go) clears it for the next time.
+TEST_F(HudWorld, StuckVehicleSaysHowToGetOutOnce) {
+    Vehicle* car = vehicle("Car", "suv");
+    world->car = world->active_vehicle = car;
+    world->state = World::State::DRIVING;
+    const std::string hint = "Stuck — back out with S, or press R for the road";
+    car->stuck_t = 1.0f;
+    world->_update_play_lines(1.0f / 60.0f);
+    EXPECT_FALSE(world->toast_label->visible());
+    car->stuck_t = Vehicle::STUCK_HINT_S;
+    world->_update_play_lines(1.0f / 60.0f);
+    ASSERT_TRUE(world->toast_label->visible());
+    EXPECT_NE(world->toast_label->text.find(hint), std::string::npos);
+    world->toast("Something else");
+    car->stuck_t = 3.0f;
+    world->_update_play_lines(1.0f / 60.0f);
+    EXPECT_EQ(world->toast_label->text.find(hint), std::string::npos) << "told once";
+    car->stuck_t = 0.0f;
+    world->_update_play_lines(1.0f / 60.0f);
+    car->stuck_t = 2.0f;
+    world->_update_play_lines(1.0f / 60.0f);
+    EXPECT_NE(world->toast_label->text.find(hint), std::string::npos) << "stuck again, told again";
+    world->state = World::State::TITLE;
+}
+
 TEST_F(HudWorld, ButtonsAndTheCornerMapRunTheirActions) {
     std::vector<std::string> ran;
     for (const char* id : {"f", "back_to_road", "pose3", "big_map"})

@@ -95,6 +95,29 @@ TEST_F(RideTest, SavedRideResumesWhereItWasLeft) {
     EXPECT_NEAR(car.yaw, world->spawn_yaw, 1e-5f);
 }
 
+// A ride saved on the bike (swapped to with V after the setup screen chose the
+// car) goes on on the bike; a file naming no vehicle we know changes nothing.
+TEST_F(RideTest, SavedRideResumesInTheVehicleItWasSavedIn) {
+    const auto rp = up_the_road(2400.0f);
+    bike.place_at(rp.pos, yaw_of(rp.dir));
+    world->active_vehicle = &bike;
+    world->vehicle_choice = "car";
+    world->save_progress();
+    auto next = fresh_world();
+    EXPECT_TRUE(next->has_progress);
+    EXPECT_EQ(next->vehicle_choice, "bike");
+
+    ConfigFile f;
+    std::string text;
+    ASSERT_TRUE(UserDir::read(World::PROGRESS_PATH, text));
+    ASSERT_TRUE(f.parse(text));
+    for (const char* odd : {"boat", "", "BIKE"}) {
+        f.set_value("progress", "vehicle", odd);
+        ASSERT_TRUE(UserDir::write(World::PROGRESS_PATH, f.to_text()));
+        EXPECT_EQ(fresh_world()->vehicle_choice, "car") << odd;
+    }
+}
+
 TEST_F(RideTest, OnlyARideBeyondFiveHundredMetresCounts) {
     struct Case {
         const char* text;

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 #include "GlbWriter.h"
 #include "TestUtil.h"
 #include "engine/core/Files.h"
+#include "engine/core/Log.h"
 #include "engine/core/Vfs.h"
 #include "engine/render/Model.h"
 #include "game/people/Clips.h"
@@ -94,4 +96,63 @@ TEST(ClipBake, GaitsStepOnTheGroundInStep) {
         EXPECT_GT(lowest, -k.below) << name;
         EXPECT_LT(highest, k.above) << name;
     }
+}
+
+// The bake takes a travelling clip's travel out of its hips and keeps it as the
+// speed; a clip that does not travel keeps its offsets.
+TEST(ClipBake, TravelComesOutOfTheHipsAndBecomesTheSpeed) {
+    ClipData c;
+    c.n = 30;
+    for (int f = 0; f < c.n; ++f) // 0.9 hip heights over the loop, a little drift left, a bob
+        c.hips.insert(c.hips.end(), {0.2f + 0.003f * f, 1.0f + 0.01f * std::sin(f * 0.4f), 0.5f + 0.03f * f});
+    const std::vector<float> before = c.hips;
+    ClipBake::remove_travel(c);
+    EXPECT_NEAR(c.speed, 0.9f, 1e-4f); // 0.03 a frame for 30 frames, in one second
+    EXPECT_NEAR(c.hips[2], 0.0f, 1e-6f);
+    for (int f = 0; f < c.n; ++f) {
+        EXPECT_NEAR(c.hips[size_t(f) * 3 + 2], 0.0f, 1e-4f) << f; // no steady forward drift
+        EXPECT_NEAR(c.hips[size_t(f) * 3], 0.2f + 0.003f * f - 0.087f * f / 30.0f, 1e-4f) << f;
+        EXPECT_FLOAT_EQ(c.hips[size_t(f) * 3 + 1], before[size_t(f) * 3 + 1]); // the bob stays
+    }
+    ClipMap clips = ClipBake::make_all();
+    for (const char* name : {"walk", "jog", "run"}) {
+        const ClipData& g = clips.at(name);
+        EXPECT_GT(g.speed, 0.5f) << name;
+        EXPECT_NEAR(g.hips[2], 0.0f, 1e-6f) << name;
+        EXPECT_NEAR(g.hips[size_t(g.n - 1) * 3 + 2], 0.0f, 1e-3f) << name;
+        EXPECT_EQ(g.cycles, 1) << name; // one left stride a loop
+    }
+    for (const char* name : {"idle", "wave", "sit_down"}) {
+        const ClipData& g = clips.at(name);
+        EXPECT_EQ(g.speed, 0.0f) << name;
+        EXPECT_EQ(g.phase0, 0.0f) << name;
+        EXPECT_EQ(g.cycles, 1) << name;
+    }
+}
+
+// Strides are the lead's peaks that reach most of the way to the largest one;
+// the frame of the largest lead gives the phase.
+TEST(ClipBake, StridesAreCountedFromTheLeadsPeaks) {
+    struct Case {
+        std::vector<float> lead;
+        int cycles;
+        float phase0;
+    } cases[] = {
+        {{0.0f, 0.3f, 0.5f, 0.3f, 0.0f, -0.3f, -0.5f, -0.3f}, 1, 2.0f / 8.0f},
+        {{0.5f, 0.2f, -0.5f, 0.2f, 0.45f, 0.1f, -0.4f, 0.1f}, 2, 0.0f},            // the peak at frame 0 wraps
+        {{0.5f, 0.2f, 0.25f, 0.2f, -0.5f, 0.0f}, 1, 0.0f},                         // a small bump is no stride
+        {{0.1f, 0.1f, 0.1f, 0.1f}, 1, 0.0f},                                       // flat: at least one
+        {{0.2f, 0.4f, 0.4f, 0.1f, 0.0f, 0.38f, 0.1f, 0.0f, 0.3f, 0.05f}, 3, 0.1f}, // a plateau counts once
+    };
+    for (const Case& k : cases) {
+        ClipData c;
+        c.n = int(k.lead.size());
+        ClipBake::measure_steps(c, k.lead);
+        EXPECT_EQ(c.cycles, k.cycles);
+        EXPECT_FLOAT_EQ(c.phase0, k.phase0);
+    }
+    ClipData walk = ClipBake::make_all().at("walk");
+    EXPECT_EQ(ClipBake::report_line("walk", walk).rfind("bake: walk      Standard Walk            ", 0), 0u)
+        << ClipBake::report_line("walk", walk);
+    EXPECT_NE(ClipBake::report_line("walk", walk).find(strf("%3d frames  speed", walk.n)), std::string::npos);
 }
