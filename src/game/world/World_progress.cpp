@@ -65,6 +65,10 @@ void World::_load_progress() {
     progress_yaw = read_number(file, "yaw");
     progress_road_dist = std::clamp(read_number(file, "road_dist"), 0.0f, MAX_SAVED_ROAD_DIST);
     has_progress = progress_road_dist > RESUME_MIN_DIST;
+    // The ride goes on in the vehicle it was saved in (V may have swapped it after
+    // the setup screen's choice); the setup screen still lets the player pick again.
+    const std::string saved_in = file.get_value("progress", "vehicle").as_string("");
+    if (has_progress && (saved_in == "bike" || saved_in == "car")) vehicle_choice = saved_in;
 }
 
 void World::_check_progress_against_road() {
@@ -78,10 +82,6 @@ void World::_check_progress_against_road() {
                       progress_road_dist, longest));
     progress_road_dist = _road_dist_of(progress_pos);
     has_progress = progress_road_dist > RESUME_MIN_DIST;
-    // The ride goes on in the vehicle it was saved in (V may have swapped it after
-    // the setup screen's choice); the setup screen still lets the player pick again.
-    const std::string saved_in = file.get_value("progress", "vehicle").as_string("");
-    if (has_progress && (saved_in == "bike" || saved_in == "car")) vehicle_choice = saved_in;
 }
 
 void World::clear_progress() {
