@@ -162,6 +162,7 @@ void World::_build_guardrails() {
     // file still leaves them to be built without hairpin spans.
     RoadView::GuardrailFile g = RoadView::read_guardrails("data/guardrails.json");
     if (g.is_object) road_view->build_guardrails(g.segments);
+    _build_road_furniture(g.segments);
 }
 
 void World::_place_temple() {}

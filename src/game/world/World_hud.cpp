@@ -283,6 +283,7 @@ void World::_build_hud() {
         map->mall_points = mall_points;
         for (const Viewpoint& vp : viewpoints)
             map->vp_positions.push_back(vp.pos);
+        _fill_map_places(map.get());
         minimap = static_cast<MinimapView*>(panel->add_child(std::move(map)));
         minimap_panel = static_cast<Control*>(hud->add_child(std::move(panel)));
     }
