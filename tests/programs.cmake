@@ -45,3 +45,6 @@ hv_add_xvfb_suite(vehicles.xvfb_pictures hv_tests_game "VehicleScreens.*")
 hv_add_xvfb_suite(title.xvfb_pictures hv_tests_game "TitleScreenshot.*")
 # The ride setup screen and its previews; pictures in build/screenshots/setup_*.png.
 hv_add_xvfb_suite(setup.xvfb_pictures hv_tests_game "SetupScreenshot.*")
+# The road at Kathgodam with its furniture and board by day and by night;
+# pictures in build/roadside_views.
+hv_add_xvfb_suite(roadside.xvfb_pictures hv_tests_game "RoadsideScreens.*")

@@ -290,11 +290,16 @@ void RoadFurniture::_make_kinds() {
 // --- filing and batching --------------------------------------------------------
 
 void RoadFurniture::_add(const std::string& kind, float filing_dist, const glm::vec3& pos, float yaw) {
-    if (_built || !finite3(pos) || !std::isfinite(yaw)) return;
+    if (!finite3(pos) || !std::isfinite(yaw)) return;
+    _add_xf(kind, filing_dist, at(pos) * glm::rotate(glm::mat4(1.0f), yaw, glm::vec3(0, 1, 0)));
+}
+
+void RoadFurniture::_add_xf(const std::string& kind, float filing_dist, const glm::mat4& xf) {
+    if (_built || !finite3(glm::vec3(xf[3]))) return;
     auto& chunks = _filed[kind];
     if (chunks.empty() && std::find(_kind_order.begin(), _kind_order.end(), kind) == _kind_order.end())
         _kind_order.push_back(kind);
-    chunks[chunk_of(filing_dist)].push_back({at(pos) * glm::rotate(glm::mat4(1.0f), yaw, glm::vec3(0, 1, 0))});
+    chunks[chunk_of(filing_dist)].push_back({xf});
     bool found = false;
     for (auto& c : counts)
         if (c.first == kind) {

@@ -122,6 +122,7 @@ private:
     void _make_kinds();
     void _make_lamp_kinds();
     void _add(const std::string& kind, float filing_dist, const glm::vec3& pos, float yaw);
+    void _add_xf(const std::string& kind, float filing_dist, const glm::mat4& xf);
     void _commit();
     void _place_km_stones();
     void _place_studs_and_posts();

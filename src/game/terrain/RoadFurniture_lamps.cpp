@@ -28,6 +28,7 @@ const glm::vec4 STEEL{0.42f, 0.44f, 0.46f, 1.0f};
 constexpr float TILT = 0.14f;
 
 glm::mat4 at(const glm::vec3& p) { return glm::translate(glm::mat4(1.0f), p); }
+bool finite_vec(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 glm::mat4 about_z(float a) { return glm::rotate(glm::mat4(1.0f), a, glm::vec3(0, 0, 1)); }
 
 // A 64 x 64 radial fade, opaque white in the middle to clear at the edges' midpoints,
@@ -105,7 +106,24 @@ void RoadFurniture::_lamp(int i, int side, float filing_dist) {
     const glm::vec3 head = p + arm * 2.17f + glm::vec3(0.0f, 7.7f, 0.0f);
     lamp_positions.push_back(head);
     const float ground = terrain ? terrain->height_at(head.x, head.z) : p.y;
-    _add("lamp_pool", filing_dist, {head.x, ground + 0.07f, head.z}, 0.0f);
+    // The pool lies along the surface under the head (a cambered road, a slope),
+    // so no part of it sinks under the asphalt.
+    glm::vec3 up(0.0f, 1.0f, 0.0f);
+    if (terrain) {
+        const float e = 3.0f;
+        const float hx = terrain->height_at(head.x + e, head.z) - terrain->height_at(head.x - e, head.z);
+        const float hz = terrain->height_at(head.x, head.z + e) - terrain->height_at(head.x, head.z - e);
+        const glm::vec3 n = glm::normalize(glm::vec3(-hx, 2.0f * e, -hz));
+        if (finite_vec(n) && n.y > 0.5f) up = n;
+    }
+    const glm::vec3 ax = glm::normalize(glm::cross(up, glm::vec3(0.0f, 0.0f, 1.0f)));
+    const glm::vec3 az = glm::cross(ax, up);
+    glm::mat4 pool(1.0f);
+    pool[0] = glm::vec4(ax, 0.0f);
+    pool[1] = glm::vec4(up, 0.0f);
+    pool[2] = glm::vec4(az, 0.0f);
+    pool[3] = glm::vec4(head.x, ground + 0.07f, head.z, 1.0f);
+    _add_xf("lamp_pool", filing_dist, pool);
     _add("lamp_halo", filing_dist, head - glm::vec3(0.0f, 0.1f, 0.0f), 0.0f);
     solids.push_back({p.x, p.z, 0.2f});
 }
