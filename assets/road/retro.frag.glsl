@@ -9,7 +9,10 @@ void fragment(inout vec3 albedo, inout float alpha, inout vec3 emission, inout f
         vec2 uv = v_uv;
         // Place boards share one batch: each instance carries its atlas tile.
         if (tile_from_instance > 0.5) uv = v_custom.xy + v_uv * v_custom.zw;
-        col *= to_linear(texture(tex, uv).rgb);
+        vec4 texel = texture(tex, uv);
+        // Painted letters: only the paint is drawn.
+        if (texel.a < 0.5) discard;
+        col *= to_linear(texel.rgb);
     }
     albedo = col;
     if (lamp_power > 0.5) {

@@ -223,6 +223,31 @@ BakeImage RoadSignBaker::sign_atlas() {
     return img;
 }
 
+BakeImage RoadSignBaker::km_faces() {
+    const int rows = 2 * KM_MAX / KM_COLS;
+    BakeImage img(KM_COLS * KM_TILE_W, rows * KM_TILE_H, 4);
+    img.fill({0.04f, 0.04f, 0.04f, 0.0f});
+    Canvas c{img};
+    const vec4 ink{0.04f, 0.04f, 0.04f, 1.0f};
+    for (int face = 0; face < 2; ++face)
+        for (int km = 0; km < KM_MAX; ++km) {
+            const int t = face * KM_MAX + km;
+            const float x0 = float((t % KM_COLS) * KM_TILE_W), y0 = float((t / KM_COLS) * KM_TILE_H);
+            const float cx = x0 + KM_TILE_W * 0.5f;
+            // Rows as painted on the stone: the place on the yellow head, the
+            // kilometres large on the white body, the unit below.
+            const std::string place = face == 0 ? "NAINITAL" : "KATHGODAM";
+            float ps = 1.1f;
+            ps = std::min(ps, 58.0f / std::max(c.text_width(place, 1.0f), 1.0f));
+            c.text(place, cx, y0 + 22.0f, ps, ink);
+            const std::string n = std::to_string(km);
+            const float ns = std::min(4.2f, 54.0f / std::max(c.text_width(n, 1.0f), 1.0f));
+            c.text(n, cx, y0 + 68.0f, ns, ink);
+            c.text("KM", cx, y0 + 88.0f, 1.8f, ink);
+        }
+    return img;
+}
+
 BakeImage RoadSignBaker::lamp_glow() {
     BakeImage img(64, 64, 4);
     for (int y = 0; y < 64; ++y)
@@ -238,6 +263,7 @@ std::vector<BakedTexture> RoadSignBaker::bake_all() {
     std::vector<BakedTexture> out;
     out.push_back({SIGN_ATLAS, sign_atlas(), false});
     out.push_back({LAMP_GLOW, lamp_glow(), false});
+    out.push_back({KM_FACES, km_faces(), false});
     return out;
 }
 

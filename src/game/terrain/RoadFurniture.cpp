@@ -248,6 +248,16 @@ void RoadFurniture::_make_kinds() {
          Part{Primitives::cylinder(0.26f, 0.26f, 0.164f, 20),
               at({0, 0.56f, 0}) * glm::rotate(glm::mat4(1.0f), 1.5707963f, glm::vec3(1, 0, 0)), YELLOW, "paint"}},
         260.0f);
+    // The kilometre texts: one quad a face, its tile from the instance, only near.
+    {
+        std::shared_ptr<Texture> km = Vfs::main().exists(KM_TEX) ? Texture::load(KM_TEX) : nullptr;
+        if (km) _km_size = glm::vec2(float(km->width()), float(km->height()));
+        _mats["km_text"] = retro_material("km_text", glm::vec4(1.0f), 0.0f, km, false, true);
+        _kinds["km_text"] =
+            _merge({Part{face_quad(0.5f, 0.72f, false, {0.0f, 0.0f, 1.0f, 1.0f}), glm::mat4(1.0f), glm::vec4(1.0f),
+                         "km_text"}},
+                   70.0f);
+    }
     _kinds["hm_stone"] = _merge({box({0.24f, 0.36f, 0.12f}, {0, 0.18f, 0}, WHITE, "paint"),
                                  box({0.24f, 0.04f, 0.12f}, {0, 0.38f, 0}, BLACK, "paint")},
                                 140.0f);
@@ -294,12 +304,12 @@ void RoadFurniture::_add(const std::string& kind, float filing_dist, const glm::
     _add_xf(kind, filing_dist, at(pos) * glm::rotate(glm::mat4(1.0f), yaw, glm::vec3(0, 1, 0)));
 }
 
-void RoadFurniture::_add_xf(const std::string& kind, float filing_dist, const glm::mat4& xf) {
+void RoadFurniture::_add_xf(const std::string& kind, float filing_dist, const glm::mat4& xf, const glm::vec4& custom) {
     if (_built || !finite3(glm::vec3(xf[3]))) return;
     auto& chunks = _filed[kind];
     if (chunks.empty() && std::find(_kind_order.begin(), _kind_order.end(), kind) == _kind_order.end())
         _kind_order.push_back(kind);
-    chunks[chunk_of(filing_dist)].push_back({xf});
+    chunks[chunk_of(filing_dist)].push_back({xf, custom});
     bool found = false;
     for (auto& c : counts)
         if (c.first == kind) {
@@ -333,6 +343,7 @@ void RoadFurniture::_commit() {
                 for (size_t i = 0; i < list.size(); ++i) {
                     InstancedBatch::Instance inst;
                     inst.transform = to_local * list[i].xf;
+                    inst.custom = list[i].custom;
                     b->set_instance(i, inst);
                 }
                 if (kind == "lamp_pool" || kind == "lamp_halo") _night_batches.push_back(b);
@@ -419,14 +430,19 @@ void RoadFurniture::_place_km_stones() {
         const glm::vec3 d = dir_at(i), r = _right(i);
         _add("km_stone", dist, p, yaw_toward(-d + r * 0.25f));
         solids.push_back({p.x, p.z, 0.22f});
-        // Both faces carry the distances; the painted texts are counted with the stones.
-        bool found = false;
-        for (auto& c : counts)
-            if (c.first == "km_text") {
-                c.second += 2;
-                found = true;
-            }
-        if (!found) counts.push_back({"km_text", 2});
+        // Both faces carry their distances, painted dark on the stone: toward
+        // Nainital on the front, from Kathgodam on the back.
+        const glm::mat4 stone = at(p) * glm::rotate(glm::mat4(1.0f), yaw_toward(-d + r * 0.25f), glm::vec3(0, 1, 0));
+        const int to_go = std::clamp(k, 0, KM_MAX - 1);
+        const int done = std::clamp(int(std::lround(dist / 1000.0f)), 0, KM_MAX - 1);
+        for (int face = 0; face < 2; ++face) {
+            const int tile = face * KM_MAX + (face == 0 ? to_go : done);
+            const glm::mat4 turn = glm::rotate(glm::mat4(1.0f), face == 0 ? 0.0f : 3.1415927f, glm::vec3(0, 1, 0));
+            const glm::vec4 uv(float((tile % KM_COLS) * KM_TILE_W), float((tile / KM_COLS) * KM_TILE_H),
+                               float(KM_TILE_W), float(KM_TILE_H));
+            _add_xf("km_text", dist, stone * turn * at({0.0f, 0.44f, 0.088f}),
+                    uv / glm::vec4(_km_size.x, _km_size.y, _km_size.x, _km_size.y));
+        }
         for (int h = 1; h <= 4; ++h) {
             const float hd = dist + 200.0f * float(h);
             if (hd > total - 20.0f) break;

@@ -34,6 +34,8 @@ public:
     static constexpr int ATLAS_H = 2048;
     static constexpr const char* SIGN_TEX = "assets/road/signs.png";
     static constexpr const char* GLOW_TEX = "assets/road/lamp_glow.png";
+    static constexpr const char* KM_TEX = "assets/road/km_faces.png";
+    static constexpr int KM_TILE_W = 64, KM_TILE_H = 96, KM_COLS = 16, KM_MAX = 64;
     static constexpr const char* RETRO_SHADER = "assets/road/retro.frag.glsl";
     static constexpr const char* HALO_SHADER = "assets/road/halo.vert.glsl";
     static constexpr int LAMP_LIGHTS = 4;
@@ -118,11 +120,13 @@ public:
 private:
     struct Placement {
         glm::mat4 xf{1.0f};
+        glm::vec4 custom{0.0f}; // the atlas tile of pieces that carry their own
     };
     void _make_kinds();
     void _make_lamp_kinds();
     void _add(const std::string& kind, float filing_dist, const glm::vec3& pos, float yaw);
-    void _add_xf(const std::string& kind, float filing_dist, const glm::mat4& xf);
+    void _add_xf(const std::string& kind, float filing_dist, const glm::mat4& xf,
+                 const glm::vec4& custom = glm::vec4(0.0f));
     void _commit();
     void _place_km_stones();
     void _place_studs_and_posts();
@@ -140,6 +144,7 @@ private:
     std::map<std::string, std::map<int, std::vector<Placement>>> _filed;
     std::map<std::string, std::shared_ptr<Material>> _mats;
     std::shared_ptr<Texture> _sign_tex;
+    glm::vec2 _km_size{float(KM_COLS * KM_TILE_W), float(2 * KM_MAX / KM_COLS * KM_TILE_H)};
     std::shared_ptr<Material> _lamp_head;
     std::shared_ptr<Material> _pool_mat;
     std::shared_ptr<Material> _halo_mat;

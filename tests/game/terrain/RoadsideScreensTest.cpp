@@ -140,6 +140,24 @@ TEST_F(RoadsideScreens, FurnitureByDayLampsByNight) {
             green += p.g > p.r + 30 && p.g > p.b + 10 && p.r < 90;
         }
     EXPECT_GT(green, W * H / 30) << "the board's tile must show";
+
+    // The first kilometre stone up the road, close up from the climbers' side.
+    const float km_at = rf->total_length - 1000.0f * std::floor(rf->total_length / 1000.0f);
+    const int ks = rf->main_index(km_at < 30.0f ? km_at + 1000.0f : km_at);
+    const glm::vec3 stone = rf->side_point(ks, -1, 1.25f);
+    cam->set_position(stone - rf->dir_at(ks) * 2.2f + rf->_right(ks) * 0.6f + glm::vec3(0.0f, 0.7f, 0.0f));
+    cam->look_at(stone + glm::vec3(0.0f, 0.42f, 0.0f));
+    const Image km = draw();
+    EXPECT_TRUE(km.save_png(Files::join(out, "km_stone.png")));
+    int ink = 0, yellow = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = W / 4; x < 3 * W / 4; ++x) {
+            const glm::ivec4 p(km.pixel(x, y));
+            ink += p.r < 40 && p.g < 40 && p.b < 40;
+            yellow += p.r > 150 && p.g > 90 && p.b < 60;
+        }
+    EXPECT_GT(ink, 200) << "the painted kilometres must show";
+    EXPECT_GT(yellow, 2000) << "the yellow head must show";
     cam->set_position(eye);
     cam->look_at(target);
 
