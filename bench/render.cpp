@@ -1,4 +1,5 @@
-// Frame time and draw calls of the baked terrain, roads and guardrails at
+// Frame time and draw calls of the baked terrain, roads, guardrails, road
+// furniture and place boards at
 // 1280 x 720 from the fixed cameras (the start at Kathgodam, a hairpin, the
 // lake from above Tallital), at the Low and the High graphics preset, each put
 // in force the way the game does it: the settings object holds the preset and
@@ -24,6 +25,8 @@
 #include "game/world/GameSettings.h"
 #include "game/world/SettingsApply.h"
 #include "game/world/World.h"
+#include "game/terrain/PlaceSigns.h"
+#include "game/terrain/RoadFurniture.h"
 #include "game/terrain/RoadView.h"
 #include "game/terrain/TerrainData.h"
 #include "game/terrain/TerrainView.h"
@@ -81,6 +84,8 @@ int main() {
     roads->build();
     RoadView::GuardrailFile rails = RoadView::read_guardrails("data/guardrails.json");
     roads->build_guardrails(rails.segments);
+    // The furniture and the place boards, as the road stage builds them.
+    world._build_road_furniture(rails.segments);
     world.sun = world.add<Light>("Sun", Light::Type::DIRECTIONAL);
     world.sun->look_at({0.3f, -0.7f, -0.5f});
     world.sun->energy = 2.2f;
@@ -157,6 +162,16 @@ int main() {
             std::printf("%s %s: %.2f ms median, %.2f ms p95, %llu draw calls, %llu triangles, %llu culled\n", run.name,
                         v.name, percentile(ms, 0.5), percentile(ms, 0.95), (unsigned long long)r->stats().draw_calls,
                         (unsigned long long)r->stats().triangles, (unsigned long long)r->stats().objects_culled);
+            // What the roadside adds: the same frame drawn once without it.
+            const uint64_t with = r->stats().draw_calls;
+            for (Node3D* n : {static_cast<Node3D*>(world.road_furniture), static_cast<Node3D*>(world.place_signs)})
+                if (n) n->set_visible(false);
+            r->draw_frame();
+            if (gl_ok) platform.swap_buffers();
+            std::printf("%s %s: road furniture and boards %llu of the draw calls\n", run.name, v.name,
+                        (unsigned long long)(with - std::min(with, r->stats().draw_calls)));
+            for (Node3D* n : {static_cast<Node3D*>(world.road_furniture), static_cast<Node3D*>(world.place_signs)})
+                if (n) n->set_visible(true);
         }
         std::printf("%s: %.2f ms/frame median, %.2f ms p95\n", run.name, percentile(all, 0.5), percentile(all, 0.95));
         if (run.preset == GameSettings::HIGH) {
