@@ -240,11 +240,10 @@ BakeImage render(int size, const std::function<glm::vec4(vec2)>& paint) {
 
 const std::vector<std::string>& IconBaker::names() {
     static const std::vector<std::string> n = {
-        "play",    "gear",   "gamepad",    "cart",    "home",   "back",    "next",  "camera",
-        "person",  "globe",  "fullscreen", "refresh", "trash",  "lock",    "plus",  "chat",
-        "mic_off", "mic",    "share",      "shirt",   "door",   "display", "sound", "mountain",
-        "car",     "people", "star",       "coins",   "target", "road",    "taxi",  "pin",
-        "minus"};
+        "play",  "gear",       "gamepad", "cart",    "home",  "back",     "next", "camera",  "person",
+        "globe", "fullscreen", "refresh", "trash",   "lock",  "plus",     "chat", "mic_off", "mic",
+        "share", "shirt",      "door",    "display", "sound", "mountain", "car",  "people",  "star",
+        "coins", "target",     "road",    "taxi",    "pin",   "minus"};
     return n;
 }
 

@@ -97,8 +97,8 @@ struct Canvas {
     }
     void text(const std::string& t, float cx, float baseline, float scale, const vec4& col) {
         std::vector<char> quads(t.size() * 300 + 1000);
-        const int nq = stb_easy_font_print(0, 0, const_cast<char*>(t.c_str()), nullptr, quads.data(),
-                                           int(quads.size()));
+        const int nq =
+            stb_easy_font_print(0, 0, const_cast<char*>(t.c_str()), nullptr, quads.data(), int(quads.size()));
         const float x0 = cx - text_width(t, scale) * 0.5f;
         const float* v = reinterpret_cast<const float*>(quads.data());
         for (int q = 0; q < nq; ++q) {

@@ -213,14 +213,15 @@ void PlaceSigns::_commit() {
     if (boards.empty() || !rf) return;
     // One mesh for every board: the face (its tile comes with each instance),
     // then the grey back and the two steel posts in one vertex-coloured surface.
-    RoadFurniture::Kind face = rf->_merge({}, FAR);
     auto face_mesh = RoadFurniture::face_quad(BOARD_W, BOARD_H, false, {0.0f, 0.0f, 1.0f, 1.0f});
     auto quad_back = RoadFurniture::face_quad(BOARD_W, BOARD_H, true, {0.0f, 0.0f, 1.0f, 1.0f});
     std::vector<RoadFurniture::Part> metal_parts = {
         {quad_back, at({0, CENTRE_Y, -0.012f}), {0.36f, 0.38f, 0.40f, 1.0f}, "back"}};
     for (float x : {-0.85f, 0.85f})
         metal_parts.push_back({Primitives::cylinder(0.05f, 0.05f, CENTRE_Y + 0.5f, 8),
-                               at({x, (CENTRE_Y + 0.5f) * 0.5f, -0.06f}), {0.42f, 0.44f, 0.46f, 1.0f}, "back"});
+                               at({x, (CENTRE_Y + 0.5f) * 0.5f, -0.06f}),
+                               {0.42f, 0.44f, 0.46f, 1.0f},
+                               "back"});
     RoadFurniture::Kind metal = rf->_merge(metal_parts, FAR);
     if (metal.surfaces.empty()) return;
     const glm::mat4 face_at = at({0, CENTRE_Y, 0.012f});
@@ -265,7 +266,6 @@ void PlaceSigns::_commit() {
         make("place_board_face_" + std::to_string(c.first), face_mesh, _face, face_at);
         make("place_board_" + std::to_string(c.first), metal.surfaces.front().mesh, _metal, glm::mat4(1.0f));
     }
-    (void)face;
 }
 
 std::optional<PlaceSigns::NextPlace> PlaceSigns::next_place(float road_dist) const {

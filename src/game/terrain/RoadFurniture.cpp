@@ -20,12 +20,12 @@
 
 namespace hv {
 
-const std::array<const char*, 8> RoadFurniture::SQUARE = {"hairpin_right", "hairpin_left",  "curve_right",
-                                                          "curve_left",    "limit_30",      "limit_40",
+const std::array<const char*, 8> RoadFurniture::SQUARE = {"hairpin_right", "hairpin_left", "curve_right",
+                                                          "curve_left",    "limit_30",     "limit_40",
                                                           "chevron_right", "chevron_left"};
-const std::array<const char*, 12> RoadFurniture::WIDE = {
-    "sound_horn", "keep_left",  "drive_slow", "low_gear",  "sharp_curves", "no_hurry",
-    "nainital_34", "welcome",   "naini_lake", "dip_lights", "kathgodam",   "falling_rocks"};
+const std::array<const char*, 12> RoadFurniture::WIDE = {"sound_horn",   "keep_left",  "drive_slow",  "low_gear",
+                                                         "sharp_curves", "no_hurry",   "nainital_34", "welcome",
+                                                         "naini_lake",   "dip_lights", "kathgodam",   "falling_rocks"};
 
 namespace {
 
@@ -237,7 +237,6 @@ void RoadFurniture::_make_kinds() {
     _mats["retro_mid"] = retro_material("retro_stud_mid", {0.95f, 0.95f, 0.90f, 1.0f}, 7.0f, nullptr, true, false);
     _mats["sign_face"] = retro_material("sign_face", glm::vec4(1.0f), 0.55f, _sign_tex, false, false);
 
-
     auto box = [](glm::vec3 size, glm::vec3 c, glm::vec4 col, const char* mat) {
         return Part{Primitives::box(size), at(c), col, mat};
     };
@@ -253,10 +252,9 @@ void RoadFurniture::_make_kinds() {
         std::shared_ptr<Texture> km = Vfs::main().exists(KM_TEX) ? Texture::load(KM_TEX) : nullptr;
         if (km) _km_size = glm::vec2(float(km->width()), float(km->height()));
         _mats["km_text"] = retro_material("km_text", glm::vec4(1.0f), 0.0f, km, false, true);
-        _kinds["km_text"] =
-            _merge({Part{face_quad(0.5f, 0.72f, false, {0.0f, 0.0f, 1.0f, 1.0f}), glm::mat4(1.0f), glm::vec4(1.0f),
-                         "km_text"}},
-                   70.0f);
+        _kinds["km_text"] = _merge({Part{face_quad(0.5f, 0.72f, false, {0.0f, 0.0f, 1.0f, 1.0f}), glm::mat4(1.0f),
+                                         glm::vec4(1.0f), "km_text"}},
+                                   70.0f);
     }
     _kinds["hm_stone"] = _merge({box({0.24f, 0.36f, 0.12f}, {0, 0.18f, 0}, WHITE, "paint"),
                                  box({0.24f, 0.04f, 0.12f}, {0, 0.38f, 0}, BLACK, "paint")},

@@ -61,15 +61,15 @@ void RoadFurniture::_make_lamp_kinds() {
 
     // The lamp's local x axis points along the arm, toward the road.
     const glm::mat4 lying = about_z(-1.5707963f); // a cylinder's +y turned to +x
-    _kinds["lamp"] = _merge(
-        {Part{Primitives::cylinder(0.16f, 0.20f, 0.35f, 10), at({0, 0.175f, 0}), CONCRETE, "paint"},
-         Part{Primitives::cylinder(0.055f, 0.095f, 7.4f, 10), at({0, 3.9f, 0}), STEEL, "metal"},
-         Part{Primitives::cylinder(0.04f, 0.05f, 2.1f, 8), at({0.95f, 7.72f, 0}) * about_z(TILT) * lying, STEEL,
-              "metal"},
-         Part{Primitives::box({0.72f, 0.11f, 0.26f}), at({2.15f, 7.84f, 0}) * about_z(TILT), STEEL, "metal"},
-         Part{Primitives::box({0.56f, 0.05f, 0.20f}), at({2.17f, 7.775f, 0}) * about_z(TILT), glm::vec4(1.0f),
-              "lamp_head"}},
-        700.0f);
+    _kinds["lamp"] =
+        _merge({Part{Primitives::cylinder(0.16f, 0.20f, 0.35f, 10), at({0, 0.175f, 0}), CONCRETE, "paint"},
+                Part{Primitives::cylinder(0.055f, 0.095f, 7.4f, 10), at({0, 3.9f, 0}), STEEL, "metal"},
+                Part{Primitives::cylinder(0.04f, 0.05f, 2.1f, 8), at({0.95f, 7.72f, 0}) * about_z(TILT) * lying, STEEL,
+                     "metal"},
+                Part{Primitives::box({0.72f, 0.11f, 0.26f}), at({2.15f, 7.84f, 0}) * about_z(TILT), STEEL, "metal"},
+                Part{Primitives::box({0.56f, 0.05f, 0.20f}), at({2.17f, 7.775f, 0}) * about_z(TILT), glm::vec4(1.0f),
+                     "lamp_head"}},
+               700.0f);
 
     auto glow = glow_texture();
     _pool_mat = Material::standard({1.0f, 0.72f, 0.4f, 0.0f});
@@ -79,8 +79,8 @@ void RoadFurniture::_make_lamp_kinds() {
     _pool_mat->double_sided = true;
     _pool_mat->cast_shadow = false;
     _mats["lamp_pool"] = _pool_mat;
-    _kinds["lamp_pool"] = _merge({Part{Primitives::plane({12.0f, 12.0f}), glm::mat4(1.0f), glm::vec4(1.0f), "lamp_pool"}},
-                                 420.0f);
+    _kinds["lamp_pool"] =
+        _merge({Part{Primitives::plane({12.0f, 12.0f}), glm::mat4(1.0f), glm::vec4(1.0f), "lamp_pool"}}, 420.0f);
 
     // The halo turns to the camera in its vertex stage and keeps its size.
     _halo_mat = Material::shader("lamp_halo", "void fragment(inout vec3 albedo, inout float alpha, inout vec3 "

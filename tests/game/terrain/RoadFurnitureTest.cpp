@@ -37,7 +37,8 @@ protected:
         return out;
     }
     int lights_shown() const {
-        return int(std::count_if(rf.lamp_lights.begin(), rf.lamp_lights.end(), [](const Light* l) { return l->visible(); }));
+        return int(
+            std::count_if(rf.lamp_lights.begin(), rf.lamp_lights.end(), [](const Light* l) { return l->visible(); }));
     }
 
     hvtest::LogCapture log;
