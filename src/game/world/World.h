@@ -550,6 +550,8 @@ public:
     // reflective signs while a vehicle and a camera exist.
     void _update_road_furniture(float dt, float darkness);
     void _update_next_stop_line(bool map_shown);
+    // The furniture's poles, stones and board posts join the trunk collision grid.
+    void _add_furniture_solids();
 
 private:
     void _run_stage(size_t i);

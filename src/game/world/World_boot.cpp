@@ -170,7 +170,7 @@ void World::_place_viewdecks() {}
 void World::_boot_sites() {}
 void World::_boot_roadside() {}
 void World::_build_houses() {}
-void World::_build_trees() {}
+void World::_build_trees() { _add_furniture_solids(); }
 void World::_build_rocks_ground() {}
 void World::_boot_life() {}
 void World::_boot_vehicles() {

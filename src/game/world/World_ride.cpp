@@ -118,7 +118,9 @@ void World::_build_account() {
     journey->tree_exiting.connect([this]() { journey = nullptr; }, life());
     journey->place_reached.connect(
         [this](std::string name, double secs) {
-            toast(Lang::tf("Reached %s  •  %s", {name, Journey::clock(secs)}));
+            // Queued behind a message still on show, so the welcome at the start
+            // of a drive (right at Kathgodam's stop) is not lost.
+            toast_after(Lang::tf("Reached %s  •  %s", {name, Journey::clock(secs)}));
         },
         life());
     journey->climb_finished.connect(

@@ -71,6 +71,12 @@ TEST_F(RoadsideWorld, TravelLogHasTheBoardsStopsAndTheMapTheirPlaces) {
     ASSERT_FALSE(stops.empty());
     EXPECT_EQ(stops.front().name, "Kathgodam");
     EXPECT_EQ(world->minimap->places.size(), world->place_signs->places.size());
+    // Every solid of the furniture and the boards is in the trunk grid the vehicles read.
+    size_t circles = 0;
+    for (const auto& c : world->tree_grid)
+        circles += c.second.size() / 3;
+    EXPECT_GE(circles, world->road_furniture->solids.size());
+    EXPECT_TRUE(log.contains("world: tree collision grid: "));
 }
 
 TEST_F(RoadsideWorld, AutoDriveRideReachesRanibaghWithAToast) {
@@ -181,4 +187,42 @@ TEST(BigMapView, FooterSpansTheWorldAtZoomOne) {
     // Without the corner map there is nothing to open.
     map.open();
     EXPECT_FALSE(map.is_open());
+}
+
+TEST_F(RoadsideWorld, TwoFingersPinchTheBigMap) {
+    world->begin_drive();
+    world->hud->set_visible(true);
+    frames(2);
+    gui->layout();
+    world->open_big_map();
+    BigMap* map = world->big_map;
+    ASSERT_TRUE(map->is_open());
+    frames(1);
+    gui->layout();
+    map->view->zoom_at(2.0f, map->view->size() * 0.5f);
+    const glm::vec2 mid = map->view->global_position() + map->view->size() * 0.5f;
+    auto touch = [&](int index, bool down, glm::vec2 at) {
+        InputEvent e;
+        e.type = InputEvent::Type::TOUCH;
+        e.index = index;
+        e.pressed = down;
+        e.position = at;
+        map->input(e);
+    };
+    auto drag = [&](int index, glm::vec2 at) {
+        InputEvent e;
+        e.type = InputEvent::Type::DRAG;
+        e.index = index;
+        e.position = at;
+        map->input(e);
+    };
+    // Two fingers 80 px apart, one dragged until they are 160 px apart: twice the zoom.
+    touch(0, true, mid - glm::vec2(40.0f, 0.0f));
+    touch(1, true, mid + glm::vec2(40.0f, 0.0f));
+    drag(1, mid + glm::vec2(80.0f, 0.0f));
+    drag(1, mid + glm::vec2(120.0f, 0.0f));
+    EXPECT_NEAR(map->view->zoom(), 4.0f, 1e-3f);
+    touch(1, false, mid + glm::vec2(120.0f, 0.0f));
+    touch(0, false, mid - glm::vec2(40.0f, 0.0f));
+    map->close();
 }
