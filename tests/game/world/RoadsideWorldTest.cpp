@@ -11,6 +11,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/RichTextLine.h"
+#include "engine/ui/VBoxContainer.h"
 #include "game/economy/Journey.h"
 #include "game/terrain/BigMap.h"
 #include "game/terrain/MinimapView.h"
@@ -225,4 +226,41 @@ TEST_F(RoadsideWorld, TwoFingersPinchTheBigMap) {
     touch(1, false, mid + glm::vec2(120.0f, 0.0f));
     touch(0, false, mid - glm::vec2(40.0f, 0.0f));
     map->close();
+}
+
+TEST(BigMapView, RoomRidersListedWithTheirDistances) {
+    Lang::reset_for_tests();
+    MinimapView corner;
+    corner.has_player = true;
+    corner.player_pos = {12000.0f, 0.0f, 14000.0f};
+    MinimapView::Friend a, b;
+    a.id = 7;
+    a.name = "Asha";
+    a.num = 1;
+    a.dist = 949.0f;
+    a.pos = {11000.0f, 0.0f, 13000.0f};
+    b.id = 9;
+    b.name = "Dev";
+    b.num = 2;
+    b.dist = 1260.0f;
+    b.pos = {5000.0f, 0.0f, 6000.0f};
+    BigMap map;
+    map.setup(&corner, {});
+    map.view->set_layout_rect({0.0f, 0.0f}, {800.0f, 560.0f});
+    map.open();
+    ASSERT_TRUE(map.is_open());
+    EXPECT_FALSE(map.friends_column->visible()) << "no room, no column";
+    corner.friends = {a, b};
+    map.process(0.016);
+    EXPECT_TRUE(map.friends_column->visible());
+    auto* first = dynamic_cast<Button*>(map.friends_column->find_child("Friend1", false));
+    auto* second = dynamic_cast<Button*>(map.friends_column->find_child("Friend2", false));
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->text, "1  Asha   949 m");
+    EXPECT_EQ(second->text, "2  Dev   1.3 km");
+    // Pressing a rider's name moves the map to them, at zoom 6 or more.
+    second->pressed.emit();
+    EXPECT_GE(map.view->zoom(), 6.0f);
+    EXPECT_LT(glm::length(map.view->_to_map(b.pos) - map.view->size() * 0.5f), 80.0f);
+    map.close();
 }
