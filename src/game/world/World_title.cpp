@@ -30,8 +30,8 @@ void World::_build_title() {
         title_layer->tree_exiting.connect([this]() { title_layer = nullptr; }, life());
         title_layer->setup(this);
     }
-    // The controls help, the underwater view and the portrait gate join here, in
-    // that order after the title screen, as each becomes part of the game.
+    // The controls help, the underwater view, the portrait gate and the big map join
+    // here, in that order after the title screen, as each becomes part of the game.
     _build_big_map();
     _title_enter();
 }
