@@ -179,6 +179,25 @@ int main() {
             summed_calls = calls;
         }
     }
+    // By night at Kathgodam the lamps' pools and halos join the frame (High preset).
+    if (world.road_furniture) {
+        world.road_furniture->set_night(1.0f);
+        world.road_furniture->update(1.0f, views[0].eye, glm::vec3(0, 0, -1), true, views[0].eye);
+        cam->set_position(views[0].eye);
+        cam->look_at(views[0].target);
+        r->draw_frame();
+        if (gl_ok) platform.swap_buffers();
+        std::vector<double> ms;
+        for (int i = 0; i < frames; ++i) {
+            auto t0 = std::chrono::steady_clock::now();
+            r->draw_frame();
+            if (gl_ok) platform.swap_buffers();
+            ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        }
+        std::printf("high kathgodam by night: %.2f ms median, %llu draw calls\n", percentile(ms, 0.5),
+                    (unsigned long long)r->stats().draw_calls);
+        world.road_furniture->set_night(0.0f);
+    }
     Renderer::set_current(nullptr);
     std::printf("render: %.2f ms/frame median, %.2f ms p95, %llu draw calls\n", percentile(summed, 0.5),
                 percentile(summed, 0.95), (unsigned long long)summed_calls);
