@@ -1,4 +1,5 @@
-// Frame time and draw calls of the baked terrain, roads and guardrails at
+// Frame time and draw calls of the baked terrain, roads, guardrails, road
+// furniture and place boards at
 // 1280 x 720 from the fixed cameras (the start at Kathgodam, a hairpin, the
 // lake from above Tallital, with the water on screen), under the game's sky and
 // sun at the title hour, at the Low and the High graphics preset, each put
@@ -25,6 +26,8 @@
 #include "game/world/GameSettings.h"
 #include "game/world/SettingsApply.h"
 #include "game/world/World.h"
+#include "game/terrain/PlaceSigns.h"
+#include "game/terrain/RoadFurniture.h"
 #include "game/terrain/RoadView.h"
 #include "game/terrain/TerrainData.h"
 #include "game/terrain/TerrainView.h"
@@ -92,6 +95,8 @@ int main() {
     world._build_environment();
     world._build_water();
     world.set_time_of_day(World::TITLE_HOUR);
+    // The furniture and the place boards, as the road stage builds them.
+    world._build_road_furniture(rails.segments);
     auto* cam = world.add<Camera>("Cam");
     // The chase camera's default field of view.
     cam->fov = glm::radians(72.0f);
@@ -165,12 +170,41 @@ int main() {
             std::printf("%s %s: %.2f ms median, %.2f ms p95, %llu draw calls, %llu triangles, %llu culled\n", run.name,
                         v.name, percentile(ms, 0.5), percentile(ms, 0.95), (unsigned long long)r->stats().draw_calls,
                         (unsigned long long)r->stats().triangles, (unsigned long long)r->stats().objects_culled);
+            // What the roadside adds: the same frame drawn once without it.
+            const uint64_t with = r->stats().draw_calls;
+            for (Node3D* n : {static_cast<Node3D*>(world.road_furniture), static_cast<Node3D*>(world.place_signs)})
+                if (n) n->set_visible(false);
+            r->draw_frame();
+            if (gl_ok) platform.swap_buffers();
+            std::printf("%s %s: road furniture and boards %llu of the draw calls\n", run.name, v.name,
+                        (unsigned long long)(with - std::min(with, r->stats().draw_calls)));
+            for (Node3D* n : {static_cast<Node3D*>(world.road_furniture), static_cast<Node3D*>(world.place_signs)})
+                if (n) n->set_visible(true);
         }
         std::printf("%s: %.2f ms/frame median, %.2f ms p95\n", run.name, percentile(all, 0.5), percentile(all, 0.95));
         if (run.preset == GameSettings::HIGH) {
             summed = all;
             summed_calls = calls;
         }
+    }
+    // By night at Kathgodam the lamps' pools and halos join the frame (High preset).
+    if (world.road_furniture) {
+        world.road_furniture->set_night(1.0f);
+        world.road_furniture->update(1.0f, views[0].eye, glm::vec3(0, 0, -1), true, views[0].eye);
+        cam->set_position(views[0].eye);
+        cam->look_at(views[0].target);
+        r->draw_frame();
+        if (gl_ok) platform.swap_buffers();
+        std::vector<double> ms;
+        for (int i = 0; i < frames; ++i) {
+            auto t0 = std::chrono::steady_clock::now();
+            r->draw_frame();
+            if (gl_ok) platform.swap_buffers();
+            ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        }
+        std::printf("high kathgodam by night: %.2f ms median, %llu draw calls\n", percentile(ms, 0.5),
+                    (unsigned long long)r->stats().draw_calls);
+        world.road_furniture->set_night(0.0f);
     }
     Renderer::set_current(nullptr);
     std::printf("render: %.2f ms/frame median, %.2f ms p95, %llu draw calls\n", percentile(summed, 0.5),

@@ -51,3 +51,6 @@ hv_add_xvfb_suite(sky.xvfb_pictures hv_tests_game "SkyLakeScreens.*")
 # The pause menu and two settings pages in English and Hindi; pictures in
 # build/screenshots/pause_*.png and settings_*_*.png.
 hv_add_xvfb_suite(menus.xvfb_pictures hv_tests_game "MenusScreenshot.*")
+# The road at Kathgodam with its furniture and board by day and by night;
+# pictures in build/roadside_views.
+hv_add_xvfb_suite(roadside.xvfb_pictures hv_tests_game "RoadsideScreens.*")

@@ -3,6 +3,7 @@
 #include "BakeImage.h"
 #include "CharacterBaker.h"
 #include "GlbWriter.h"
+#include "RoadSignBaker.h"
 #include "TextureBaker.h"
 #include "VehicleBaker.h"
 #include "engine/core/Files.h"
@@ -48,7 +49,10 @@ bool AssetBake::run(const AssetBakeOptions& o, std::string& error) {
             return false;
         }
     }
-    for (const auto& t : TextureBaker::bake_all(o.texture_size)) {
+    std::vector<BakedTexture> textures = TextureBaker::bake_all(o.texture_size);
+    for (auto& t : RoadSignBaker::bake_all())
+        textures.push_back(std::move(t));
+    for (const auto& t : textures) {
         std::string bytes;
         bool ok = t.jpeg ? t.image.encode_jpg(bytes, 94) : t.image.encode_png(bytes);
         std::string path = Files::join(o.out_dir, t.path);

@@ -165,6 +165,7 @@ Shape icon_shape(const std::string& n) {
                     cut(rect(0.18f, 0.46f, 0.82f, 0.9f, 0.06f), rect(0.46f, 0.58f, 0.54f, 0.76f))});
     if (n == "plus")
         return any({line({0.5f, 0.15f}, {0.5f, 0.85f}, W + 0.05f), line({0.15f, 0.5f}, {0.85f, 0.5f}, W + 0.05f)});
+    if (n == "minus") return line({0.15f, 0.5f}, {0.85f, 0.5f}, W + 0.05f);
     if (n == "chat")
         return any({rect(0.08f, 0.14f, 0.92f, 0.66f, 0.14f), poly({{0.24f, 0.6f}, {0.46f, 0.6f}, {0.22f, 0.88f}})});
     if (n == "mic") return mic_body();
@@ -245,7 +246,7 @@ const std::vector<std::string>& IconBaker::names() {
     static const std::vector<std::string> n = {
         "play", "gear", "gamepad", "cart", "home", "back", "next", "camera", "person", "globe", "fullscreen", "refresh",
         "trash", "lock", "plus", "chat", "mic_off", "mic", "share", "shirt", "door", "display", "sound", "mountain",
-        "car", "people", "star", "coins", "target", "road", "taxi", "pin",
+        "car", "people", "star", "coins", "target", "road", "taxi", "pin", "minus",
         // Not a button's icon: the portrait gate shows it on its own.
         "rotate"};
     return n;

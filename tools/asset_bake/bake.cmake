@@ -57,3 +57,16 @@ add_custom_command(
   COMMENT "Copying the shaders into assets/"
   VERBATIM)
 list(APPEND HV_BAKE_STAMPS ${HV_SHADER_STAMP})
+
+# The road furniture's shaders (reflective signs, lamp halos) likewise.
+file(GLOB HV_ROAD_SHADER_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/road/*.glsl)
+set(HV_ROAD_SHADER_STAMP ${CMAKE_BINARY_DIR}/road_shaders.stamp)
+add_custom_command(
+  OUTPUT ${HV_ROAD_SHADER_STAMP}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/assets/road
+  COMMAND ${CMAKE_COMMAND} -E copy ${HV_ROAD_SHADER_SOURCES} ${CMAKE_BINARY_DIR}/assets/road
+  COMMAND ${CMAKE_COMMAND} -E touch ${HV_ROAD_SHADER_STAMP}
+  DEPENDS ${HV_ROAD_SHADER_SOURCES}
+  COMMENT "Copying the road shaders into assets/"
+  VERBATIM)
+list(APPEND HV_BAKE_STAMPS ${HV_ROAD_SHADER_STAMP})

@@ -645,6 +645,23 @@ public:
     void _boot_places();
     void _boot_finish();
 
+    // --- the road furniture, the place boards and the maps (World_maps.cpp)
+    // Builds the furniture along the roads and the place boards after it; the
+    // guardrail spans mark the hairpins (an empty list without guardrails.json).
+    void _build_road_furniture(const json& hairpins);
+    // The place records the corner map and the big map draw.
+    void _fill_map_places(MinimapView* map) const;
+    // The travel log's stops: the place boards' named stops.
+    std::vector<std::pair<std::string, float>> _journey_stops() const;
+    void _build_big_map();
+    void open_big_map();
+    // Every frame: the lamps by the world's darkness, and the headlight for the
+    // reflective signs while a vehicle and a camera exist.
+    void _update_road_furniture(float dt);
+    void _update_next_stop_line(bool map_shown);
+    // The furniture's poles, stones and board posts join the trunk collision grid.
+    void _add_furniture_solids();
+
 private:
     void _run_stage(size_t i);
     void _boot_all_at_once();

@@ -170,6 +170,7 @@ void World::_build_guardrails() {
     // file still leaves them to be built without hairpin spans.
     RoadView::GuardrailFile g = RoadView::read_guardrails("data/guardrails.json");
     if (g.is_object) road_view->build_guardrails(g.segments);
+    _build_road_furniture(g.segments);
 }
 
 void World::_place_temple() {}
@@ -177,7 +178,7 @@ void World::_place_viewdecks() {}
 void World::_boot_sites() {}
 void World::_boot_roadside() {}
 void World::_build_houses() {}
-void World::_build_trees() {}
+void World::_build_trees() { _add_furniture_solids(); }
 void World::_build_rocks_ground() {}
 void World::_boot_life() {}
 void World::_boot_vehicles() {

@@ -54,33 +54,6 @@ std::string upper(std::string s) {
     return s;
 }
 
-// The places the corner map marks, from the place data, labelled as the HUD
-// names them.
-std::vector<MinimapView::Place> map_places(const World& w) {
-    // The place data's list (the place boards' own, once they stand by the road);
-    // anything malformed is left off the map.
-    std::vector<MinimapView::Place> out;
-    std::string text;
-    json doc;
-    if (!Vfs::main().read("data/places.json", text) || !Json::parse(text, doc) || !doc.is_object()) return out;
-    for (const json& p : Json::array(doc, "places")) {
-        if (!p.is_object()) continue;
-        MinimapView::Place pl;
-        pl.name = Json::str(p, "name");
-        pl.kind = Json::str(p, "kind");
-        const double x = Json::finite(p, "x", -1.0), z = Json::finite(p, "z", -1.0);
-        if (pl.name.empty() || pl.name.size() > 60 || x < 0.0 || z < 0.0 || x > TerrainData::WORLD_W ||
-            z > TerrainData::WORLD_D)
-            continue;
-        pl.pos = {static_cast<float>(x), 0.0f, static_cast<float>(z)};
-        pl.off_m = static_cast<float>(Json::finite(p, "off_m", 0.0));
-        pl.board = p.contains("board") && p["board"].is_boolean() && p["board"].get<bool>();
-        pl.shown = w.place_text(pl.name);
-        out.push_back(std::move(pl));
-    }
-    return out;
-}
-
 } // namespace
 
 std::unique_ptr<Label> World::_mk_label(int size, glm::vec4 color) {
@@ -322,7 +295,7 @@ void World::_build_hud() {
         map->mall_points = mall_points;
         for (const Viewpoint& vp : viewpoints)
             map->vp_positions.push_back(vp.pos);
-        map->places = map_places(*this);
+        _fill_map_places(map.get());
         minimap = static_cast<MinimapView*>(panel->add_child(std::move(map)));
         minimap_panel = static_cast<Control*>(hud->add_child(std::move(panel)));
     }

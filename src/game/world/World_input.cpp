@@ -51,6 +51,8 @@ void World::_ensure_actions() {
     // What the HUD's buttons and the touch controls run.
     hud_actions["back_to_road"] = [this]() { back_to_road(); };
     hud_actions["f"] = [this]() { _f_action(); };
+    // A click on the corner map.
+    hud_actions["big_map"] = [this]() { open_big_map(); };
     hud_actions["auto"] = [this]() { set_auto_drive(!(settings && settings->getb("controls/auto_drive"))); };
     hud_actions["zoom_in"] = [this]() {
         if (cam && state != State::TITLE) cam->handle_zoom(-1.0f);

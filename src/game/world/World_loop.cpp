@@ -63,6 +63,7 @@ void World::_frame(float dt) {
     const float darkness = 1.0f - std::clamp((day_bright - 0.25f) / 0.75f, 0.0f, 1.0f);
     for (Vehicle* v : {car, bike})
         if (v) VehicleExtras::update(v->model, v->speed, darkness);
+    _update_road_furniture(dt);
 
     _frame_step("journey");
     _update_journey(dt);
@@ -178,8 +179,7 @@ void World::_update_play_lines(float dt) {
                                           : Lang::tf("%s  •  %.1f km left", {place_text("Nainital"), km});
             dest_label->set_visible(map_shown);
         }
-        // The next named stop comes from the place boards once they stand by the road.
-        if (next_label) next_label->set_visible(false);
+        _update_next_stop_line(map_shown);
         _update_next_vp_label();
     }
     if (period_due(_minimap_t, dt, MINIMAP_PERIOD) && minimap) {

@@ -13,6 +13,7 @@
 #include "game/menus/TitleScreen.h"
 #include "game/world/World.h"
 #include "game/people/Driver.h"
+#include "game/terrain/BigMap.h"
 
 namespace hv {
 
@@ -62,6 +63,7 @@ void World::_to_title() {
     // Only the running game keeps the ride on disk; a world inside a test or bench keeps none.
     if (is_running_scene()) save_progress();
     _drive_hour = time_of_day;
+    if (big_map) big_map->close();
     state = State::TITLE;
     set_time_of_day(TITLE_HOUR);
     _title_enter();
@@ -123,7 +125,9 @@ void World::_build_account() {
     journey->tree_exiting.connect([this]() { journey = nullptr; }, life());
     journey->place_reached.connect(
         [this](std::string name, double secs) {
-            toast(Lang::tf("Reached %s  •  %s", {place_text(name), Journey::clock(secs)}));
+            // Queued behind a message still on show, so the welcome at the start
+            // of a drive (right at Kathgodam's stop) is not lost.
+            toast_after(Lang::tf("Reached %s  •  %s", {place_text(name), Journey::clock(secs)}));
         },
         life());
     journey->climb_finished.connect(
@@ -132,9 +136,12 @@ void World::_build_account() {
                            {Journey::clock(secs), best ? Lang::t("  •  your best!") : std::string()}));
         },
         life());
-    // The named stops come from the place boards once they stand; without them the
-    // log still counts drives, time, distance and climbs.
-    journey->setup({}, road_total);
+    // The named stops come from the place boards; without them the log still
+    // counts drives, time, distance and climbs.
+    std::vector<Journey::Stop> stops;
+    for (const auto& s : _journey_stops())
+        stops.push_back({s.first, s.second});
+    journey->setup(stops, road_total);
 }
 
 void World::_update_journey(double dt) {

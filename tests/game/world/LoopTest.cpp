@@ -43,6 +43,8 @@ protected:
     void drive() {
         world->begin_drive();
         world->hud->set_visible(true);
+        // The drive starts at Kathgodam's stop: its arrival message comes first.
+        world->_update_journey(0.0);
     }
     void key(int32_t code, bool echo = false) {
         tree.route_input(InputEvent::key(code, true, echo));

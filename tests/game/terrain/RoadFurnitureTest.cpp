@@ -1,0 +1,194 @@
+// The road furniture and the street lamps on the baked road: what is placed
+// and where, how it is batched, and the lamps by day and by night.
+#include <algorithm>
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "TestUtil.h"
+#include "engine/render/InstancedBatch.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "game/terrain/RoadFurniture.h"
+#include "game/terrain/RoadView.h"
+#include "game/terrain/TerrainData.h"
+#include "support/BakedFolders.h"
+
+using namespace hv;
+
+namespace {
+
+class RoadFurnitureTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {}
+    void SetUp() override {
+        if (!baked.have_world()) GTEST_SKIP() << "no baked world data";
+        ASSERT_TRUE(t.load_heights("data/heights.bin"));
+        ASSERT_TRUE(t.load_road_surface("data/road_surface.json", "data/road_surface.bin"));
+        rf.terrain = &t;
+        rf.build(RoadView::read_guardrails("data/guardrails.json").segments);
+        ASSERT_GT(rf.total_length, 30000.0f);
+    }
+    std::vector<const InstancedBatch*> batches(const std::string& prefix) const {
+        std::vector<const InstancedBatch*> out;
+        for (const auto& c : rf.children())
+            if (auto* b = dynamic_cast<const InstancedBatch*>(c.get()))
+                if (b->name().rfind(prefix, 0) == 0) out.push_back(b);
+        return out;
+    }
+    int lights_shown() const {
+        return int(
+            std::count_if(rf.lamp_lights.begin(), rf.lamp_lights.end(), [](const Light* l) { return l->visible(); }));
+    }
+
+    hvtest::LogCapture log;
+    hvtest::BakedFolders baked;
+    TerrainData t;
+    RoadFurniture rf;
+};
+
+} // namespace
+
+TEST_F(RoadFurnitureTest, FullRoadHasStonesPostsLampsAndLogsItsCounts) {
+    EXPECT_GE(rf.count_of("km_stone"), 30);
+    EXPECT_EQ(rf.count_of("km_text"), 2 * rf.count_of("km_stone"));
+    EXPECT_GT(rf.count_of("post"), 500);
+    EXPECT_GT(rf.count_of("lamp"), 40);
+    EXPECT_EQ(rf.lamp_positions.size(), size_t(rf.count_of("lamp")));
+    EXPECT_FALSE(rf.hairpin_spans.empty());
+    EXPECT_TRUE(log.contains("road furniture: {\"km_stone\": "));
+    // Stones, signs and lamp poles are solid; studs and posts are not.
+    EXPECT_GE(rf.solids.size(), size_t(rf.count_of("km_stone") + rf.count_of("lamp")));
+    for (const glm::vec3& s : rf.solids)
+        EXPECT_TRUE(s.z == 0.22f || s.z == 0.12f || s.z == 0.2f) << s.z;
+}
+
+TEST_F(RoadFurnitureTest, LookupsByDistanceHoldAtBothEnds) {
+    const int first = rf._starts.at("main").first, count = rf._starts.at("main").second;
+    EXPECT_EQ(rf.main_index(-50.0f), first);
+    EXPECT_EQ(rf.main_index(rf.total_length + 500.0f), first + count - 1);
+    const int i = rf.main_index(1234.0f);
+    EXPECT_GE(rf._dist(i), 1234.0f);
+    EXPECT_LT(rf._dist(i - 1), 1234.0f);
+    // A point beside the road lies its half width plus `beyond` from the centre.
+    const float* s = t.section(i);
+    const glm::vec3 p = rf.side_point(i, -1, 2.0f);
+    EXPECT_NEAR(glm::length(glm::vec2(p.x - s[TerrainData::CX], p.z - s[TerrainData::CZ])),
+                s[TerrainData::HW_LEFT] + 2.0f, 0.01f);
+    EXPECT_NEAR(p.y, t.height_at(p.x, p.z), 1e-4f);
+}
+
+TEST_F(RoadFurnitureTest, BatchesByKindAndStretchWithoutShadows) {
+    EXPECT_EQ(RoadFurniture::chunk_of(399.9f), 0);
+    EXPECT_EQ(RoadFurniture::chunk_of(400.0f), 1);
+    // Mall Road pieces are filed far beyond the main road, so their chunks never mix.
+    const int mall_chunk = RoadFurniture::chunk_of(RoadFurniture::MALL_FILING);
+    const int last_main = RoadFurniture::chunk_of(rf.total_length);
+    EXPECT_GT(mall_chunk, last_main);
+    int mall = 0, main = 0;
+    for (const InstancedBatch* b : batches("stud_edge_")) {
+        const int chunk = std::stoi(b->name().substr(10));
+        (chunk >= mall_chunk ? mall : main) += 1;
+        EXPECT_FALSE(b->cast_shadow());
+        EXPECT_GT(b->instance_count(), 0u);
+    }
+    EXPECT_GT(mall, 0);
+    EXPECT_GT(main, 0);
+    // Thousands of pieces, a few hundred batches: one per kind, stretch and surface.
+    size_t n = 0, pieces = 0;
+    for (const auto& c : rf.children())
+        if (auto* b = dynamic_cast<const InstancedBatch*>(c.get())) {
+            ++n;
+            pieces += b->instance_count();
+        }
+    EXPECT_GT(pieces, 10000u);
+    EXPECT_LT(n, 1000u);
+}
+
+TEST_F(RoadFurnitureTest, KathgodamRowAndHairpinLamps) {
+    // 30 m to 866 m every 38 m: 23 lamps, alternating from the left.
+    int below = 0;
+    for (float d = 30.0f; d < 900.0f; d += 38.0f)
+        ++below;
+    ASSERT_EQ(below, 23);
+    const int i0 = rf.main_index(30.0f);
+    const glm::vec3 foot = rf.side_point(i0, -1, 1.45f);
+    const glm::vec3 arm = -rf._right(i0) * -1.0f;
+    const glm::vec3 head = foot + arm * 2.17f + glm::vec3(0.0f, 7.7f, 0.0f);
+    EXPECT_LT(glm::distance(rf.lamp_positions[0], head), 0.01f);
+    // The Nainital row's first lamp carries the alternation on: the 24th lamp, on the right.
+    const int j = rf.main_index(rf.total_length - 1600.0f);
+    const glm::vec3 foot24 = rf.side_point(j, 1, 1.45f);
+    EXPECT_LT(glm::distance(glm::vec2(rf.lamp_positions[23].x, rf.lamp_positions[23].z),
+                            glm::vec2(foot24.x, foot24.z) - glm::vec2(rf._right(j).x, rf._right(j).z) * 2.17f),
+              0.01f);
+}
+
+TEST_F(RoadFurnitureTest, LampsOffByDayOnAtNight) {
+    const glm::vec3 cam = rf.lamp_positions[0] + glm::vec3(0.0f, -6.0f, 0.0f);
+    const glm::vec3 fwd(0.0f, 0.0f, -1.0f);
+    // By day: no glow, no pools or halos, no lights, and update moves none.
+    EXPECT_FLOAT_EQ(rf.night_level(), 0.0f);
+    rf.update(1.0f, cam, fwd, true, cam);
+    EXPECT_EQ(lights_shown(), 0);
+    for (const InstancedBatch* b : batches("lamp_pool_"))
+        EXPECT_FALSE(b->visible());
+    for (const InstancedBatch* b : batches("lamp_halo_"))
+        EXPECT_FALSE(b->visible());
+
+    rf.set_night(1.0f);
+    rf.update(0.016f, cam, fwd, true, cam);
+    int near = 0;
+    for (const glm::vec3& h : rf.lamp_positions)
+        near += glm::distance(h, cam) <= RoadFurniture::LIGHT_REACH;
+    EXPECT_EQ(lights_shown(), std::min(near, RoadFurniture::LAMP_LIGHTS));
+    // The nearest lamp gets a light half a metre under its head.
+    EXPECT_LT(glm::distance(rf.lamp_lights[0]->position(), rf.lamp_positions[0] - glm::vec3(0, 0.5f, 0)), 0.01f);
+    for (const InstancedBatch* b : batches("lamp_pool_"))
+        EXPECT_TRUE(b->visible());
+    for (const auto& l : rf.lamp_lights)
+        EXPECT_FLOAT_EQ(l->energy, 6.0f);
+
+    // Far from every lamp, the next reassignment hides them all.
+    rf.update(0.5f, cam, fwd, true, cam + glm::vec3(5000.0f, 0.0f, 0.0f));
+    EXPECT_EQ(lights_shown(), 0);
+
+    // Back to day: everything goes out at once.
+    rf.set_night(0.0f);
+    EXPECT_EQ(lights_shown(), 0);
+}
+
+TEST_F(RoadFurnitureTest, NightLevelIgnoresTinyChangesAndIsHeld) {
+    rf.set_night(0.5f);
+    EXPECT_FLOAT_EQ(rf.night_level(), 0.5f);
+    rf.set_night(0.503f);
+    EXPECT_FLOAT_EQ(rf.night_level(), 0.5f);
+    rf.set_night(1.7f);
+    EXPECT_FLOAT_EQ(rf.night_level(), 1.0f);
+    rf.set_night(std::nanf(""));
+    EXPECT_FLOAT_EQ(rf.night_level(), 0.0f);
+}
+
+TEST_F(RoadFurnitureTest, HeadlightReachesEveryReflectiveSurface) {
+    ASSERT_GE(rf._retro_mats.size(), 4u);
+    rf.update(0.016f, {1, 2, 3}, {0, 0, -1}, true, {0, 0, 0});
+    for (const auto& m : rf._retro_mats) {
+        EXPECT_FLOAT_EQ(m->get_float("lamp_power"), 1.0f);
+        EXPECT_EQ(m->get_vec("lamp_pos"), glm::vec4(1, 2, 3, 1));
+    }
+    rf.update(0.016f, {1, 2, 3}, {0, 0, -1}, false, {0, 0, 0});
+    for (const auto& m : rf._retro_mats)
+        EXPECT_FLOAT_EQ(m->get_float("lamp_power"), 0.0f);
+}
+
+TEST(RoadFurnitureNoRoad, WarnsAndPlacesNothing) {
+    hvtest::LogCapture log;
+    TerrainData t;
+    RoadFurniture rf;
+    rf.terrain = &t;
+    rf.build(json::array());
+    EXPECT_TRUE(log.contains("road furniture: no baked road surface"));
+    EXPECT_EQ(rf.total_length, 0.0f);
+    EXPECT_TRUE(rf.children().empty());
+    EXPECT_TRUE(rf.solids.empty());
+}
