@@ -13,7 +13,6 @@ uniform mat4 u_view;
 uniform mat4 u_proj;
 uniform vec3 u_camera_pos;
 uniform float u_time;
-uniform float u_logdepth; // 1 / log2(far + 1)
 
 uniform vec3 u_sky_top;
 uniform vec3 u_sky_horizon;
@@ -76,7 +75,6 @@ out vec3 v_normal;
 out vec2 v_uv;
 out vec4 v_color;
 out vec4 v_custom;
-out float v_logz;
 
 #ifdef CUSTOM_VERTEX
 CUSTOM_UNIFORMS
@@ -107,10 +105,8 @@ void main() {
     v_uv = a_uv;
 #ifdef SHADOW
     gl_Position = u_shadow_vp * w;
-    v_logz = 0.0;
 #else
     gl_Position = u_proj * u_view * w;
-    v_logz = 1.0 + gl_Position.w;
 #endif
 }
 )";
@@ -121,7 +117,6 @@ in vec3 v_normal;
 in vec2 v_uv;
 in vec4 v_color;
 in vec4 v_custom;
-in float v_logz;
 layout(location = 0) out vec4 o_color;
 
 uniform vec4 u_albedo;
@@ -222,7 +217,12 @@ void main() {
         vec3 to = v_world - u_camera_pos;
         float dist = length(to);
         float f = 1.0 - exp(-u_fog.y * dist);
+#ifdef LOW_DETAIL
+        // The sky's horizon stands in for the sky behind each pixel.
+        vec3 fc = mix(to_linear(u_fog_color), to_linear(u_sky_horizon) * u_sky_params.z, u_fog.z);
+#else
         vec3 fc = mix(to_linear(u_fog_color), sky_color(to / max(dist, 1e-4)), u_fog.z);
+#endif
         color = mix(color, fc, f);
     }
     color *= u_post.y;
@@ -230,7 +230,6 @@ void main() {
     color = pow(clamp(color, 0.0, 1.0), vec3(1.0 / 2.2));
     if (u_surface.w > 0.5) color *= alpha;
     o_color = vec4(color, alpha);
-    gl_FragDepth = log2(v_logz) * u_logdepth;
 }
 )";
 
