@@ -39,7 +39,9 @@ public:
     bool init() override;
     std::string name() const override { return "gl"; }
     bool is_es() const { return _es; }
-    DepthMode depth_mode() const { return _reversed_z ? DepthMode::REVERSED_Z : DepthMode::TWO_RANGES; }
+    DepthMode depth_mode() const {
+        return _clip_control && !_force_two_ranges ? DepthMode::REVERSED_Z : DepthMode::TWO_RANGES;
+    }
     // Draws in two depth ranges even where clip control exists (tests of that path).
     void force_two_ranges(bool on) { _force_two_ranges = on; }
 
