@@ -20,6 +20,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/GlRenderer.h"
 #include "engine/render/Light.h"
+#include "engine/render/MeshInstance.h"
 #include "engine/render/NullRenderer.h"
 #include "game/world/GameSettings.h"
 #include "game/world/SettingsApply.h"
@@ -153,6 +154,18 @@ int main() {
                 ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
             }
             all.insert(all.end(), ms.begin(), ms.end());
+            if (std::getenv("HV_BENCH_TOP")) {
+                RenderList list;
+                list.build(r->main_view(), r->default_material());
+                std::vector<std::pair<uint64_t, std::string>> top;
+                for (const auto& it : list.opaque)
+                    top.push_back({it.mesh->triangle_count() * it.instances,
+                                   (it.mesh_instance ? it.mesh_instance->name() : std::string("batch")) + " " +
+                                       it.mesh->name + " d=" + std::to_string(int(it.near_distance))});
+                std::sort(top.rbegin(), top.rend());
+                for (size_t i = 0; i < top.size() && i < 25; ++i)
+                    std::printf("   %8llu %s\n", (unsigned long long)top[i].first, top[i].second.c_str());
+            }
             calls = std::max<uint64_t>(calls, r->stats().draw_calls);
             std::printf("%s %s: %.2f ms median, %.2f ms p95, %llu draw calls, %llu triangles, %llu culled\n", run.name,
                         v.name, percentile(ms, 0.5), percentile(ms, 0.95), (unsigned long long)r->stats().draw_calls,

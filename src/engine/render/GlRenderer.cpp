@@ -628,6 +628,32 @@ glm::mat4 with_depth(glm::mat4 p, float near, float far, bool reversed) {
 
 } // namespace
 
+void GlRenderer::draw_sky(RenderView& v, RenderList& list, bool behind_scene) {
+    if (!list.draws_sky) return;
+    Program* sky = sky_program();
+    if (!sky) return;
+    glUseProgram(sky->id);
+    set_frame_uniforms(*sky, v, list);
+    glm::mat4 inv = glm::inverse(list.projection * list.view);
+    glUniformMatrix4fv(sky->loc("u_inv_view_proj"), 1, GL_FALSE, glm::value_ptr(inv));
+    if (behind_scene) {
+        // Depth 0 is the far plane: it passes only where the clear left it.
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_GEQUAL);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(_empty_vao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+    ++_draws;
+}
+
 void GlRenderer::draw_view(RenderView& v, RenderList& list, bool is_main) {
     drain_release_queue();
     if (is_main) v.size = glm::max(_screen, glm::ivec2(1));
@@ -663,22 +689,11 @@ void GlRenderer::draw_view(RenderView& v, RenderList& list, bool is_main) {
     glDepthMask(GL_TRUE);
     glClearDepth(_reversed_z ? 0.0 : 1.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (list.draws_sky) {
-        if (Program* sky = sky_program()) {
-            glUseProgram(sky->id);
-            set_frame_uniforms(*sky, v, list);
-            glm::mat4 inv = glm::inverse(list.projection * list.view);
-            glUniformMatrix4fv(sky->loc("u_inv_view_proj"), 1, GL_FALSE, glm::value_ptr(inv));
-            glDisable(GL_DEPTH_TEST);
-            glDepthMask(GL_FALSE);
-            glDisable(GL_BLEND);
-            glDisable(GL_CULL_FACE);
-            glBindVertexArray(_empty_vao);
-            glDrawArrays(GL_TRIANGLES, 0, 3);
-            glBindVertexArray(0);
-            ++_draws;
-        }
-    }
+    // With reversed depth the sky is drawn after the opaque scene, at the far
+    // plane, where the depth test lets it colour only the pixels nothing else
+    // covered; the two depth ranges clear the depth between them, so there it
+    // goes first, under everything.
+    if (!_reversed_z) draw_sky(v, list, false);
     glEnable(GL_DEPTH_TEST);
     glCullFace(GL_BACK);
     glFrontFace(GL_CCW);
@@ -691,6 +706,7 @@ void GlRenderer::draw_view(RenderView& v, RenderList& list, bool is_main) {
         glDepthFunc(GL_GEQUAL);
         _proj = with_depth(list.projection, near, far, true);
         draw_items(v, list, list.opaque, false);
+        draw_sky(v, list, true);
         draw_items(v, list, list.transparent, false);
         set_clip_zero_to_one(false);
     } else {

@@ -81,6 +81,7 @@ private:
     static void items_in_range(const std::vector<RenderList::Item>& all, float from, float to,
                                std::vector<RenderList::Item>& out);
     void set_clip_zero_to_one(bool on);
+    void draw_sky(RenderView& v, RenderList& list, bool behind_scene);
     void apply_state(const Material& m, bool shadow);
 
     bool _es = false;

@@ -21,7 +21,12 @@ uniform vec4 u_sky_params; // curve, sun disc size, energy, unused
 uniform vec3 u_sun_dir;    // towards the sun
 uniform vec3 u_sun_color;  // colour * energy, 0 without a sun
 
+#ifdef LOW_DETAIL
+// A square for the 2.2 power: two instructions instead of a logarithm and an exponent per call.
+vec3 to_linear(vec3 c) { return max(c, vec3(0.0)) * max(c, vec3(0.0)); }
+#else
 vec3 to_linear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
+#endif
 
 vec3 sky_color(vec3 dir) {
     float y = dir.y;
@@ -227,7 +232,11 @@ void main() {
     }
     color *= u_post.y;
     if (u_post.x > 0.5) color = aces(color);
+#ifdef LOW_DETAIL
+    color = sqrt(clamp(color, 0.0, 1.0));
+#else
     color = pow(clamp(color, 0.0, 1.0), vec3(1.0 / 2.2));
+#endif
     if (u_surface.w > 0.5) color *= alpha;
     o_color = vec4(color, alpha);
 }

@@ -219,38 +219,147 @@ std::shared_ptr<Mesh> TerrainView::_lod_mesh(int quads, const std::string& name)
     return mesh;
 }
 
-void TerrainView::_add_lods(MeshInstance* chunk, const std::vector<float>& heights, int cx, int cz, bool fine) {
-    // The stand-ins in order of falling detail, each with the height it may leave out.
-    std::vector<std::pair<std::shared_ptr<Mesh>, float>> levels;
+void TerrainView::_measure_lods(MeshInstance* chunk, const std::vector<float>& heights, int cx, int cz, bool fine) {
+    ChunkLods c;
+    c.node = chunk;
+    c.fine = fine;
     const float coarse = fine ? coarse_error(heights, cx, cz) : 0.0f;
     if (fine) {
         // Two quads per cell on the same bilinear surface: a quarter of the twist is left.
-        levels.emplace_back(_mid_mesh, coarse * 0.25f);
-        levels.emplace_back(_coarse_mesh, coarse);
+        c.levels.emplace_back(_mid_mesh, coarse * 0.25f);
+        c.levels.emplace_back(_coarse_mesh, coarse);
     }
     for (size_t k = 0; k < _lod_meshes.size(); ++k)
-        levels.emplace_back(_lod_meshes[k], std::max(coarse, lod_error(heights, cx, cz, LOD_DIVS[k])));
+        c.levels.emplace_back(_lod_meshes[k], std::max(coarse, lod_error(heights, cx, cz, LOD_DIVS[k])));
+    if (!fine) {
+        const int rx = cx / REGION_CHUNKS, rz = cz / REGION_CHUNKS;
+        c.region = rz * (CHUNK_CELLS / REGION_CHUNKS) + rx;
+    }
+    _chunks.push_back(std::move(c));
+}
 
-    // A stand-in takes over where what it leaves out shrinks below LOD_PIXELS,
-    // never nearer than LOD_NEAR and never before a finer one has had its turn.
-    std::vector<float> from(levels.size());
+std::shared_ptr<Mesh> TerrainView::_add_lods(size_t chunk_index, float merge) {
+    ChunkLods& c = _chunks[chunk_index];
+    MeshInstance* chunk = c.node;
+    // Stand-ins of an earlier detail go first.
+    std::vector<Node*> old;
+    for (const auto& child : chunk->children())
+        if (dynamic_cast<MeshInstance*>(child.get())) old.push_back(child.get());
+    for (Node* n : old)
+        chunk->remove_child(n);
+
+    // A stand-in takes over where what it leaves out shrinks below the pixel
+    // tolerance, never nearer than LOD_NEAR and never before a finer one has had its turn.
+    std::vector<float> from(c.levels.size());
     float last = LOD_NEAR;
-    for (size_t k = 0; k < levels.size(); ++k) {
-        last = std::max(last, levels[k].second * LOD_FOCAL / LOD_PIXELS);
+    for (size_t k = 0; k < c.levels.size(); ++k) {
+        last = std::max(last, c.levels[k].second * LOD_FOCAL / _lod_pixels);
         from[k] = last;
     }
     chunk->set_visibility_range_to_bounds(true);
-    chunk->set_visibility_range(0.0f, from[0]);
+    chunk->set_visibility_range(0.0f, from.empty() ? 0.0f : from[0]);
+    const bool gated = c.region >= 0 && size_t(c.region) < _regions.size() && _regions[size_t(c.region)].node;
+    if (gated)
+        chunk->set_visibility_gate(_regions[size_t(c.region)].bounds, 0.0f, merge);
+    else
+        chunk->clear_visibility_gate();
+    std::shared_ptr<Mesh> at_merge = chunk->mesh();
     int made = 0;
-    for (size_t k = 0; k < levels.size(); ++k) {
-        const float until = k + 1 < levels.size() ? from[k + 1] : 0.0f;
+    for (size_t k = 0; k < c.levels.size(); ++k) {
+        const float until = k + 1 < c.levels.size() ? from[k + 1] : 0.0f;
         if (until > 0.0f && until <= from[k]) continue; // a coarser one is as good from here
-        auto* lod = chunk->add<MeshInstance>("Lod" + std::to_string(++made), levels[k].first);
+        auto* lod = chunk->add<MeshInstance>("Lod" + std::to_string(++made), c.levels[k].first);
         lod->set_material_override(chunk->material_override());
         lod->set_custom_aabb(chunk->local_aabb());
         lod->set_cast_shadow(false);
         lod->set_visibility_range_to_bounds(true);
         lod->set_visibility_range(from[k], until);
+        if (gated) lod->set_visibility_gate(_regions[size_t(c.region)].bounds, 0.0f, merge);
+        if (from[k] <= merge) at_merge = c.levels[k].first;
+    }
+    return at_merge;
+}
+
+void TerrainView::_build_regions() {
+    _regions.assign(size_t(CHUNK_CELLS / REGION_CHUNKS) * (CHUNK_CELLS / REGION_CHUNKS), Region());
+    for (size_t i = 0; i < _chunks.size(); ++i) {
+        const ChunkLods& c = _chunks[i];
+        if (c.region < 0) continue;
+        Region& r = _regions[size_t(c.region)];
+        r.chunks.push_back(i);
+        // The view stands at the world's origin, so its own space is the world's.
+        r.bounds.merge(c.node->local_aabb().transformed(c.node->transform()));
+    }
+    for (size_t i = 0; i < _regions.size(); ++i) {
+        Region& r = _regions[i];
+        if (r.chunks.empty()) continue;
+        const int per_side = CHUNK_CELLS / REGION_CHUNKS;
+        r.node = add<MeshInstance>("Region_" + std::to_string(int(i) % per_side) + "_" + std::to_string(int(i) / per_side));
+        r.node->set_material_override(material);
+        r.node->set_custom_aabb(r.bounds);
+        r.node->set_cast_shadow(false);
+    }
+}
+
+std::shared_ptr<Mesh> TerrainView::_mesh_at(size_t chunk_index, float d) const {
+    const ChunkLods& c = _chunks[chunk_index];
+    std::shared_ptr<Mesh> m = c.node->mesh();
+    for (const auto& child : c.node->children()) {
+        auto* lod = dynamic_cast<MeshInstance*>(child.get());
+        if (lod && lod->in_visibility_range(d)) m = lod->mesh();
+    }
+    return m;
+}
+
+void TerrainView::set_detail(float lod_pixels, float region_from) {
+    const float px = std::isfinite(lod_pixels) ? std::clamp(lod_pixels, 0.25f, 16.0f) : LOD_PIXELS;
+    const float merge = std::isfinite(region_from) ? std::max(region_from, LOD_NEAR) : REGION_FROM;
+    if (px == _lod_pixels && merge == _region_from) return;
+    _lod_pixels = px;
+    _region_from = merge;
+    for (size_t i = 0; i < _chunks.size(); ++i)
+        _add_lods(i, merge);
+    // Each region's merged meshes: its plain chunks' stand-ins as they are drawn
+    // at the distance the level begins (no chunk of the region is nearer then).
+    for (Region& r : _regions) {
+        if (!r.node) continue;
+        std::vector<Node*> old;
+        for (const auto& child : r.node->children())
+            old.push_back(child.get());
+        for (Node* n : old)
+            r.node->remove_child(n);
+        r.farther.clear();
+        float from = merge;
+        for (int level = 0; level < REGION_LEVELS; ++level, from *= REGION_STEP) {
+            auto mesh = std::make_shared<Mesh>();
+            mesh->name = "terrain_region" + std::to_string(level);
+            for (size_t i : r.chunks) {
+                std::shared_ptr<Mesh> m = _mesh_at(i, from);
+                if (!m) continue;
+                const glm::vec3 at = _chunks[i].node->position();
+                const uint32_t base = uint32_t(mesh->positions.size());
+                for (size_t v = 0; v < m->positions.size(); ++v) {
+                    mesh->positions.push_back(m->positions[v] + at);
+                    mesh->normals.push_back(m->normals[v]);
+                    mesh->uvs.push_back(m->uvs[v]);
+                }
+                for (uint32_t ix : m->indices)
+                    mesh->indices.push_back(base + ix);
+            }
+            mesh->finalize();
+            MeshInstance* node = r.node;
+            if (level == 0) {
+                node->set_mesh(mesh);
+            } else {
+                node = r.node->add<MeshInstance>("Far" + std::to_string(level), mesh);
+                node->set_material_override(material);
+                node->set_cast_shadow(false);
+                r.farther.push_back(node);
+            }
+            node->set_custom_aabb(r.bounds);
+            const float until = level + 1 < REGION_LEVELS ? from * REGION_STEP : 0.0f;
+            node->set_visibility_gate(r.bounds, from, until);
+        }
     }
 }
 
@@ -344,6 +453,8 @@ void TerrainView::build(const TerrainData& terrain) {
     for (int quads : LOD_DIVS)
         _lod_meshes.push_back(_lod_mesh(quads, "terrain_lod" + std::to_string(quads)));
     _fine_materials.clear();
+    _chunks.clear();
+    _regions.clear();
     fine_chunks = coarse_chunks = 0;
 
     const std::vector<float>& hs = terrain.heights;
@@ -382,8 +493,14 @@ void TerrainView::build(const TerrainData& terrain) {
             chunk->set_custom_aabb(
                 Aabb({-CHUNK_W * 0.5f, lo - 40.0f, -CHUNK_D * 0.5f}, {CHUNK_W * 0.5f, hi + 40.0f, CHUNK_D * 0.5f}));
             chunk->set_cast_shadow(false);
-            if (grid_ok) _add_lods(chunk, hs, cx, cz, bool(map));
+            if (grid_ok) _measure_lods(chunk, hs, cx, cz, bool(map));
         }
+    if (grid_ok) {
+        _build_regions();
+        const float px = _lod_pixels;
+        _lod_pixels = 0.0f; // so the first detail is always laid out
+        set_detail(px, _region_from);
+    }
     const long long tris = 28800LL * fine_chunks + 1800LL * coarse_chunks;
     Log::info(strf("terrain: %d fine + %d coarse chunks, %lldk triangles", fine_chunks, coarse_chunks, tris / 1000));
 }

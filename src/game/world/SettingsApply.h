@@ -26,6 +26,18 @@ public:
     // The automatic render scale, in percent, for large and for ordinary views.
     static constexpr int AUTO_SCALE_LARGE = 60;
     static constexpr int AUTO_SCALE = 75;
+    // The ground's and the roads' distance detail by preset in force (Low,
+    // Medium, High and Custom): pixels of height a stand-in may leave out, the
+    // distance from which terrain regions merge and from which road stretches do.
+    struct GroundDetail {
+        float lod_pixels;
+        float region_from;
+        float road_group_from;
+    };
+    static constexpr GroundDetail GROUND_LOW{3.0f, 2000.0f, 1000.0f};
+    static constexpr GroundDetail GROUND_MEDIUM{2.0f, 3000.0f, 1800.0f};
+    static constexpr GroundDetail GROUND_HIGH{1.0f, 4000.0f, 2500.0f};
+    static GroundDetail ground_detail(int preset_in_force);
 
     // True on a phone build (and, on the web, with a touch screen); false on desktops.
     static bool is_phone();

@@ -78,7 +78,13 @@ TEST(TerrainView, WithoutCutMapsEveryChunkIsCoarseAndSharesTheBaseMaterial) {
     EXPECT_TRUE(log.contains("terrain: 0 fine + 900 coarse chunks, 1620k triangles"));
     ASSERT_EQ(v.materials().size(), 1u);
     EXPECT_EQ(v.materials()[0], v.material);
-    EXPECT_EQ(v.child_count(), 900u);
+    // 900 chunks, and the 36 merged far regions of 5 x 5 chunks beside them.
+    size_t chunks = 0;
+    for (const auto& c : v.children())
+        if (c->name().rfind("Chunk_", 0) == 0) ++chunks;
+    EXPECT_EQ(chunks, 900u);
+    EXPECT_EQ(v.region_count(), 36);
+    EXPECT_EQ(v.child_count(), 936u);
     EXPECT_EQ(chunk(v, 29, 29)->material_override(), v.material);
     EXPECT_EQ(chunk(v, 0, 0)->mesh(), chunk(v, 29, 29)->mesh());
     EXPECT_FALSE(chunk(v, 3, 4)->cast_shadow());
