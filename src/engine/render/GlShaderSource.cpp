@@ -80,6 +80,11 @@ out vec3 v_normal;
 out vec2 v_uv;
 out vec4 v_color;
 out vec4 v_custom;
+#if defined(LOW_DETAIL) && !defined(SHADOW)
+// Slow machines: how much fog, worked out per vertex and interpolated.
+uniform vec4 u_fog;
+out float v_fog;
+#endif
 
 #ifdef CUSTOM_VERTEX
 CUSTOM_UNIFORMS
@@ -112,6 +117,9 @@ void main() {
     gl_Position = u_shadow_vp * w;
 #else
     gl_Position = u_proj * u_view * w;
+#ifdef LOW_DETAIL
+    v_fog = u_fog.x > 0.5 ? 1.0 - exp(-u_fog.y * length(w.xyz - u_camera_pos)) : 0.0;
+#endif
 #endif
 }
 )";
@@ -122,6 +130,9 @@ in vec3 v_normal;
 in vec2 v_uv;
 in vec4 v_color;
 in vec4 v_custom;
+#ifdef LOW_DETAIL
+in float v_fog;
+#endif
 layout(location = 0) out vec4 o_color;
 
 uniform vec4 u_albedo;
@@ -195,11 +206,17 @@ void main() {
         float shininess = mix(256.0, 4.0, clamp(roughness, 0.0, 1.0));
         color = diffuse * u_ambient;
         float ndl = max(dot(n, u_sun_dir), 0.0);
+#ifdef LOW_DETAIL
+        // Slow machines: the sun lights without a highlight (the power per
+        // pixel costs more than the rest of the lighting); Low has no shadows.
+        color += diffuse * u_sun_color * ndl;
+#else
         if (ndl > 0.0) {
             vec3 h = normalize(u_sun_dir + v);
             float spec = pow(max(dot(n, h), 0.0), shininess) * (1.0 - roughness * 0.7);
             color += (diffuse + spec_col * spec) * u_sun_color * ndl * shadow_at(v_world, n);
         }
+#endif
         for (int i = 0; i < 4; ++i) {
             if (i >= u_light_count) break;
             vec3 d = u_light_pos[i].xyz - v_world;
@@ -218,18 +235,19 @@ void main() {
         }
     }
     color += emission;
+#ifdef LOW_DETAIL
+    // The sky's horizon stands in for the sky behind each pixel.
+    if (u_flags.w < 0.5)
+        color = mix(color, mix(to_linear(u_fog_color), to_linear(u_sky_horizon) * u_sky_params.z, u_fog.z), v_fog);
+#else
     if (u_fog.x > 0.5 && u_flags.w < 0.5) {
         vec3 to = v_world - u_camera_pos;
         float dist = length(to);
         float f = 1.0 - exp(-u_fog.y * dist);
-#ifdef LOW_DETAIL
-        // The sky's horizon stands in for the sky behind each pixel.
-        vec3 fc = mix(to_linear(u_fog_color), to_linear(u_sky_horizon) * u_sky_params.z, u_fog.z);
-#else
         vec3 fc = mix(to_linear(u_fog_color), sky_color(to / max(dist, 1e-4)), u_fog.z);
-#endif
         color = mix(color, fc, f);
     }
+#endif
     color *= u_post.y;
     if (u_post.x > 0.5) color = aces(color);
 #ifdef LOW_DETAIL

@@ -162,7 +162,7 @@ std::shared_ptr<Mesh> TerrainView::_grid_mesh(int quads, const std::string& name
     return mesh;
 }
 
-std::shared_ptr<Mesh> TerrainView::_lod_mesh(int quads, const std::string& name) {
+std::shared_ptr<Mesh> TerrainView::_lod_mesh(int quads, const std::string& name, int stitch) {
     auto mesh = std::make_shared<Mesh>();
     mesh->name = name;
     const int n = CHUNK_CELLS, step = CHUNK_CELLS / quads;
@@ -182,7 +182,8 @@ std::shared_ptr<Mesh> TerrainView::_lod_mesh(int quads, const std::string& name)
     for (int j = 0; j < quads; ++j)
         for (int i = 0; i < quads; ++i) {
             const int x0 = i * step, x1 = x0 + step, z0 = j * step, z1 = z0 + step;
-            const bool left = i == 0, right = i == quads - 1, low = j == 0, high = j == quads - 1;
+            const bool left = i == 0 && (stitch & 1), right = i == quads - 1 && (stitch & 4);
+            const bool low = j == 0 && (stitch & 8), high = j == quads - 1 && (stitch & 2);
             if (!left && !right && !low && !high) {
                 // Inside: two triangles split along B-C, as the full meshes are.
                 const uint32_t a = vertex(x0, z0), b = vertex(x1, z0), cc = vertex(x0, z1), d = vertex(x1, z1);
@@ -223,6 +224,8 @@ void TerrainView::_measure_lods(MeshInstance* chunk, const std::vector<float>& h
     ChunkLods c;
     c.node = chunk;
     c.fine = fine;
+    c.cx = cx;
+    c.cz = cz;
     const float coarse = fine ? coarse_error(heights, cx, cz) : 0.0f;
     if (fine) {
         // Two quads per cell on the same bilinear surface: a quarter of the twist is left.
@@ -249,9 +252,9 @@ std::shared_ptr<Mesh> TerrainView::_add_lods(size_t chunk_index, float merge) {
         chunk->remove_child(n);
 
     // A stand-in takes over where what it leaves out shrinks below the pixel
-    // tolerance, never nearer than LOD_NEAR and never before a finer one has had its turn.
+    // tolerance, never inside the near zone and never before a finer one has had its turn.
     std::vector<float> from(c.levels.size());
-    float last = LOD_NEAR;
+    float last = _near_zone;
     for (size_t k = 0; k < c.levels.size(); ++k) {
         last = std::max(last, c.levels[k].second * LOD_FOCAL / _lod_pixels);
         from[k] = last;
@@ -311,12 +314,21 @@ std::shared_ptr<Mesh> TerrainView::_mesh_at(size_t chunk_index, float d) const {
     return m;
 }
 
-void TerrainView::set_detail(float lod_pixels, float region_from) {
+std::shared_ptr<Mesh> TerrainView::_region_piece(size_t k, int stitch) {
+    if (_region_pieces.size() != _lod_meshes.size() * 16) _region_pieces.assign(_lod_meshes.size() * 16, nullptr);
+    std::shared_ptr<Mesh>& m = _region_pieces[k * 16 + size_t(stitch & 15)];
+    if (!m) m = _lod_mesh(LOD_DIVS[k], "terrain_lod" + std::to_string(LOD_DIVS[k]) + "_s" + std::to_string(stitch), stitch);
+    return m;
+}
+
+void TerrainView::set_detail(float lod_pixels, float region_from, float near_zone) {
     const float px = std::isfinite(lod_pixels) ? std::clamp(lod_pixels, 0.25f, 16.0f) : LOD_PIXELS;
-    const float merge = std::isfinite(region_from) ? std::max(region_from, LOD_NEAR) : REGION_FROM;
-    if (px == _lod_pixels && merge == _region_from) return;
+    const float near = std::isfinite(near_zone) ? std::clamp(near_zone, 50.0f, LOD_NEAR) : LOD_NEAR;
+    const float merge = std::isfinite(region_from) ? std::max(region_from, near) : REGION_FROM;
+    if (px == _lod_pixels && merge == _region_from && near == _near_zone) return;
     _lod_pixels = px;
     _region_from = merge;
+    _near_zone = near;
     for (size_t i = 0; i < _chunks.size(); ++i)
         _add_lods(i, merge);
     // Each region's merged meshes: its plain chunks' stand-ins as they are drawn
@@ -333,10 +345,40 @@ void TerrainView::set_detail(float lod_pixels, float region_from) {
         for (int level = 0; level < REGION_LEVELS; ++level, from *= REGION_STEP) {
             auto mesh = std::make_shared<Mesh>();
             mesh->name = "terrain_region" + std::to_string(level);
-            for (size_t i : r.chunks) {
+            // Each chunk's stand-in from here; where two chunks of the region
+            // use the same one their shared side needs no extra samples, which
+            // only the sides on the region's edge, next to a refined chunk or
+            // next to a chunk of other detail keep.
+            auto level_of = [&](size_t i) {
                 std::shared_ptr<Mesh> m = _mesh_at(i, from);
+                size_t k = 0;
+                while (k < _lod_meshes.size() && _lod_meshes[k] != m)
+                    ++k;
+                return k; // _lod_meshes.size(): the chunk's own mesh
+            };
+            std::vector<size_t> level_at(_chunks.size(), _lod_meshes.size() + 1);
+            for (size_t i : r.chunks)
+                level_at[i] = level_of(i);
+            for (size_t i : r.chunks) {
+                const ChunkLods& c = _chunks[i];
+                const size_t k = level_at[i];
+                std::shared_ptr<Mesh> m;
+                if (k >= _lod_meshes.size()) {
+                    m = _mesh_at(i, from);
+                } else {
+                    auto same = [&](int x, int z) {
+                        if (x < 0 || z < 0 || x >= CHUNK_CELLS || z >= CHUNK_CELLS) return false;
+                        return level_at[size_t(z) * CHUNK_CELLS + size_t(x)] == k;
+                    };
+                    int stitch = 0;
+                    if (!same(c.cx - 1, c.cz)) stitch |= 1;
+                    if (!same(c.cx, c.cz + 1)) stitch |= 2;
+                    if (!same(c.cx + 1, c.cz)) stitch |= 4;
+                    if (!same(c.cx, c.cz - 1)) stitch |= 8;
+                    m = _region_piece(k, stitch);
+                }
                 if (!m) continue;
-                const glm::vec3 at = _chunks[i].node->position();
+                const glm::vec3 at = c.node->position();
                 const uint32_t base = uint32_t(mesh->positions.size());
                 for (size_t v = 0; v < m->positions.size(); ++v) {
                     mesh->positions.push_back(m->positions[v] + at);
@@ -450,6 +492,7 @@ void TerrainView::build(const TerrainData& terrain) {
     _fine_mesh = _grid_mesh(CHUNK_CELLS * FINE_DIV, "terrain_fine");
     _mid_mesh = _grid_mesh(CHUNK_CELLS * 2, "terrain_mid");
     _lod_meshes.clear();
+    _region_pieces.clear();
     for (int quads : LOD_DIVS)
         _lod_meshes.push_back(_lod_mesh(quads, "terrain_lod" + std::to_string(quads)));
     _fine_materials.clear();
@@ -499,7 +542,7 @@ void TerrainView::build(const TerrainData& terrain) {
         _build_regions();
         const float px = _lod_pixels;
         _lod_pixels = 0.0f; // so the first detail is always laid out
-        set_detail(px, _region_from);
+        set_detail(px, _region_from, _near_zone);
     }
     const long long tris = 28800LL * fine_chunks + 1800LL * coarse_chunks;
     Log::info(strf("terrain: %d fine + %d coarse chunks, %lldk triangles", fine_chunks, coarse_chunks, tris / 1000));

@@ -40,7 +40,8 @@ public:
     static constexpr int MAX_FIELDS = 8;
     // Quads per side of the distant stand-ins, finest first (each divides CHUNK_CELLS).
     static constexpr int LOD_DIVS[4] = {15, 10, 6, 3};
-    // Within this distance of its bounds a chunk always draws its own mesh.
+    // Within this distance of its bounds a chunk always draws its own mesh (the
+    // built detail; `set_detail` may bring it nearer).
     static constexpr float LOD_NEAR = 300.0f;
     // Pixels of height a stand-in may leave out, seen on 720 lines with a 72° view.
     static constexpr float LOD_PIXELS = 1.0f;
@@ -72,7 +73,8 @@ public:
     bool add_hole(const glm::vec2& centre, const glm::vec2& x_axis, const glm::vec2& half);
     // The graphics detail: pixels of height a stand-in may leave out (1 is the
     // built detail), and the distance from which whole regions merge.
-    void set_detail(float lod_pixels, float region_from);
+    void set_detail(float lod_pixels, float region_from, float near_zone = LOD_NEAR);
+    float near_zone() const { return _near_zone; }
     float lod_pixels() const { return _lod_pixels; }
     float region_from() const { return _region_from; }
     int region_count() const { return int(_regions.size()); }
@@ -92,7 +94,11 @@ private:
     void _read_cut_maps(const TerrainData& terrain, std::vector<std::shared_ptr<Texture>>& maps) const;
     static std::shared_ptr<Mesh> _grid_mesh(int quads, const std::string& name);
     // A stand-in of `quads` x `quads` quads whose edges keep every grid sample.
-    static std::shared_ptr<Mesh> _lod_mesh(int quads, const std::string& name);
+    // `stitch` picks the sides that keep every sample (bits: 1 low x, 2 high z,
+    // 4 high x, 8 low z); a side left out meets a neighbour of the same quads.
+    static std::shared_ptr<Mesh> _lod_mesh(int quads, const std::string& name, int stitch = 15);
+    // The stand-in of LOD_DIVS[k] stitched on `stitch`, made once.
+    std::shared_ptr<Mesh> _region_piece(size_t k, int stitch);
     // Works out what each stand-in of chunk (cx, cz) leaves out.
     void _measure_lods(MeshInstance* chunk, const std::vector<float>& heights, int cx, int cz, bool fine);
     // Gives a chunk its stand-ins and the distances they take over at; answers
@@ -107,11 +113,13 @@ private:
     std::vector<std::shared_ptr<Material>> _fine_materials;
     std::shared_ptr<Mesh> _coarse_mesh, _fine_mesh, _mid_mesh;
     std::vector<std::shared_ptr<Mesh>> _lod_meshes;
+    std::vector<std::shared_ptr<Mesh>> _region_pieces; // by k * 16 + stitch
 
     struct ChunkLods {
         MeshInstance* node = nullptr;
         bool fine = false;
         int region = -1; // plain chunks only
+        int cx = 0, cz = 0;
         // The stand-ins in order of falling detail, each with the height it may leave out.
         std::vector<std::pair<std::shared_ptr<Mesh>, float>> levels;
     };
@@ -125,6 +133,7 @@ private:
     std::vector<Region> _regions;
     float _lod_pixels = LOD_PIXELS;
     float _region_from = REGION_FROM;
+    float _near_zone = LOD_NEAR;
 };
 
 } // namespace hv

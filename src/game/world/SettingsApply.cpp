@@ -135,7 +135,7 @@ void SettingsApply::graphics(World& world) {
     // The ground and the roads: farther stand-ins and cheap shaders at Low.
     const int preset = s.effective_preset(phone);
     const GroundDetail g = ground_detail(preset);
-    if (world.terrain_view) world.terrain_view->set_detail(g.lod_pixels, g.region_from);
+    if (world.terrain_view) world.terrain_view->set_detail(g.lod_pixels, g.region_from, g.near_zone);
     if (world.road_view) world.road_view->set_detail(g.lod_pixels, g.road_group_from);
     if (Renderer* r = Renderer::current()) r->set_low_detail(preset == GameSettings::LOW);
 
