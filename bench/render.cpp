@@ -4,7 +4,9 @@
 // in force the way the game does it: the settings object holds the preset and
 // the graphics applier pushes it into the renderer and the sun. Software GL
 // under Xvfb; without a display the null renderer counts the same draw calls
-// and the times say only CPU cost.
+// and the times say only CPU cost. Mesa's LP_NUM_THREADS (raster threads) is
+// named in the first line, so runs with 4 threads and with the default can be
+// told apart; HV_BENCH_TOP=1 lists the 25 largest draws of each camera.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -114,8 +116,10 @@ int main() {
         {"lake", tal_road + glm::vec3(0, 120, 0) - glm::normalize(lake_c - tal_road) * 60.0f, lake_c},
     };
 
+    const char* lp = std::getenv("LP_NUM_THREADS");
     if (gl_ok)
-        std::printf("renderer: gl, %d frames per view at %dx%d\n", frames, w, h);
+        std::printf("renderer: gl, %d frames per view at %dx%d, LP_NUM_THREADS %s\n", frames, w, h,
+                    lp && *lp ? lp : "unset");
     else
         std::printf("renderer: null (no display: the times are CPU cost only), %d frames per view at %dx%d\n", frames,
                     w, h);
