@@ -1,6 +1,7 @@
 #include "game/terrain/TerrainView.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
@@ -137,15 +138,15 @@ std::string TerrainView::shader_text(const std::string& path, const std::string&
     return text;
 }
 
-std::shared_ptr<Mesh> TerrainView::_grid_mesh(int quads, const std::string& name) {
+std::shared_ptr<Mesh> TerrainView::_grid_mesh(int quads, const std::string& name, float w, float d) {
     auto mesh = std::make_shared<Mesh>();
     mesh->name = name;
     const int n = quads + 1;
     mesh->positions.reserve(size_t(n) * n);
     for (int r = 0; r < n; ++r)
         for (int c = 0; c < n; ++c) {
-            const float x = -CHUNK_W * 0.5f + CHUNK_W * float(c) / float(quads);
-            const float z = -CHUNK_D * 0.5f + CHUNK_D * float(r) / float(quads);
+            const float x = -w * 0.5f + w * float(c) / float(quads);
+            const float z = -d * 0.5f + d * float(r) / float(quads);
             mesh->positions.emplace_back(x, 0.0f, z);
             mesh->normals.emplace_back(0.0f, 1.0f, 0.0f);
             mesh->uvs.emplace_back(float(c) / float(quads), float(r) / float(quads));
@@ -267,8 +268,40 @@ std::shared_ptr<Mesh> TerrainView::_add_lods(size_t chunk_index, float merge) {
     else
         chunk->clear_visibility_gate();
     std::shared_ptr<Mesh> at_merge = chunk->mesh();
+    size_t first_lod = 0;
+    if (c.fine && c.levels.size() >= 2 && _quarter_meshes[0]) {
+        // A refined chunk is drawn in quarters, each by its own distance, so
+        // only the quarter near the camera pays for the finest mesh; the
+        // quarters give way together to the chunk's stand-ins. The chunk's own
+        // mesh stays as its data and never draws itself.
+        first_lod = 2;
+        chunk->set_visibility_range(FLT_MAX, 0.0f);
+        const float all_until = c.levels.size() > 2 ? from[2] : 0.0f;
+        const Aabb chunk_box = chunk->local_aabb().transformed(chunk->transform());
+        const float level_from[3] = {0.0f, from[0], from[1]};
+        const float level_until[3] = {from[0], from[1], all_until};
+        for (int q = 0; q < 4; ++q) {
+            const glm::vec3 at((q % 2 ? 0.25f : -0.25f) * CHUNK_W, 0.0f, (q / 2 ? 0.25f : -0.25f) * CHUNK_D);
+            const Aabb& box = chunk->local_aabb();
+            const Aabb quarter_box({-CHUNK_W * 0.25f, box.min.y, -CHUNK_D * 0.25f},
+                                   {CHUNK_W * 0.25f, box.max.y, CHUNK_D * 0.25f});
+            for (int l = 0; l < 3; ++l) {
+                if (level_until[l] > 0.0f && level_until[l] <= level_from[l]) continue;
+                static const char* names[3] = {"fine", "mid", "coarse"};
+                auto* part = chunk->add<MeshInstance>("Quarter" + std::to_string(q) + "_" + names[l],
+                                                      _quarter_meshes[size_t(l)]);
+                part->set_position(at);
+                part->set_material_override(chunk->material_override());
+                part->set_custom_aabb(quarter_box);
+                part->set_cast_shadow(false);
+                part->set_visibility_range_to_bounds(true);
+                part->set_visibility_range(level_from[l], l == 2 ? 0.0f : level_until[l]);
+                part->set_visibility_gate(chunk_box, 0.0f, all_until);
+            }
+        }
+    }
     int made = 0;
-    for (size_t k = 0; k < c.levels.size(); ++k) {
+    for (size_t k = first_lod; k < c.levels.size(); ++k) {
         const float until = k + 1 < c.levels.size() ? from[k + 1] : 0.0f;
         if (until > 0.0f && until <= from[k]) continue; // a coarser one is as good from here
         auto* lod = chunk->add<MeshInstance>("Lod" + std::to_string(++made), c.levels[k].first);
@@ -491,6 +524,11 @@ void TerrainView::build(const TerrainData& terrain) {
     _coarse_mesh = _grid_mesh(CHUNK_CELLS, "terrain_coarse");
     _fine_mesh = _grid_mesh(CHUNK_CELLS * FINE_DIV, "terrain_fine");
     _mid_mesh = _grid_mesh(CHUNK_CELLS * 2, "terrain_mid");
+    // A quarter of a refined chunk at its three grid details: 4, 2 and 1 quads per cell.
+    const int half = CHUNK_CELLS / 2;
+    _quarter_meshes[0] = _grid_mesh(half * FINE_DIV, "terrain_fine_quarter", CHUNK_W * 0.5f, CHUNK_D * 0.5f);
+    _quarter_meshes[1] = _grid_mesh(half * 2, "terrain_mid_quarter", CHUNK_W * 0.5f, CHUNK_D * 0.5f);
+    _quarter_meshes[2] = _grid_mesh(half, "terrain_coarse_quarter", CHUNK_W * 0.5f, CHUNK_D * 0.5f);
     _lod_meshes.clear();
     _region_pieces.clear();
     for (int quads : LOD_DIVS)

@@ -7,6 +7,7 @@
 
 #include "engine/core/Node3D.h"
 #include "engine/render/Aabb.h"
+#include "game/terrain/TerrainData.h"
 
 namespace hv {
 
@@ -92,7 +93,8 @@ public:
 private:
     void _make_base_material(const TerrainData& terrain);
     void _read_cut_maps(const TerrainData& terrain, std::vector<std::shared_ptr<Texture>>& maps) const;
-    static std::shared_ptr<Mesh> _grid_mesh(int quads, const std::string& name);
+    static std::shared_ptr<Mesh> _grid_mesh(int quads, const std::string& name, float w = TerrainData::CELL_X * 30,
+                                            float d = TerrainData::CELL_Z * 30);
     // A stand-in of `quads` x `quads` quads whose edges keep every grid sample.
     // `stitch` picks the sides that keep every sample (bits: 1 low x, 2 high z,
     // 4 high x, 8 low z); a side left out meets a neighbour of the same quads.
@@ -112,6 +114,7 @@ private:
     std::vector<float> _holes;
     std::vector<std::shared_ptr<Material>> _fine_materials;
     std::shared_ptr<Mesh> _coarse_mesh, _fine_mesh, _mid_mesh;
+    std::shared_ptr<Mesh> _quarter_meshes[3];
     std::vector<std::shared_ptr<Mesh>> _lod_meshes;
     std::vector<std::shared_ptr<Mesh>> _region_pieces; // by k * 16 + stitch
 
