@@ -339,3 +339,43 @@ TEST(TerrainBody, SamplesLieOnTheGridPointsOfTheWorld) {
     EXPECT_EQ(empty.map_width, 0);
     EXPECT_EQ(empty.height_at(10, 10), 0.0f);
 }
+
+// A refined chunk keeps its fine mesh as its data but draws in quarters, each
+// choosing its detail by its own distance, so standing in one corner of the
+// chunk does not cost the finest mesh across all of it; all four give way at
+// once to the chunk's first stand-in.
+TEST(TerrainView, RefinedChunksDrawInQuartersThatGiveWayTogether) {
+    Fixture f;
+    std::string bin = two_chunk_bin();
+    f.load(two_chunk_maps(), &bin);
+    TerrainView v;
+    v.build(f.t);
+    MeshInstance* ch = chunk(v, 1, 1);
+    EXPECT_FALSE(ch->in_visibility_range(0.0f));
+    float lods_from = -1.0f;
+    std::vector<MeshInstance*> fine;
+    for (const auto& c : ch->children()) {
+        auto* m = dynamic_cast<MeshInstance*>(c.get());
+        if (!m) continue;
+        if (m->name() == "Lod1") lods_from = m->visibility_range_begin();
+        if (m->name().find("_fine") != std::string::npos) fine.push_back(m);
+    }
+    ASSERT_EQ(fine.size(), 4u);
+    ASSERT_GT(lods_from, 0.0f);
+    double area = 0.0;
+    for (MeshInstance* q : fine) {
+        SCOPED_TRACE(q->name());
+        EXPECT_EQ(q->material_override(), ch->material_override());
+        EXPECT_NEAR(std::fabs(q->position().x), CW * 0.25f, 1e-2f);
+        EXPECT_NEAR(std::fabs(q->position().z), CD * 0.25f, 1e-2f);
+        EXPECT_EQ(q->visibility_range_begin(), 0.0f);
+        EXPECT_EQ(q->mesh()->triangle_count(), 28800u / 4);
+        const Aabb b = q->mesh()->aabb();
+        area += double(b.size().x) * double(b.size().z);
+        // Drawn from the chunk's middle; gone once the chunk's stand-in takes over.
+        const glm::vec3 mid = ch->position() + glm::vec3(0, 500, 0);
+        EXPECT_TRUE(q->in_visibility_gate(mid));
+        EXPECT_FALSE(q->in_visibility_gate(mid + glm::vec3(CW * 0.5f + lods_from + 1.0f, 0, 0)));
+    }
+    EXPECT_NEAR(area, double(CW) * double(CD), 1.0);
+}
