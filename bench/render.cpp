@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <time.h>
+
 #include "engine/core/GamePaths.h"
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
@@ -42,6 +44,15 @@ glm::vec3 road_at(const TerrainData& t, int sec, float ahead, float side = 0.0f)
     glm::vec2 tan(s[TerrainData::TX], s[TerrainData::TZ]);
     glm::vec2 p = glm::vec2(s[TerrainData::CX], s[TerrainData::CZ]) + tan * ahead + glm::vec2(-tan.y, tan.x) * side;
     return {p.x, t.height_at(p.x, p.y), p.y};
+}
+
+// CPU seconds used so far, by the whole process (every raster thread) or by
+// this thread alone (the draw calls and llvmpipe's vertex work): on a busy
+// machine these say what a frame costs when the wall clock cannot.
+double cpu_ms(clockid_t which) {
+    timespec ts{};
+    clock_gettime(which, &ts);
+    return double(ts.tv_sec) * 1000.0 + double(ts.tv_nsec) / 1.0e6;
 }
 
 // The q-quantile of the frame times (nearest rank).
@@ -151,12 +162,15 @@ int main() {
             r->draw_frame(); // uploads
             if (gl_ok) platform.swap_buffers();
             std::vector<double> ms;
+            const double cpu0 = cpu_ms(CLOCK_PROCESS_CPUTIME_ID), main0 = cpu_ms(CLOCK_THREAD_CPUTIME_ID);
             for (int i = 0; i < frames; ++i) {
                 auto t0 = std::chrono::steady_clock::now();
                 r->draw_frame();
                 if (gl_ok) platform.swap_buffers();
                 ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
             }
+            const double cpu = (cpu_ms(CLOCK_PROCESS_CPUTIME_ID) - cpu0) / frames;
+            const double main_cpu = (cpu_ms(CLOCK_THREAD_CPUTIME_ID) - main0) / frames;
             all.insert(all.end(), ms.begin(), ms.end());
             if (std::getenv("HV_BENCH_TOP")) {
                 RenderList list;
@@ -171,9 +185,11 @@ int main() {
                     std::printf("   %8llu %s\n", (unsigned long long)top[i].first, top[i].second.c_str());
             }
             calls = std::max<uint64_t>(calls, r->stats().draw_calls);
-            std::printf("%s %s: %.2f ms median, %.2f ms p95, %llu draw calls, %llu triangles, %llu culled\n", run.name,
-                        v.name, percentile(ms, 0.5), percentile(ms, 0.95), (unsigned long long)r->stats().draw_calls,
-                        (unsigned long long)r->stats().triangles, (unsigned long long)r->stats().objects_culled);
+            std::printf("%s %s: %.2f ms median, %.2f ms p95, %llu draw calls, %llu triangles, %llu culled; "
+                        "CPU %.1f ms a frame, %.1f ms of it on the main thread\n",
+                        run.name, v.name, percentile(ms, 0.5), percentile(ms, 0.95),
+                        (unsigned long long)r->stats().draw_calls, (unsigned long long)r->stats().triangles,
+                        (unsigned long long)r->stats().objects_culled, cpu, main_cpu);
         }
         std::printf("%s: %.2f ms/frame median, %.2f ms p95\n", run.name, percentile(all, 0.5), percentile(all, 0.95));
         if (run.preset == GameSettings::HIGH) {
