@@ -149,7 +149,8 @@ bool GlRenderer::init() {
     return true;
 }
 
-GlRenderer::Program* GlRenderer::program_for(const Material& m, bool instanced, bool skinned, bool shadow) {
+GlRenderer::Program* GlRenderer::program_for(const Material& m, bool instanced, bool skinned, bool shadow,
+                                             bool local_lights) {
     bool custom = m.kind == Material::Kind::SHADER && !shadow;
     std::string layout, decls;
     if (custom) {
@@ -176,7 +177,7 @@ GlRenderer::Program* GlRenderer::program_for(const Material& m, bool instanced, 
     }
     const bool low = _low_detail && !shadow;
     std::string key = std::string(custom ? "c" + layout : "s") + (instanced ? "I" : "") + (skinned ? "K" : "") +
-                      (shadow ? "S" : "") + (low ? "L" : "");
+                      (shadow ? "S" : "") + (low ? "L" : "") + (local_lights || shadow ? "" : "N");
     auto it = _programs.find(key);
     if (it != _programs.end()) return it->second.ok ? &it->second : nullptr;
 
@@ -187,6 +188,7 @@ GlRenderer::Program* GlRenderer::program_for(const Material& m, bool instanced, 
     if (shadow) defs += "#define SHADOW\n";
     if (custom) defs += "#define CUSTOM\n";
     if (low) defs += "#define LOW_DETAIL\n";
+    if (!local_lights && !shadow) defs += "#define NO_LOCAL_LIGHTS\n";
     std::string vs = defs + GlShaderSource::COMMON + GlShaderSource::VERTEX;
     if (custom && !m.vertex_code.empty()) {
         vs = defs + "#define CUSTOM_VERTEX\n" + GlShaderSource::COMMON + GlShaderSource::VERTEX;
@@ -464,7 +466,7 @@ void GlRenderer::draw_items(RenderView& v, RenderList& list, std::vector<RenderL
                                   MAX_JOINTS));
             }
         }
-        Program* p = program_for(*it.material, it.batch != nullptr, skinned, shadow);
+        Program* p = program_for(*it.material, it.batch != nullptr, skinned, shadow, !list.local_lights.empty());
         if (!p) continue;
         if (p != current) {
             glUseProgram(p->id);

@@ -217,6 +217,7 @@ void main() {
             color += (diffuse + spec_col * spec) * u_sun_color * ndl * shadow_at(v_world, n);
         }
 #endif
+#ifndef NO_LOCAL_LIGHTS
         for (int i = 0; i < 4; ++i) {
             if (i >= u_light_count) break;
             vec3 d = u_light_pos[i].xyz - v_world;
@@ -233,6 +234,7 @@ void main() {
             float spec = pow(max(dot(n, h), 0.0), shininess) * (1.0 - roughness * 0.7);
             color += (diffuse + spec_col * spec) * u_light_color[i].rgb * nl * att;
         }
+#endif
     }
     color += emission;
 #ifdef LOW_DETAIL
