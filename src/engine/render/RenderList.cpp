@@ -208,6 +208,10 @@ void RenderList::build(RenderView& rv, const Material& default_material) {
     std::stable_sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) {
         const int ba = sort_band(a.near_distance), bb = sort_band(b.near_distance);
         if (ba != bb) return ba < bb;
+        // Within a band, lower priorities first: the road before the ground
+        // it lies on, so the depth test spares the ground's pixels under it.
+        if (a.material->render_priority != b.material->render_priority)
+            return a.material->render_priority < b.material->render_priority;
         if (a.material != b.material) return a.material < b.material;
         return a.near_distance < b.near_distance;
     });

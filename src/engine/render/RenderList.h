@@ -35,7 +35,8 @@ struct RenderList {
 
     // Opaque draws go front to back in bands of distance, each band ordered by
     // material, so a run of items with one material binds it once while the
-    // nearer ground still hides what lies behind it. Band k ends at
+    // nearer ground still hides what lies behind it (a lower material
+    // `render_priority` goes first within its band). Band k ends at
     // SORT_BAND * 4^k metres.
     static constexpr float SORT_BAND = 40.0f;
     static int sort_band(float distance);

@@ -195,6 +195,8 @@ void RoadView::_build_ribbon(int start, int count, float half, bool marked, cons
 
     auto m = Material::shader("road", TerrainView::shader_text("assets/nature/road.frag.glsl", "road"));
     m->cast_shadow = false;
+    // Drawn before the ground beside it, which then fails the depth test under the ribbon.
+    m->render_priority = -1;
     m->set_texture("noise_tex", TerrainView::asset_texture("assets/nature/noise.png", {128, 128, 128, 255}));
     m->set_texture("grass_diff", TerrainView::asset_texture("assets/nature/grass_diff.jpg", {78, 104, 52, 255}));
     m->set_texture("mask_tex", TerrainView::asset_texture("assets/nature/forest_mask.png", {0, 0, 0, 255}));
