@@ -88,10 +88,10 @@ private:
 
     bool _es = false;
     bool _ready = false;
-    bool _clip_control = false;     // the context can map depth to 0..1
+    bool _clip_control = false; // the context can map depth to 0..1
     bool _force_two_ranges = false;
-    bool _reversed_z = false;       // this frame draws reversed depth
-    glm::mat4 _proj{1.0f};          // the projection the shaders get this pass
+    bool _reversed_z = false; // this frame draws reversed depth
+    glm::mat4 _proj{1.0f};    // the projection the shaders get this pass
     std::vector<RenderList::Item> _pass_items;
     glm::ivec2 _screen{1280, 720};
     std::function<void(glm::ivec2)> _overlay;

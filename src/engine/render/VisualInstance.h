@@ -39,9 +39,8 @@ public:
     bool has_visibility_gate() const { return _gated; }
     bool in_visibility_gate(const glm::vec3& camera) const {
         if (!_gated) return true;
-        const float d = _gate_bounds.empty()
-                            ? 0.0f
-                            : glm::distance(glm::clamp(camera, _gate_bounds.min, _gate_bounds.max), camera);
+        const float d =
+            _gate_bounds.empty() ? 0.0f : glm::distance(glm::clamp(camera, _gate_bounds.min, _gate_bounds.max), camera);
         return d >= _gate_begin && (_gate_end <= 0.0f || d < _gate_end);
     }
     bool cast_shadow() const { return _cast_shadow; }

@@ -37,14 +37,14 @@ bool whole(const json& obj, const char* key, long long& out) {
 // Which of the rows seq[a..b] (positions into `order`, the rows in road order)
 // a stand-in keeps: the ends, and every row that the straight line between its
 // kept neighbours would miss by more than `tol` metres at any of its vertices.
-std::vector<int> kept_rows(const Mesh& m, const std::vector<int>& order, const std::vector<float>& dist, int a,
-                           int b, float tol) {
+std::vector<int> kept_rows(const Mesh& m, const std::vector<int>& order, const std::vector<float>& dist, int a, int b,
+                           float tol) {
     std::vector<int> out{a};
     auto strays = [&](int from, int to) {
         const float span = dist[size_t(to)] - dist[size_t(from)];
         for (int j = from + 1; j < to; ++j) {
-            const float t = span > 1e-4f ? (dist[size_t(j)] - dist[size_t(from)]) / span
-                                         : float(j - from) / float(to - from);
+            const float t =
+                span > 1e-4f ? (dist[size_t(j)] - dist[size_t(from)]) / span : float(j - from) / float(to - from);
             for (int k = 0; k < 7; ++k) {
                 const glm::vec3 p0 = m.positions[size_t(order[size_t(from)]) * 7 + size_t(k)];
                 const glm::vec3 p1 = m.positions[size_t(order[size_t(to)]) * 7 + size_t(k)];
@@ -248,8 +248,8 @@ void RoadView::_cut_into_pieces(MeshInstance* road, const Mesh& whole) {
         piece.full = road->add<MeshInstance>(base, ribbon_of(whole, order, all, base));
         for (size_t k = 0; k < std::size(LOD_TOLERANCE); ++k) {
             const std::string n = base + "_lod" + std::to_string(k + 1);
-            piece.lods.push_back(
-                road->add<MeshInstance>(n, ribbon_of(whole, order, kept_rows(whole, order, dist, a, b, LOD_TOLERANCE[k]), n)));
+            piece.lods.push_back(road->add<MeshInstance>(
+                n, ribbon_of(whole, order, kept_rows(whole, order, dist, a, b, LOD_TOLERANCE[k]), n)));
         }
         for (MeshInstance* mi : piece.lods)
             mi->set_material_override(road->material_override());

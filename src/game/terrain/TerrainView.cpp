@@ -330,7 +330,8 @@ void TerrainView::_build_regions() {
         Region& r = _regions[i];
         if (r.chunks.empty()) continue;
         const int per_side = CHUNK_CELLS / REGION_CHUNKS;
-        r.node = add<MeshInstance>("Region_" + std::to_string(int(i) % per_side) + "_" + std::to_string(int(i) / per_side));
+        r.node =
+            add<MeshInstance>("Region_" + std::to_string(int(i) % per_side) + "_" + std::to_string(int(i) / per_side));
         r.node->set_material_override(material);
         r.node->set_custom_aabb(r.bounds);
         r.node->set_cast_shadow(false);
@@ -350,7 +351,8 @@ std::shared_ptr<Mesh> TerrainView::_mesh_at(size_t chunk_index, float d) const {
 std::shared_ptr<Mesh> TerrainView::_region_piece(size_t k, int stitch) {
     if (_region_pieces.size() != _lod_meshes.size() * 16) _region_pieces.assign(_lod_meshes.size() * 16, nullptr);
     std::shared_ptr<Mesh>& m = _region_pieces[k * 16 + size_t(stitch & 15)];
-    if (!m) m = _lod_mesh(LOD_DIVS[k], "terrain_lod" + std::to_string(LOD_DIVS[k]) + "_s" + std::to_string(stitch), stitch);
+    if (!m)
+        m = _lod_mesh(LOD_DIVS[k], "terrain_lod" + std::to_string(LOD_DIVS[k]) + "_s" + std::to_string(stitch), stitch);
     return m;
 }
 

@@ -127,8 +127,8 @@ private:
         std::vector<std::pair<std::shared_ptr<Mesh>, float>> levels;
     };
     struct Region {
-        MeshInstance* node = nullptr;              // the nearest merged level
-        std::vector<MeshInstance*> farther;        // its children, the farther levels
+        MeshInstance* node = nullptr;       // the nearest merged level
+        std::vector<MeshInstance*> farther; // its children, the farther levels
         Aabb bounds;
         std::vector<size_t> chunks;
     };

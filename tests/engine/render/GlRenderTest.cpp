@@ -230,8 +230,10 @@ TEST(GlRender, CockpitAtTheNearPlaneAndARidgeAt30KmBothDraw) {
             Image img = draw_and_grab(r);
             ASSERT_FALSE(img.empty());
             for (int x : {2, 20, 32, 45, 61}) {
-                for (int y : {40, 50, 62}) EXPECT_TRUE(near_color(img.pixel(x, y), {255, 0, 0}, 30)) << x << "," << y;
-                for (int y : {2, 12, 24}) EXPECT_TRUE(near_color(img.pixel(x, y), {0, 0, 255}, 30)) << x << "," << y;
+                for (int y : {40, 50, 62})
+                    EXPECT_TRUE(near_color(img.pixel(x, y), {255, 0, 0}, 30)) << x << "," << y;
+                for (int y : {2, 12, 24})
+                    EXPECT_TRUE(near_color(img.pixel(x, y), {0, 0, 255}, 30)) << x << "," << y;
             }
         }
 }
