@@ -6,7 +6,9 @@
 // in force the way the game does it: the settings object holds the preset and
 // the graphics applier pushes it into the renderer and the sun. Software GL
 // under Xvfb; without a display the null renderer counts the same draw calls
-// and the times say only CPU cost.
+// and the times say only CPU cost. Mesa's LP_NUM_THREADS (raster threads) is
+// named in the first line, so runs with 4 threads and with the default can be
+// told apart; HV_BENCH_TOP=1 lists the 25 largest draws of each camera.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -15,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include <time.h>
+
 #include "engine/core/GamePaths.h"
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
@@ -22,6 +26,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/GlRenderer.h"
 #include "engine/render/Light.h"
+#include "engine/render/MeshInstance.h"
 #include "engine/render/NullRenderer.h"
 #include "game/world/GameSettings.h"
 #include "game/world/SettingsApply.h"
@@ -43,6 +48,15 @@ glm::vec3 road_at(const TerrainData& t, int sec, float ahead, float side = 0.0f)
     glm::vec2 tan(s[TerrainData::TX], s[TerrainData::TZ]);
     glm::vec2 p = glm::vec2(s[TerrainData::CX], s[TerrainData::CZ]) + tan * ahead + glm::vec2(-tan.y, tan.x) * side;
     return {p.x, t.height_at(p.x, p.y), p.y};
+}
+
+// CPU seconds used so far, by the whole process (every raster thread) or by
+// this thread alone (the draw calls and llvmpipe's vertex work): on a busy
+// machine these say what a frame costs when the wall clock cannot.
+double cpu_ms(clockid_t which) {
+    timespec ts{};
+    clock_gettime(which, &ts);
+    return double(ts.tv_sec) * 1000.0 + double(ts.tv_nsec) / 1.0e6;
 }
 
 // The q-quantile of the frame times (nearest rank).
@@ -126,8 +140,10 @@ int main() {
         {"lake", tal_road + glm::vec3(0, 120, 0) - glm::normalize(lake_c - tal_road) * 60.0f, lake_c},
     };
 
+    const char* lp = std::getenv("LP_NUM_THREADS");
     if (gl_ok)
-        std::printf("renderer: gl, %d frames per view at %dx%d\n", frames, w, h);
+        std::printf("renderer: gl, %d frames per view at %dx%d, LP_NUM_THREADS %s\n", frames, w, h,
+                    lp && *lp ? lp : "unset");
     else
         std::printf("renderer: null (no display: the times are CPU cost only), %d frames per view at %dx%d\n", frames,
                     w, h);
@@ -159,17 +175,34 @@ int main() {
             r->draw_frame(); // uploads
             if (gl_ok) platform.swap_buffers();
             std::vector<double> ms;
+            const double cpu0 = cpu_ms(CLOCK_PROCESS_CPUTIME_ID), main0 = cpu_ms(CLOCK_THREAD_CPUTIME_ID);
             for (int i = 0; i < frames; ++i) {
                 auto t0 = std::chrono::steady_clock::now();
                 r->draw_frame();
                 if (gl_ok) platform.swap_buffers();
                 ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
             }
+            const double cpu = (cpu_ms(CLOCK_PROCESS_CPUTIME_ID) - cpu0) / frames;
+            const double main_cpu = (cpu_ms(CLOCK_THREAD_CPUTIME_ID) - main0) / frames;
             all.insert(all.end(), ms.begin(), ms.end());
+            if (std::getenv("HV_BENCH_TOP")) {
+                RenderList list;
+                list.build(r->main_view(), r->default_material());
+                std::vector<std::pair<uint64_t, std::string>> top;
+                for (const auto& it : list.opaque)
+                    top.push_back({it.mesh->triangle_count() * it.instances,
+                                   (it.mesh_instance ? it.mesh_instance->name() : std::string("batch")) + " " +
+                                       it.mesh->name + " d=" + std::to_string(int(it.near_distance))});
+                std::sort(top.rbegin(), top.rend());
+                for (size_t i = 0; i < top.size() && i < 25; ++i)
+                    std::printf("   %8llu %s\n", (unsigned long long)top[i].first, top[i].second.c_str());
+            }
             calls = std::max<uint64_t>(calls, r->stats().draw_calls);
-            std::printf("%s %s: %.2f ms median, %.2f ms p95, %llu draw calls, %llu triangles, %llu culled\n", run.name,
-                        v.name, percentile(ms, 0.5), percentile(ms, 0.95), (unsigned long long)r->stats().draw_calls,
-                        (unsigned long long)r->stats().triangles, (unsigned long long)r->stats().objects_culled);
+            std::printf("%s %s: %.2f ms median, %.2f ms p95, %llu draw calls, %llu triangles, %llu culled; "
+                        "CPU %.1f ms a frame, %.1f ms of it on the main thread\n",
+                        run.name, v.name, percentile(ms, 0.5), percentile(ms, 0.95),
+                        (unsigned long long)r->stats().draw_calls, (unsigned long long)r->stats().triangles,
+                        (unsigned long long)r->stats().objects_culled, cpu, main_cpu);
             // What the roadside adds: the same frame drawn once without it.
             const uint64_t with = r->stats().draw_calls;
             for (Node3D* n : {static_cast<Node3D*>(world.road_furniture), static_cast<Node3D*>(world.place_signs)})

@@ -15,6 +15,7 @@
 #include "engine/core/Json.h"
 #include "engine/core/Rng.h"
 #include "engine/core/Vfs.h"
+#include "game/terrain/RoadTracker.h"
 #include "game/terrain/TerrainData.h"
 
 using namespace hv;
@@ -151,6 +152,13 @@ int main() {
         for (auto& p : pts)
             acc += t.nearest_road(p.x, p.y)->dist;
     });
+    // What traffic, walkers and animals pay each frame instead of nearest_road:
+    // one remembered section each, walked from frame to frame as they move.
+    RoadTracker tracker(&t);
+    double tr = ns_per_call(calls, [&] {
+        for (auto& p : drive)
+            acc += tracker.update(p.x, p.y);
+    });
     sink = acc + on;
     (void)sink;
 
@@ -162,6 +170,7 @@ int main() {
     std::printf("normal_at: %.1f ns per call\n", nrm);
     std::printf("on_road: %.1f ns per call\n", o);
     std::printf("nearest_road: %.1f ns per call\n", nr);
+    std::printf("road tracker in road order: %.1f ns per update, %d full searches\n", tr, tracker.full_searches());
     std::printf("terrain queries: height_at %.0f ns, on_road %.0f ns, nearest_road %.0f ns per call\n", h, o, nr);
     return 0;
 }

@@ -8,6 +8,12 @@ void fragment(inout vec3 albedo, inout float alpha, inout vec3 emission, inout f
     float v = v_uv.y;
     float au = abs(u);
     vec2 p = v_world.xz;
+#ifdef LOW_DETAIL
+    // Slow machines: plain asphalt and gravel, the verge from the grass texture alone.
+    vec3 asphalt = to_linear(asphalt_color.rgb);
+    vec3 gravel = vec3(0.30, 0.27, 0.23);
+    vec3 grass = to_linear(texture(grass_diff, p / 7.0).rgb);
+#else
     float nz = texture(noise_tex, p / 9.0).r;
     float big_nz = texture(noise_tex, p / 140.0).r;
 
@@ -16,6 +22,7 @@ void fragment(inout vec3 albedo, inout float alpha, inout vec3 emission, inout f
     vec3 grass = to_linear(texture(grass_diff, p / 7.0).rgb);
     float forest = texture(mask_tex, p / vec2(24300.0, 27800.0)).r;
     grass = mix(grass, to_linear(texture(litter_diff, p / 5.0).rgb), clamp(forest * 0.8, 0.0, 1.0));
+#endif
 
     vec3 c = asphalt;
     float on_shoulder = smoothstep(0.98, 1.04, au);

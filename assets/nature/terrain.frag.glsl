@@ -71,6 +71,15 @@ void fragment(inout vec3 albedo, inout float alpha, inout vec3 emission, inout f
 
     vec3 n = normalize(v_normal);
     float steep = 1.0 - n.y;
+#ifdef LOW_DETAIL
+    // Slow machines: the grass texture alone, rock and litter as its tints, no noise.
+    float nz = 0.5;
+    float fine_nz = 0.5;
+    vec3 grass = to_linear(texture(grass_diff, p / 7.0).rgb);
+    vec3 c = grass;
+    float rockiness = smoothstep(0.22, 0.42, steep);
+    c = mix(c, dot(grass, vec3(0.33)) * vec3(1.35, 1.28, 1.18) + vec3(0.06), rockiness);
+#else
     float nz = texture(noise_tex, p / 420.0).r;
     float fine_nz = texture(noise_tex, p / 23.0).r;
 
@@ -83,6 +92,7 @@ void fragment(inout vec3 albedo, inout float alpha, inout vec3 emission, inout f
     vec3 c = mix(grass, litter, clamp(forest * 0.8, 0.0, 1.0));
     float rockiness = smoothstep(0.22, 0.42, steep + (nz - 0.5) * 0.18);
     c = mix(c, rock, rockiness);
+#endif
 
     // Terraces: bands of ripe and green crop that follow the contour.
     float field = field_amount(p) * (1.0 - rockiness);

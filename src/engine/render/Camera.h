@@ -18,8 +18,8 @@ public:
     glm::vec2 view_offset{0.0f}; // in screen fractions, +x right, +y up
 
     glm::mat4 view_matrix() const { return glm::inverse(global_transform()); }
-    // The projection the shaders use (depth is written logarithmically, so the
-    // z rows only matter for clipping).
+    // The GL projection (depth -1..1) culling uses; the GL renderer replaces its
+    // depth rows with reversed depth or with one of its two depth ranges.
     glm::mat4 projection(float aspect) const;
     // Direction through a screen point given in 0..1 (y down).
     glm::vec3 ray_direction(glm::vec2 screen01, float aspect) const;

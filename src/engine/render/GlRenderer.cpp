@@ -140,12 +140,17 @@ bool GlRenderer::init() {
     glVertexAttrib4f(3, 1.0f, 1.0f, 1.0f, 1.0f);
     glVertexAttrib4f(5, 0.0f, 0.0f, 0.0f, 0.0f);
     glVertexAttrib4f(6, 1.0f, 0.0f, 0.0f, 0.0f);
+    // Clip control maps depth to 0..1, which reversed depth needs to keep its
+    // float precision; a float depth buffer is core in GL 3.0 and ES 3.0.
+    _clip_control = _es ? epoxy_has_gl_extension("GL_EXT_clip_control")
+                        : (version >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control"));
     _ready = true;
     Log::info(strf("render: %s", reinterpret_cast<const char*>(glGetString(GL_RENDERER))));
     return true;
 }
 
-GlRenderer::Program* GlRenderer::program_for(const Material& m, bool instanced, bool skinned, bool shadow) {
+GlRenderer::Program* GlRenderer::program_for(const Material& m, bool instanced, bool skinned, bool shadow,
+                                             bool local_lights) {
     bool custom = m.kind == Material::Kind::SHADER && !shadow;
     std::string layout, decls;
     if (custom) {
@@ -170,8 +175,9 @@ GlRenderer::Program* GlRenderer::program_for(const Material& m, bool instanced, 
         }
         layout = std::to_string(std::hash<std::string>()(decls + "\n" + m.fragment_code + "\n" + m.vertex_code));
     }
-    std::string key =
-        std::string(custom ? "c" + layout : "s") + (instanced ? "I" : "") + (skinned ? "K" : "") + (shadow ? "S" : "");
+    const bool low = _low_detail && !shadow;
+    std::string key = std::string(custom ? "c" + layout : "s") + (instanced ? "I" : "") + (skinned ? "K" : "") +
+                      (shadow ? "S" : "") + (low ? "L" : "") + (local_lights || shadow ? "" : "N");
     auto it = _programs.find(key);
     if (it != _programs.end()) return it->second.ok ? &it->second : nullptr;
 
@@ -181,6 +187,8 @@ GlRenderer::Program* GlRenderer::program_for(const Material& m, bool instanced, 
     if (skinned) defs += "#define SKINNED\n";
     if (shadow) defs += "#define SHADOW\n";
     if (custom) defs += "#define CUSTOM\n";
+    if (low) defs += "#define LOW_DETAIL\n";
+    if (!local_lights && !shadow) defs += "#define NO_LOCAL_LIGHTS\n";
     std::string vs = defs + GlShaderSource::COMMON + GlShaderSource::VERTEX;
     if (custom && !m.vertex_code.empty()) {
         vs = defs + "#define CUSTOM_VERTEX\n" + GlShaderSource::COMMON + GlShaderSource::VERTEX;
@@ -342,10 +350,9 @@ void GlRenderer::bind_geometry(const RenderList::Item& it) {
 void GlRenderer::set_frame_uniforms(Program& p, RenderView& v, RenderList& list) {
     const Environment& e = v.environment;
     glUniformMatrix4fv(p.loc("u_view"), 1, GL_FALSE, glm::value_ptr(list.view));
-    glUniformMatrix4fv(p.loc("u_proj"), 1, GL_FALSE, glm::value_ptr(list.projection));
+    glUniformMatrix4fv(p.loc("u_proj"), 1, GL_FALSE, glm::value_ptr(_proj));
     glUniform3fv(p.loc("u_camera_pos"), 1, glm::value_ptr(list.camera_pos));
     glUniform1f(p.loc("u_time"), float(_time));
-    glUniform1f(p.loc("u_logdepth"), 1.0f / std::log2(std::max(list.camera->far, 1.0f) + 1.0f));
     glUniform3fv(p.loc("u_sky_top"), 1, glm::value_ptr(e.sky_top));
     glUniform3fv(p.loc("u_sky_horizon"), 1, glm::value_ptr(e.sky_horizon));
     glUniform3fv(p.loc("u_ground"), 1, glm::value_ptr(e.ground_color));
@@ -459,7 +466,7 @@ void GlRenderer::draw_items(RenderView& v, RenderList& list, std::vector<RenderL
                                   MAX_JOINTS));
             }
         }
-        Program* p = program_for(*it.material, it.batch != nullptr, skinned, shadow);
+        Program* p = program_for(*it.material, it.batch != nullptr, skinned, shadow, !list.local_lights.empty());
         if (!p) continue;
         if (p != current) {
             glUseProgram(p->id);
@@ -535,7 +542,7 @@ bool GlRenderer::ensure_targets(RenderView& v) {
         glGetIntegerv(GL_MAX_SAMPLES, &max_samples);
         samples = std::min(samples, int(max_samples));
     }
-    if (v.gpu_fbo && v.gpu_size == s && v.gpu_samples == samples) return true;
+    if (v.gpu_fbo && v.gpu_size == s && v.gpu_samples == samples && v.gpu_float_depth == _reversed_z) return true;
     GpuReleaseQueue::framebuffer(v.gpu_fbo);
     GpuReleaseQueue::framebuffer(v.gpu_msaa_fbo);
     GpuReleaseQueue::texture(v.gpu_color);
@@ -554,7 +561,8 @@ bool GlRenderer::ensure_targets(RenderView& v) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glGenRenderbuffers(1, &v.gpu_depth);
     glBindRenderbuffer(GL_RENDERBUFFER, v.gpu_depth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, s.x, s.y);
+    const GLenum depth_format = _reversed_z ? GL_DEPTH_COMPONENT32F : GL_DEPTH_COMPONENT24;
+    glRenderbufferStorage(GL_RENDERBUFFER, depth_format, s.x, s.y);
     glGenFramebuffers(1, &v.gpu_fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, v.gpu_fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, v.gpu_color, 0);
@@ -566,7 +574,7 @@ bool GlRenderer::ensure_targets(RenderView& v) {
         glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, s.x, s.y);
         glGenRenderbuffers(1, &v.gpu_msaa_depth);
         glBindRenderbuffer(GL_RENDERBUFFER, v.gpu_msaa_depth);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, s.x, s.y);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, depth_format, s.x, s.y);
         glGenFramebuffers(1, &v.gpu_msaa_fbo);
         glBindFramebuffer(GL_FRAMEBUFFER, v.gpu_msaa_fbo);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, v.gpu_msaa_color);
@@ -579,6 +587,7 @@ bool GlRenderer::ensure_targets(RenderView& v) {
     }
     v.gpu_size = s;
     v.gpu_samples = samples;
+    v.gpu_float_depth = _reversed_z;
     if (v.target) {
         v.target->gpu_id = v.gpu_color;
         v.target->make_render_target(s.x, s.y);
@@ -586,17 +595,80 @@ bool GlRenderer::ensure_targets(RenderView& v) {
     return true;
 }
 
+void GlRenderer::set_clip_zero_to_one(bool on) {
+    if (!_clip_control) return;
+    const GLenum depth = on ? GL_ZERO_TO_ONE : GL_NEGATIVE_ONE_TO_ONE;
+    if (_es)
+        glClipControlEXT(GL_LOWER_LEFT, depth);
+    else
+        glClipControl(GL_LOWER_LEFT, depth);
+}
+
+void GlRenderer::items_in_range(const std::vector<RenderList::Item>& all, float from, float to,
+                                std::vector<RenderList::Item>& out) {
+    out.clear();
+    for (const RenderList::Item& it : all)
+        if (it.far_distance >= from && it.near_distance < to) out.push_back(it);
+}
+
+namespace {
+
+// A GL projection (depth -1..1) with its depth rows replaced: `near`..`far`
+// mapped to -1..1 as usual, or, reversed, to 1..0 for a 0..1 clip space.
+glm::mat4 with_depth(glm::mat4 p, float near, float far, bool reversed) {
+    if (reversed) {
+        // depth = (A z + B) / -z with A = n / (f - n), B = f n / (f - n): 1 at the
+        // near plane, 0 at the far one, closest to zero where float is finest.
+        p[2][2] = near / (far - near);
+        p[3][2] = far * near / (far - near);
+    } else {
+        p[2][2] = -(far + near) / (far - near);
+        p[3][2] = -2.0f * far * near / (far - near);
+    }
+    return p;
+}
+
+} // namespace
+
+void GlRenderer::draw_sky(RenderView& v, RenderList& list, bool behind_scene) {
+    if (!list.draws_sky) return;
+    Program* sky = sky_program();
+    if (!sky) return;
+    glUseProgram(sky->id);
+    set_frame_uniforms(*sky, v, list);
+    glm::mat4 inv = glm::inverse(list.projection * list.view);
+    glUniformMatrix4fv(sky->loc("u_inv_view_proj"), 1, GL_FALSE, glm::value_ptr(inv));
+    if (behind_scene) {
+        // Depth 0 is the far plane: it passes only where the clear left it.
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_GEQUAL);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(_empty_vao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+    ++_draws;
+}
+
 void GlRenderer::draw_view(RenderView& v, RenderList& list, bool is_main) {
     drain_release_queue();
     if (is_main) v.size = glm::max(_screen, glm::ivec2(1));
     _draws = 0;
     _tris = 0;
+    _reversed_z = _clip_control && !_force_two_ranges;
     if (!ensure_targets(v)) return;
     glm::ivec2 s = v.render_size();
 
     // With nothing near enough to cast, the map would be all clear and every
     // lookup lit: the same picture without four shadow samples per pixel.
     bool shadows = list.sun_shadows && !list.shadow_casters.empty() && ensure_shadow_map();
+    set_clip_zero_to_one(false);
     if (shadows) {
         glBindFramebuffer(GL_FRAMEBUFFER, _shadow_fbo);
         glViewport(0, 0, SHADOW_MAP_SIZE, SHADOW_MAP_SIZE);
@@ -617,32 +689,50 @@ void GlRenderer::draw_view(RenderView& v, RenderList& list, bool is_main) {
     glm::vec3 cc = v.environment.clear_color;
     glClearColor(cc.r, cc.g, cc.b, 1.0f);
     glDepthMask(GL_TRUE);
+    glClearDepth(_reversed_z ? 0.0 : 1.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (list.draws_sky) {
-        if (Program* sky = sky_program()) {
-            glUseProgram(sky->id);
-            set_frame_uniforms(*sky, v, list);
-            glm::mat4 inv = glm::inverse(list.projection * list.view);
-            glUniformMatrix4fv(sky->loc("u_inv_view_proj"), 1, GL_FALSE, glm::value_ptr(inv));
-            glDisable(GL_DEPTH_TEST);
-            glDepthMask(GL_FALSE);
-            glDisable(GL_BLEND);
-            glDisable(GL_CULL_FACE);
-            glBindVertexArray(_empty_vao);
-            glDrawArrays(GL_TRIANGLES, 0, 3);
-            glBindVertexArray(0);
-            ++_draws;
-        }
-    }
+    // With reversed depth the sky is drawn after the opaque scene, at the far
+    // plane, where the depth test lets it colour only the pixels nothing else
+    // covered; the two depth ranges clear the depth between them, so there it
+    // goes first, under everything.
+    if (!_reversed_z) draw_sky(v, list, false);
     glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
     glCullFace(GL_BACK);
     glFrontFace(GL_CCW);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadows ? _shadow_tex : 0);
-    draw_items(v, list, list.opaque, false);
-    draw_items(v, list, list.transparent, false);
+    const float near = std::max(list.camera->near, 1e-4f);
+    const float far = std::max(list.camera->far, near * 1.001f);
+    if (_reversed_z) {
+        set_clip_zero_to_one(true);
+        glDepthFunc(GL_GEQUAL);
+        _proj = with_depth(list.projection, near, far, true);
+        draw_items(v, list, list.opaque, false);
+        draw_sky(v, list, true);
+        draw_items(v, list, list.transparent, false);
+        set_clip_zero_to_one(false);
+    } else {
+        glDepthFunc(GL_LEQUAL);
+        const float split = std::clamp(DEPTH_SPLIT, near * 4.0f, far * 0.5f);
+        // Far range first; its depth is then cleared, and the near range drawn
+        // over it reaches a little past the split so no seam of sky shows.
+        _proj = with_depth(list.projection, split, far, false);
+        items_in_range(list.opaque, split, far * 2.0f, _pass_items);
+        draw_items(v, list, _pass_items, false);
+        items_in_range(list.transparent, split, far * 2.0f, _pass_items);
+        draw_items(v, list, _pass_items, false);
+        glDepthMask(GL_TRUE);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        _proj = with_depth(list.projection, near, split * 1.002f, false);
+        items_in_range(list.opaque, 0.0f, split * 1.002f, _pass_items);
+        draw_items(v, list, _pass_items, false);
+        items_in_range(list.transparent, 0.0f, split * 1.002f, _pass_items);
+        draw_items(v, list, _pass_items, false);
+        _pass_items.clear();
+    }
     glDepthMask(GL_TRUE);
+    glClearDepth(1.0);
+    glDepthFunc(GL_LEQUAL);
     glDisable(GL_BLEND);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, 0);

@@ -13,8 +13,13 @@ class Texture;
 class InstancedBatch;
 
 // Draws through the current GL context (OpenGL 3.3 core or OpenGL ES 3.0; make
-// the context current before `init`). Depth is written logarithmically, so a
-// 6 cm near plane and a 40 km far plane share one 24-bit depth buffer. Colour is
+// the context current before `init`). A 6 cm near plane and a 40 km far plane
+// share one depth buffer without any shader writing depth (which would stop the
+// early depth test): where the context has clip control, depth is reversed
+// (1 at the near plane, 0 far away) in a float buffer, which keeps its
+// precision at every distance; elsewhere (WebGL 2, older ES) the scene is
+// drawn in two depth ranges, beyond DEPTH_SPLIT first, then the depth is
+// cleared and the near range drawn over it. Colour is
 // lit in linear light, fogged, tone mapped (ACES) and written as sRGB-like
 // 8-bit. Meshes, textures and instance buffers upload the first time they draw;
 // what they held on the GPU is freed at the next frame after they are destroyed.
@@ -22,6 +27,10 @@ class GlRenderer : public Renderer {
 public:
     static constexpr int MAX_JOINTS = 64;
     static constexpr int SHADOW_MAP_SIZE = 2048;
+    // Where the two depth ranges meet, in metres from the camera.
+    static constexpr float DEPTH_SPLIT = 250.0f;
+
+    enum class DepthMode { REVERSED_Z, TWO_RANGES };
 
     GlRenderer();
     ~GlRenderer() override;
@@ -30,6 +39,11 @@ public:
     bool init() override;
     std::string name() const override { return "gl"; }
     bool is_es() const { return _es; }
+    DepthMode depth_mode() const {
+        return _clip_control && !_force_two_ranges ? DepthMode::REVERSED_Z : DepthMode::TWO_RANGES;
+    }
+    // Draws in two depth ranges even where clip control exists (tests of that path).
+    void force_two_ranges(bool on) { _force_two_ranges = on; }
 
     // Size of the window's drawable area; the main view fills it.
     void set_screen_size(glm::ivec2 s) {
@@ -53,7 +67,9 @@ private:
         std::map<std::string, int> uniforms;
         int loc(const std::string& name);
     };
-    Program* program_for(const Material& m, bool instanced, bool skinned, bool shadow);
+    // Without lamps or headlights in the frame the shaders are built without
+    // the loop over them, which software GL pays per pixel even when it is empty.
+    Program* program_for(const Material& m, bool instanced, bool skinned, bool shadow, bool local_lights = true);
     Program* sky_program();
     bool ensure_targets(RenderView& v);
     bool ensure_shadow_map();
@@ -63,10 +79,20 @@ private:
     void set_material_uniforms(Program& p, const Material& m, int& unit);
     void draw_item(Program& p, const RenderList::Item& it, bool shadow);
     void draw_items(RenderView& v, RenderList& list, std::vector<RenderList::Item>& items, bool shadow);
+    // The items that reach into [from, to) metres from the camera.
+    static void items_in_range(const std::vector<RenderList::Item>& all, float from, float to,
+                               std::vector<RenderList::Item>& out);
+    void set_clip_zero_to_one(bool on);
+    void draw_sky(RenderView& v, RenderList& list, bool behind_scene);
     void apply_state(const Material& m, bool shadow);
 
     bool _es = false;
     bool _ready = false;
+    bool _clip_control = false; // the context can map depth to 0..1
+    bool _force_two_ranges = false;
+    bool _reversed_z = false; // this frame draws reversed depth
+    glm::mat4 _proj{1.0f};    // the projection the shaders get this pass
+    std::vector<RenderList::Item> _pass_items;
     glm::ivec2 _screen{1280, 720};
     std::function<void(glm::ivec2)> _overlay;
     std::map<std::string, Program> _programs;

@@ -13,7 +13,6 @@ uniform mat4 u_view;
 uniform mat4 u_proj;
 uniform vec3 u_camera_pos;
 uniform float u_time;
-uniform float u_logdepth; // 1 / log2(far + 1)
 
 uniform vec3 u_sky_top;
 uniform vec3 u_sky_horizon;
@@ -22,7 +21,12 @@ uniform vec4 u_sky_params; // curve, sun disc size, energy, unused
 uniform vec3 u_sun_dir;    // towards the sun
 uniform vec3 u_sun_color;  // colour * energy, 0 without a sun
 
+#ifdef LOW_DETAIL
+// A square for the 2.2 power: two instructions instead of a logarithm and an exponent per call.
+vec3 to_linear(vec3 c) { return max(c, vec3(0.0)) * max(c, vec3(0.0)); }
+#else
 vec3 to_linear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
+#endif
 
 vec3 sky_color(vec3 dir) {
     float y = dir.y;
@@ -76,7 +80,11 @@ out vec3 v_normal;
 out vec2 v_uv;
 out vec4 v_color;
 out vec4 v_custom;
-out float v_logz;
+#if defined(LOW_DETAIL) && !defined(SHADOW)
+// Slow machines: how much fog, worked out per vertex and interpolated.
+uniform vec4 u_fog;
+out float v_fog;
+#endif
 
 #ifdef CUSTOM_VERTEX
 CUSTOM_UNIFORMS
@@ -107,10 +115,11 @@ void main() {
     v_uv = a_uv;
 #ifdef SHADOW
     gl_Position = u_shadow_vp * w;
-    v_logz = 0.0;
 #else
     gl_Position = u_proj * u_view * w;
-    v_logz = 1.0 + gl_Position.w;
+#ifdef LOW_DETAIL
+    v_fog = u_fog.x > 0.5 ? 1.0 - exp(-u_fog.y * length(w.xyz - u_camera_pos)) : 0.0;
+#endif
 #endif
 }
 )";
@@ -121,7 +130,9 @@ in vec3 v_normal;
 in vec2 v_uv;
 in vec4 v_color;
 in vec4 v_custom;
-in float v_logz;
+#ifdef LOW_DETAIL
+in float v_fog;
+#endif
 layout(location = 0) out vec4 o_color;
 
 uniform vec4 u_albedo;
@@ -198,11 +209,18 @@ void main() {
         float shininess = mix(256.0, 4.0, clamp(roughness, 0.0, 1.0));
         color = diffuse * u_ambient;
         float ndl = max(dot(n, u_sun_dir), 0.0);
+#ifdef LOW_DETAIL
+        // Slow machines: the sun lights without a highlight (the power per
+        // pixel costs more than the rest of the lighting); Low has no shadows.
+        color += diffuse * u_sun_color * ndl;
+#else
         if (ndl > 0.0) {
             vec3 h = normalize(u_sun_dir + v);
             float spec = pow(max(dot(n, h), 0.0), shininess) * (1.0 - roughness * 0.7);
             color += (diffuse + spec_col * spec) * u_sun_color * ndl * shadow_at(v_world, n);
         }
+#endif
+#ifndef NO_LOCAL_LIGHTS
         for (int i = 0; i < 4; ++i) {
             if (i >= u_light_count) break;
             vec3 d = u_light_pos[i].xyz - v_world;
@@ -219,8 +237,14 @@ void main() {
             float spec = pow(max(dot(n, h), 0.0), shininess) * (1.0 - roughness * 0.7);
             color += (diffuse + spec_col * spec) * u_light_color[i].rgb * nl * att;
         }
+#endif
     }
     color += emission;
+#ifdef LOW_DETAIL
+    // The sky's horizon stands in for the sky behind each pixel.
+    if (u_flags.w < 0.5)
+        color = mix(color, mix(to_linear(u_fog_color), to_linear(u_sky_horizon) * u_sky_params.z, u_fog.z), v_fog);
+#else
     if (u_fog.x > 0.5 && u_flags.w < 0.5) {
         vec3 to = v_world - u_camera_pos;
         float dist = length(to);
@@ -228,12 +252,16 @@ void main() {
         vec3 fc = mix(to_linear(u_fog_color), sky_color(to / max(dist, 1e-4)), u_fog.z);
         color = mix(color, fc, f);
     }
+#endif
     color *= u_post.y;
     if (u_post.x > 0.5) color = aces(color);
+#ifdef LOW_DETAIL
+    color = sqrt(clamp(color, 0.0, 1.0));
+#else
     color = pow(clamp(color, 0.0, 1.0), vec3(1.0 / 2.2));
+#endif
     if (u_surface.w > 0.5) color *= alpha;
     o_color = vec4(color, alpha);
-    gl_FragDepth = log2(v_logz) * u_logdepth;
 }
 )";
 

@@ -61,7 +61,8 @@ public:
     bool double_sided = false;
     bool no_fog = false;
     bool cast_shadow = true;
-    // Draw order among blended surfaces (higher later).
+    // Draw order among blended surfaces (higher later), and among opaque ones
+    // within one distance band (lower first).
     int render_priority = 0;
 
     // Named parameters (shader materials' uniforms).

@@ -62,6 +62,13 @@ struct Gather {
 
 } // namespace
 
+int RenderList::sort_band(float distance) {
+    int band = 0;
+    for (float end = SORT_BAND; distance >= end && band < 12; end *= 4.0f)
+        ++band;
+    return band;
+}
+
 void RenderList::clear() {
     opaque.clear();
     transparent.clear();
@@ -166,7 +173,7 @@ void RenderList::build(RenderView& rv, const Material& default_material) {
         if (v->visibility_range_to_bounds())
             range_distance =
                 world.empty() ? it.distance : glm::distance(glm::clamp(camera_pos, world.min, world.max), camera_pos);
-        if (!v->in_visibility_range(range_distance)) {
+        if (!v->in_visibility_range(range_distance) || !v->in_visibility_gate(camera_pos)) {
             ++stats.objects_culled;
             continue;
         }
@@ -180,6 +187,15 @@ void RenderList::build(RenderView& rv, const Material& default_material) {
             ++stats.objects_culled;
             continue;
         }
+        if (world.empty()) {
+            it.near_distance = it.far_distance = it.distance;
+        } else {
+            it.near_distance = glm::distance(glm::clamp(camera_pos, world.min, world.max), camera_pos);
+            const glm::vec3 far_corner(camera_pos.x < world.center().x ? world.max.x : world.min.x,
+                                       camera_pos.y < world.center().y ? world.max.y : world.min.y,
+                                       camera_pos.z < world.center().z ? world.max.z : world.min.z);
+            it.far_distance = glm::distance(far_corner, camera_pos);
+        }
         note_textures(it.material);
         if (it.material->transparent())
             transparent.push_back(it);
@@ -187,8 +203,18 @@ void RenderList::build(RenderView& rv, const Material& default_material) {
             opaque.push_back(it);
     }
 
-    std::stable_sort(opaque.begin(), opaque.end(),
-                     [](const Item& a, const Item& b) { return a.distance < b.distance; });
+    // Large pieces (a square kilometre of ground) sort by their nearest point,
+    // so the ground under the camera is drawn first and hides most of the rest.
+    std::stable_sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) {
+        const int ba = sort_band(a.near_distance), bb = sort_band(b.near_distance);
+        if (ba != bb) return ba < bb;
+        // Within a band, lower priorities first: the road before the ground
+        // it lies on, so the depth test spares the ground's pixels under it.
+        if (a.material->render_priority != b.material->render_priority)
+            return a.material->render_priority < b.material->render_priority;
+        if (a.material != b.material) return a.material < b.material;
+        return a.near_distance < b.near_distance;
+    });
     std::stable_sort(transparent.begin(), transparent.end(), [](const Item& a, const Item& b) {
         if (a.material->render_priority != b.material->render_priority)
             return a.material->render_priority < b.material->render_priority;

@@ -27,7 +27,19 @@ struct RenderList {
         glm::mat4 model{1.0f};
         size_t instances = 1;
         float distance = 0.0f;
+        // Camera to the nearest and the farthest point of the world bounds
+        // (both `distance` when the bounds are unknown).
+        float near_distance = 0.0f;
+        float far_distance = 0.0f;
     };
+
+    // Opaque draws go front to back in bands of distance, each band ordered by
+    // material, so a run of items with one material binds it once while the
+    // nearer ground still hides what lies behind it (a lower material
+    // `render_priority` goes first within its band). Band k ends at
+    // SORT_BAND * 4^k metres.
+    static constexpr float SORT_BAND = 40.0f;
+    static int sort_band(float distance);
 
     Camera fallback_camera;
     const Camera* camera = nullptr;
@@ -35,7 +47,7 @@ struct RenderList {
     glm::vec3 camera_pos{0.0f};
     float aspect = 1.0f;
 
-    std::vector<Item> opaque;      // front to back
+    std::vector<Item> opaque;      // front to back by band, by material within a band
     std::vector<Item> transparent; // by priority, then back to front
     std::vector<Item> shadow_casters;
     const Light* sun = nullptr;

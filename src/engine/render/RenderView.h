@@ -50,6 +50,7 @@ public:
     uint32_t gpu_fbo = 0, gpu_msaa_fbo = 0, gpu_color = 0, gpu_depth = 0, gpu_msaa_color = 0, gpu_msaa_depth = 0;
     glm::ivec2 gpu_size{0};
     int gpu_samples = 0;
+    bool gpu_float_depth = false;
 };
 
 } // namespace hv

@@ -46,6 +46,11 @@ public:
     // Same, written as a PNG to a real path; `done` (optional) hears whether it worked.
     void request_screenshot_png(const std::string& path, std::function<void(bool)> done = nullptr);
 
+    // Cheap shading for slow machines (the Low preset): shaders built with
+    // LOW_DETAIL take their short paths (one ground texture, fog of one colour).
+    void set_low_detail(bool on) { _low_detail = on; }
+    bool low_detail() const { return _low_detail; }
+
     // The material used for meshes without one.
     const Material& default_material() const { return _default_material; }
 
@@ -59,6 +64,7 @@ protected:
     double _time = 0.0;
     FrameStats _stats;
     Material _default_material;
+    bool _low_detail = false;
 
 private:
     static inline Renderer* _current = nullptr;

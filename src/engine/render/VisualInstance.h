@@ -24,6 +24,25 @@ public:
     }
     void set_visibility_range_to_bounds(bool on) { _range_to_bounds = on; }
     bool visibility_range_to_bounds() const { return _range_to_bounds; }
+    // A second condition on drawing, measured from the camera to fixed bounds in
+    // world space shared by a group of nodes: drawn only while begin <= that
+    // distance < end (end 0: no limit). A group of near pieces and the one merged
+    // stand-in of the group then switch at the same moment, whatever each piece's
+    // own distance is, so no gap opens between them.
+    void set_visibility_gate(const Aabb& world_bounds, float begin, float end) {
+        _gate_bounds = world_bounds;
+        _gate_begin = begin;
+        _gate_end = end;
+        _gated = true;
+    }
+    void clear_visibility_gate() { _gated = false; }
+    bool has_visibility_gate() const { return _gated; }
+    bool in_visibility_gate(const glm::vec3& camera) const {
+        if (!_gated) return true;
+        const float d =
+            _gate_bounds.empty() ? 0.0f : glm::distance(glm::clamp(camera, _gate_bounds.min, _gate_bounds.max), camera);
+        return d >= _gate_begin && (_gate_end <= 0.0f || d < _gate_end);
+    }
     bool cast_shadow() const { return _cast_shadow; }
     void set_cast_shadow(bool on) { _cast_shadow = on; }
     // Bounds in the node's own space.
@@ -34,6 +53,10 @@ private:
     float _range_end = 0.0f;
     bool _range_to_bounds = false;
     bool _cast_shadow = true;
+    bool _gated = false;
+    Aabb _gate_bounds;
+    float _gate_begin = 0.0f;
+    float _gate_end = 0.0f;
 };
 
 } // namespace hv

@@ -1,7 +1,9 @@
 #include "game/terrain/RoadView.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <iterator>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -30,6 +32,59 @@ bool whole(const json& obj, const char* key, long long& out) {
     if (it == obj.end() || !it->is_number_integer()) return false;
     out = it->get<long long>();
     return true;
+}
+
+// Which of the rows seq[a..b] (positions into `order`, the rows in road order)
+// a stand-in keeps: the ends, and every row that the straight line between its
+// kept neighbours would miss by more than `tol` metres at any of its vertices.
+std::vector<int> kept_rows(const Mesh& m, const std::vector<int>& order, const std::vector<float>& dist, int a, int b,
+                           float tol) {
+    std::vector<int> out{a};
+    auto strays = [&](int from, int to) {
+        const float span = dist[size_t(to)] - dist[size_t(from)];
+        for (int j = from + 1; j < to; ++j) {
+            const float t =
+                span > 1e-4f ? (dist[size_t(j)] - dist[size_t(from)]) / span : float(j - from) / float(to - from);
+            for (int k = 0; k < 7; ++k) {
+                const glm::vec3 p0 = m.positions[size_t(order[size_t(from)]) * 7 + size_t(k)];
+                const glm::vec3 p1 = m.positions[size_t(order[size_t(to)]) * 7 + size_t(k)];
+                const glm::vec3 q = m.positions[size_t(order[size_t(j)]) * 7 + size_t(k)];
+                if (glm::distance(q, glm::mix(p0, p1, t)) > tol) return true;
+            }
+        }
+        return false;
+    };
+    int cur = a;
+    while (cur < b) {
+        int next = cur + 1;
+        while (next < b && !strays(cur, next + 1))
+            ++next;
+        out.push_back(next);
+        cur = next;
+    }
+    return out;
+}
+
+// A ribbon mesh of the given rows (positions into `order`), joined in order.
+std::shared_ptr<Mesh> ribbon_of(const Mesh& m, const std::vector<int>& order, const std::vector<int>& rows,
+                                const std::string& name) {
+    auto out = std::make_shared<Mesh>();
+    out->name = name;
+    out->positions.reserve(rows.size() * 7);
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const size_t from = size_t(order[size_t(rows[r])]) * 7;
+        for (size_t k = 0; k < 7; ++k) {
+            out->positions.push_back(m.positions[from + k]);
+            out->uvs.push_back(m.uvs[from + k]);
+            out->normals.push_back(m.normals[from + k]);
+        }
+        if (r == 0) continue;
+        const uint32_t b = uint32_t(7 * (r - 1));
+        for (uint32_t k = 0; k < 6; ++k)
+            out->indices.insert(out->indices.end(), {b + k, b + k + 1, b + k + 7, b + k + 1, b + k + 8, b + k + 7});
+    }
+    out->finalize();
+    return out;
 }
 
 } // namespace
@@ -140,6 +195,8 @@ void RoadView::_build_ribbon(int start, int count, float half, bool marked, cons
 
     auto m = Material::shader("road", TerrainView::shader_text("assets/nature/road.frag.glsl", "road"));
     m->cast_shadow = false;
+    // Drawn before the ground beside it, which then fails the depth test under the ribbon.
+    m->render_priority = -1;
     m->set_texture("noise_tex", TerrainView::asset_texture("assets/nature/noise.png", {128, 128, 128, 255}));
     m->set_texture("grass_diff", TerrainView::asset_texture("assets/nature/grass_diff.jpg", {78, 104, 52, 255}));
     m->set_texture("mask_tex", TerrainView::asset_texture("assets/nature/forest_mask.png", {0, 0, 0, 255}));
@@ -154,9 +211,97 @@ void RoadView::_build_ribbon(int start, int count, float half, bool marked, cons
     m->set_float("wetness", 0.0f);
     _materials.push_back(m);
 
+    // The whole ribbon stays the road's one mesh for whoever reads it; the
+    // pieces under it are what draws.
     auto* inst = add<MeshInstance>(name, mesh);
     inst->set_material_override(m);
     inst->set_cast_shadow(false);
+    inst->set_visibility_range(FLT_MAX, 0.0f);
+    _cut_into_pieces(inst, *mesh);
+    _apply_ranges();
+}
+
+void RoadView::_cut_into_pieces(MeshInstance* road, const Mesh& whole) {
+    // The rows in road order: the first apron, the sections' rows, the last apron.
+    const int rows = int(whole.positions.size() / 7);
+    const int count = rows - 2;
+    if (count < 2) return;
+    std::vector<int> order;
+    order.push_back(count);
+    for (int i = 0; i < count; ++i)
+        order.push_back(i);
+    order.push_back(count + 1);
+    std::vector<float> dist;
+    for (int r : order)
+        dist.push_back(whole.uvs[size_t(r) * 7].y);
+    const int last = int(order.size()) - 1;
+    const int first_group = int(_groups.size());
+    const int pieces = (last + PIECE_SECTIONS - 1) / PIECE_SECTIONS;
+    for (int p = 0; p < pieces; ++p) {
+        const int a = p * PIECE_SECTIONS, b = std::min(a + PIECE_SECTIONS, last);
+        const std::string base = road->name() + "_" + std::to_string(p);
+        std::vector<int> all;
+        for (int r = a; r <= b; ++r)
+            all.push_back(r);
+        Piece piece;
+        piece.group = first_group + p / GROUP_PIECES;
+        piece.full = road->add<MeshInstance>(base, ribbon_of(whole, order, all, base));
+        for (size_t k = 0; k < std::size(LOD_TOLERANCE); ++k) {
+            const std::string n = base + "_lod" + std::to_string(k + 1);
+            piece.lods.push_back(road->add<MeshInstance>(
+                n, ribbon_of(whole, order, kept_rows(whole, order, dist, a, b, LOD_TOLERANCE[k]), n)));
+        }
+        for (MeshInstance* mi : piece.lods)
+            mi->set_material_override(road->material_override());
+        piece.full->set_material_override(road->material_override());
+        _pieces.push_back(piece);
+    }
+    for (int g = 0; g * GROUP_PIECES < pieces; ++g) {
+        const int a = g * GROUP_PIECES * PIECE_SECTIONS, b = std::min(a + GROUP_PIECES * PIECE_SECTIONS, last);
+        const std::string n = road->name() + "_stretch" + std::to_string(g);
+        Group group;
+        group.merged = road->add<MeshInstance>(
+            n, ribbon_of(whole, order, kept_rows(whole, order, dist, a, b, LOD_TOLERANCE[std::size(LOD_TOLERANCE) - 1]),
+                         n));
+        group.merged->set_material_override(road->material_override());
+        group.bounds = group.merged->mesh()->aabb();
+        _groups.push_back(group);
+    }
+    for (const auto& child : road->children())
+        if (auto* mi = dynamic_cast<MeshInstance*>(child.get())) {
+            mi->set_cast_shadow(false);
+            mi->set_visibility_range_to_bounds(true);
+        }
+}
+
+void RoadView::set_detail(float lod_pixels, float group_from) {
+    _lod_pixels = std::isfinite(lod_pixels) ? std::clamp(lod_pixels, 0.25f, 16.0f) : 1.0f;
+    _group_from = std::isfinite(group_from) ? std::max(group_from, 0.0f) : 2500.0f;
+    _apply_ranges();
+}
+
+void RoadView::_apply_ranges() {
+    // A stand-in takes over where what it leaves out shrinks below the pixel
+    // tolerance, never nearer than LOD_NEAR.
+    const size_t levels = std::size(LOD_TOLERANCE);
+    std::vector<float> from(levels);
+    float at = LOD_NEAR;
+    for (size_t k = 0; k < levels; ++k) {
+        at = std::max(at, LOD_TOLERANCE[k] * TerrainView::LOD_FOCAL / _lod_pixels);
+        from[k] = at;
+    }
+    const float merge = std::max(_group_from, from[levels - 1]);
+    for (const Piece& p : _pieces) {
+        const Aabb& g = _groups[size_t(p.group)].bounds;
+        p.full->set_visibility_range(0.0f, from[0]);
+        p.full->set_visibility_gate(g, 0.0f, merge);
+        for (size_t k = 0; k < p.lods.size(); ++k) {
+            p.lods[k]->set_visibility_range(from[k], k + 1 < levels ? from[k + 1] : 0.0f);
+            p.lods[k]->set_visibility_gate(g, 0.0f, merge);
+        }
+    }
+    for (const Group& g : _groups)
+        g.merged->set_visibility_gate(g.bounds, merge, 0.0f);
 }
 
 int RoadView::build_guardrails(const json& segs) {

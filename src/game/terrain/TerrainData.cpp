@@ -1,6 +1,7 @@
 #include "game/terrain/TerrainData.h"
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 
 #include "engine/core/BinaryData.h"
@@ -283,10 +284,9 @@ void TerrainData::RoadHash::build(std::vector<Entry> entries) {
         while (j < entries.size() && entries[j].cell == entries[i].cell)
             lists.push_back(entries[j++].index);
         size_t at = mix(entries[i].cell) & (slots.size() - 1);
-        while (slots[at].used)
+        while (slots[at].used())
             at = (at + 1) & (slots.size() - 1);
-        slots[at] = {entries[i].cell, static_cast<uint32_t>(lists.size() - (j - i)), static_cast<uint32_t>(j - i),
-                     true};
+        slots[at] = {entries[i].cell, static_cast<uint32_t>(lists.size() - (j - i)), static_cast<uint32_t>(j - i)};
         i = j;
     }
 }
@@ -296,7 +296,7 @@ std::pair<const int*, const int*> TerrainData::RoadHash::find(const Cell& c) con
     const size_t mask = slots.size() - 1;
     for (size_t at = mix(c) & mask;; at = (at + 1) & mask) {
         const Slot& s = slots[at];
-        if (!s.used) return {nullptr, nullptr};
+        if (!s.used()) return {nullptr, nullptr};
         if (s.cell == c) {
             const int* first = lists.data() + s.start;
             return {first, first + s.count};
@@ -320,6 +320,7 @@ int TerrainData::_nearest_hashed(float x, float z) const {
     int best = -1;
     float best_d2 = 0.0f;
     auto range = _road_near.find(c);
+    if (range.first == range.second) return -1;
     for (const int* it = range.first; it != range.second; ++it) {
         const float* s = section(*it);
         const float px = x - s[CX], pz = z - s[CZ];
@@ -360,17 +361,28 @@ float TerrainData::_bed(int i, float x, float z, float g) const {
     return outer + (g - outer) * k;
 }
 
+float TerrainData::_bed_lazy(int i, float x, float z, float& g) const {
+    const float* s = section(i);
+    float px = x - s[CX], pz = z - s[CZ];
+    float a = std::fabs(-px * s[TZ] + pz * s[TX]);
+    float hw = (-px * s[TZ] + pz * s[TX]) < 0.0f ? s[HW_LEFT] : s[HW_RIGHT];
+    if (a > hw + road_shoulder && std::isnan(g)) g = ground_at(x, z);
+    return _bed(i, x, z, g);
+}
+
 float TerrainData::height_at(float x, float z) const {
-    float g = ground_at(x, z);
-    if (!_baked) return g;
+    if (!_baked) return ground_at(x, z);
     int i = _nearest_hashed(x, z);
-    if (i < 0) return g;
+    if (i < 0) return ground_at(x, z);
     const float* s = section(i);
     float px = x - s[CX], pz = z - s[CZ];
     float along = px * s[TX] + pz * s[TZ];
     float lateral = -px * s[TZ] + pz * s[TX];
-    if (!(std::fabs(lateral) < road_cut && std::fabs(along) < road_step)) return g;
-    float here = _bed(i, x, z, g);
+    if (!(std::fabs(lateral) < road_cut && std::fabs(along) < road_step)) return ground_at(x, z);
+    // On the carriageway and the shoulders the bed alone answers: the ground
+    // under it is only read where the bed eases into it.
+    float g = std::numeric_limits<float>::quiet_NaN();
+    float here = _bed_lazy(i, x, z, g);
     int j = along >= 0.0f ? i + 1 : i - 1;
     if (j < 0 || j >= section_count() || _sec_road[j] != _sec_road[i]) return here;
     const float* t = section(j);
@@ -378,7 +390,7 @@ float TerrainData::height_at(float x, float z) const {
     float L = dx * dx + dz * dz;
     if (L < 0.01f || L > 6.0f * road_step * road_step) return here;
     float w = std::clamp((px * dx + pz * dz) / L, 0.0f, 1.0f);
-    return here + (_bed(j, x, z, g) - here) * w;
+    return here + (_bed_lazy(j, x, z, g) - here) * w;
 }
 
 std::optional<TerrainData::NearestRoad> TerrainData::nearest_road(float x, float z) const {

@@ -106,10 +106,11 @@ private:
     // Hash cell -> section indices. Open addressing over whole-cell pairs (no
     // packing of the two coordinates into one number).
     struct RoadHash {
+        // 24 bytes: a slot is used exactly when it lists at least one section.
         struct Slot {
             Cell cell{0, 0};
             uint32_t start = 0, count = 0;
-            bool used = false;
+            bool used() const { return count > 0; }
         };
         // One entry: a section index filed under a cell, ordered by rank first.
         struct Entry {
@@ -134,6 +135,9 @@ private:
     static bool cell_of(float x, float z, Cell& out);
     int _nearest_hashed(float x, float z) const;
     float _bed(int i, float x, float z, float g) const;
+    // The bed of section i at (x, z); reads the ground (into g, once) only
+    // beyond the shoulder, where the bed eases into it.
+    float _bed_lazy(int i, float x, float z, float& g) const;
     void _flatten(const std::string& why);
 
     // Each cell's own sections, ascending.

@@ -1,6 +1,7 @@
 #include "game/terrain/TerrainView.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
@@ -137,15 +138,15 @@ std::string TerrainView::shader_text(const std::string& path, const std::string&
     return text;
 }
 
-std::shared_ptr<Mesh> TerrainView::_grid_mesh(int quads, const std::string& name) {
+std::shared_ptr<Mesh> TerrainView::_grid_mesh(int quads, const std::string& name, float w, float d) {
     auto mesh = std::make_shared<Mesh>();
     mesh->name = name;
     const int n = quads + 1;
     mesh->positions.reserve(size_t(n) * n);
     for (int r = 0; r < n; ++r)
         for (int c = 0; c < n; ++c) {
-            const float x = -CHUNK_W * 0.5f + CHUNK_W * float(c) / float(quads);
-            const float z = -CHUNK_D * 0.5f + CHUNK_D * float(r) / float(quads);
+            const float x = -w * 0.5f + w * float(c) / float(quads);
+            const float z = -d * 0.5f + d * float(r) / float(quads);
             mesh->positions.emplace_back(x, 0.0f, z);
             mesh->normals.emplace_back(0.0f, 1.0f, 0.0f);
             mesh->uvs.emplace_back(float(c) / float(quads), float(r) / float(quads));
@@ -162,7 +163,7 @@ std::shared_ptr<Mesh> TerrainView::_grid_mesh(int quads, const std::string& name
     return mesh;
 }
 
-std::shared_ptr<Mesh> TerrainView::_lod_mesh(int quads, const std::string& name) {
+std::shared_ptr<Mesh> TerrainView::_lod_mesh(int quads, const std::string& name, int stitch) {
     auto mesh = std::make_shared<Mesh>();
     mesh->name = name;
     const int n = CHUNK_CELLS, step = CHUNK_CELLS / quads;
@@ -182,7 +183,8 @@ std::shared_ptr<Mesh> TerrainView::_lod_mesh(int quads, const std::string& name)
     for (int j = 0; j < quads; ++j)
         for (int i = 0; i < quads; ++i) {
             const int x0 = i * step, x1 = x0 + step, z0 = j * step, z1 = z0 + step;
-            const bool left = i == 0, right = i == quads - 1, low = j == 0, high = j == quads - 1;
+            const bool left = i == 0 && (stitch & 1), right = i == quads - 1 && (stitch & 4);
+            const bool low = j == 0 && (stitch & 8), high = j == quads - 1 && (stitch & 2);
             if (!left && !right && !low && !high) {
                 // Inside: two triangles split along B-C, as the full meshes are.
                 const uint32_t a = vertex(x0, z0), b = vertex(x1, z0), cc = vertex(x0, z1), d = vertex(x1, z1);
@@ -219,38 +221,222 @@ std::shared_ptr<Mesh> TerrainView::_lod_mesh(int quads, const std::string& name)
     return mesh;
 }
 
-void TerrainView::_add_lods(MeshInstance* chunk, const std::vector<float>& heights, int cx, int cz, bool fine) {
-    // The stand-ins in order of falling detail, each with the height it may leave out.
-    std::vector<std::pair<std::shared_ptr<Mesh>, float>> levels;
+void TerrainView::_measure_lods(MeshInstance* chunk, const std::vector<float>& heights, int cx, int cz, bool fine) {
+    ChunkLods c;
+    c.node = chunk;
+    c.fine = fine;
+    c.cx = cx;
+    c.cz = cz;
     const float coarse = fine ? coarse_error(heights, cx, cz) : 0.0f;
     if (fine) {
         // Two quads per cell on the same bilinear surface: a quarter of the twist is left.
-        levels.emplace_back(_mid_mesh, coarse * 0.25f);
-        levels.emplace_back(_coarse_mesh, coarse);
+        c.levels.emplace_back(_mid_mesh, coarse * 0.25f);
+        c.levels.emplace_back(_coarse_mesh, coarse);
     }
     for (size_t k = 0; k < _lod_meshes.size(); ++k)
-        levels.emplace_back(_lod_meshes[k], std::max(coarse, lod_error(heights, cx, cz, LOD_DIVS[k])));
+        c.levels.emplace_back(_lod_meshes[k], std::max(coarse, lod_error(heights, cx, cz, LOD_DIVS[k])));
+    if (!fine) {
+        const int rx = cx / REGION_CHUNKS, rz = cz / REGION_CHUNKS;
+        c.region = rz * (CHUNK_CELLS / REGION_CHUNKS) + rx;
+    }
+    _chunks.push_back(std::move(c));
+}
 
-    // A stand-in takes over where what it leaves out shrinks below LOD_PIXELS,
-    // never nearer than LOD_NEAR and never before a finer one has had its turn.
-    std::vector<float> from(levels.size());
-    float last = LOD_NEAR;
-    for (size_t k = 0; k < levels.size(); ++k) {
-        last = std::max(last, levels[k].second * LOD_FOCAL / LOD_PIXELS);
+std::shared_ptr<Mesh> TerrainView::_add_lods(size_t chunk_index, float merge) {
+    ChunkLods& c = _chunks[chunk_index];
+    MeshInstance* chunk = c.node;
+    // Stand-ins of an earlier detail go first.
+    std::vector<Node*> old;
+    for (const auto& child : chunk->children())
+        if (dynamic_cast<MeshInstance*>(child.get())) old.push_back(child.get());
+    for (Node* n : old)
+        chunk->remove_child(n);
+
+    // A stand-in takes over where what it leaves out shrinks below the pixel
+    // tolerance, never inside the near zone and never before a finer one has had its turn.
+    std::vector<float> from(c.levels.size());
+    float last = _near_zone;
+    for (size_t k = 0; k < c.levels.size(); ++k) {
+        last = std::max(last, c.levels[k].second * LOD_FOCAL / _lod_pixels);
         from[k] = last;
     }
     chunk->set_visibility_range_to_bounds(true);
-    chunk->set_visibility_range(0.0f, from[0]);
+    chunk->set_visibility_range(0.0f, from.empty() ? 0.0f : from[0]);
+    const bool gated = c.region >= 0 && size_t(c.region) < _regions.size() && _regions[size_t(c.region)].node;
+    if (gated)
+        chunk->set_visibility_gate(_regions[size_t(c.region)].bounds, 0.0f, merge);
+    else
+        chunk->clear_visibility_gate();
+    std::shared_ptr<Mesh> at_merge = chunk->mesh();
+    size_t first_lod = 0;
+    if (c.fine && c.levels.size() >= 2 && _quarter_meshes[0]) {
+        // A refined chunk is drawn in quarters, each by its own distance, so
+        // only the quarter near the camera pays for the finest mesh; the
+        // quarters give way together to the chunk's stand-ins. The chunk's own
+        // mesh stays as its data and never draws itself.
+        first_lod = 2;
+        chunk->set_visibility_range(FLT_MAX, 0.0f);
+        const float all_until = c.levels.size() > 2 ? from[2] : 0.0f;
+        const Aabb chunk_box = chunk->local_aabb().transformed(chunk->transform());
+        const float level_from[3] = {0.0f, from[0], from[1]};
+        const float level_until[3] = {from[0], from[1], all_until};
+        for (int q = 0; q < 4; ++q) {
+            const glm::vec3 at((q % 2 ? 0.25f : -0.25f) * CHUNK_W, 0.0f, (q / 2 ? 0.25f : -0.25f) * CHUNK_D);
+            const Aabb& box = chunk->local_aabb();
+            const Aabb quarter_box({-CHUNK_W * 0.25f, box.min.y, -CHUNK_D * 0.25f},
+                                   {CHUNK_W * 0.25f, box.max.y, CHUNK_D * 0.25f});
+            for (int l = 0; l < 3; ++l) {
+                if (level_until[l] > 0.0f && level_until[l] <= level_from[l]) continue;
+                static const char* names[3] = {"fine", "mid", "coarse"};
+                auto* part = chunk->add<MeshInstance>("Quarter" + std::to_string(q) + "_" + names[l],
+                                                      _quarter_meshes[size_t(l)]);
+                part->set_position(at);
+                part->set_material_override(chunk->material_override());
+                part->set_custom_aabb(quarter_box);
+                part->set_cast_shadow(false);
+                part->set_visibility_range_to_bounds(true);
+                part->set_visibility_range(level_from[l], l == 2 ? 0.0f : level_until[l]);
+                part->set_visibility_gate(chunk_box, 0.0f, all_until);
+            }
+        }
+    }
     int made = 0;
-    for (size_t k = 0; k < levels.size(); ++k) {
-        const float until = k + 1 < levels.size() ? from[k + 1] : 0.0f;
+    for (size_t k = first_lod; k < c.levels.size(); ++k) {
+        const float until = k + 1 < c.levels.size() ? from[k + 1] : 0.0f;
         if (until > 0.0f && until <= from[k]) continue; // a coarser one is as good from here
-        auto* lod = chunk->add<MeshInstance>("Lod" + std::to_string(++made), levels[k].first);
+        auto* lod = chunk->add<MeshInstance>("Lod" + std::to_string(++made), c.levels[k].first);
         lod->set_material_override(chunk->material_override());
         lod->set_custom_aabb(chunk->local_aabb());
         lod->set_cast_shadow(false);
         lod->set_visibility_range_to_bounds(true);
         lod->set_visibility_range(from[k], until);
+        if (gated) lod->set_visibility_gate(_regions[size_t(c.region)].bounds, 0.0f, merge);
+        if (from[k] <= merge) at_merge = c.levels[k].first;
+    }
+    return at_merge;
+}
+
+void TerrainView::_build_regions() {
+    _regions.assign(size_t(CHUNK_CELLS / REGION_CHUNKS) * (CHUNK_CELLS / REGION_CHUNKS), Region());
+    for (size_t i = 0; i < _chunks.size(); ++i) {
+        const ChunkLods& c = _chunks[i];
+        if (c.region < 0) continue;
+        Region& r = _regions[size_t(c.region)];
+        r.chunks.push_back(i);
+        // The view stands at the world's origin, so its own space is the world's.
+        r.bounds.merge(c.node->local_aabb().transformed(c.node->transform()));
+    }
+    for (size_t i = 0; i < _regions.size(); ++i) {
+        Region& r = _regions[i];
+        if (r.chunks.empty()) continue;
+        const int per_side = CHUNK_CELLS / REGION_CHUNKS;
+        r.node =
+            add<MeshInstance>("Region_" + std::to_string(int(i) % per_side) + "_" + std::to_string(int(i) / per_side));
+        r.node->set_material_override(material);
+        r.node->set_custom_aabb(r.bounds);
+        r.node->set_cast_shadow(false);
+    }
+}
+
+std::shared_ptr<Mesh> TerrainView::_mesh_at(size_t chunk_index, float d) const {
+    const ChunkLods& c = _chunks[chunk_index];
+    std::shared_ptr<Mesh> m = c.node->mesh();
+    for (const auto& child : c.node->children()) {
+        auto* lod = dynamic_cast<MeshInstance*>(child.get());
+        if (lod && lod->in_visibility_range(d)) m = lod->mesh();
+    }
+    return m;
+}
+
+std::shared_ptr<Mesh> TerrainView::_region_piece(size_t k, int stitch) {
+    if (_region_pieces.size() != _lod_meshes.size() * 16) _region_pieces.assign(_lod_meshes.size() * 16, nullptr);
+    std::shared_ptr<Mesh>& m = _region_pieces[k * 16 + size_t(stitch & 15)];
+    if (!m)
+        m = _lod_mesh(LOD_DIVS[k], "terrain_lod" + std::to_string(LOD_DIVS[k]) + "_s" + std::to_string(stitch), stitch);
+    return m;
+}
+
+void TerrainView::set_detail(float lod_pixels, float region_from, float near_zone) {
+    const float px = std::isfinite(lod_pixels) ? std::clamp(lod_pixels, 0.25f, 16.0f) : LOD_PIXELS;
+    const float near = std::isfinite(near_zone) ? std::clamp(near_zone, 50.0f, LOD_NEAR) : LOD_NEAR;
+    const float merge = std::isfinite(region_from) ? std::max(region_from, near) : REGION_FROM;
+    if (px == _lod_pixels && merge == _region_from && near == _near_zone) return;
+    _lod_pixels = px;
+    _region_from = merge;
+    _near_zone = near;
+    for (size_t i = 0; i < _chunks.size(); ++i)
+        _add_lods(i, merge);
+    // Each region's merged meshes: its plain chunks' stand-ins as they are drawn
+    // at the distance the level begins (no chunk of the region is nearer then).
+    for (Region& r : _regions) {
+        if (!r.node) continue;
+        std::vector<Node*> old;
+        for (const auto& child : r.node->children())
+            old.push_back(child.get());
+        for (Node* n : old)
+            r.node->remove_child(n);
+        r.farther.clear();
+        float from = merge;
+        for (int level = 0; level < REGION_LEVELS; ++level, from *= REGION_STEP) {
+            auto mesh = std::make_shared<Mesh>();
+            mesh->name = "terrain_region" + std::to_string(level);
+            // Each chunk's stand-in from here; where two chunks of the region
+            // use the same one their shared side needs no extra samples, which
+            // only the sides on the region's edge, next to a refined chunk or
+            // next to a chunk of other detail keep.
+            auto level_of = [&](size_t i) {
+                std::shared_ptr<Mesh> m = _mesh_at(i, from);
+                size_t k = 0;
+                while (k < _lod_meshes.size() && _lod_meshes[k] != m)
+                    ++k;
+                return k; // _lod_meshes.size(): the chunk's own mesh
+            };
+            std::vector<size_t> level_at(_chunks.size(), _lod_meshes.size() + 1);
+            for (size_t i : r.chunks)
+                level_at[i] = level_of(i);
+            for (size_t i : r.chunks) {
+                const ChunkLods& c = _chunks[i];
+                const size_t k = level_at[i];
+                std::shared_ptr<Mesh> m;
+                if (k >= _lod_meshes.size()) {
+                    m = _mesh_at(i, from);
+                } else {
+                    auto same = [&](int x, int z) {
+                        if (x < 0 || z < 0 || x >= CHUNK_CELLS || z >= CHUNK_CELLS) return false;
+                        return level_at[size_t(z) * CHUNK_CELLS + size_t(x)] == k;
+                    };
+                    int stitch = 0;
+                    if (!same(c.cx - 1, c.cz)) stitch |= 1;
+                    if (!same(c.cx, c.cz + 1)) stitch |= 2;
+                    if (!same(c.cx + 1, c.cz)) stitch |= 4;
+                    if (!same(c.cx, c.cz - 1)) stitch |= 8;
+                    m = _region_piece(k, stitch);
+                }
+                if (!m) continue;
+                const glm::vec3 at = c.node->position();
+                const uint32_t base = uint32_t(mesh->positions.size());
+                for (size_t v = 0; v < m->positions.size(); ++v) {
+                    mesh->positions.push_back(m->positions[v] + at);
+                    mesh->normals.push_back(m->normals[v]);
+                    mesh->uvs.push_back(m->uvs[v]);
+                }
+                for (uint32_t ix : m->indices)
+                    mesh->indices.push_back(base + ix);
+            }
+            mesh->finalize();
+            MeshInstance* node = r.node;
+            if (level == 0) {
+                node->set_mesh(mesh);
+            } else {
+                node = r.node->add<MeshInstance>("Far" + std::to_string(level), mesh);
+                node->set_material_override(material);
+                node->set_cast_shadow(false);
+                r.farther.push_back(node);
+            }
+            node->set_custom_aabb(r.bounds);
+            const float until = level + 1 < REGION_LEVELS ? from * REGION_STEP : 0.0f;
+            node->set_visibility_gate(r.bounds, from, until);
+        }
     }
 }
 
@@ -340,10 +526,18 @@ void TerrainView::build(const TerrainData& terrain) {
     _coarse_mesh = _grid_mesh(CHUNK_CELLS, "terrain_coarse");
     _fine_mesh = _grid_mesh(CHUNK_CELLS * FINE_DIV, "terrain_fine");
     _mid_mesh = _grid_mesh(CHUNK_CELLS * 2, "terrain_mid");
+    // A quarter of a refined chunk at its three grid details: 4, 2 and 1 quads per cell.
+    const int half = CHUNK_CELLS / 2;
+    _quarter_meshes[0] = _grid_mesh(half * FINE_DIV, "terrain_fine_quarter", CHUNK_W * 0.5f, CHUNK_D * 0.5f);
+    _quarter_meshes[1] = _grid_mesh(half * 2, "terrain_mid_quarter", CHUNK_W * 0.5f, CHUNK_D * 0.5f);
+    _quarter_meshes[2] = _grid_mesh(half, "terrain_coarse_quarter", CHUNK_W * 0.5f, CHUNK_D * 0.5f);
     _lod_meshes.clear();
+    _region_pieces.clear();
     for (int quads : LOD_DIVS)
         _lod_meshes.push_back(_lod_mesh(quads, "terrain_lod" + std::to_string(quads)));
     _fine_materials.clear();
+    _chunks.clear();
+    _regions.clear();
     fine_chunks = coarse_chunks = 0;
 
     const std::vector<float>& hs = terrain.heights;
@@ -382,8 +576,14 @@ void TerrainView::build(const TerrainData& terrain) {
             chunk->set_custom_aabb(
                 Aabb({-CHUNK_W * 0.5f, lo - 40.0f, -CHUNK_D * 0.5f}, {CHUNK_W * 0.5f, hi + 40.0f, CHUNK_D * 0.5f}));
             chunk->set_cast_shadow(false);
-            if (grid_ok) _add_lods(chunk, hs, cx, cz, bool(map));
+            if (grid_ok) _measure_lods(chunk, hs, cx, cz, bool(map));
         }
+    if (grid_ok) {
+        _build_regions();
+        const float px = _lod_pixels;
+        _lod_pixels = 0.0f; // so the first detail is always laid out
+        set_detail(px, _region_from, _near_zone);
+    }
     const long long tris = 28800LL * fine_chunks + 1800LL * coarse_chunks;
     Log::info(strf("terrain: %d fine + %d coarse chunks, %lldk triangles", fine_chunks, coarse_chunks, tris / 1000));
 }

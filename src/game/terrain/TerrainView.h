@@ -6,6 +6,8 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Node3D.h"
+#include "engine/render/Aabb.h"
+#include "game/terrain/TerrainData.h"
 
 namespace hv {
 
@@ -25,7 +27,11 @@ class TerrainData;
 // chosen by distance so that the ground it leaves out stays under a pixel high
 // on a 720-line picture; near the camera every chunk draws its own mesh, the
 // ground the queries answer. Every stand-in keeps each grid sample along the
-// chunk's edges, so neighbours of any detail meet without cracks.
+// chunk's edges, so neighbours of any detail meet without cracks. The pixel
+// tolerance is a graphics detail (`set_detail`). Beyond `region_from` the
+// plain chunks of each REGION_CHUNKS x REGION_CHUNKS region give way to one
+// merged mesh of their stand-ins, one draw instead of up to 25; the refined
+// chunks, each with its own road cut map, always draw on their own.
 class TerrainView : public Node3D {
 public:
     static constexpr int CHUNK_CELLS = 30;
@@ -35,11 +41,18 @@ public:
     static constexpr int MAX_FIELDS = 8;
     // Quads per side of the distant stand-ins, finest first (each divides CHUNK_CELLS).
     static constexpr int LOD_DIVS[4] = {15, 10, 6, 3};
-    // Within this distance of its bounds a chunk always draws its own mesh.
+    // Within this distance of its bounds a chunk always draws its own mesh (the
+    // built detail; `set_detail` may bring it nearer).
     static constexpr float LOD_NEAR = 300.0f;
     // Pixels of height a stand-in may leave out, seen on 720 lines with a 72° view.
     static constexpr float LOD_PIXELS = 1.0f;
     static constexpr float LOD_FOCAL = 495.5f; // 360 / tan(36°)
+    static constexpr int REGION_CHUNKS = 5;
+    static constexpr float REGION_FROM = 4000.0f;
+    // A region's merged meshes: the first from `region_from`, each next one,
+    // made for REGION_STEP times the distance, from there on.
+    static constexpr int REGION_LEVELS = 4;
+    static constexpr float REGION_STEP = 2.0f;
 
     TerrainView() : Node3D("TerrainView") {}
 
@@ -59,6 +72,13 @@ public:
     // The base material, then each refined chunk's copy in chunk order.
     std::vector<std::shared_ptr<Material>> materials() const;
     bool add_hole(const glm::vec2& centre, const glm::vec2& x_axis, const glm::vec2& half);
+    // The graphics detail: pixels of height a stand-in may leave out (1 is the
+    // built detail), and the distance from which whole regions merge.
+    void set_detail(float lod_pixels, float region_from, float near_zone = LOD_NEAR);
+    float near_zone() const { return _near_zone; }
+    float lod_pixels() const { return _lod_pixels; }
+    float region_from() const { return _region_from; }
+    int region_count() const { return int(_regions.size()); }
     const std::vector<float>& holes() const { return _holes; }
 
     // The height grid as a texture: each texel holds one float's bits, low byte
@@ -73,17 +93,50 @@ public:
 private:
     void _make_base_material(const TerrainData& terrain);
     void _read_cut_maps(const TerrainData& terrain, std::vector<std::shared_ptr<Texture>>& maps) const;
-    static std::shared_ptr<Mesh> _grid_mesh(int quads, const std::string& name);
+    static std::shared_ptr<Mesh> _grid_mesh(int quads, const std::string& name, float w = TerrainData::CELL_X * 30,
+                                            float d = TerrainData::CELL_Z * 30);
     // A stand-in of `quads` x `quads` quads whose edges keep every grid sample.
-    static std::shared_ptr<Mesh> _lod_mesh(int quads, const std::string& name);
-    // Gives chunk (cx, cz) its stand-ins and the distances they take over at.
-    void _add_lods(MeshInstance* chunk, const std::vector<float>& heights, int cx, int cz, bool fine);
+    // `stitch` picks the sides that keep every sample (bits: 1 low x, 2 high z,
+    // 4 high x, 8 low z); a side left out meets a neighbour of the same quads.
+    static std::shared_ptr<Mesh> _lod_mesh(int quads, const std::string& name, int stitch = 15);
+    // The stand-in of LOD_DIVS[k] stitched on `stitch`, made once.
+    std::shared_ptr<Mesh> _region_piece(size_t k, int stitch);
+    // Works out what each stand-in of chunk (cx, cz) leaves out.
+    void _measure_lods(MeshInstance* chunk, const std::vector<float>& heights, int cx, int cz, bool fine);
+    // Gives a chunk its stand-ins and the distances they take over at; answers
+    // the mesh it draws at `merge` metres.
+    std::shared_ptr<Mesh> _add_lods(size_t chunk_index, float merge);
+    // The stand-in chunk `chunk_index` draws at distance d (its own mesh nearest).
+    std::shared_ptr<Mesh> _mesh_at(size_t chunk_index, float d) const;
+    void _build_regions();
     void _set_holes(Material& m) const;
 
     std::vector<float> _holes;
     std::vector<std::shared_ptr<Material>> _fine_materials;
     std::shared_ptr<Mesh> _coarse_mesh, _fine_mesh, _mid_mesh;
+    std::shared_ptr<Mesh> _quarter_meshes[3];
     std::vector<std::shared_ptr<Mesh>> _lod_meshes;
+    std::vector<std::shared_ptr<Mesh>> _region_pieces; // by k * 16 + stitch
+
+    struct ChunkLods {
+        MeshInstance* node = nullptr;
+        bool fine = false;
+        int region = -1; // plain chunks only
+        int cx = 0, cz = 0;
+        // The stand-ins in order of falling detail, each with the height it may leave out.
+        std::vector<std::pair<std::shared_ptr<Mesh>, float>> levels;
+    };
+    struct Region {
+        MeshInstance* node = nullptr;       // the nearest merged level
+        std::vector<MeshInstance*> farther; // its children, the farther levels
+        Aabb bounds;
+        std::vector<size_t> chunks;
+    };
+    std::vector<ChunkLods> _chunks;
+    std::vector<Region> _regions;
+    float _lod_pixels = LOD_PIXELS;
+    float _region_from = REGION_FROM;
+    float _near_zone = LOD_NEAR;
 };
 
 } // namespace hv

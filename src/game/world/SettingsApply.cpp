@@ -16,6 +16,8 @@
 #include "engine/render/MeshInstance.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Gui.h"
+#include "game/terrain/RoadView.h"
+#include "game/terrain/TerrainView.h"
 #include "game/vehicles/ChaseCam.h"
 #include "game/world/Lang.h"
 #include "game/world/World.h"
@@ -121,6 +123,12 @@ int SettingsApply::scale_draw_ranges(Node* root, float k) {
     return counted;
 }
 
+SettingsApply::GroundDetail SettingsApply::ground_detail(int preset_in_force) {
+    if (preset_in_force == GameSettings::LOW) return GROUND_LOW;
+    if (preset_in_force == GameSettings::MEDIUM) return GROUND_MEDIUM;
+    return GROUND_HIGH;
+}
+
 void SettingsApply::graphics(World& world) {
     if (!world.settings) return;
     const bool phone = is_phone();
@@ -145,7 +153,14 @@ void SettingsApply::graphics(World& world) {
     scale_draw_ranges(world.forest, k);
     scale_draw_ranges(world.find_child(ROAD_FURNITURE_NAME, false), k);
 
-    world.phone_mode = s.effective_preset(phone) == GameSettings::LOW;
+    // The ground and the roads: farther stand-ins and cheap shaders at Low.
+    const int preset = s.effective_preset(phone);
+    const GroundDetail g = ground_detail(preset);
+    if (world.terrain_view) world.terrain_view->set_detail(g.lod_pixels, g.region_from, g.near_zone);
+    if (world.road_view) world.road_view->set_detail(g.lod_pixels, g.road_group_from);
+    if (Renderer* r = Renderer::current()) r->set_low_detail(preset == GameSettings::LOW);
+
+    world.phone_mode = preset == GameSettings::LOW;
     // The meadow, once it grows, is told the phone mode here (its detail level).
 
     world.graphics_in_force = {scale, d.shadows, d.view_distance, d.antialias};

@@ -28,6 +28,20 @@ public:
     // The automatic render scale, in percent, for large and for ordinary views.
     static constexpr int AUTO_SCALE_LARGE = 60;
     static constexpr int AUTO_SCALE = 75;
+    // The ground's and the roads' distance detail by preset in force (Low,
+    // Medium, High and Custom): pixels of height a stand-in may leave out, the
+    // distance from which terrain regions merge and from which road stretches
+    // do, and the ground's near zone, where every chunk draws its own mesh.
+    struct GroundDetail {
+        float lod_pixels;
+        float region_from;
+        float road_group_from;
+        float near_zone;
+    };
+    static constexpr GroundDetail GROUND_LOW{3.0f, 2000.0f, 1000.0f, 150.0f};
+    static constexpr GroundDetail GROUND_MEDIUM{2.0f, 3000.0f, 1800.0f, 220.0f};
+    static constexpr GroundDetail GROUND_HIGH{1.0f, 4000.0f, 2500.0f, 300.0f};
+    static GroundDetail ground_detail(int preset_in_force);
 
     // True on a phone build (and, on the web, with a touch screen); false on desktops.
     static bool is_phone();

@@ -140,7 +140,15 @@ TEST(GlRender, ShowcaseSceneScreenshotPixels) {
     EXPECT_TRUE(near_color(img.pixel(8, 8), {224, 42, 224}, 24));
 }
 
-TEST(GlRender, LogarithmicDepthOrdersCloseSurfacesNearAndFar) {
+// Both depth paths: reversed depth where the context has clip control, and the
+// two depth ranges (far, clear, near) that WebGL 2 and older ES get.
+const GlRenderer::DepthMode DEPTH_MODES[] = {GlRenderer::DepthMode::REVERSED_Z, GlRenderer::DepthMode::TWO_RANGES};
+
+const char* mode_name(GlRenderer::DepthMode m) {
+    return m == GlRenderer::DepthMode::REVERSED_Z ? "reversed depth" : "two depth ranges";
+}
+
+TEST(GlRender, DepthOrdersCloseSurfacesNearAndFar) {
     HV_NEED_GL();
     struct Case {
         const char* name;
@@ -152,32 +160,82 @@ TEST(GlRender, LogarithmicDepthOrdersCloseSurfacesNearAndFar) {
         {"2 km, 5 cm apart, far drawn first", -2000.0f, -2000.05f, 6000.0f, true},
         {"0.5 m, 1 cm apart", -0.5f, -0.51f, 1.0f, false},
         {"0.5 m, 1 cm apart, far drawn first", -0.5f, -0.51f, 1.0f, true},
+        {"30 km, 10 m apart", -30000.0f, -30010.0f, 90000.0f, false},
+        {"30 km, 10 m apart, far drawn first", -30000.0f, -30010.0f, 90000.0f, true},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        Node3D world("World");
-        auto* cam = world.add<Camera>("Cam");
-        cam->near = 0.06f;
-        cam->far = 40000.0f;
-        auto add = [&](float z, glm::vec4 col) {
-            auto* q = world.add<MeshInstance>("Q", quad_at(c.size, z));
-            q->set_material_override(flat(col));
-        };
-        if (c.far_first) add(c.far_z, {0, 1, 0, 1});
-        add(c.near_z, {1, 0, 0, 1});
-        if (!c.far_first) add(c.far_z, {0, 1, 0, 1});
-        GlRenderer r;
-        ASSERT_TRUE(r.init());
-        r.set_screen_size({64, 64});
-        r.main_view().world = &world;
-        Image img = draw_and_grab(r);
-        ASSERT_FALSE(img.empty());
-        for (glm::ivec2 p : {glm::ivec2(32, 32), glm::ivec2(10, 50), glm::ivec2(55, 12)}) {
-            glm::u8vec4 px = img.pixel(p.x, p.y);
-            EXPECT_GT(px.r, 150) << p.x << "," << p.y;
-            EXPECT_LT(px.g, 40) << p.x << "," << p.y;
+    for (GlRenderer::DepthMode mode : DEPTH_MODES)
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(mode_name(mode)) + ", " + c.name);
+            Node3D world("World");
+            auto* cam = world.add<Camera>("Cam");
+            cam->near = 0.06f;
+            cam->far = 40000.0f;
+            auto add = [&](float z, glm::vec4 col) {
+                auto* q = world.add<MeshInstance>("Q", quad_at(c.size, z));
+                q->set_material_override(flat(col));
+            };
+            if (c.far_first) add(c.far_z, {0, 1, 0, 1});
+            add(c.near_z, {1, 0, 0, 1});
+            if (!c.far_first) add(c.far_z, {0, 1, 0, 1});
+            GlRenderer r;
+            ASSERT_TRUE(r.init());
+            r.force_two_ranges(mode == GlRenderer::DepthMode::TWO_RANGES);
+            r.set_screen_size({64, 64});
+            r.main_view().world = &world;
+            Image img = draw_and_grab(r);
+            ASSERT_FALSE(img.empty());
+            for (glm::ivec2 p : {glm::ivec2(32, 32), glm::ivec2(10, 50), glm::ivec2(55, 12)}) {
+                glm::u8vec4 px = img.pixel(p.x, p.y);
+                EXPECT_GT(px.r, 150) << p.x << "," << p.y;
+                EXPECT_LT(px.g, 40) << p.x << "," << p.y;
+            }
         }
-    }
+}
+
+// The driver's view: the dashboard 6.5 cm in front of the eye with a panel 5 mm
+// behind it fills the lower half, and a ridge 30 km away with the range 10 m
+// behind it fills the upper half. Each pair is drawn in both orders; the nearer
+// surface must win everywhere, in both depth paths.
+TEST(GlRender, CockpitAtTheNearPlaneAndARidgeAt30KmBothDraw) {
+    HV_NEED_GL();
+    for (GlRenderer::DepthMode mode : DEPTH_MODES)
+        for (bool far_first : {false, true}) {
+            SCOPED_TRACE(std::string(mode_name(mode)) + (far_first ? ", far drawn first" : ", near drawn first"));
+            Node3D world("World");
+            auto* cam = world.add<Camera>("Cam");
+            cam->near = 0.06f;
+            cam->far = 40000.0f;
+            cam->fov = 1.2f;
+            auto add = [&](float size, glm::vec3 at, glm::vec4 col) {
+                auto* q = world.add<MeshInstance>("Q", quad_at(size, 0.0f));
+                q->set_position(at);
+                q->set_material_override(flat(col));
+            };
+            const glm::vec4 dash(1, 0, 0, 1), panel(0, 1, 0, 1), ridge(0, 0, 1, 1), range(1, 1, 0, 1);
+            // Lower half: a quad whose top edge lies on the view's centre line.
+            if (far_first) add(0.4f, {0, -0.2f, -0.07f}, panel);
+            add(0.2f, {0, -0.1f, -0.065f}, dash);
+            if (!far_first) add(0.4f, {0, -0.2f, -0.07f}, panel);
+            // Upper half: the ridge's lower edge on the centre line.
+            if (far_first) add(120000.0f, {0, 60000.0f, -30010.0f}, range);
+            add(100000.0f, {0, 50000.0f, -30000.0f}, ridge);
+            if (!far_first) add(120000.0f, {0, 60000.0f, -30010.0f}, range);
+            GlRenderer r;
+            ASSERT_TRUE(r.init());
+            r.force_two_ranges(mode == GlRenderer::DepthMode::TWO_RANGES);
+            // A context without clip control only has the two ranges to test.
+            if (r.depth_mode() != mode) continue;
+            r.set_screen_size({64, 64});
+            r.main_view().world = &world;
+            Image img = draw_and_grab(r);
+            ASSERT_FALSE(img.empty());
+            for (int x : {2, 20, 32, 45, 61}) {
+                for (int y : {40, 50, 62})
+                    EXPECT_TRUE(near_color(img.pixel(x, y), {255, 0, 0}, 30)) << x << "," << y;
+                for (int y : {2, 12, 24})
+                    EXPECT_TRUE(near_color(img.pixel(x, y), {0, 0, 255}, 30)) << x << "," << y;
+            }
+        }
 }
 
 TEST(GlRender, CountsTheSameDrawsAsTheNullRenderer) {

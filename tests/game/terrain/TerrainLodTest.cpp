@@ -112,3 +112,53 @@ TEST(TerrainLod, DistanceStepsHandOverWithoutGapsAndStartPastTheNearZone) {
     EXPECT_EQ(lods[0]->visibility_range_begin(), TerrainView::LOD_NEAR);
     EXPECT_EQ(lods[0]->mesh()->name, "terrain_lod3");
 }
+
+// Far away a region of 5 x 5 plain chunks draws as one merged mesh per
+// distance step. Each step must cover the region exactly (every triangle up,
+// areas adding up to the region's) and keep every grid sample along the
+// region's edges, where it meets neighbours of any other detail.
+TEST(TerrainLod, MergedRegionsCoverTheirChunksAndKeepEverySampleOnTheirEdges) {
+    Hills w(bumpy);
+    for (float px : {1.0f, 3.0f}) {
+        SCOPED_TRACE(px);
+        w.v.set_detail(px, 2000.0f, 150.0f);
+        EXPECT_FLOAT_EQ(w.v.lod_pixels(), px);
+        auto* region = w.v.find<MeshInstance>("Region_1_1", false);
+        ASSERT_NE(region, nullptr);
+        std::vector<MeshInstance*> steps{region};
+        for (MeshInstance* far : stand_ins(region))
+            steps.push_back(far);
+        ASSERT_EQ(steps.size(), size_t(TerrainView::REGION_LEVELS));
+        // Region (1, 1) spans chunks 5..9 both ways: grid samples 150..300.
+        const float x0 = 5 * CW, z0 = 5 * CD;
+        for (MeshInstance* step : steps) {
+            const Mesh& m = *step->mesh();
+            SCOPED_TRACE(m.name);
+            std::set<std::pair<int, int>> edge;
+            for (const glm::vec3& p : m.positions) {
+                const float c = (p.x - x0) / TerrainData::CELL_X, r = (p.z - z0) / TerrainData::CELL_Z;
+                const int ci = int(std::lround(c)), ri = int(std::lround(r));
+                ASSERT_NEAR(c, float(ci), 1e-2f);
+                ASSERT_NEAR(r, float(ri), 1e-2f);
+                if (ci == 0 || ci == 150 || ri == 0 || ri == 150) edge.insert({ci, ri});
+            }
+            EXPECT_EQ(edge.size(), 600u);
+            double area = 0.0;
+            for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+                const glm::vec3 a = m.positions[m.indices[i]], b = m.positions[m.indices[i + 1]],
+                                c = m.positions[m.indices[i + 2]];
+                const float up = glm::cross(b - a, c - a).y;
+                ASSERT_GT(up, 0.0f) << "triangle " << i / 3 << " faces down or is empty";
+                area += 0.5 * double(up);
+            }
+            EXPECT_NEAR(area, 25.0 * double(CW) * double(CD), 25.0);
+        }
+    }
+    // The merged mesh takes over from its chunks at the merging distance (a
+    // camera at the height of the hills, 2.1 km and 1.9 km off the region).
+    auto* region = w.v.find<MeshInstance>("Region_1_1", false);
+    EXPECT_TRUE(region->in_visibility_gate({5 * CW - 2100.0f, 1000.0f, 7 * CD}));
+    EXPECT_FALSE(region->in_visibility_gate({5 * CW - 1900.0f, 1000.0f, 7 * CD}));
+    EXPECT_FALSE(chunk(w.v, 5, 7)->in_visibility_gate({5 * CW - 2100.0f, 1000.0f, 7 * CD}));
+    EXPECT_TRUE(chunk(w.v, 5, 7)->in_visibility_gate({5 * CW - 1900.0f, 1000.0f, 7 * CD}));
+}

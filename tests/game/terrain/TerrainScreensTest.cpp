@@ -193,3 +193,69 @@ TEST_F(TerrainScreens, FixedCamerasShowGroundRoadAndSky) {
         }
     }
 }
+
+// From the driver's seat the road's shoulders and verges, a few centimetres
+// above or beside the ground they replace, must stay in front of it at every
+// distance from the bonnet to 40 m ahead, in both depth paths: the picture
+// there is the road's own, the same as with the ground left out.
+TEST_F(TerrainScreens, RoadVergeStaysAboveTheGroundNearTheCamera) {
+    TerrainData t;
+    ASSERT_TRUE(t.load_heights("data/heights.bin"));
+    ASSERT_TRUE(t.load_road_surface("data/road_surface.json", "data/road_surface.bin"));
+    Node3D world("World");
+    auto* terrain = world.add<TerrainView>();
+    terrain->build(t);
+    auto* roads = world.add<RoadView>();
+    roads->terrain = &t;
+    roads->build();
+    auto* sun = world.add<Light>("Sun", Light::Type::DIRECTIONAL);
+    sun->look_at({0.3f, -0.7f, -0.5f});
+    sun->energy = 2.2f;
+    auto* cam = world.add<Camera>("Cam");
+    cam->fov = glm::radians(72.0f);
+    const int sec = int(Json::integer(Json::array(t.road_meta, "roads")[0], "start", 0)) + 30;
+    cam->set_position(on_road(t, sec, 0.0f, -1.75f) + glm::vec3(0, 1.2f, 0));
+    cam->look_at(on_road(t, sec, 40.0f, -1.75f) + glm::vec3(0, 0.6f, 0));
+    const float* s = t.section(sec);
+    const float hl = s[TerrainData::HW_LEFT], hr = s[TerrainData::HW_RIGHT], sh = t.road_shoulder;
+    std::vector<glm::vec3> pts;
+    for (float ahead : {3.0f, 6.0f, 10.0f, 15.0f, 25.0f, 40.0f})
+        for (float side : {-(hl + 1.0f), -(hl + sh + 0.6f), hr + 1.0f, hr + sh + 0.6f})
+            pts.push_back(on_road(t, sec, ahead, side));
+
+    const std::string out = Files::join(HV_BUILD_DIR, "terrain_views");
+    Files::make_dirs(out);
+    for (bool two_ranges : {false, true}) {
+        SCOPED_TRACE(two_ranges ? "two depth ranges" : "reversed depth");
+        GlRenderer r;
+        ASSERT_TRUE(r.init());
+        r.force_two_ranges(two_ranges);
+        r.set_screen_size({W, H});
+        r.main_view().world = &world;
+        r.main_view().camera = cam;
+        auto draw = [&]() {
+            Image img;
+            r.request_screenshot([&](const Image& i) { img = i; });
+            r.draw_frame();
+            return img;
+        };
+        terrain->set_visible(false);
+        Image road_only = draw();
+        terrain->set_visible(true);
+        Image img = draw();
+        ASSERT_EQ(img.width, W);
+        img.save_png(Files::join(out, two_ranges ? "verge_two_ranges.png" : "verge_reversed.png"));
+        const glm::mat4 vp = cam->projection(float(W) / H) * cam->view_matrix();
+        for (const glm::vec3& q : pts) {
+            glm::vec4 clip = vp * glm::vec4(q, 1.0f);
+            ASSERT_GT(clip.w, 0.0f);
+            const int px = int((clip.x / clip.w * 0.5f + 0.5f) * W), py = int((0.5f - clip.y / clip.w * 0.5f) * H);
+            if (px < 1 || px >= W - 1 || py < 1 || py >= H - 1) continue; // beside the picture
+            int kept = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    kept += same(img.pixel(px + dx, py + dy), road_only.pixel(px + dx, py + dy));
+            EXPECT_GE(kept, 6) << "ground over the road at " << px << "," << py << " (" << q.x << ", " << q.z << ")";
+        }
+    }
+}

@@ -78,7 +78,13 @@ TEST(TerrainView, WithoutCutMapsEveryChunkIsCoarseAndSharesTheBaseMaterial) {
     EXPECT_TRUE(log.contains("terrain: 0 fine + 900 coarse chunks, 1620k triangles"));
     ASSERT_EQ(v.materials().size(), 1u);
     EXPECT_EQ(v.materials()[0], v.material);
-    EXPECT_EQ(v.child_count(), 900u);
+    // 900 chunks, and the 36 merged far regions of 5 x 5 chunks beside them.
+    size_t chunks = 0;
+    for (const auto& c : v.children())
+        if (c->name().rfind("Chunk_", 0) == 0) ++chunks;
+    EXPECT_EQ(chunks, 900u);
+    EXPECT_EQ(v.region_count(), 36);
+    EXPECT_EQ(v.child_count(), 936u);
     EXPECT_EQ(chunk(v, 29, 29)->material_override(), v.material);
     EXPECT_EQ(chunk(v, 0, 0)->mesh(), chunk(v, 29, 29)->mesh());
     EXPECT_FALSE(chunk(v, 3, 4)->cast_shadow());
@@ -332,4 +338,44 @@ TEST(TerrainBody, SamplesLieOnTheGridPointsOfTheWorld) {
     empty.build(TerrainData());
     EXPECT_EQ(empty.map_width, 0);
     EXPECT_EQ(empty.height_at(10, 10), 0.0f);
+}
+
+// A refined chunk keeps its fine mesh as its data but draws in quarters, each
+// choosing its detail by its own distance, so standing in one corner of the
+// chunk does not cost the finest mesh across all of it; all four give way at
+// once to the chunk's first stand-in.
+TEST(TerrainView, RefinedChunksDrawInQuartersThatGiveWayTogether) {
+    Fixture f;
+    std::string bin = two_chunk_bin();
+    f.load(two_chunk_maps(), &bin);
+    TerrainView v;
+    v.build(f.t);
+    MeshInstance* ch = chunk(v, 1, 1);
+    EXPECT_FALSE(ch->in_visibility_range(0.0f));
+    float lods_from = -1.0f;
+    std::vector<MeshInstance*> fine;
+    for (const auto& c : ch->children()) {
+        auto* m = dynamic_cast<MeshInstance*>(c.get());
+        if (!m) continue;
+        if (m->name() == "Lod1") lods_from = m->visibility_range_begin();
+        if (m->name().find("_fine") != std::string::npos) fine.push_back(m);
+    }
+    ASSERT_EQ(fine.size(), 4u);
+    ASSERT_GT(lods_from, 0.0f);
+    double area = 0.0;
+    for (MeshInstance* q : fine) {
+        SCOPED_TRACE(q->name());
+        EXPECT_EQ(q->material_override(), ch->material_override());
+        EXPECT_NEAR(std::fabs(q->position().x), CW * 0.25f, 1e-2f);
+        EXPECT_NEAR(std::fabs(q->position().z), CD * 0.25f, 1e-2f);
+        EXPECT_EQ(q->visibility_range_begin(), 0.0f);
+        EXPECT_EQ(q->mesh()->triangle_count(), 28800u / 4);
+        const Aabb b = q->mesh()->aabb();
+        area += double(b.size().x) * double(b.size().z);
+        // Drawn from the chunk's middle; gone once the chunk's stand-in takes over.
+        const glm::vec3 mid = ch->position() + glm::vec3(0, 500, 0);
+        EXPECT_TRUE(q->in_visibility_gate(mid));
+        EXPECT_FALSE(q->in_visibility_gate(mid + glm::vec3(CW * 0.5f + lods_from + 1.0f, 0, 0)));
+    }
+    EXPECT_NEAR(area, double(CW) * double(CD), 1.0);
 }
