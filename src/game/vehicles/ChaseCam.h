@@ -29,6 +29,7 @@ public:
     static constexpr float ZOOM_MAX = 45.0f;
     static constexpr float SHOULDER = 0.42f;
     static constexpr float FAR_PLANE = 40000.0f;
+    static constexpr float IN_VEHICLE_NEAR = 0.06f;
 
     explicit ChaseCam(std::string name = "ChaseCam");
 
@@ -99,6 +100,8 @@ private:
     float _lift = 0.0f;
     float _steer_look = 0.0f;
     bool _snapped = false;
+    // The lens was last set by the in-vehicle views.
+    bool _cockpit_lens = false;
 };
 
 } // namespace hv

@@ -72,8 +72,6 @@ void World::open_shop(const std::string& /*tab*/) {}
 void World::open_game_settings() {}
 void World::open_controls() {}
 void World::open_settings() {}
-void World::open_gallery() {}
-void World::close_gallery() {}
 
 // The UI player and its click arrive with the sound.
 void World::play_click() {}
