@@ -45,3 +45,6 @@ hv_add_xvfb_suite(vehicles.xvfb_pictures hv_tests_game "VehicleScreens.*")
 hv_add_xvfb_suite(title.xvfb_pictures hv_tests_game "TitleScreenshot.*")
 # The ride setup screen and its previews; pictures in build/screenshots/setup_*.png.
 hv_add_xvfb_suite(setup.xvfb_pictures hv_tests_game "SetupScreenshot.*")
+# The photo gallery with three photos and photo mode's keys; pictures in
+# build/screenshots/gallery_*.png and photo_mode_*.png.
+hv_add_xvfb_suite(gallery.xvfb_pictures hv_tests_game "GalleryScreenshot.*")

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Files.h"
+#include "engine/core/SceneTree.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ColorRect.h"
@@ -142,18 +143,15 @@ void GalleryScreen::show_picture(std::shared_ptr<Texture> tex, bool has_photo) {
 }
 
 void GalleryScreen::set_thumbs(const std::vector<std::string>& paths, int current) {
-    // A tile can be the one whose press asked for this, so in the tree they go at the
-    // frame's end; out of it (tests, before the first frame) at once.
+    // A tile can be the one whose press asked for this: the old tiles leave the strip
+    // at once, so the new ones take their names, and in the tree they are destroyed
+    // only once the frame's work is done.
     std::vector<Node*> old;
     for (const auto& c : _thumbs->children())
-        if (!c->is_queued_for_deletion()) old.push_back(c.get());
+        old.push_back(c.get());
     for (Node* c : old) {
-        if (c->tree()) {
-            if (auto* ctl = dynamic_cast<Control*>(c)) ctl->hide();
-            c->queue_free();
-        } else {
-            _thumbs->remove_child(c);
-        }
+        std::shared_ptr<Node> keep(_thumbs->remove_child(c).release());
+        if (tree()) tree()->call_deferred([keep]() {});
     }
     const int n = static_cast<int>(paths.size());
     if (n == 0) return;

@@ -90,12 +90,7 @@ protected:
         ASSERT_TRUE(UserDir::write(std::string(World::PHOTO_DIR) + "/" + name, bytes));
     }
     std::string caption() const { return world->gallery_name_label->text; }
-    int tiles() const {
-        int n = 0;
-        for (const auto& c : world->gallery_screen->thumbs()->children())
-            if (!c->is_queued_for_deletion()) ++n;
-        return n;
-    }
+    int tiles() const { return static_cast<int>(world->gallery_screen->thumbs()->children().size()); }
 
     ShotRenderer renderer;
     World* world = nullptr;
