@@ -116,69 +116,72 @@ struct Gl {
 
 } // namespace
 
-TEST_F(GalleryScreenshot, GalleryWithThreePhotos) {
+// One X server and one GL context for the whole suite: both screens in one run.
+TEST_F(GalleryScreenshot, GalleryWithThreePhotosAndPhotoModesKeys) {
     Gl gl;
     ASSERT_TRUE(gl.init()) << "no GL under Xvfb: " << SDL_GetError();
-    for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(UserDir::write("photos/photo_" + std::to_string(1798700000 + i) + ".png", photo_png(i)));
-
-    glm::vec4 picture{0}, thumbs[3];
-    auto open = [&]() {
-        world->title_layer->find<Button>("PhotosButton")->pressed.emit();
-        world->_gallery_step(1);
-    };
-    auto rects = [&]() {
-        picture = px_rect(world->gallery_image);
+    {
+        SCOPED_TRACE("gallery");
         for (int i = 0; i < 3; ++i)
-            thumbs[i] = px_rect(world->gallery_screen->find<Button>("Thumb" + std::to_string(i)));
-    };
-    const Image en = draw(gl.renderer, gl.drawer, gl.canvas, gl.fb, open, rects);
-    ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(UserDir::write("settings.cfg", "[game]\nlanguage=1\n"));
-    const Image hi = draw(gl.renderer, gl.drawer, gl.canvas, gl.fb, open);
-    ASSERT_FALSE(HasFatalFailure());
-    gl.drawer.release();
-    ASSERT_FALSE(en.empty());
-    ASSERT_FALSE(hi.empty());
-    EXPECT_TRUE(hvtest::save_screenshots("gallery", en, hi));
+            ASSERT_TRUE(UserDir::write("photos/photo_" + std::to_string(1798700000 + i) + ".png", photo_png(i)));
 
-    // The second photo fills the picture area, kept in its proportions (16:9 here),
-    // and each thumbnail shows its own photo.
-    const float area = picture.z * picture.w;
-    EXPECT_GT(count_if(en, picture, near_colour(SKY[1])), area * 0.3f);
-    EXPECT_GT(count_if(en, picture, near_colour(HILL)), area * 0.2f);
-    EXPECT_LT(count_if(en, picture, near_colour(SKY[0])), area * 0.01f);
-    for (int i = 0; i < 3; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_GT(count_if(en, thumbs[i], near_colour(SKY[i])), thumbs[i].z * thumbs[i].w * 0.25f);
+        glm::vec4 picture{0}, thumbs[3];
+        auto open = [&]() {
+            world->title_layer->find<Button>("PhotosButton")->pressed.emit();
+            world->_gallery_step(1);
+        };
+        auto rects = [&]() {
+            picture = px_rect(world->gallery_image);
+            for (int i = 0; i < 3; ++i)
+                thumbs[i] = px_rect(world->gallery_screen->find<Button>("Thumb" + std::to_string(i)));
+        };
+        const Image en = draw(gl.renderer, gl.drawer, gl.canvas, gl.fb, open, rects);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(UserDir::write("settings.cfg", "[game]\nlanguage=1\n"));
+        const Image hi = draw(gl.renderer, gl.drawer, gl.canvas, gl.fb, open);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_FALSE(en.empty());
+        ASSERT_FALSE(hi.empty());
+        EXPECT_TRUE(hvtest::save_screenshots("gallery", en, hi));
+
+        // The second photo fills the picture area, kept in its proportions (16:9 here),
+        // and each thumbnail shows its own photo.
+        const float area = picture.z * picture.w;
+        EXPECT_GT(count_if(en, picture, near_colour(SKY[1])), area * 0.3f);
+        EXPECT_GT(count_if(en, picture, near_colour(HILL)), area * 0.2f);
+        EXPECT_LT(count_if(en, picture, near_colour(SKY[0])), area * 0.01f);
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_GT(count_if(en, thumbs[i], near_colour(SKY[i])), thumbs[i].z * thumbs[i].w * 0.25f);
+        }
     }
-}
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(UserDir::write("settings.cfg", "[game]\nlanguage=0\n"));
+    {
+        SCOPED_TRACE("photo mode");
+        glm::vec4 hint{0};
+        bool hud_shown = true;
+        auto enter = [&]() {
+            world->begin_drive();
+            frames(2);
+            world->_photo_key();
+        };
+        auto rects = [&]() {
+            hint = px_rect(world->photo_layer->hint());
+            hud_shown = world->hud->visible();
+        };
+        const Image en = draw(gl.renderer, gl.drawer, gl.canvas, gl.fb, enter, rects);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(UserDir::write("settings.cfg", "[game]\nlanguage=1\n"));
+        const Image hi = draw(gl.renderer, gl.drawer, gl.canvas, gl.fb, enter);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_FALSE(en.empty());
+        EXPECT_TRUE(hvtest::save_screenshots("photo_mode", en, hi));
 
-TEST_F(GalleryScreenshot, PhotoModeShowsItsKeysAndNoHud) {
-    Gl gl;
-    ASSERT_TRUE(gl.init()) << "no GL under Xvfb: " << SDL_GetError();
-    glm::vec4 hint{0};
-    bool hud_shown = true;
-    auto enter = [&]() {
-        world->begin_drive();
-        frames(2);
-        world->_photo_key();
-    };
-    auto rects = [&]() {
-        hint = px_rect(world->photo_layer->hint());
-        hud_shown = world->hud->visible();
-    };
-    const Image en = draw(gl.renderer, gl.drawer, gl.canvas, gl.fb, enter, rects);
-    ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(UserDir::write("settings.cfg", "[game]\nlanguage=1\n"));
-    const Image hi = draw(gl.renderer, gl.drawer, gl.canvas, gl.fb, enter);
-    ASSERT_FALSE(HasFatalFailure());
+        EXPECT_FALSE(hud_shown);
+        EXPECT_GT(count_if(en, hint, bright), 300) << "the keys are written along the bottom";
+        // Above the band there is only the view (here the plain backdrop): no HUD line.
+        EXPECT_EQ(count_if(en, {0, 0, W, H * 0.6f}, bright), 0);
+    }
     gl.drawer.release();
-    ASSERT_FALSE(en.empty());
-    EXPECT_TRUE(hvtest::save_screenshots("photo_mode", en, hi));
-
-    EXPECT_FALSE(hud_shown);
-    EXPECT_GT(count_if(en, hint, bright), 300) << "the keys are written along the bottom";
-    // Above the band there is only the view (here the plain backdrop): no HUD line.
-    EXPECT_EQ(count_if(en, {0, 0, W, H * 0.6f}, bright), 0);
 }
