@@ -11,6 +11,7 @@
 #include "engine/core/Files.h"
 #include "engine/core/InputEvent.h"
 #include "engine/core/UserDir.h"
+#include "engine/platform/Platform.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Button.h"
@@ -310,6 +311,14 @@ TEST_F(PhotoTest, GalleryListsPagesAndDeletes) {
     // A thumbnail opens its photo.
     world->gallery_layer->find<Button>("Thumb1")->pressed.emit();
     EXPECT_EQ(caption(), "photo_20.png   (2 / 3)");
+
+    // Where no picture viewer can be opened, Open puts the photo's place on the clipboard.
+    HeadlessPlatform headless;
+    Platform::set_current(&headless);
+    world->gallery_layer->find<Button>("Open")->pressed.emit();
+    Platform::set_current(nullptr);
+    EXPECT_EQ(headless.clipboard(), world->gallery_files[1]);
+    EXPECT_EQ(caption(), "Copied where the photo is kept: " + world->gallery_files[1]);
 
     world->gallery_layer->find<Button>("Delete")->pressed.emit();
     EXPECT_FALSE(UserDir::exists("photos/photo_20.png"));
