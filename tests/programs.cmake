@@ -54,3 +54,6 @@ hv_add_xvfb_suite(menus.xvfb_pictures hv_tests_game "MenusScreenshot.*")
 # The road at Kathgodam with its furniture and board by day and by night;
 # pictures in build/roadside_views.
 hv_add_xvfb_suite(roadside.xvfb_pictures hv_tests_game "RoadsideScreens.*")
+# The photo gallery with three photos and photo mode's keys; pictures in
+# build/screenshots/gallery_*.png and photo_mode_*.png.
+hv_add_xvfb_suite(gallery.xvfb_pictures hv_tests_game "GalleryScreenshot.*")

@@ -56,6 +56,9 @@ public:
     // Opens an http(s) link in the user's browser; anything else is refused
     // (see is_openable_url). Headless: refused.
     virtual bool open_url(const std::string& /*url*/) { return false; }
+    // Opens a file of the player's own (a saved photo) in the system's viewer; false
+    // where the platform has none (headless, phones) or the file is not a plain file.
+    virtual bool open_file(const std::string& /*path*/) { return false; }
     virtual bool has_focus() const { return true; }
     virtual std::string name() const = 0;
     // Caps the frame rate (0 = no cap); `end_frame` waits out the rest of the frame.

@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <cctype>
+
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/platform/UrlCheck.h"
 
@@ -298,6 +301,29 @@ bool SdlPlatform::open_url(const std::string& url) {
     }
     if (SDL_OpenURL(url.c_str()) != 0) {
         Log::warning(std::string("platform: could not open the link: ") + SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+bool SdlPlatform::open_file(const std::string& path) {
+    // Only an absolute path to a plain file, handed on as a file link with every byte
+    // outside the safe set escaped, so no part of a name reads as anything else.
+    if (path.empty() || path[0] != '/' || path.size() > 2048 || !Files::exists(path) || Files::is_dir(path))
+        return false;
+    std::string url = "file://";
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            url += static_cast<char>(c);
+        } else {
+            static const char* HEX = "0123456789ABCDEF";
+            url += '%';
+            url += HEX[c >> 4];
+            url += HEX[c & 15];
+        }
+    }
+    if (SDL_OpenURL(url.c_str()) != 0) {
+        Log::warning(std::string("platform: could not open the file: ") + SDL_GetError());
         return false;
     }
     return true;

@@ -36,6 +36,7 @@ public:
     void set_clipboard(const std::string& text) override;
     std::string clipboard() const override;
     bool open_url(const std::string& url) override;
+    bool open_file(const std::string& path) override;
     bool has_focus() const override { return _focus; }
     std::string name() const override { return "sdl"; }
 

@@ -104,6 +104,10 @@ void ChaseCam::set_photo(const glm::vec3& anchor, const glm::vec3& look_target, 
     orbit_pitch = 0.12f;
     distance = dist;
     _snapped = false;
+    // Out of the driver's seat: the cockpit's close near plane and wide lens go.
+    near_plane = 0.3f;
+    fov = base_fov;
+    _cockpit_lens = false;
 }
 
 ChaseCam::View ChaseCam::cycle_view() {
@@ -157,6 +161,13 @@ void ChaseCam::update(float dt) {
     } else if (mode == Mode::PHOTO) {
         _update_photo(dt);
     }
+    // Set to MANUAL straight from the driver's seat and given no lens of its own, the
+    // camera takes the outside one back rather than keep the cockpit's.
+    if (mode == Mode::MANUAL && _cockpit_lens && near_plane == IN_VEHICLE_NEAR) {
+        near_plane = 0.3f;
+        fov = base_fov;
+    }
+    if (mode != Mode::FOLLOW) _cockpit_lens = false;
     _apply_view();
 }
 
@@ -195,13 +206,15 @@ void ChaseCam::_update_in_vehicle(float dt) {
     glm::mat4 xf(basis);
     xf[3] = vx * glm::vec4(eye, 1.0f);
     set_global_transform(xf);
-    near_plane = 0.06f;
+    near_plane = IN_VEHICLE_NEAR;
     fov = cockpit ? 80.0f : 72.0f;
+    _cockpit_lens = true;
     _snapped = true;
 }
 
 void ChaseCam::_update_follow(float dt) {
     near_plane = 0.3f;
+    _cockpit_lens = false;
     glm::vec3 t(0.0f);
     float v = 0.0f, h = 0.0f;
     const TerrainData* ground = nullptr;
@@ -313,6 +326,7 @@ float ChaseCam::_clear_of_body(const glm::vec3& from, const glm::vec3& dir) {
 }
 
 void ChaseCam::_update_photo(float dt) {
+    near_plane = 0.3f;
     const float cp = std::cos(orbit_pitch);
     const glm::vec3 offset =
         glm::vec3(std::sin(orbit_yaw) * cp, std::sin(orbit_pitch), std::cos(orbit_yaw) * cp) * distance;

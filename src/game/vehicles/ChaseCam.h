@@ -30,6 +30,7 @@ public:
     static constexpr float ZOOM_MAX = 45.0f;
     static constexpr float SHOULDER = 0.42f;
     static constexpr float FAR_PLANE = 40000.0f;
+    static constexpr float IN_VEHICLE_NEAR = 0.06f;
 
     explicit ChaseCam(std::string name = "ChaseCam");
 
@@ -107,6 +108,8 @@ private:
     const Node3D* _box_model = nullptr;
     size_t _box_parts = 0;
     Aabb _body_box;
+    // The lens was last set by the in-vehicle views.
+    bool _cockpit_lens = false;
 };
 
 } // namespace hv

@@ -463,6 +463,24 @@ const std::vector<Lang::Row> ROWS = {
      "Pedal maaro — W / S se aage-peeche, A / D se modo, F se kinare utro"},
     {"Back on the shore", "वापस किनारे पर", "Wapas kinare par"},
     {"Photo saved", "तस्वीर सहेज ली गई", "Photo save ho gayi"},
+    {"Photo not saved: the photos folder cannot be written", "तस्वीर नहीं सहेजी गई: तस्वीरों का फ़ोल्डर लिखा नहीं जा सकता",
+     "Photo save nahi hui: photos folder me likh nahi sakte"},
+    {"W A S D — move the camera   •   Shift — faster   •   P — back to the drive",
+     "W A S D — कैमरा हिलाएँ   •   Shift — तेज़   •   P — सफ़र पर वापस",
+     "W A S D — camera hilao   •   Shift — tez   •   P — drive par wapas"},
+
+    // Photo gallery
+    {"PHOTOS", "तस्वीरें", "PHOTOS"},
+    {"Open", "खोलें", "Kholo"},
+    {"Delete", "मिटाएँ", "Delete karo"},
+    {"Broken photo", "ख़राब तस्वीर", "Kharab photo"},
+    {"Broken", "ख़राब", "Kharab"},
+    {"No photos yet. While driving press P for photo mode, then F to take one.",
+     "अभी कोई तस्वीर नहीं। चलाते समय फ़ोटो मोड के लिए P दबाएँ, फिर तस्वीर लेने के लिए F।",
+     "Abhi koi photo nahi. Drive karte waqt photo mode ke liye P dabao, phir photo lene ke liye F."},
+    {"Could not load ", "खुल नहीं सकी: ", "Load nahi ho payi: "},
+    {"Could not delete ", "मिटाई नहीं जा सकी: ", "Delete nahi ho payi: "},
+    {"Copied where the photo is kept: ", "तस्वीर की जगह कॉपी हो गई: ", "Photo ki jagah copy ho gayi: "},
 
     // Ride setup screen: the header, the saved-ride line and the buttons
     {"CHOOSE YOUR RIDE", "अपनी सवारी चुनें", "APNI SAWAARI CHUNO"},

@@ -68,6 +68,9 @@ class LineEdit;
 class ButtonGroup;
 class PreviewView;
 class Wallet;
+class GalleryScreen;
+class PhotoModeScreen;
+class TextureRect;
 struct InputEvent;
 
 class World : public hv::Node3D {
@@ -467,6 +470,43 @@ public:
     static Aabb _model_aabb(const Node* root);
     static void _ignore_mouse(Node* n);
 
+    // --- photo mode and the gallery
+    static constexpr const char* PHOTO_DIR = "photos";
+    static constexpr float PHOTO_MOVE_SPEED = 8.0f;
+    static constexpr float PHOTO_MOVE_REACH = 80.0f;
+    PhotoModeScreen* photo_layer = nullptr;
+    GalleryScreen* gallery_screen = nullptr;
+    TextureRect* gallery_image = nullptr;
+    Label* gallery_name_label = nullptr;
+    std::vector<std::string> gallery_files;
+    int gallery_idx = 0;
+    // Whole seconds since 1970 for the photos' names; tests set a clock of their own.
+    std::function<long long()> photo_clock;
+    // Writes a photo into the per-user folder (atomic, by default); tests stand in a full disk.
+    std::function<bool(const std::string& rel, const std::string& data)> photo_write;
+    // Where a shot went: its per-user name on success, "" when it failed; after each shot.
+    std::function<void(const std::string& rel)> photo_taken;
+
+    void enter_photo(const glm::vec3& anchor, const glm::vec3& look_at, float dist = 7.0f);
+    void exit_photo();
+    void take_photo();
+    void capture_to(const std::string& path, std::function<void(bool)> done = nullptr);
+    // The name the next photo gets: its time, or past the newest photo's number when
+    // that is not later, so no photo is ever written over.
+    std::string _next_photo_name() const;
+    // The number in "photo_<n>.png", or -1 for any other name.
+    static long long _photo_number(const std::string& file_name);
+    void _build_gallery();
+    void _gallery_step(int step);
+    void _gallery_show();
+    void _gallery_pick(int i);
+    void _gallery_delete();
+    void _gallery_open();
+    // P: into photo mode above the player (driving, on foot or afloat), or out of it.
+    void _photo_key();
+    // The free camera: the driving keys slide the photo orbit about, near where it began.
+    void _photo_frame(float dt);
+
     // --- applying settings: the one way code changes a setting, and the quality glue
     // The older three-way quality choice: 0 when the preset is Auto, 2 when Low, 1 otherwise.
     int quality_choice = 0;
@@ -679,6 +719,16 @@ private:
     float _boot_total_weight = 0.0f;
     ProcessMode _mode_before_boot = ProcessMode::INHERIT;
     std::vector<BootTime> _boot_times;
+
+    // What photo mode gives back on leaving.
+    State _photo_from = State::DRIVING;
+    Node3D* _photo_node = nullptr;
+    float _photo_node_dist = 6.0f;
+    bool _photo_free_look = false;
+    bool _photo_vehicle_was_active = false;
+    glm::vec3 _photo_start{0.0f};
+    int _photo_shots_pending = 0;
+    float _photo_scale_before = -1.0f;
 };
 
 } // namespace hv

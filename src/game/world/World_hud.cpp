@@ -318,6 +318,7 @@ void World::_build_hud() {
     _layout_hud();
     _update_vehicle_label();
     _build_title();
+    _build_gallery();
     _build_setup();
 }
 

@@ -160,8 +160,20 @@ bool World::unhandled_input(const InputEvent& ev) {
     if (pressed("switch_vehicle")) {
         switch_vehicle();
     } else if (pressed("interact")) {
-        // On foot this uses the temple walk's target; at a viewpoint it enters photo
-        // mode there, once photo mode is part of the game.
+        // On foot this uses the temple walk's target once the walk is part of the game.
+        if (state == State::DRIVING && current_vp) {
+            const World::Viewpoint vp = *current_vp;
+            enter_photo(vp.anchor == glm::vec3(0.0f) ? vp.pos : vp.anchor, vp.look_at, 5.0f);
+        }
+    } else if (pressed("photo_mode")) {
+        _photo_key();
+    } else if (pressed("take_photo")) {
+        if (state == State::PHOTO) take_photo();
+    }
+
+    if (escape && state == State::PHOTO) {
+        exit_photo();
+        return false;
     }
 
     if (escape) {

@@ -135,6 +135,7 @@ void World::_frame(float dt) {
 
     _frame_step("viewpoint");
     if (state == State::DRIVING || state == State::PHOTO) _find_viewpoint();
+    if (state == State::PHOTO) _photo_frame(dt);
 }
 
 void World::_update_play_lines(float dt) {

@@ -71,8 +71,6 @@ void World::_title_camera(double /*dt*/) {
 // with the menus (World_menus.cpp).
 
 void World::open_shop(const std::string& /*tab*/) {}
-void World::open_gallery() {}
-void World::close_gallery() {}
 
 // --- characters --------------------------------------------------------------------
 

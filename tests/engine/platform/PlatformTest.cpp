@@ -76,4 +76,13 @@ TEST(HeadlessPlatform, HasNoWindowAndReplaysQueuedEvents) {
     EXPECT_TRUE(evs.empty());
 }
 
+TEST(OpenFile, OnlyAPlainFileByItsFullPathIsHandedOn) {
+    SdlPlatform sdl;
+    // Each of these is refused before the system is asked.
+    for (const char* path : {"", "photos/photo_1.png", "/", "/no/such/photo_1.png", "-photo.png"})
+        EXPECT_FALSE(sdl.open_file(path)) << path;
+    HeadlessPlatform headless;
+    EXPECT_FALSE(headless.open_file("/etc/hostname"));
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 // The chase camera behind, inside and around the vehicles, on small worlds at 60 Hz.
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -368,4 +369,44 @@ TEST_F(ChaseCamTest, PhotoOrbitStartsBeyondTheAnchorAndEases) {
     cam.set_global_position({1, 2, 3});
     cam.update(DT);
     EXPECT_EQ(cam.global_position(), glm::vec3(1, 2, 3));
+}
+
+TEST_F(ChaseCamTest, LeavingTheDriversSeatForPhotoOrManualDropsTheCockpitLens) {
+    auto v = vehicle(false);
+    ChaseCam cam;
+    cam.base_fov = 66.0f;
+    struct Case {
+        const char* what;
+        std::function<void(ChaseCam&)> leave;
+        float near, fov;
+    };
+    const Case cases[] = {
+        {"photo",
+         [](ChaseCam& c) {
+             c.set_photo({0, 5, 0}, {0, 5, -10});
+         },
+         0.3f, 66.0f},
+        {"manual, given no lens", [](ChaseCam& c) { c.mode = ChaseCam::Mode::MANUAL; }, 0.3f, 66.0f},
+        // A MANUAL user that sets its own lens keeps it.
+        {"manual with a lens",
+         [](ChaseCam& c) {
+             c.mode = ChaseCam::Mode::MANUAL;
+             c.fov = 46.0f;
+             c.near_plane = 0.2f;
+         },
+         0.2f, 46.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cam.set_follow(v.get());
+        cam.set_view(ChaseCam::View::COCKPIT);
+        cam.update(DT);
+        ASSERT_FLOAT_EQ(cam.near_plane, 0.06f);
+        c.leave(cam);
+        cam.update(DT);
+        cam.update(DT);
+        EXPECT_FLOAT_EQ(cam.near_plane, c.near);
+        EXPECT_FLOAT_EQ(cam.fov, c.fov);
+        EXPECT_FLOAT_EQ(cam.camera()->near, c.near);
+    }
 }
