@@ -13,6 +13,7 @@
 #include "game/menus/TitleScreen.h"
 #include "game/world/World.h"
 #include "game/people/Driver.h"
+#include "game/people/OnFoot.h"
 
 namespace hv {
 
@@ -70,9 +71,11 @@ void World::_to_title() {
         cam->fov = 75.0f;
         cam->near_plane = 0.3f;
     }
+    if (onfoot) onfoot->end();
     if (driver) {
         driver->override_pose.reset();
-        if (active_vehicle && driver->vehicle != active_vehicle) driver->attach(active_vehicle);
+        const bool seated = driver->vehicle == active_vehicle && driver->parent() == active_vehicle;
+        if (active_vehicle && !seated) driver->attach(active_vehicle);
     }
     if (car) {
         car->door_open["R"] = 0.0f;
