@@ -48,3 +48,6 @@ hv_add_xvfb_suite(setup.xvfb_pictures hv_tests_game "SetupScreenshot.*")
 # The lake at dawn, noon, dusk and night and the rings behind the wading 4x4;
 # pictures in build/sky_views.
 hv_add_xvfb_suite(sky.xvfb_pictures hv_tests_game "SkyLakeScreens.*")
+# The player on foot: by the car, running, swimming, on a bench and two poses;
+# pictures in build/onfoot_views.
+hv_add_xvfb_suite(onfoot.xvfb_pictures hv_tests_game "OnFootScreens.*")
