@@ -125,7 +125,11 @@ void World::enter_vehicle() {
         toast("Walk up to the vehicle first");
         return;
     }
-    if (onfoot) onfoot->end();
+    if (onfoot) {
+        onfoot->end();
+        // Seated, the figure is the vehicle's again (and may be rebuilt there).
+        onfoot->driver = nullptr;
+    }
     // The walk-in places' targets and the temple screen's menu are cancelled here
     // once the temple walk is part of the game.
     driver->attach(active_vehicle);

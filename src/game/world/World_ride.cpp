@@ -71,7 +71,12 @@ void World::_to_title() {
         cam->fov = 75.0f;
         cam->near_plane = 0.3f;
     }
-    if (onfoot) onfoot->end();
+    // The walker lets the figure go: it is seated again below and may be rebuilt
+    // before the next walk.
+    if (onfoot) {
+        if (onfoot->active) onfoot->end();
+        onfoot->driver = nullptr;
+    }
     if (driver) {
         driver->override_pose.reset();
         const bool seated = driver->vehicle == active_vehicle && driver->parent() == active_vehicle;

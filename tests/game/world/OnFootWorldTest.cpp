@@ -287,3 +287,20 @@ TEST_F(OnFootWorldTest, WalkFromTheCarToTheLakeShoreAndBackIn) {
     EXPECT_EQ(world->state, World::State::DRIVING);
     EXPECT_EQ(world->driver->parent(), v);
 }
+
+TEST_F(OnFootWorldTest, ARebuiltFigureAfterAWalkIsTheOneSeatedAndWalkedNext) {
+    key(Key::F);
+    key(Key::F);
+    ASSERT_EQ(world->state, World::State::DRIVING);
+    // A new character while driving replaces the figure; the walker holds none.
+    world->_make_driver();
+    frames(2);
+    EXPECT_EQ(world->onfoot->driver, nullptr);
+    world->_to_title();
+    EXPECT_EQ(world->state, World::State::TITLE);
+    world->begin_drive();
+    key(Key::F);
+    ASSERT_EQ(world->state, World::State::ONFOOT);
+    EXPECT_EQ(world->onfoot->driver, world->driver);
+    EXPECT_EQ(world->driver->parent(), world->onfoot);
+}
