@@ -473,3 +473,30 @@ TEST_F(OnFootRigTest, SwimmingBodyLiesInTheWater) {
     else
         EXPECT_GT(walker.last_pose.lean, 0.9f);
 }
+
+TEST_F(OnFootRigTest, FeetStayOnTheGroundStandingAndWalking) {
+    DriverRig* rig = driver->rig;
+    int frame = 0;
+    auto step = [&](const OnFoot::Controls& c) {
+        walker.update(DT, c);
+        ++frame;
+        rig->pose_at(*driver->override_pose, frame, frame * 1000.0 / 60.0);
+    };
+    auto lower_ankle = [&]() { return std::min(rig->bone_pos("foot_l").y, rig->bone_pos("foot_r").y); };
+    for (int i = 0; i < 24; ++i)
+        step({});
+    EXPECT_NEAR(lower_ankle(), rig->ankle_height, 0.05f) << "standing, 0.4 s after getting out";
+    float lowest = 1e9f, highest = -1e9f;
+    for (int i = 0; i < 180; ++i) {
+        step(fwd());
+        if (i > 90) {
+            lowest = std::min(lowest, lower_ankle());
+            highest = std::max(highest, lower_ankle());
+        }
+    }
+    EXPECT_GT(lowest, rig->ankle_height - 0.03f) << "no foot through the road at a walk";
+    EXPECT_LT(highest, rig->ankle_height + 0.12f) << "a foot always near the ground";
+    for (int i = 0; i < 30; ++i)
+        step({});
+    EXPECT_NEAR(lower_ankle(), rig->ankle_height, 0.05f) << "0.5 s after walking";
+}
