@@ -304,3 +304,56 @@ TEST_F(OnFootWorldTest, ARebuiltFigureAfterAWalkIsTheOneSeatedAndWalkedNext) {
     EXPECT_EQ(world->onfoot->driver, world->driver);
     EXPECT_EQ(world->driver->parent(), world->onfoot);
 }
+
+TEST_F(OnFootWorldTest, WalksUpAHillsideOffTheRoad) {
+    const TerrainData& t = world->terrain;
+    // Open hillside off the road with a grade between 0.45 and 1.0 over 16 m.
+    glm::vec3 foot(0.0f), up(0.0f);
+    bool found = false;
+    for (float d = 1000.0f; d < world->road_total - 1000.0f && !found; d += 211.0f) {
+        const auto rp = world->road_point_at(d);
+        if (!rp) continue;
+        for (float s = 60.0f; s < 400.0f && !found; s += 40.0f)
+            for (int k = 0; k < 8 && !found; ++k) {
+                const float a = k * 0.785398f;
+                const glm::vec3 p = rp->pos + glm::vec3(std::cos(a), 0.0f, std::sin(a)) * s;
+                const auto near = t.nearest_road(p.x, p.z);
+                if (!near || near->dist < 40.0f) continue;
+                const glm::vec2 g(t.height_at(p.x + 1.0f, p.z) - t.height_at(p.x - 1.0f, p.z),
+                                  t.height_at(p.x, p.z + 1.0f) - t.height_at(p.x, p.z - 1.0f));
+                const float grade = glm::length(g) / 2.0f;
+                if (grade < 0.5f || grade > 0.9f) continue;
+                const glm::vec3 dir = glm::normalize(glm::vec3(g.x, 0.0f, g.y));
+                const glm::vec3 top = p + dir * 16.0f;
+                const float rise = t.height_at(top.x, top.z) - t.height_at(p.x, p.z);
+                if (rise / 16.0f > 0.45f && rise / 16.0f < 1.0f) {
+                    foot = glm::vec3(p.x, t.height_at(p.x, p.z), p.z);
+                    up = dir;
+                    found = true;
+                }
+            }
+    }
+    if (!found) GTEST_SKIP() << "no open hillside on this map";
+    OnFoot* w = world->onfoot;
+    world->state = World::State::ONFOOT;
+    w->begin(foot, 0.0f);
+    // Slower wherever the rise ahead passes 0.56 per metre.
+    const float rise =
+        (w->ground(foot.x + up.x * 0.6f, foot.z + up.z * 0.6f, true) - w->ground(foot.x, foot.z, true)) / 0.6f;
+    if (rise >= 0.57f)
+        EXPECT_LT(w->climb_factor(w->pos, {up.x, up.z}), 0.99f);
+    else
+        EXPECT_FLOAT_EQ(w->climb_factor(w->pos, {up.x, up.z}), 1.0f);
+    w->cam_yaw = std::atan2(-up.x, -up.z);
+    OnFoot::Controls c;
+    c.y = -1.0f;
+    float walked = 0.0f;
+    glm::vec3 last = w->pos;
+    for (int i = 0; i < 60 * 20 && walked < 16.0f; ++i) {
+        w->update(1.0f / 60.0f, c);
+        walked += glm::length(glm::vec2(w->pos.x - last.x, w->pos.z - last.z));
+        last = w->pos;
+    }
+    EXPECT_GT(w->pos.y - foot.y, 4.0f) << "up the hill";
+    EXPECT_NEAR(w->pos.y, t.height_at(w->pos.x, w->pos.z), 0.25f);
+}
