@@ -3,6 +3,7 @@
 // depth thresholds, the footsteps, the gait's feet, the poses' ends and the seat.
 #include <cmath>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -499,4 +500,25 @@ TEST_F(OnFootRigTest, FeetStayOnTheGroundStandingAndWalking) {
     for (int i = 0; i < 30; ++i)
         step({});
     EXPECT_NEAR(lower_ankle(), rig->ankle_height, 0.05f) << "0.5 s after walking";
+}
+
+TEST_F(OnFootRigTest, FeetUseTheTreadsWhileTheBodyFollowsTheRamp) {
+    // A flight of 0.16 m risers on 0.32 m treads rising toward -z.
+    walk.add_stairs(glm::mat4(1.0f), {-1.0f, -5.2f, 2.0f, 3.2f}, 1.6f, 0.0f, 10);
+    walk.add_floor(glm::mat4(1.0f), {-1.0f, -2.0f, 2.0f, 3.0f}, 0.0f);
+    walk.add_floor(glm::mat4(1.0f), {-1.0f, -8.2f, 2.0f, 3.0f}, 1.6f);
+    DriverRig* rig = driver->rig;
+    std::set<int> treads;
+    for (int i = 0; i < 240; ++i) {
+        walker.update(DT, fwd());
+        rig->pose_at(*driver->override_pose, i + 1, (i + 1) * 1000.0 / 60.0);
+        // The rig's bones are in the walker's frame: the lower sole's height in the world.
+        const float sole =
+            walker.pos.y + std::min(rig->bone_pos("foot_l").y, rig->bone_pos("foot_r").y) - rig->ankle_height;
+        const float k = sole / 0.16f;
+        if (walker.pos.z < -2.0f && walker.pos.z > -5.2f && std::fabs(k - std::round(k)) * 0.16f < 0.03f)
+            treads.insert(static_cast<int>(std::round(k)));
+    }
+    EXPECT_GE(treads.size(), 3u) << "a planted foot on at least three treads";
+    EXPECT_NEAR(walker.pos.y, 1.6f, 0.05f);
 }
