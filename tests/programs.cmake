@@ -57,3 +57,6 @@ hv_add_xvfb_suite(roadside.xvfb_pictures hv_tests_game "RoadsideScreens.*")
 # The photo gallery with three photos and photo mode's keys; pictures in
 # build/screenshots/gallery_*.png and photo_mode_*.png.
 hv_add_xvfb_suite(gallery.xvfb_pictures hv_tests_game "GalleryScreenshot.*")
+# The player on foot: by the car, running, swimming, on a bench and two poses;
+# pictures in build/onfoot_views.
+hv_add_xvfb_suite(onfoot.xvfb_pictures hv_tests_game "OnFootScreens.*")

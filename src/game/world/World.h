@@ -662,6 +662,17 @@ public:
     void _update_ripples(float dt);
     void _update_vehicle_ripples(float dt);
 
+    // --- getting out and in, and the walker (World_onfoot.cpp)
+    void _build_onfoot();
+    void exit_vehicle();
+    void enter_vehicle();
+    // Hands the driver figure to the walker and starts it at the spot.
+    void _driver_to_onfoot(const glm::vec3& spot, float facing_yaw);
+    // The walker's move to `to` pushed out of the obstacle circles and tree trunks.
+    glm::vec3 walker_keep_out(const glm::vec3& from, const glm::vec3& to) const;
+    // The camera and the walker hand each other their headings, on foot.
+    void _update_onfoot_frame();
+
     // --- the stages, in table order
     void _boot_data();
     void _boot_ground();

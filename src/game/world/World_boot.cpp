@@ -180,7 +180,7 @@ void World::_boot_roadside() {}
 void World::_build_houses() {}
 void World::_build_trees() { _add_furniture_solids(); }
 void World::_build_rocks_ground() {}
-void World::_boot_life() {}
+void World::_boot_life() { _build_onfoot(); }
 void World::_boot_vehicles() {
     _build_vehicles();
     // Traffic, landslides and wildlife join here with their issues.

@@ -185,14 +185,7 @@ bool World::unhandled_input(const InputEvent& ev) {
     return false;
 }
 
-// --- getting out and in, the poses, back to the road
-
-void World::_f_action() {
-    // Getting out needs the on-foot body and the boats their hire; both join the
-    // game with their issues, and until then F in the vehicle does nothing.
-}
-
-void World::_on_pose_button(int) { play_click(); }
+// --- back to the road (getting out and in and the poses: World_onfoot.cpp)
 
 void World::back_to_road() {
     if (state != State::DRIVING || !active_vehicle) return;

@@ -13,6 +13,7 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/RichTextLine.h"
 #include "engine/ui/UiLayer.h"
+#include "game/people/OnFoot.h"
 #include "game/vehicles/ChaseCam.h"
 #include "game/world/Lang.h"
 #include "game/vehicles/VehicleExtras.h"
@@ -110,6 +111,7 @@ void World::_frame(float dt) {
     }
 
     _frame_step("prompt");
+    _update_onfoot_frame();
     if (prompt_label && state == State::ONFOOT) _update_prompt_on_foot();
     if (prompt_label && state == State::BOAT) {
         prompt_label->text = "F — step ashore";
@@ -154,9 +156,11 @@ void World::_update_play_lines(float dt) {
             std::string s = speed_mph ? strf("%d mph", whole(kmh * MPH_PER_KMH)) : strf("%d km/h", whole(kmh));
             if (active_vehicle->auto_drive && touch_wanted()) s += "  " + Lang::t("AUTO");
             speed_label->text = s;
+        } else if (state == State::ONFOOT && onfoot) {
+            speed_label->text = strf("%d km/h", whole(onfoot->speed_now * 3.6f));
         } else {
-            // On foot and afloat the body and the boat are slow enough for km/h alone;
-            // both arrive with their issues and until then the readout stands still.
+            // Afloat the boat is slow enough for km/h alone; it arrives with the boat
+            // hire and until then the readout stands still.
             speed_label->text = strf("%d km/h", 0);
         }
     }
@@ -199,8 +203,12 @@ void World::_update_mode_line() {
     const bool touch_shown = touch_wanted();
     glm::vec4 col = MODE_CALM;
     if (state == State::ONFOOT) {
-        // The on-foot body tells swimming and wading apart once it walks the hills.
-        mode_label->text = "ON FOOT  •  hold Shift to run";
+        if (onfoot && onfoot->swimming)
+            mode_label->text = "SWIMMING  •  hold Shift to swim faster";
+        else if (onfoot && onfoot->depth_now > 0.3f)
+            mode_label->text = "WADING";
+        else
+            mode_label->text = "ON FOOT  •  hold Shift to run";
     } else if (state == State::BOAT) {
         mode_label->text = "BOATING  •  W/S row  •  A/D turn";
     } else if (active_vehicle->auto_drive && !active_vehicle->turbo) {
@@ -218,12 +226,6 @@ void World::_update_mode_line() {
         mode_label->text = touch_shown ? "NORMAL" : "NORMAL  •  hold Shift for TURBO";
     }
     mode_label->look.color = col;
-}
-
-void World::_update_prompt_on_foot() {
-    // On foot the prompt offers, in turn, a hire boat, the vehicle and a bench; the
-    // body and the boats that it asks about arrive with their issues.
-    prompt_label->hide();
 }
 
 void World::_find_viewpoint() {

@@ -14,6 +14,7 @@
 #include "game/world/World.h"
 #include "game/people/Driver.h"
 #include "game/terrain/BigMap.h"
+#include "game/people/OnFoot.h"
 
 namespace hv {
 
@@ -75,9 +76,16 @@ void World::_to_title() {
         cam->fov = 75.0f;
         cam->near_plane = 0.3f;
     }
+    // The walker lets the figure go: it is seated again below and may be rebuilt
+    // before the next walk.
+    if (onfoot) {
+        if (onfoot->active) onfoot->end();
+        onfoot->driver = nullptr;
+    }
     if (driver) {
         driver->override_pose.reset();
-        if (active_vehicle && driver->vehicle != active_vehicle) driver->attach(active_vehicle);
+        const bool seated = driver->vehicle == active_vehicle && driver->parent() == active_vehicle;
+        if (active_vehicle && !seated) driver->attach(active_vehicle);
     }
     if (car) {
         car->door_open["R"] = 0.0f;

@@ -148,7 +148,8 @@ void World::apply_garage() {
         _park_bike();
         _update_vehicle_label();
         // Seated again so the hands and feet find the new model's seat and grips.
-        if (driver && driver->vehicle) driver->attach(driver->vehicle);
+        // Only a driver sitting in that vehicle: a walking player stays on foot.
+        if (driver && driver->vehicle && driver->parent() == driver->vehicle) driver->attach(driver->vehicle);
         _refresh_vehicle_cards();
     }
     apply_shop_look(true);

@@ -1,0 +1,176 @@
+// Out of the vehicle and back in: the F action, the walker made at boot with
+// the world's ground, water and solids, the driver figure handed between the
+// seat and the walker, the camera coupled to the walking body, the on-foot
+// prompt and the poses.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/audio/AudioPlayer.h"
+#include "engine/ui/Label.h"
+#include "game/people/Driver.h"
+#include "game/people/OnFoot.h"
+#include "game/vehicles/ChaseCam.h"
+#include "game/world/World.h"
+
+namespace hv {
+
+namespace {
+
+glm::vec3 place_of(const Vehicle* v) { return glm::vec3(v->step_transform()[3]); }
+
+// Pushes p out of a circle at c of radius r (flat).
+void push_out(glm::vec3& p, float cx, float cz, float r) {
+    glm::vec2 d(p.x - cx, p.z - cz);
+    const float len = glm::length(d);
+    if (len >= r) return;
+    d = len > 1e-5f ? d / len : glm::vec2(1.0f, 0.0f);
+    p.x = cx + d.x * r;
+    p.z = cz + d.y * r;
+}
+
+} // namespace
+
+void World::_build_onfoot() {
+    onfoot = add<OnFoot>("OnFoot");
+    onfoot->terrain = &terrain;
+    onfoot->walk = &walk;
+    onfoot->water_depth = [this](float x, float z) { return water_depth_at(x, z); };
+    onfoot->solids = [this](const glm::vec3& from, const glm::vec3& to) { return walker_keep_out(from, to); };
+    onfoot->splashed.connect([this](const glm::vec3& at, float strength) { add_ripple(at, strength); });
+    hud_actions["jump"] = [this]() {
+        if (state == State::ONFOOT && onfoot) onfoot->jump();
+    };
+    // Footsteps play through the world's effect sounds once the game has them;
+    // until then the walker steps silently (it counts no sound it did not play).
+}
+
+glm::vec3 World::walker_keep_out(const glm::vec3& from, const glm::vec3& to) const {
+    (void)from;
+    glm::vec3 p = to;
+    for (const glm::vec3& o : obstacles)
+        if (std::fabs(p.x - o.x) < o.z + WALKER_R + 0.5f && std::fabs(p.z - o.y) < o.z + WALKER_R + 0.5f)
+            push_out(p, o.x, o.y, o.z + WALKER_R);
+    if (!tree_grid.empty()) {
+        const int cx = static_cast<int>(std::floor(p.x / Vehicle::TREE_CELL));
+        const int cz = static_cast<int>(std::floor(p.z / Vehicle::TREE_CELL));
+        for (int ox = -1; ox <= 1; ++ox)
+            for (int oz = -1; oz <= 1; ++oz) {
+                auto cell = tree_grid.find({cx + ox, cz + oz});
+                if (cell == tree_grid.end()) continue;
+                const std::vector<float>& t = cell->second;
+                for (size_t i = 0; i + 2 < t.size(); i += 3)
+                    if (std::fabs(p.x - t[i]) < 3.0f && std::fabs(p.z - t[i + 1]) < 3.0f)
+                        push_out(p, t[i], t[i + 1], t[i + 2] + WALKER_R);
+            }
+    }
+    return p;
+}
+
+void World::_f_action() {
+    switch (state) {
+    case State::DRIVING:
+        exit_vehicle();
+        break;
+    case State::ONFOOT:
+        // A hire boat in reach wins over the vehicle once the lake has boats.
+        enter_vehicle();
+        break;
+    default:
+        // Leaving a boat belongs to the boat hire, which is not part of the game yet.
+        break;
+    }
+}
+
+void World::exit_vehicle() {
+    if (state != State::DRIVING || !active_vehicle || !driver || !onfoot) return;
+    if (std::fabs(active_vehicle->speed) > 1.5f) {
+        toast("Stop the vehicle first, then get out");
+        return;
+    }
+    active_vehicle->active = false;
+    if (horn_player && horn_player->is_playing()) horn_player->stop();
+    state = State::ONFOOT;
+    const glm::mat4 xf = active_vehicle->step_transform();
+    glm::vec3 right(xf[0].x, 0.0f, xf[0].z);
+    right = glm::length(right) > 1e-5f ? glm::normalize(right) : glm::vec3(1.0f, 0.0f, 0.0f);
+    glm::vec3 spot = glm::vec3(xf[3]) + right * 1.7f;
+    spot.y = terrain.height_at(spot.x, spot.z);
+    _driver_to_onfoot(spot, active_vehicle->yaw);
+    if (cam) {
+        cam->has_eye_override = false;
+        cam->set_follow_node(onfoot, 3.2f, true);
+    }
+    play_click();
+    toast("On foot — WASD to walk, Shift to run");
+}
+
+void World::_driver_to_onfoot(const glm::vec3& spot, float facing_yaw) {
+    if (!driver || !onfoot) return;
+    if (driver->parent() != onfoot) {
+        std::unique_ptr<Node> self;
+        if (Node* p = driver->parent()) self = p->remove_child(driver);
+        if (!self) return;
+        onfoot->add_child(std::move(self));
+    }
+    driver->set_transform(glm::mat4(1.0f));
+    driver->override_pose.reset();
+    driver->set_visible(true);
+    onfoot->driver = driver;
+    onfoot->begin(spot, facing_yaw);
+}
+
+void World::enter_vehicle() {
+    if (state != State::ONFOOT || !active_vehicle || !driver) return;
+    if (onfoot && glm::length(onfoot->pos - place_of(active_vehicle)) > 4.5f) {
+        toast("Walk up to the vehicle first");
+        return;
+    }
+    if (onfoot) {
+        onfoot->end();
+        // Seated, the figure is the vehicle's again (and may be rebuilt there).
+        onfoot->driver = nullptr;
+    }
+    // The walk-in places' targets and the temple screen's menu are cancelled here
+    // once the temple walk is part of the game.
+    driver->attach(active_vehicle);
+    active_vehicle->active = true;
+    state = State::DRIVING;
+    if (cam) {
+        cam->set_follow(active_vehicle);
+        cam->set_view(ChaseCam::View::CHASE);
+    }
+    _update_driver();
+    play_click();
+    toast("Back in the vehicle");
+}
+
+void World::_on_pose_button(int n) {
+    // Every pose is the player's own until the wallet knows which were bought.
+    if (state == State::ONFOOT && onfoot) onfoot->set_pose(n);
+    play_click();
+}
+
+void World::_update_onfoot_frame() {
+    if (state != State::ONFOOT || !onfoot || !cam) return;
+    onfoot->cam_yaw = cam->ground_yaw();
+    cam->node_yaw = onfoot->face_yaw();
+    cam->node_speed = onfoot->speed_now;
+    cam->node_terrain = &terrain;
+}
+
+void World::_update_prompt_on_foot() {
+    // A hire boat in reach comes first once the lake has boats.
+    if (onfoot && active_vehicle && glm::length(onfoot->pos - place_of(active_vehicle)) < 4.5f) {
+        prompt_label->text = "F — get in";
+        prompt_label->show();
+        return;
+    }
+    if (onfoot && !onfoot->is_pose_active() && walk.seat_near(onfoot->pos)) {
+        prompt_label->text = touch_wanted() ? "Sit — sit on the bench" : "1 — sit on the bench";
+        prompt_label->show();
+        return;
+    }
+    prompt_label->hide();
+}
+
+} // namespace hv
