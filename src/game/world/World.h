@@ -586,6 +586,11 @@ public:
     // A sound of the game's files, or null (logged once per path) when it is missing or broken.
     std::shared_ptr<AudioStreamSample> _load_wav(const std::string& path, bool loop);
     void play_shutter();
+    // Footstep `which` at a volume (dB) and pitch scale on the "Steps" voices; true when one played.
+    bool _play_step(int which, float db, float pitch);
+    std::vector<AudioPlayer*> step_players;
+    std::vector<std::shared_ptr<AudioStreamSample>> step_sounds;
+    int _next_step_player = 0;
     void play_sfx(const std::string& name);
     void set_horn(bool on);
     std::string horn_sound() const;

@@ -40,8 +40,7 @@ void World::_build_onfoot() {
     hud_actions["jump"] = [this]() {
         if (state == State::ONFOOT && onfoot) onfoot->jump();
     };
-    // Footsteps play through the world's effect sounds once the game has them;
-    // until then the walker steps silently (it counts no sound it did not play).
+    onfoot->play_step = [this](int which, float db, float pitch) { return _play_step(which, db, pitch); };
 }
 
 glm::vec3 World::walker_keep_out(const glm::vec3& from, const glm::vec3& to) const {

@@ -142,6 +142,29 @@ void World::play_shutter() {
     ui_player->play();
 }
 
+bool World::_play_step(int which, float db, float pitch) {
+    // Made on first use: three voices on the effects bus and the step sounds that exist.
+    if (step_players.empty()) {
+        const char* bus = AudioServer::main().bus_index("Effects") >= 0 ? "Effects" : AudioServer::MASTER;
+        for (int i = 0; i < 3; ++i) {
+            auto p = std::make_unique<AudioPlayer>("Steps" + std::to_string(i + 1));
+            p->set_bus(bus);
+            step_players.push_back(static_cast<AudioPlayer*>(add_child(std::move(p))));
+        }
+        for (int i = 1; i <= 4; ++i)
+            if (auto snd = _load_wav(std::string(AUDIO_DIR) + "step_" + std::to_string(i) + ".wav", false))
+                step_sounds.push_back(std::move(snd));
+    }
+    if (step_sounds.empty() || which < 0) return false;
+    AudioPlayer* use = step_players[static_cast<size_t>(_next_step_player++) % step_players.size()];
+    if (!use) return false;
+    _put_sound(use, step_sounds[static_cast<size_t>(which) % step_sounds.size()], false);
+    use->set_volume_db(db);
+    use->set_pitch_scale(pitch);
+    use->play();
+    return true;
+}
+
 void World::play_sfx(const std::string& name) {
     auto it = sfx.find(name);
     if (it == sfx.end() || !it->second || sfx_players.empty()) return;

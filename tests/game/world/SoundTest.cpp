@@ -348,3 +348,21 @@ TEST_F(SoundTest, BirdsSingInTheHillsByDayWhenStandingStill) {
         EXPECT_NEAR(world->birds_player->volume_db(), c.db, 0.1f);
     }
 }
+
+TEST_F(SoundTest, FootstepsPlayOnTheStepsVoicesInTurn) {
+    ASSERT_TRUE(world->onfoot);
+    ASSERT_TRUE(world->onfoot->play_step);
+    for (int which : {0, 1, 2, 5})
+        EXPECT_TRUE(world->onfoot->play_step(which, -9.0f, 1.1f));
+    ASSERT_EQ(world->step_players.size(), 3u);
+    ASSERT_EQ(world->step_sounds.size(), 4u);
+    for (const AudioPlayer* p : world->step_players) {
+        EXPECT_TRUE(p->is_playing());
+        EXPECT_EQ(p->bus(), "Effects");
+        EXPECT_FLOAT_EQ(p->pitch_scale(), 1.1f);
+    }
+    // The fourth step takes the first voice again, and sound 5 of 4 wraps to the second file.
+    EXPECT_TRUE(plays(world->step_players[0], world->step_sounds[1]));
+    world->step_sounds.clear();
+    EXPECT_FALSE(world->onfoot->play_step(0, -9.0f, 1.0f));
+}
