@@ -10,6 +10,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/ui/Gui.h"
 #include "game/world/World.h"
+#include "game/vehicles/Traffic.h"
 
 namespace hv {
 
@@ -62,6 +63,7 @@ void SettingsApply::one(World& world, const std::string& key) {
         return;
     }
     if (key.empty() || key == "world/day_length") day_length(world);
+    if (key.empty() || key == "world/traffic") traffic(world);
     // "game" (language), "audio" (buses and the focus mute), "controls", "world" (day length, weather, traffic,
     // landslides, animals), "hud" and "vehicle" (paint, plates, engine and horn,
     // headlamps) are applied here by their own appliers as those groups are built.
@@ -72,6 +74,11 @@ void SettingsApply::day_length(World& world) {
     const int d = std::max(world.settings->geti("world/day_length"), 0);
     world.time_stands_still = d >= 4;
     world.day_length_sec = DAY_SECONDS[std::min(d, 3)];
+}
+
+void SettingsApply::traffic(World& world) {
+    if (!world.settings || !world.traffic) return;
+    world.traffic->set_density(TRAFFIC[std::clamp(world.settings->geti("world/traffic"), 0, 2)]);
 }
 
 void SettingsApply::display(World& world, const std::string& key) {

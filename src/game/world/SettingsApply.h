@@ -40,6 +40,9 @@ public:
     // "world/day_length": real seconds per game day, or time standing still.
     static void day_length(World& world);
     static constexpr float DAY_SECONDS[4] = {300.0f, 600.0f, 1200.0f, 2400.0f};
+    // "world/traffic": the share of the traffic on the roads, None, Light, Normal.
+    static void traffic(World& world);
+    static constexpr float TRAFFIC[3] = {0.0f, 0.5f, 1.0f};
     // The window: "display/resolution" and "display/fullscreen" (size and mode),
     // "display/vsync", "display/fps_limit"; an empty key applies them all.
     static void display(World& world, const std::string& key);
