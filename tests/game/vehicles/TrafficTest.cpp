@@ -147,12 +147,13 @@ TEST_F(TrafficTest, GivingWayToAPlayerHonkingFromBehind) {
         traffic->horn_held = c.horn;
         put_player(c.fi - c.behind / Traffic::STEP, 1.0f, -traffic->_roads[0].lat_off);
         traffic->advance(3.0f);
-        if (c.gives_way)
+        if (c.gives_way) {
             EXPECT_GT(traffic->vehicles[SEDAN].extra, 0.3f);
-        else
+            // It moves over bodily: its lane sits further out than the plain lane.
+            EXPECT_LT(traffic->vehicles[SEDAN].lat, -traffic->_roads[0].lat_off - 0.2f);
+        } else {
             EXPECT_FLOAT_EQ(traffic->vehicles[SEDAN].extra, 0.0f);
-        // It moves over bodily: its lane sits further out than the plain lane.
-        if (c.gives_way) EXPECT_LT(traffic->vehicles[SEDAN].lat, -traffic->_roads[0].lat_off - 0.2f);
+        }
     }
     traffic->horn_held = false;
     traffic->blocks.clear();
