@@ -143,6 +143,22 @@ void Traffic::_spawn(size_t row) {
     v.road = _road_idx(s.road);
     const Road& road = _roads[size_t(v.road)];
     v.fi = std::clamp(float(s.section), 0.0f, float(road.count - 1));
+    // Rows past the road's end all land on its last section; each one after the
+    // first stands clear in front of those already there, or they would start
+    // inside one another (and, never each other's leader, drive on that way).
+    if (float(s.section) > float(road.count - 1)) {
+        for (bool moved = true; moved;) {
+            moved = false;
+            for (const Car& o : vehicles) {
+                const float room = (o.len + kind.len) * 0.5f + 6.0f;
+                if (o.road == v.road && std::fabs(o.fi - v.fi) * STEP < room) {
+                    v.fi = std::max(std::min(v.fi, o.fi) - room / STEP, 0.0f);
+                    moved = true;
+                }
+            }
+            if (v.fi <= 0.0f) break;
+        }
+    }
     v.dir_sign = s.dir >= 0 ? 1.0f : -1.0f;
     v.len = kind.len;
     v.wid = kind.wid;

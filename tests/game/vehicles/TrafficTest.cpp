@@ -22,8 +22,15 @@ TEST_F(TrafficTest, BuildSpawnsEveryRowShownAndLogs) {
     EXPECT_TRUE(log.contains("traffic: 18 vehicles on 2 roads"));
     EXPECT_EQ(traffic->_roads[0].name, "main");
     EXPECT_EQ(traffic->_roads[1].name, "mall");
-    // Rows beyond the road's last section stand at the last section.
-    EXPECT_FLOAT_EQ(traffic->vehicles[9].fi, float(roads.main_count - 1));
+    // Rows beyond the road's last section start from the last section, each clear
+    // of those already standing there.
+    EXPECT_FLOAT_EQ(traffic->vehicles[0].fi, float(roads.main_count - 1));
+    for (size_t i = 0; i < traffic->vehicles.size(); ++i)
+        for (size_t j = i + 1; j < traffic->vehicles.size(); ++j) {
+            const auto &a = traffic->vehicles[i], &b = traffic->vehicles[j];
+            if (a.road == b.road)
+                EXPECT_GE(std::fabs(a.fi - b.fi) * Traffic::STEP, (a.len + b.len) * 0.5f) << i << " " << j;
+        }
     EXPECT_EQ(traffic->vehicles[12].road, 1);
     // Fourteen drawn batches for eighteen vehicles: a body and a wheel batch per kind.
     ASSERT_NE(traffic->look(), nullptr);
