@@ -28,8 +28,8 @@ TEST_F(TrafficTest, BuildSpawnsEveryRowShownAndLogs) {
     for (size_t i = 0; i < traffic->vehicles.size(); ++i)
         for (size_t j = i + 1; j < traffic->vehicles.size(); ++j) {
             const auto &a = traffic->vehicles[i], &b = traffic->vehicles[j];
-            if (a.road == b.road)
-                EXPECT_GE(std::fabs(a.fi - b.fi) * Traffic::STEP, (a.len + b.len) * 0.5f) << i << " " << j;
+            if (a.road != b.road) continue;
+            EXPECT_GE(std::fabs(a.fi - b.fi) * Traffic::STEP, (a.len + b.len) * 0.5f) << i << " " << j;
         }
     EXPECT_EQ(traffic->vehicles[12].road, 1);
     // Fourteen drawn batches for eighteen vehicles: a body and a wheel batch per kind.
