@@ -8,7 +8,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneTree.h"
 #include "engine/render/Light.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Model.h"
+#include "engine/render/Renderer.h"
 #include "game/terrain/TerrainData.h"
 #include "game/vehicles/TrafficLook.h"
 #include "game/world/World.h"
@@ -510,8 +512,11 @@ void Traffic::_update_lights() {
 
 void Traffic::_look_refresh() {
     if (!_look) return;
+    // The draw range counts from the camera that draws the game, else from the player.
     const Vehicle* pv = _player_vehicle();
-    const glm::vec3 pp = pv ? (pv->sim_valid() ? pv->sim_position() : pv->position()) : glm::vec3(0.0f);
+    glm::vec3 pp = pv ? (pv->sim_valid() ? pv->sim_position() : pv->position()) : glm::vec3(0.0f);
+    if (Renderer* r = Renderer::current())
+        if (const Camera* cam = r->main_view().camera) pp = cam->global_position();
     _items.clear();
     for (const Car& v : vehicles) {
         if (v.off) continue;
