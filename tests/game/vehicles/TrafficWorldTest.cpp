@@ -116,3 +116,32 @@ TEST_F(TrafficWorld, LampsComeOnAfterDark) {
         EXPECT_GT(v.head_glow, 3.0f);
     }
 }
+
+// Vehicles leave the player's 600 m and come back into it as the player moves
+// along the road; none is lost or doubled on the way, at any density.
+TEST_F(TrafficWorld, FarAndNearVehiclesKeepTheDensity) {
+    Traffic& t = *world->traffic;
+    for (float density : {0.5f, 1.0f}) {
+        SCOPED_TRACE(density);
+        t.set_density(density);
+        const int shown = t.active_count();
+        EXPECT_EQ(shown, static_cast<int>(std::lround(18.0f * density)));
+        const Traffic::Road& main = t._roads[0];
+        for (int hop = 0; hop < 8; ++hop) {
+            const Traffic::Pose p = t._pose_at(main, float(main.count) * float(hop) / 8.0f);
+            world->car->place_at({p.c.x, 0.0f, p.c.y}, std::atan2(-p.dir.x, -p.dir.y));
+            t.advance(15.0f);
+            EXPECT_EQ(t.active_count(), shown);
+            for (const auto& v : t.vehicles) {
+                const glm::vec3 c = world->obstacles[size_t(v.obs_idx)];
+                if (v.off) {
+                    EXPECT_GT(c.x, 1000000.0f);
+                } else {
+                    EXPECT_NEAR(c.x, v.pos.x, 1e-3f);
+                    EXPECT_GE(v.fi, 0.0f);
+                    EXPECT_LE(v.fi, float(t._roads[size_t(v.road)].count - 1));
+                }
+            }
+        }
+    }
+}
