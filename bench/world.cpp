@@ -79,6 +79,22 @@ int main() {
             worst_traffic = std::max(worst_traffic, t);
         }
     }
+    // The worst case on top: every vehicle within 600 m of the player, so each is
+    // stepped every tick (ten seconds of it).
+    double near_ms = 0.0;
+    const int near_frames = 600;
+    if (traffic && !traffic->_roads.empty()) {
+        traffic->_update_player_road(true);
+        const float at = traffic->_player.fi;
+        for (int i = 0; i < traffic->vehicle_count(); ++i)
+            traffic->place_vehicle(i, "main", at + float((i / 2) * 6 + 10), i % 2 ? 1 : -1);
+        for (int i = 0; i < near_frames; ++i) {
+            const auto t0 = std::chrono::steady_clock::now();
+            traffic->physics_process(dt);
+            near_ms += ms_since(t0);
+        }
+        std::printf("traffic, every vehicle near: %.3f ms/frame\n", near_ms / near_frames);
+    }
     const int agents = traffic ? traffic->active_count() : 0;
     std::printf("frames: %d (%.0f s of game time)\n", frames, game_seconds);
     std::printf("road distance: %.0f m of %.0f m\n", world->_road_dist_of(glm::vec3(car->step_transform()[3])),
