@@ -145,10 +145,13 @@ public:
     // How many horns have sounded since build (tests and the log read it).
     int horns_sounded = 0;
 
-    // Without a world (tests), the traffic reads these instead.
+    // Without a world (tests), the traffic reads these instead of the world's
+    // active vehicle, obstacle list and held horn.
     Vehicle* player = nullptr;
     Vehicle::Obstacles* obstacles = nullptr;
     bool horn_held = false;
+    // Lamps on whatever the hour: the weather's wish for lights (fog, rain, storm)
+    // is put here once the weather exists.
     bool lights_wanted = false;
 
     std::vector<Road> _roads;

@@ -296,3 +296,23 @@ TEST_F(TrafficTest, DensityHidesAndShowsAndParksTheCircles) {
     EXPECT_EQ(traffic->density, 1.0f);
     EXPECT_EQ(traffic->active_count(), 18);
 }
+
+// On the straight a hatchback runs at its cruise speed; round the 14 m hairpin
+// it is down to the bend's pace, √(2 × 14) m/s, and picks up again after it.
+TEST_F(TrafficTest, SlowsForTheHairpin) {
+    only({HATCH});
+    traffic->place_vehicle(HATCH, "main", float(roads.hairpin_first - 120), 1);
+    const auto& v = traffic->vehicles[HATCH];
+    float top_straight = 0.0f, top_bend = 0.0f, after = 0.0f;
+    for (int s = 0; s < 2400; ++s) {
+        traffic->advance(Traffic::TICK);
+        if (v.fi < float(roads.hairpin_first - 40)) top_straight = std::max(top_straight, v.speed);
+        if (v.fi >= float(roads.hairpin_first) && v.fi <= float(roads.hairpin_last))
+            top_bend = std::max(top_bend, v.speed);
+        if (v.fi > float(roads.hairpin_last + 30)) after = std::max(after, v.speed);
+    }
+    EXPECT_NEAR(top_straight, Traffic::KINDS[3].cruise, 0.05f);
+    EXPECT_GT(top_bend, 3.2f);
+    EXPECT_LE(top_bend, std::sqrt(2.0f * 14.0f) + 0.05f);
+    EXPECT_GT(after, 10.0f);
+}
