@@ -316,3 +316,30 @@ TEST_F(TrafficTest, SlowsForTheHairpin) {
     EXPECT_LE(top_bend, std::sqrt(2.0f * 14.0f) + 0.05f);
     EXPECT_GT(after, 10.0f);
 }
+
+TEST(TrafficWithoutRoads, SaysSoAndDoesNothing) {
+    hvtest::LogCapture log;
+    TerrainData flat;
+    Traffic t;
+    t.build(nullptr, &flat);
+    EXPECT_TRUE(log.contains("traffic: no road bake — no traffic"));
+    EXPECT_EQ(t.vehicle_count(), 0);
+    EXPECT_EQ(t.active_count(), 0);
+    t.set_density(0.5f);
+    t.advance(5.0f);
+    t.place_vehicle(0, "main", 10.0f, 1);
+    t.physics_process(1.0 / 60.0);
+    EXPECT_EQ(t.vehicle_count(), 0);
+}
+
+TEST_F(TrafficTest, PlacingAVehicleOutOfRangeDoesNothing) {
+    const float fi = traffic->vehicles[0].fi;
+    traffic->place_vehicle(-1, "main", 5.0f, 1);
+    traffic->place_vehicle(18, "main", 5.0f, 1);
+    EXPECT_EQ(traffic->vehicles[0].fi, fi);
+    // An unknown road is the first road; a section past its end is its last.
+    traffic->place_vehicle(12, "nowhere", 1e6f, -1);
+    EXPECT_EQ(traffic->vehicles[12].road, 0);
+    EXPECT_FLOAT_EQ(traffic->vehicles[12].fi, float(roads.main_count - 1));
+    EXPECT_EQ(traffic->vehicles[12].dir_sign, -1.0f);
+}
