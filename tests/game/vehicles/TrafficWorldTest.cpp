@@ -66,6 +66,11 @@ TEST_F(TrafficWorld, BootStageMakesTheTrafficOnBothRoads) {
         EXPECT_FLOAT_EQ(c.z, v.radius);
     }
     EXPECT_EQ(on_mall, 2);
+    // On the title screen too, its own fixed-rate work moves it.
+    ASSERT_EQ(world->state, World::State::TITLE);
+    const float fi = t.vehicles[0].fi;
+    frames(60);
+    EXPECT_NE(t.vehicles[0].fi, fi);
     // The setting: Light shows every other vehicle, None hides all, Normal brings them back.
     world->set_setting("world/traffic", 1, false);
     EXPECT_EQ(t.active_count(), 9);
