@@ -36,6 +36,7 @@
 #include "game/terrain/RoadView.h"
 #include "game/terrain/TerrainData.h"
 #include "game/terrain/TerrainView.h"
+#include "game/vehicles/Traffic.h"
 
 #include "BenchRenderer.h"
 
@@ -131,6 +132,13 @@ int main() {
         if (a >= 0 && size_t(a) < mps.size() && mps[size_t(a)].is_number_integer())
             hairpin = std::clamp(mps[size_t(a)].get<int>(), 0, t.section_count() - 1);
     }
+    // The whole traffic round the hairpin, both ways, so the frame pays for every kind.
+    auto* traffic = world.add<Traffic>();
+    traffic->build(&world, &t);
+    for (int i = 0; i < traffic->vehicle_count(); ++i)
+        traffic->place_vehicle(i, "main", float(hairpin + (i / 2) * 3 - 12), i % 2 ? 1 : -1);
+    std::printf("traffic: %d vehicles in %d instanced batches\n", traffic->vehicle_count(),
+                traffic->look() ? traffic->look()->batch_count() : 0);
     struct View {
         const char* name;
         glm::vec3 eye, target;
@@ -170,6 +178,9 @@ int main() {
         for (const View& v : views) {
             cam->set_position(v.eye);
             cam->look_at(v.target);
+            // The traffic's draw range follows the camera.
+            traffic->advance(0.0f);
+            traffic->set_density(1.0f);
             // HV_BENCH_SHOTS names a folder for one picture per preset and camera.
             if (shots && *shots) r->request_screenshot_png(std::string(shots) + "/" + run.name + "_" + v.name + ".png");
             r->draw_frame(); // uploads

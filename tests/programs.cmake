@@ -41,6 +41,7 @@ hv_add_xvfb_suite(terrainview.xvfb_pictures hv_tests_game "TerrainScreens.*")
 # The SUV at Kathgodam in the chase and driver views, the bike parked and a plate
 # close up; pictures in build/vehicle_views.
 hv_add_xvfb_suite(vehicles.xvfb_pictures hv_tests_game "VehicleScreens.*")
+hv_add_xvfb_suite(traffic.xvfb_pictures hv_tests_game "TrafficScreens.*")
 # The title screen in English and Hindi; pictures in build/screenshots/title_*.png.
 hv_add_xvfb_suite(title.xvfb_pictures hv_tests_game "TitleScreenshot.*")
 # The ride setup screen and its previews; pictures in build/screenshots/setup_*.png.

@@ -5,6 +5,7 @@
 #include "GlbWriter.h"
 #include "RoadSignBaker.h"
 #include "TextureBaker.h"
+#include "TrafficBaker.h"
 #include "VehicleBaker.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
@@ -14,6 +15,8 @@ namespace hv {
 std::vector<std::string> AssetBake::model_paths() {
     std::vector<std::string> out;
     for (const auto& id : VehicleBaker::ids())
+        out.push_back("models/" + id + ".glb");
+    for (const auto& id : TrafficBaker::ids())
         out.push_back("models/" + id + ".glb");
     out.push_back("characters/arjun.glb");
     return out;
@@ -37,6 +40,14 @@ bool AssetBake::run(const AssetBakeOptions& o, std::string& error) {
         GlbWriter w;
         if (!VehicleBaker::build(id, w)) {
             error = "models/" + id + ".glb: no such vehicle";
+            return false;
+        }
+        if (!write_model("models/" + id + ".glb", w)) return false;
+    }
+    for (const auto& id : TrafficBaker::ids()) {
+        GlbWriter w;
+        if (!TrafficBaker::build(id, w)) {
+            error = "models/" + id + ".glb: no such traffic vehicle";
             return false;
         }
         if (!write_model("models/" + id + ".glb", w)) return false;

@@ -21,6 +21,7 @@
 #include "game/vehicles/ChaseCam.h"
 #include "game/world/Lang.h"
 #include "game/world/World.h"
+#include "game/vehicles/Traffic.h"
 
 namespace hv {
 
@@ -88,6 +89,11 @@ void SettingsApply::one(World& world, const std::string& key) {
 }
 
 void SettingsApply::day_length(World& world) { game_world(world, "world/day_length"); }
+
+void SettingsApply::traffic(World& world) {
+    if (!world.settings || !world.traffic) return;
+    world.traffic->set_density(TRAFFIC[std::clamp(world.settings->geti("world/traffic"), 0, 2)]);
+}
 
 void SettingsApply::display(World& world, const std::string& key) {
     if (!world.settings) return;
@@ -295,9 +301,10 @@ void SettingsApply::game_world(World& world, const std::string& key) {
         world.time_stands_still = d >= 4;
         world.day_length_sec = DAY_SECONDS[std::min(d, 3)];
     }
-    // The weather, the traffic, the landslides and the wildlife take "world/weather",
-    // "world/traffic", "world/landslides" and "world/animals" here as each of them
-    // joins the game; until then there is nothing to tell.
+    if (all || key == "world/traffic") traffic(world);
+    // The weather, the landslides and the wildlife take "world/weather",
+    // "world/landslides" and "world/animals" here as each of them joins the game;
+    // until then there is nothing to tell.
 }
 
 void SettingsApply::hud(World& world) { world.apply_hud_settings(); }

@@ -55,6 +55,8 @@ public:
     static void graphics(World& world);
     // "world/day_length": real seconds per game day, or time standing still.
     static void day_length(World& world);
+    // "world/traffic": the share of the traffic on the roads, None, Light, Normal.
+    static void traffic(World& world);
     // The window: "display/resolution" and "display/fullscreen" (size and mode),
     // "display/vsync", "display/fps_limit"; an empty key applies them all.
     static void display(World& world, const std::string& key);

@@ -35,6 +35,8 @@ class IntroCutscene;
 class OnFoot;
 class TempleWalk;
 class Boats;
+class Traffic;
+class Knockdown;
 class Weather;
 class Birds;
 class SkyDome;
@@ -194,7 +196,8 @@ public:
     OnFoot* onfoot = nullptr;
     TempleWalk* on_foot = nullptr;
     Boats* boats_sys = nullptr;
-    Node* traffic = nullptr;
+    Traffic* traffic = nullptr;
+    Knockdown* knockdown = nullptr;
     Node* landslide = nullptr;
     Node* wildlife = nullptr;
     Weather* weather = nullptr;

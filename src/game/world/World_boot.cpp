@@ -15,6 +15,7 @@
 #include "game/terrain/RoadView.h"
 #include "game/terrain/TerrainBody.h"
 #include "game/terrain/TerrainView.h"
+#include "game/vehicles/Traffic.h"
 
 namespace hv {
 
@@ -183,7 +184,9 @@ void World::_build_rocks_ground() {}
 void World::_boot_life() { _build_onfoot(); }
 void World::_boot_vehicles() {
     _build_vehicles();
-    // Traffic, landslides and wildlife join here with their issues.
+    traffic = add<Traffic>();
+    traffic->build(this, &terrain);
+    // Landslides and wildlife join here with their issues.
     _build_camera();
 }
 void World::_build_ui() { _build_hud(); }
@@ -198,6 +201,7 @@ void World::_boot_finish() {
     SettingsApply::all(*this);
     _apply_quality();
     SettingsApply::day_length(*this);
+    SettingsApply::traffic(*this);
     set_time_of_day(TITLE_HOUR);
     Log::info(strf("Hillvane Drive: world ready. Road points: %zu, mall: %zu", road_points.size(), mall_points.size()));
 }

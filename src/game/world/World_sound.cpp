@@ -16,6 +16,7 @@
 #include "game/vehicles/ChaseCam.h"
 #include "game/vehicles/VehicleCatalog.h"
 #include "game/world/World.h"
+#include "game/vehicles/Knockdown.h"
 
 namespace hv {
 
@@ -128,6 +129,11 @@ void World::_build_audio() {
     _put_sound(wind_player, _load_wav(dir + "wind.wav", true), true);
     _put_sound(birds_player, _load_wav(dir + "birdsong.wav", true), true);
     Log::info("world: audio ready (engine car/bike, wind, birds, ui)");
+    // Knock-down listens to both vehicles' crashes, so it is made once they exist.
+    if (!knockdown) {
+        knockdown = add<Knockdown>();
+        knockdown->setup(this);
+    }
 }
 
 void World::play_click() {

@@ -46,6 +46,13 @@ TEST_F(ModelPictures, EachModelFillsItsFrame) {
         {"models/roadster.glb", {-1.8f, 1.1f, -2.3f}, {0, 0.55f, 0}, 0.04, 0.80},
         {"models/scooty.glb", {-1.8f, 1.1f, -2.3f}, {0, 0.55f, 0}, 0.04, 0.80},
         {"models/cruiser.glb", {-1.8f, 1.1f, -2.3f}, {0, 0.55f, 0}, 0.04, 0.80},
+        {"models/taxi_jeep.glb", {-4.6f, 2.2f, -5.6f}, {0, 0.9f, 0}, 0.07, 0.80},
+        {"models/truck.glb", {-6.2f, 3.0f, -7.4f}, {0, 1.3f, 0}, 0.07, 0.80},
+        {"models/bus.glb", {-7.0f, 3.2f, -8.4f}, {0, 1.4f, 0}, 0.07, 0.80},
+        {"models/hatch.glb", {-3.9f, 1.8f, -4.7f}, {0, 0.7f, 0}, 0.07, 0.80},
+        {"models/sedan.glb", {-4.2f, 1.8f, -5.0f}, {0, 0.7f, 0}, 0.07, 0.80},
+        {"models/traffic_bike.glb", {-1.9f, 1.3f, -2.4f}, {0, 0.8f, 0}, 0.04, 0.80},
+        {"models/scooter.glb", {-1.9f, 1.3f, -2.4f}, {0, 0.8f, 0}, 0.04, 0.80},
         {"characters/arjun.glb", {0.6f, 1.1f, 2.6f}, {0, 0.95f, 0}, 0.03, 0.70},
     };
     GlRenderer r;

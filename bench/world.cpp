@@ -1,0 +1,106 @@
+// The world's own work per frame, headless: the world booted inside another
+// scene from the baked data, a ride begun on auto drive up the main road with
+// the traffic at its highest density, and two minutes of game time (thirty
+// seconds with HV_BENCH_SHORT=1) stepped at 60 frames a second. Nothing is
+// drawn. Prints the traffic's share and ends with the whole world's logic per
+// frame and the number of agents it ran.
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "../tests/game/vehicles/RoadPilot.h"
+#include "engine/core/Files.h"
+#include "engine/core/GamePaths.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneTree.h"
+#include "engine/core/Vfs.h"
+#include "game/vehicles/Traffic.h"
+#include "game/world/World.h"
+
+using namespace hv;
+
+namespace {
+
+bool mount(const char* what) {
+    std::string dir = Files::join(GamePaths::program_dir(), what);
+    if (!Files::is_dir(dir)) dir = Files::join(Files::dirname(GamePaths::program_dir()), what);
+    return Files::is_dir(dir) && Vfs::main().mount_dir(dir, what);
+}
+
+double ms_since(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+} // namespace
+
+int main() {
+    const bool short_run = std::getenv("HV_BENCH_SHORT") != nullptr;
+    const double game_seconds = short_run ? 30.0 : 120.0;
+    if (!mount("data") || !Vfs::main().exists("data/heights.bin")) {
+        std::fprintf(stderr, "world: no baked data folder next to the bench (build the bake first)\n");
+        return 1;
+    }
+    mount("assets");
+    Log::set_quiet(true);
+
+    SceneTree tree;
+    Node* scene = tree.root()->add<Node>("Bench");
+    World* world = scene->add<World>();
+    hvtest::RoadPilot pilot(world->terrain);
+    if (!world->terrain.has_road_bake() || !pilot.ok() || !world->active_vehicle) {
+        std::fprintf(stderr, "world: the data folder has no road bake or the world no vehicle\n");
+        return 1;
+    }
+    Traffic* traffic = world->traffic;
+    if (traffic) {
+        traffic->set_density(1.0f);
+        // The bench runs the traffic's fixed-rate work itself, to time it on its own.
+        traffic->set_physics_process(false);
+    }
+    Vehicle* car = world->active_vehicle;
+    car->auto_drive = true;
+    world->begin_drive();
+
+    const double dt = SceneTree::PHYSICS_DT;
+    const int frames = static_cast<int>(game_seconds / dt + 0.5);
+    double world_ms = 0.0, traffic_ms = 0.0, worst_traffic = 0.0;
+    for (int i = 0; i < frames; ++i) {
+        pilot.drive(*car);
+        auto t0 = std::chrono::steady_clock::now();
+        tree.iteration_dt(dt);
+        world_ms += ms_since(t0);
+        if (traffic) {
+            t0 = std::chrono::steady_clock::now();
+            traffic->physics_process(dt);
+            const double t = ms_since(t0);
+            traffic_ms += t;
+            worst_traffic = std::max(worst_traffic, t);
+        }
+    }
+    // The worst case on top: every vehicle within 600 m of the player, so each is
+    // stepped every tick (ten seconds of it).
+    double near_ms = 0.0;
+    const int near_frames = 600;
+    if (traffic && !traffic->_roads.empty()) {
+        traffic->_update_player_road(true);
+        const float at = traffic->_player.fi;
+        for (int i = 0; i < traffic->vehicle_count(); ++i)
+            traffic->place_vehicle(i, "main", at + float((i / 2) * 6 + 10), i % 2 ? 1 : -1);
+        for (int i = 0; i < near_frames; ++i) {
+            const auto t0 = std::chrono::steady_clock::now();
+            traffic->physics_process(dt);
+            near_ms += ms_since(t0);
+        }
+        std::printf("traffic, every vehicle near: %.3f ms/frame\n", near_ms / near_frames);
+    }
+    const int agents = traffic ? traffic->active_count() : 0;
+    std::printf("frames: %d (%.0f s of game time)\n", frames, game_seconds);
+    std::printf("road distance: %.0f m of %.0f m\n", world->_road_dist_of(glm::vec3(car->step_transform()[3])),
+                world->road_total);
+    std::printf("traffic: %.3f ms/frame (worst %.3f ms), %d vehicles, %d horns\n", traffic_ms / frames, worst_traffic,
+                agents, traffic ? traffic->horns_sounded : 0);
+    std::printf("world: %.3f ms/frame logic, %d agents\n", (world_ms + traffic_ms) / frames, agents);
+    return 0;
+}

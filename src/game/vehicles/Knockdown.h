@@ -1,0 +1,58 @@
+#pragma once
+#include <functional>
+
+#include "engine/core/Node.h"
+
+namespace hv {
+
+class World;
+class Vehicle;
+
+// Two-wheelers going over: the player thrown off the bike by a hard crash or a
+// four-wheeler driving into it, and the traffic's bikes and scooters knocked
+// over when the player's vehicle runs into them. Lives for the whole run, with
+// a fixed-rate check of the player against the traffic.
+class Knockdown : public Node {
+public:
+    static constexpr float FALL_SPEED = 8.5f;
+    static constexpr float RAM_SPEED = 5.5f;
+    static constexpr float TOPPLE_SPEED = 4.5f;
+    static constexpr float DOWN_SEC = 6.0f;
+    static constexpr float LIE_SEC = 2.4f;
+    static constexpr float COOL_SEC = 2.0f;
+    // How far the bike rolls when it goes over (a positive roll tips its top to the right).
+    static constexpr float BIKE_FALL_ROLL = 1.32f;
+
+    Knockdown() : Node("Knockdown") {}
+
+    int falls = 0;
+    int toppled = 0;
+    bool down = false;
+
+    // What a fall asks of the on-foot work: getting out (the world's exit_vehicle)
+    // and laying the on-foot body down or standing it up (pose 2 lying, 0
+    // standing, -1 as it is) with its input locked or free. Until that work is in
+    // the game both stay empty, and the player never comes off the bike.
+    std::function<void()> exit_vehicle;
+    std::function<void(int pose, bool locked)> body_pose;
+
+    void setup(World* world);
+    // Throws the player off that bike.
+    void fall(Vehicle* bike, float impact);
+    void physics_process(double dt) override;
+
+    float lie_left() const { return _lie; }
+    Vehicle* fallen_bike() const { return _bike; }
+
+private:
+    void _on_crash(float impact, Vehicle* v);
+    void _thud();
+    void _check_traffic();
+
+    World* _world = nullptr;
+    float _lie = 0.0f;
+    float _cool = 0.0f;
+    Vehicle* _bike = nullptr;
+};
+
+} // namespace hv

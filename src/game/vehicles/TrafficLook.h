@@ -1,0 +1,79 @@
+#pragma once
+#include <array>
+#include <memory>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/Node3D.h"
+
+namespace hv {
+
+class Model;
+class Mesh;
+class Material;
+class InstancedBatch;
+
+// How the traffic is drawn: each kind's model merged into one body mesh and one
+// wheel mesh, every vehicle of the kind an instance of those two. The body's
+// surfaces keep their colours through their texture coordinates (a surface
+// class and a packed colour), so a whole vehicle, paint, rider's jacket and
+// glowing lamps included, is one instance of one draw; the paint comes as the
+// instance colour, the jacket and the tail-lamp glow as its four floats.
+class TrafficLook : public Node3D {
+public:
+    // The surface classes the shader tells apart.
+    enum Surface { FIXED = 0, PAINT = 1, JACKET = 2, HEAD_LAMP = 3, TAIL_LAMP = 4 };
+    static constexpr int KIND_COUNT = 7;
+
+    struct KindMeshes {
+        std::shared_ptr<Mesh> body;
+        std::shared_ptr<Mesh> wheel;
+        // Where each wheel sits in the model, at rest.
+        std::vector<glm::mat4> wheels;
+        // The head lamp the spot light hangs ahead of (the model's "HeadlightL", else "Headlight").
+        glm::vec3 head_lamp{0.0f, 0.8f, -2.0f};
+        bool has_head_lamp = false;
+    };
+    // One vehicle to draw this time.
+    struct Item {
+        int kind = 0;
+        glm::mat4 xf{1.0f};
+        glm::vec3 paint{1.0f};
+        glm::vec3 jacket{1.0f};
+        float tail_glow = 0.2f;
+        float spin = 0.0f;
+    };
+
+    explicit TrafficLook(std::string name = "TrafficLook");
+    ~TrafficLook() override;
+
+    // Reads a kind's model; false (the kind draws nothing) when it holds no mesh.
+    bool add_kind(int kind, const Model& model);
+    const KindMeshes& kind(int k) const { return _kinds[static_cast<size_t>(k)]; }
+    bool has_kind(int k) const { return k >= 0 && k < KIND_COUNT && _kinds[static_cast<size_t>(k)].body; }
+
+    // Replaces every instance with these vehicles.
+    void show(const std::vector<Item>& items);
+    // The head lamps' glow, one for all the traffic (lamps go on together).
+    void set_head_glow(float glow);
+    float head_glow() const;
+
+    // The batches that exist (two per loaded kind).
+    int batch_count() const;
+    InstancedBatch* body_batch(int k) const { return _body[static_cast<size_t>(k)]; }
+    InstancedBatch* wheel_batch(int k) const { return _wheel[static_cast<size_t>(k)]; }
+    const std::shared_ptr<Material>& material() const { return _material; }
+
+    // The packed colour a surface of this albedo carries in its second texture coordinate.
+    static float pack_colour(const glm::vec3& c);
+    static glm::vec3 unpack_colour(float packed);
+
+private:
+    std::array<KindMeshes, KIND_COUNT> _kinds;
+    std::array<InstancedBatch*, KIND_COUNT> _body{};
+    std::array<InstancedBatch*, KIND_COUNT> _wheel{};
+    std::shared_ptr<Material> _material;
+};
+
+} // namespace hv
