@@ -15,6 +15,7 @@
 #include "game/economy/Wallet.h"
 #include "game/vehicles/ChaseCam.h"
 #include "game/vehicles/VehicleCatalog.h"
+#include "game/people/OnFoot.h"
 #include "game/world/World.h"
 #include "game/vehicles/Knockdown.h"
 
@@ -133,6 +134,14 @@ void World::_build_audio() {
     if (!knockdown) {
         knockdown = add<Knockdown>();
         knockdown->setup(this);
+        // A fall gets the rider out and lays the walker down, its input locked until
+        // it gets up.
+        knockdown->exit_vehicle = [this]() { exit_vehicle(); };
+        knockdown->body_pose = [this](int pose, bool locked) {
+            if (!onfoot) return;
+            if (pose >= 0 && onfoot->pose_id != pose) onfoot->set_pose(pose);
+            onfoot->input_locked = locked;
+        };
     }
 }
 

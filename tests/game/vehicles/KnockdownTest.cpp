@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "game/people/OnFoot.h"
 #include "game/vehicles/Knockdown.h"
 #include "game/vehicles/Traffic.h"
 #include "game/world/BootFixture.h"
@@ -84,11 +85,6 @@ TEST_F(KnockdownWorld, AHardCrashThrowsTheRiderWhoGetsUp) {
     world->begin_drive();
     world->active_vehicle = world->bike;
     Vehicle* bike = world->bike;
-    // Without the on-foot work the rider stays on.
-    bike->crashed.emit(11.0f, "rock", bike);
-    EXPECT_EQ(kd->falls, 0);
-    EXPECT_FALSE(kd->down);
-
     std::vector<std::pair<int, bool>> poses;
     kd->exit_vehicle = [this]() { world->state = World::State::ONFOOT; };
     kd->body_pose = [&](int pose, bool locked) { poses.push_back({pose, locked}); };
@@ -121,4 +117,21 @@ TEST_F(KnockdownWorld, AHardCrashThrowsTheRiderWhoGetsUp) {
     bike->crashed.emit(10.0f, "tree", bike);
     EXPECT_EQ(kd->falls, 2);
     EXPECT_LT(bike->fall_to, -1.0f);
+}
+
+TEST_F(KnockdownWorld, AFallPutsTheWalkerDownAndUpAgain) {
+    ASSERT_NE(world->onfoot, nullptr);
+    world->begin_drive();
+    world->switch_vehicle();
+    ASSERT_EQ(world->active_vehicle, world->bike);
+    world->bike->crashed.emit(11.0f, "rock", world->bike);
+    ASSERT_EQ(kd->falls, 1);
+    EXPECT_EQ(world->state, World::State::ONFOOT);
+    EXPECT_EQ(world->onfoot->pose_id, 2);
+    EXPECT_TRUE(world->onfoot->input_locked);
+    for (int i = 0; i < 180; ++i)
+        kd->physics_process(1.0 / 60.0);
+    EXPECT_FALSE(kd->down);
+    EXPECT_EQ(world->onfoot->pose_id, 0);
+    EXPECT_FALSE(world->onfoot->input_locked);
 }

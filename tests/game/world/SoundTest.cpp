@@ -14,6 +14,7 @@
 #include "engine/audio/AudioServer.h"
 #include "engine/audio/AudioStreamSample.h"
 #include "engine/core/InputEvent.h"
+#include "game/people/OnFoot.h"
 #include "game/vehicles/ChaseCam.h"
 #include "game/vehicles/VehicleCatalog.h"
 #include "game/world/InputMap.h"
