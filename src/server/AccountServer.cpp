@@ -57,16 +57,17 @@ std::map<std::string, std::string> query_of(const std::string& target, std::stri
 }
 
 AccountServer::Reply answer(int status, const json& j) { return {status, Json::dump(j)}; }
-AccountServer::Reply refusal(int status, const std::string& words) {
-    return answer(status, json{{"error", words}});
-}
+AccountServer::Reply refusal(int status, const std::string& words) { return answer(status, json{{"error", words}}); }
 
 std::string lower_trim(std::string s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.pop_back();
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
+        s.pop_back();
     size_t a = 0;
-    while (a < s.size() && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
+    while (a < s.size() && std::isspace(static_cast<unsigned char>(s[a])))
+        ++a;
     s = s.substr(a);
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
 
@@ -112,8 +113,8 @@ private:
         }
         const auto& req = _parser->get();
         const std::string auth(req[http::field::authorization]);
-        AccountServer::Reply r = _server.handle(std::string(req.method_string()), std::string(req.target()), auth,
-                                                req.body(), _peer);
+        AccountServer::Reply r =
+            _server.handle(std::string(req.method_string()), std::string(req.target()), auth, req.body(), _peer);
         _send(r, req.keep_alive());
     }
 
@@ -186,13 +187,15 @@ void AccountServer::_accept() {
 bool AccountServer::_allow_auth(const std::string& peer) {
     const auto now = std::chrono::steady_clock::now();
     auto& times = _auth_times[peer];
-    while (!times.empty() && now - times.front() > std::chrono::minutes(1)) times.pop_front();
+    while (!times.empty() && now - times.front() > std::chrono::minutes(1))
+        times.pop_front();
     if (static_cast<int>(times.size()) >= _options.auth_per_minute) return false;
     times.push_back(now);
     // Forget quiet addresses so the table cannot grow without end.
     if (_auth_times.size() > 10000) {
         for (auto it = _auth_times.begin(); it != _auth_times.end();) {
-            while (!it->second.empty() && now - it->second.front() > std::chrono::minutes(1)) it->second.pop_front();
+            while (!it->second.empty() && now - it->second.front() > std::chrono::minutes(1))
+                it->second.pop_front();
             it = it->second.empty() ? _auth_times.erase(it) : std::next(it);
         }
     }

@@ -125,7 +125,10 @@ AccountStore::Result AccountStore::register_user(const std::string& email, const
         return refuse(500, "The account service is busy. Try again.");
     Stmt s(_db, "INSERT INTO users (email, name, pwhash, created) VALUES (?1, ?2, ?3, ?4);");
     std::string nm = name.substr(0, USER_NAME_MAX);
-    if (s.bind(1, email).bind(2, nm).bind(3, std::string(hash)).bind(4, static_cast<int64_t>(std::time(nullptr)))
+    if (s.bind(1, email)
+            .bind(2, nm)
+            .bind(3, std::string(hash))
+            .bind(4, static_cast<int64_t>(std::time(nullptr)))
             .step() != SQLITE_DONE)
         return refuse(409, "That email already has an account. Sign in.");
     return _issue(sqlite3_last_insert_rowid(_db), email);
@@ -171,7 +174,10 @@ AccountStore::Result AccountStore::save_put(const std::string& token, const std:
     Stmt s(_db, "INSERT INTO saves (user_id, game, data, version, updated) VALUES (?1, ?2, ?3, 1, ?4) "
                 "ON CONFLICT (user_id, game) DO UPDATE SET data = excluded.data, version = saves.version + 1, "
                 "updated = excluded.updated RETURNING version;");
-    if (s.bind(1, r.user_id).bind(2, game).bind(3, save_json).bind(4, static_cast<int64_t>(std::time(nullptr)))
+    if (s.bind(1, r.user_id)
+            .bind(2, game)
+            .bind(3, save_json)
+            .bind(4, static_cast<int64_t>(std::time(nullptr)))
             .step() != SQLITE_ROW)
         return refuse(500, "The account service could not save. Try again.");
     r.version = s.integer(0);

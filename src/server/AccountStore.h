@@ -12,12 +12,12 @@ namespace hv {
 class AccountStore {
 public:
     struct Result {
-        int status = 200;    // the HTTP status the answer goes out with
-        std::string error;   // the player-facing words when refused
-        std::string token;   // a fresh token (login, register)
+        int status = 200;  // the HTTP status the answer goes out with
+        std::string error; // the player-facing words when refused
+        std::string token; // a fresh token (login, register)
         std::string email;
         std::string username;
-        std::string save;    // JSON text of the saved record, "" when none
+        std::string save; // JSON text of the saved record, "" when none
         int64_t version = 0;
         int64_t user_id = 0;
     };

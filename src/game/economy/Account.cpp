@@ -34,10 +34,13 @@ std::string uri_encode(const std::string& s) {
 
 std::string trim_lower(const std::string& in) {
     size_t a = 0, b = in.size();
-    while (a < b && std::isspace(static_cast<unsigned char>(in[a]))) ++a;
-    while (b > a && std::isspace(static_cast<unsigned char>(in[b - 1]))) --b;
+    while (a < b && std::isspace(static_cast<unsigned char>(in[a])))
+        ++a;
+    while (b > a && std::isspace(static_cast<unsigned char>(in[b - 1])))
+        --b;
     std::string s = in.substr(a, b - a);
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
 
@@ -50,7 +53,8 @@ std::string text_of(const json& j, const char* key) {
 // Cuts at a character boundary so a cut never leaves half a UTF-8 sequence.
 std::string cut_utf8(const std::string& s, size_t n) {
     if (s.size() <= n) return s;
-    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80)
+        --n;
     return s.substr(0, n);
 }
 
@@ -100,7 +104,8 @@ bool Account::base_ok(const std::string& url) {
 
 bool Account::set_api_base(const std::string& url) {
     std::string u = url;
-    while (!u.empty() && u.back() == '/') u.pop_back();
+    while (!u.empty() && u.back() == '/')
+        u.pop_back();
     if (!base_ok(u)) {
         Log::warning("Account: the account address must be https (plain http only to this machine); kept " + _base);
         return false;
@@ -153,8 +158,8 @@ void Account::setup(Journey* log) {
     });
 }
 
-void Account::_send(const std::string& method, const std::string& action, const json& fields,
-                    const std::string& tok, Done done) {
+void Account::_send(const std::string& method, const std::string& action, const json& fields, const std::string& tok,
+                    Done done) {
     if (transport) {
         auto r = transport(method, action, fields, tok);
         done(r.first, r.second.is_object() ? r.second : json::object());
@@ -274,7 +279,8 @@ void Account::pull(bool announce) {
         if (cloud) {
             // The travel log's own merge: places and climbs are joined, never added twice.
             const Journey::Record merged = Journey::merge(Journey::to_json(journey->data), *cloud);
-            const bool differ = Json::dump(Journey::to_json(merged)) != Json::dump(Journey::to_json(Journey::clean(*cloud)));
+            const bool differ =
+                Json::dump(Journey::to_json(merged)) != Json::dump(Journey::to_json(Journey::clean(*cloud)));
             journey->adopt(merged);
             journey->dirty = differ;
         } else {
@@ -292,7 +298,9 @@ void Account::push() {
     if (!signed_in() || !journey) return;
     // One push at a time: a slower, older copy must never land after a newer one.
     if (_pushing) {
+        // Sent as soon as the one in flight is answered, with the log as it is then.
         _push_again = true;
+        journey->dirty = true;
         return;
     }
     if (busy && !transport) return;
@@ -369,8 +377,8 @@ void Account::take_return(const std::map<std::string, std::string>& fields) {
     const std::string n = get("ak_nonce");
     // Only the sign-in this device started: a link carrying someone else's token
     // must not sign the player in to that account.
-    const bool ours = !_nonce.empty() && n.size() == _nonce.size() &&
-                      CRYPTO_memcmp(n.data(), _nonce.data(), n.size()) == 0;
+    const bool ours =
+        !_nonce.empty() && n.size() == _nonce.size() && CRYPTO_memcmp(n.data(), _nonce.data(), n.size()) == 0;
     if (!t.empty() && token_ok(t) && ours) {
         _nonce.clear();
         token = t;

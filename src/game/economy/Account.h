@@ -32,8 +32,8 @@ public:
     static constexpr size_t ERROR_MAX = 200;
 
     // (method, action, body or query fields, token) -> (status, reply).
-    using Transport = std::function<std::pair<int, json>(const std::string&, const std::string&, const json&,
-                                                         const std::string&)>;
+    using Transport =
+        std::function<std::pair<int, json>(const std::string&, const std::string&, const json&, const std::string&)>;
 
     Account();
     ~Account() override;

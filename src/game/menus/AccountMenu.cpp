@@ -205,9 +205,9 @@ void AccountMenu::refresh() {
     const Journey::Record& d = journey->data;
     const std::string climb = d.best_climb_s > 0.0 ? Journey::clock(d.best_climb_s) : Lang::t("not yet");
     const std::string climbs = d.climbs > 1 ? Lang::tf("  (%d climbs)", {static_cast<int>(d.climbs)}) : std::string();
-    _totals->text = Lang::tf("Driving %s   •   %.1f km   •   %d drives   •   Kathgodam to the lake: %s%s",
-                             {Journey::clock(d.total_seconds), d.total_m / 1000.0, static_cast<int>(d.trips), climb,
-                              climbs});
+    _totals->text =
+        Lang::tf("Driving %s   •   %.1f km   •   %d drives   •   Kathgodam to the lake: %s%s",
+                 {Journey::clock(d.total_seconds), d.total_m / 1000.0, static_cast<int>(d.trips), climb, climbs});
     while (!_places->children().empty())
         _places->remove_child(_places->children().back().get());
     int reached = 0;
