@@ -57,3 +57,6 @@ hv_add_xvfb_suite(roadside.xvfb_pictures hv_tests_game "RoadsideScreens.*")
 # The photo gallery with three photos and photo mode's keys; pictures in
 # build/screenshots/gallery_*.png and photo_mode_*.png.
 hv_add_xvfb_suite(gallery.xvfb_pictures hv_tests_game "GalleryScreenshot.*")
+# The account screen signed out and signed in; pictures in
+# build/screenshots/account_signed_out.png and account_signed_in.png.
+hv_add_xvfb_suite(account.xvfb_pictures hv_tests_game "AccountScreen.Pictures*")
