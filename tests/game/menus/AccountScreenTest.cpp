@@ -118,7 +118,9 @@ TEST_F(AccountScreen, TheTravelLogColumn) {
     menu()->refresh();
     EXPECT_NE(menu()->totals_line().find("(2 climbs)"), std::string::npos);
     EXPECT_NE(menu()->totals_line().find("142.3 km"), std::string::npos);
-    if (stops >= 3) EXPECT_EQ(menu()->footer_line(), "3 of " + std::to_string(stops) + " places reached");
+    if (stops >= 3) {
+        EXPECT_EQ(menu()->footer_line(), "3 of " + std::to_string(stops) + " places reached");
+    }
 }
 
 TEST_F(AccountScreen, PicturesSignedOutAndSignedIn) {
