@@ -7,6 +7,7 @@
 
 #include "MenusFixture.h"
 #include "engine/core/Files.h"
+#include "engine/core/UserDir.h"
 #include "engine/render/Image.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/GlUiDrawer.h"
@@ -101,6 +102,8 @@ TEST_F(AccountScreen, SigningInFromTheScreen) {
     EXPECT_FALSE(menu()->signed_out_group()->visible());
     EXPECT_NE(menu()->sign_in_line().find("@ravi  •  ravi@example.com"), std::string::npos);
     EXPECT_NE(menu()->sign_in_line().find("just now"), std::string::npos);
+    // A world that is not the running game keeps no account file.
+    EXPECT_FALSE(UserDir::exists(Account::PATH));
     // Never the token on the screen.
     EXPECT_EQ(menu()->sign_in_line().find(std::string(64, 'a')), std::string::npos);
     menu()->press_sign_out();
