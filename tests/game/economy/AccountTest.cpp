@@ -419,3 +419,27 @@ TEST(AccountAddress, HttpsExceptForThisMachine) {
     EXPECT_FALSE(acc.set_api_base("http://example.org"));
     EXPECT_EQ(acc.api_base(), Account::DEFAULT_BASE);
 }
+
+TEST(AccountReplies, TheAutomaticPushWaitsNinetySecondsOfADirtyLog) {
+    hvtest::UserDirOverride dir;
+    Journey log;
+    log.persist = false;
+    Account acc;
+    acc.persist = false;
+    std::vector<std::string> sent;
+    acc.transport = [&](const std::string&, const std::string& action, const json&, const std::string&) {
+        sent.push_back(action);
+        return std::make_pair(200, json::object());
+    };
+    acc.journey = &log;
+    acc.token = std::string(64, 'b');
+    log.dirty = true;
+    acc.process(60.0);
+    EXPECT_TRUE(sent.empty());
+    acc.process(31.0);
+    ASSERT_EQ(sent, std::vector<std::string>{"save_put"});
+    EXPECT_FALSE(log.dirty);
+    // A clean log is not sent again, however long the drive.
+    acc.process(200.0);
+    EXPECT_EQ(sent.size(), 1u);
+}
