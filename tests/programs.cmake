@@ -61,3 +61,6 @@ hv_add_xvfb_suite(gallery.xvfb_pictures hv_tests_game "GalleryScreenshot.*")
 # The player on foot: by the car, running, swimming, on a bench and two poses;
 # pictures in build/onfoot_views.
 hv_add_xvfb_suite(onfoot.xvfb_pictures hv_tests_game "OnFootScreens.*")
+# The account screen signed out and signed in; pictures in
+# build/screenshots/account_signed_out.png and account_signed_in.png.
+hv_add_xvfb_suite(account.xvfb_pictures hv_tests_game "AccountScreen.Pictures*")

@@ -15,6 +15,7 @@ PKGS=(
   espeak-ng vorbis-tools
   libvorbis-dev
   clang libclang-rt-14-dev
+  libsqlite3-dev libsodium-dev
 )
 
 missing=()

@@ -340,6 +340,9 @@ public:
     void switch_vehicle();
     void open_account();
     void _build_account();
+    // The online account and its screen, right after the travel log (World_account.cpp).
+    void _build_account_online();
+    void _account_push_if_dirty();
     void _update_journey(double dt);
     // Shows a translated message on the toast line.
     void toast(const std::string& msg);

@@ -61,6 +61,7 @@ void World::_to_title() {
     // So a new trip begins even when the title is left again before another frame runs.
     _journey_was_driving = false;
     if (journey) journey->save_local();
+    _account_push_if_dirty();
     // Only the running game keeps the ride on disk; a world inside a test or bench keeps none.
     if (is_running_scene()) save_progress();
     _drive_hour = time_of_day;
@@ -123,8 +124,6 @@ void World::switch_vehicle() {
     toast(Lang::t("Switched to the ") + Lang::t(VehicleCatalog::spec(to->model_id).short_name));
 }
 
-void World::open_account() {}
-
 void World::_build_account() {
     auto log = std::make_unique<Journey>();
     // Only the running game keeps a travel log on disk.
@@ -150,6 +149,7 @@ void World::_build_account() {
     for (const auto& s : _journey_stops())
         stops.push_back({s.first, s.second});
     journey->setup(stops, road_total);
+    _build_account_online();
 }
 
 void World::_update_journey(double dt) {

@@ -178,6 +178,8 @@ void World::apply_wardrobe() {}
 void World::on_shop_bought(const std::string& /*id*/) {
     // The pose buttons and the account push join here with the economy and the account.
     _refresh_owned_cards();
+    // A purchase goes to the account at once, so another device sees it.
+    _account_push_if_dirty();
 }
 
 } // namespace hv

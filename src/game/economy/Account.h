@@ -1,0 +1,107 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "engine/core/Json.h"
+#include "engine/core/Node.h"
+#include "engine/core/Signal.h"
+#include "game/menus/ScreenLike.h"
+
+namespace hv {
+
+class HttpRequest;
+class Journey;
+
+// The optional online account: signs in by e-mail and password, and keeps the
+// travel log (the wallet inside it) in step with the account's cloud copy by
+// pulling, merging and pushing. Signed out, the game is whole; signing out keeps
+// the log on the device. The token is a secret: it goes only into account.cfg
+// (owner-only) and the Authorization header, never into a message or the log.
+class Account : public Node, public AccountLike {
+public:
+    static constexpr const char* GAME = "hillvane";
+    static constexpr const char* PATH = "account.cfg";
+    static constexpr double PUSH_EVERY = 90.0;
+    static constexpr double TIMEOUT_S = 15.0;
+    static constexpr const char* DEFAULT_BASE = "https://hillvane.games";
+    static constexpr size_t EMAIL_MAX = 190;
+    static constexpr size_t ERROR_MAX = 200;
+
+    // (method, action, body or query fields, token) -> (status, reply).
+    using Transport =
+        std::function<std::pair<int, json>(const std::string&, const std::string&, const json&, const std::string&)>;
+
+    Account();
+    ~Account() override;
+
+    std::string token;
+    std::string email;
+    std::string username;
+    bool google_available = false;
+    int64_t last_sync = 0;
+    bool busy = false;
+    Journey* journey = nullptr;
+    bool persist = true;
+    Transport transport;
+    // Unix seconds; the system clock when unset.
+    std::function<int64_t()> now_fn;
+
+    void setup(Journey* log);
+    bool signed_in() const override { return !token.empty(); }
+    std::string user_name() const override { return username; }
+    std::string api_base() const { return _base; }
+    // The account address from the settings: https, or plain http only to this
+    // machine. False (and the address unchanged) for anything else.
+    bool set_api_base(const std::string& url);
+    static bool base_ok(const std::string& url);
+
+    void sign_in_email(const std::string& email, const std::string& password);
+    void register_account(const std::string& email, const std::string& password, const std::string& player_name);
+    void sign_in_google();
+    // A browser sign-in return; the token is taken only with the nonce this device
+    // stored when it started that sign-in.
+    void take_return(const std::map<std::string, std::string>& fields);
+    void sign_out();
+    void pull(bool announce = false);
+    void push();
+    void process(double dt) override;
+
+    bool push_in_flight() const { return _pushing; }
+    // The nonce a browser sign-in started here must come back with ("" when none).
+    const std::string& pending_nonce() const { return _nonce; }
+    // Starts a browser sign-in's nonce (kept in account.cfg until the return).
+    std::string begin_browser_sign_in();
+
+    // A value safe to keep in account.cfg or an HTTP header: no CR, LF, NUL or quotes.
+    static bool plain_value(const std::string& s);
+    static bool token_ok(const std::string& t);
+
+    Signal<> changed;
+    Signal<std::string, bool> message;
+    Signal<bool> synced;
+
+private:
+    using Done = std::function<void(int, const json&)>;
+    void _send(const std::string& method, const std::string& action, const json& fields, const std::string& tok,
+               Done done);
+    void _credentials(const std::string& action, const std::string& email, const std::string& password,
+                      const std::string& name);
+    void _after_sign_in(bool announce);
+    void _expire();
+    void _save_file();
+    void _load_file();
+    int64_t _now() const;
+
+    std::unique_ptr<HttpRequest> _http;
+    std::string _base = DEFAULT_BASE;
+    std::string _nonce;
+    double _push_timer = 0.0;
+    bool _pushing = false;
+    bool _push_again = false;
+};
+
+} // namespace hv

@@ -1,0 +1,77 @@
+// hillvane-server: the account service the game signs in to and keeps its travel
+// log with. `hillvane-server --db FILE --port N [--bind ADDR]`.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "server/AccountServer.h"
+#include "server/AccountStore.h"
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr, "usage: hillvane-server --db FILE --port N [--bind ADDR] [--auth-per-minute N]\n"
+                         "                       [--weak-hash-for-tests]\n");
+    return 2;
+}
+
+bool to_int(const char* s, long lo, long hi, long& out) {
+    char* end = nullptr;
+    out = std::strtol(s, &end, 10);
+    return end && *end == 0 && end != s && out >= lo && out <= hi;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string db;
+    hv::AccountServer::Options opt;
+    bool weak = false;
+    bool have_port = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool more = i + 1 < argc;
+        long n = 0;
+        if (a == "--db" && more) {
+            db = argv[++i];
+        } else if (a == "--port" && more && to_int(argv[i + 1], 0, 65535, n)) {
+            opt.port = static_cast<uint16_t>(n);
+            have_port = true;
+            ++i;
+        } else if (a == "--bind" && more) {
+            opt.bind = argv[++i];
+        } else if (a == "--auth-per-minute" && more && to_int(argv[i + 1], 1, 1000000, n)) {
+            opt.auth_per_minute = static_cast<int>(n);
+            ++i;
+        } else if (a == "--weak-hash-for-tests") {
+            weak = true;
+        } else {
+            return usage();
+        }
+    }
+    if (db.empty() || !have_port) return usage();
+
+    hv::AccountStore store;
+    std::string error;
+    if (!store.open(db, weak, error)) {
+        hv::Log::error("hillvane-server: " + error);
+        return 1;
+    }
+    if (weak) hv::Log::warning("hillvane-server: weak password hashing for tests; never use this for real accounts");
+    boost::asio::io_context ioc(1);
+    hv::AccountServer server(ioc, store, opt);
+    if (!server.start(error)) {
+        hv::Log::error("hillvane-server: cannot listen on " + opt.bind + ":" + std::to_string(opt.port) + ": " + error);
+        return 1;
+    }
+    boost::asio::signal_set stop(ioc, SIGINT, SIGTERM);
+    stop.async_wait([&ioc](const boost::system::error_code&, int) { ioc.stop(); });
+    // Tests and scripts read the port from this line (with --port 0 the system picks it).
+    std::printf("hillvane-server: listening on %s:%u\n", opt.bind.c_str(), static_cast<unsigned>(server.port()));
+    std::fflush(stdout);
+    ioc.run();
+    hv::Log::info("hillvane-server: stopped");
+    return 0;
+}

@@ -1,0 +1,445 @@
+// The online account against the real service (build/hillvane-server) on a
+// loopback port: signing in, the cloud copy on two devices, merges that never
+// double the log, signing out, and the refusals the game and the service make.
+#include <sys/stat.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <boost/asio.hpp>
+#pragma GCC diagnostic pop
+
+#include <gtest/gtest.h>
+
+#include "TestUtil.h"
+#include "engine/core/Files.h"
+#include "engine/core/UserDir.h"
+#include "engine/net/HttpRequest.h"
+#include "game/economy/Account.h"
+#include "game/economy/Journey.h"
+#include "game/economy/Wallet.h"
+#include "support/AccountService.h"
+
+using namespace hv;
+
+namespace {
+
+const std::string SERVER = std::string(HV_BUILD_DIR) + "/hillvane-server";
+const std::string PASSWORD = "lake-view-2026";
+
+// One device: its own per-user folder, travel log and account.
+struct Device {
+    hvtest::TempDir dir;
+    std::unique_ptr<Journey> log = std::make_unique<Journey>();
+    std::unique_ptr<Account> acc = std::make_unique<Account>();
+    std::vector<std::pair<std::string, bool>> messages;
+    int64_t now = 1800000000;
+
+    explicit Device(const std::string& base) {
+        use();
+        log->persist = false;
+        log->setup({{"Kathgodam", 68.0f}, {"Jeolikote", 5000.0f}, {"Nainital", 10300.0f}}, 10400.0f);
+        acc->set_api_base(base);
+        acc->now_fn = [this]() { return now; };
+        acc->message.connect([this](std::string t, bool e) { messages.push_back({t, e}); });
+    }
+    void use() const { ::setenv("HILLVANE_USER_DIR", dir.path().c_str(), 1); }
+    // Runs the account's frames until `done` holds (or 10 s pass).
+    bool pump(const std::function<bool()>& done) {
+        use();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < until) {
+            acc->process(0.0);
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
+    // Settles: every request answered.
+    bool settle() {
+        return pump([this]() { return !acc->busy && !acc->push_in_flight(); });
+    }
+    std::string last_message() const { return messages.empty() ? std::string() : messages.back().first; }
+};
+
+// One raw request to the service, answered before it returns.
+HttpRequest::Response call(const std::string& base, const std::string& method, const std::string& action,
+                           const std::string& token, const std::string& body = "") {
+    HttpRequest http;
+    HttpRequest::Options o;
+    o.method = method;
+    o.timeout_sec = 10.0;
+    if (!token.empty()) o.headers.push_back("Authorization: Bearer " + token);
+    o.body = body;
+    HttpRequest::Response got;
+    bool done = false;
+    http.request(base + "/api/index.php?action=" + action, o, [&](const HttpRequest::Response& r) {
+        got = r;
+        done = true;
+    });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done && std::chrono::steady_clock::now() < until) {
+        http.poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return got;
+}
+
+class AccountService : public ::testing::Test {
+protected:
+    void SetUp() override {
+        old_user = std::getenv("HILLVANE_USER_DIR") ? std::getenv("HILLVANE_USER_DIR") : "";
+        db = data.file("accounts.db");
+        service =
+            std::make_unique<hvtest::AccountService>(SERVER, db, std::vector<std::string>{"--weak-hash-for-tests"});
+        ASSERT_TRUE(service->running()) << "build/hillvane-server did not start";
+    }
+    void TearDown() override {
+        if (old_user.empty())
+            ::unsetenv("HILLVANE_USER_DIR");
+        else
+            ::setenv("HILLVANE_USER_DIR", old_user.c_str(), 1);
+    }
+    std::string base() const { return service->base(); }
+    // A device that has driven: two climbs, coins and a place reached.
+    void drive_some(Device& d, int64_t trips, int64_t climbs, int64_t coins) {
+        Journey::Record r = d.log->data;
+        r.trips = trips;
+        r.climbs = climbs;
+        r.best_climb_s = 1500.0;
+        r.total_m = 20000.0 * static_cast<double>(trips);
+        r.total_seconds = 1800.0 * static_cast<double>(trips);
+        r.wallet.earned = coins;
+        Journey::Place p;
+        p.first_s = 600.0;
+        p.best_s = 590.0;
+        p.times = climbs;
+        r.places.push_back({"Jeolikote", p});
+        d.log->adopt(r);
+    }
+
+    hvtest::LogCapture quiet;
+    hvtest::TempDir data;
+    std::string db;
+    std::string old_user;
+    std::unique_ptr<hvtest::AccountService> service;
+};
+
+} // namespace
+
+TEST_F(AccountService, TwoDevicesShareTheLogAndMergingNeverDoublesIt) {
+    Device a(base());
+    a.acc->setup(a.log.get());
+    drive_some(a, 4, 2, 700);
+    a.acc->register_account("  Ravi@Example.COM ", PASSWORD, "Ravi");
+    ASSERT_TRUE(a.pump([&]() { return a.acc->signed_in() && !a.acc->username.empty() && a.acc->last_sync > 0; }));
+    ASSERT_TRUE(a.settle());
+    EXPECT_EQ(a.acc->email, "ravi@example.com");
+    EXPECT_EQ(a.acc->username, "Ravi");
+    EXPECT_TRUE(Account::token_ok(a.acc->token));
+
+    // account.cfg: owner-only, holds the token, never the password.
+    std::string cfg;
+    ASSERT_TRUE(UserDir::read(Account::PATH, cfg));
+    EXPECT_NE(cfg.find(a.acc->token), std::string::npos);
+    EXPECT_EQ(cfg.find(PASSWORD), std::string::npos);
+    struct stat st {};
+    ASSERT_EQ(::stat(UserDir::path(Account::PATH).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    // The first sign-in uploaded the device's log; the copy holds neither secret.
+    auto saved = call(base(), "GET", "save_get&game=hillvane", a.acc->token);
+    ASSERT_EQ(saved.status, 200);
+    EXPECT_NE(saved.body.find("\"trips\":4"), std::string::npos);
+    EXPECT_EQ(saved.body.find(PASSWORD), std::string::npos);
+    EXPECT_EQ(saved.body.find(a.acc->token), std::string::npos);
+
+    // A second device signs in and receives the log.
+    Device b(base());
+    b.acc->setup(b.log.get());
+    b.acc->sign_in_email("ravi@example.com", PASSWORD);
+    ASSERT_TRUE(b.pump([&]() { return b.acc->last_sync > 0; }));
+    ASSERT_TRUE(b.settle());
+    EXPECT_EQ(b.log->data.trips, 4);
+    EXPECT_EQ(b.log->data.climbs, 2);
+    EXPECT_EQ(Wallet::balance_of(b.log->data.wallet), Wallet::balance_of(a.log->data.wallet));
+    ASSERT_NE(b.log->data.place("Jeolikote"), nullptr);
+
+    // Pulling again and again adds nothing: no doubled drives or coins.
+    for (int i = 0; i < 3; ++i) {
+        b.acc->pull();
+        ASSERT_TRUE(b.settle());
+        a.acc->pull();
+        ASSERT_TRUE(a.settle());
+    }
+    EXPECT_EQ(b.log->data.trips, 4);
+    EXPECT_EQ(a.log->data.trips, 4);
+    EXPECT_EQ(b.log->data.wallet.earned, 700);
+    EXPECT_EQ(a.log->data.wallet.earned, 700);
+
+    // More driving on b and a push: a's next pull shows the larger totals.
+    drive_some(b, 6, 3, 900);
+    b.acc->push();
+    ASSERT_TRUE(b.settle());
+    a.acc->pull();
+    ASSERT_TRUE(a.settle());
+    EXPECT_EQ(a.log->data.trips, 6);
+    EXPECT_EQ(a.log->data.climbs, 3);
+    EXPECT_EQ(a.log->data.wallet.earned, 900);
+}
+
+TEST_F(AccountService, SigningOutEndsTheTokenAtTheService) {
+    Device a(base());
+    a.acc->setup(a.log.get());
+    a.acc->register_account("meera@example.com", PASSWORD, "Meera");
+    ASSERT_TRUE(a.pump([&]() { return a.acc->last_sync > 0; }));
+    ASSERT_TRUE(a.settle());
+    const std::string old = a.acc->token;
+    const int64_t trips = a.log->data.trips;
+    a.acc->sign_out();
+    EXPECT_FALSE(a.acc->signed_in());
+    EXPECT_EQ(a.last_message(), "Signed out. Your travel log stays on this device.");
+    ASSERT_TRUE(a.settle());
+    EXPECT_EQ(a.log->data.trips, trips);
+    std::string cfg;
+    ASSERT_TRUE(UserDir::read(Account::PATH, cfg));
+    EXPECT_EQ(cfg.find(old), std::string::npos);
+    EXPECT_EQ(call(base(), "GET", "me", old).status, 401);
+
+    // A device whose sign-in was ended elsewhere is signed out at its next pull.
+    Device b(base());
+    b.acc->setup(b.log.get());
+    b.acc->sign_in_email("meera@example.com", PASSWORD);
+    ASSERT_TRUE(b.pump([&]() { return b.acc->last_sync > 0; }));
+    ASSERT_TRUE(b.settle());
+    call(base(), "POST", "logout", b.acc->token, "{}");
+    b.acc->pull();
+    ASSERT_TRUE(b.pump([&]() { return !b.acc->signed_in(); }));
+    EXPECT_EQ(b.last_message(), "Your sign-in has expired. Please sign in again.");
+    EXPECT_EQ(b.acc->email, "meera@example.com");
+}
+
+TEST_F(AccountService, AWrongPasswordIsRefusedInTheServicesOwnWords) {
+    Device a(base());
+    a.acc->setup(a.log.get());
+    a.acc->register_account("sita@example.com", PASSWORD, "Sita");
+    ASSERT_TRUE(a.pump([&]() { return a.acc->last_sync > 0; }));
+    ASSERT_TRUE(a.settle());
+    Device b(base());
+    b.acc->setup(b.log.get());
+    b.acc->sign_in_email("sita@example.com", "not-the-password");
+    ASSERT_TRUE(b.pump([&]() { return !b.messages.empty(); }));
+    EXPECT_EQ(b.messages.back(), std::make_pair(std::string("Wrong email or password."), true));
+    EXPECT_FALSE(b.acc->signed_in());
+    EXPECT_FALSE(UserDir::exists(Account::PATH));
+}
+
+TEST_F(AccountService, TheServiceKeepsUsersAndLogsAcrossARestart) {
+    Device a(base());
+    a.acc->setup(a.log.get());
+    drive_some(a, 5, 1, 300);
+    a.acc->register_account("dev@example.com", PASSWORD, "Dev");
+    ASSERT_TRUE(a.pump([&]() { return a.acc->last_sync > 0; }));
+    ASSERT_TRUE(a.settle());
+    service.reset();
+    service = std::make_unique<hvtest::AccountService>(SERVER, db, std::vector<std::string>{"--weak-hash-for-tests"});
+    ASSERT_TRUE(service->running());
+    Device b(base());
+    b.acc->setup(b.log.get());
+    b.acc->sign_in_email("dev@example.com", PASSWORD);
+    ASSERT_TRUE(b.pump([&]() { return b.acc->last_sync > 0; }));
+    EXPECT_EQ(b.log->data.trips, 5);
+}
+
+TEST_F(AccountService, OnePushAtATimeAndTheLastOneLands) {
+    Device a(base());
+    a.acc->setup(a.log.get());
+    a.acc->register_account("push@example.com", PASSWORD, "Push");
+    ASSERT_TRUE(a.pump([&]() { return a.acc->last_sync > 0; }));
+    ASSERT_TRUE(a.settle());
+    drive_some(a, 2, 1, 10);
+    a.acc->push();
+    EXPECT_TRUE(a.acc->push_in_flight());
+    drive_some(a, 3, 1, 20);
+    a.acc->push(); // waits for the first instead of racing it
+    ASSERT_TRUE(a.settle());
+    auto saved = call(base(), "GET", "save_get&game=hillvane", a.acc->token);
+    EXPECT_NE(saved.body.find("\"trips\":3"), std::string::npos);
+}
+
+TEST_F(AccountService, TornAndHugeBodiesAreRefused) {
+    namespace asio = boost::asio;
+    auto raw = [&](const std::string& head, const std::string& body) {
+        asio::io_context ioc;
+        asio::ip::tcp::socket s(ioc);
+        boost::system::error_code ec;
+        s.connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(service->port)}, ec);
+        if (ec) return std::string("no connection");
+        asio::write(s, asio::buffer(head + body), ec);
+        s.shutdown(asio::ip::tcp::socket::shutdown_send, ec);
+        std::string got;
+        char buf[4096];
+        for (;;) {
+            size_t n = s.read_some(asio::buffer(buf), ec);
+            if (ec) break;
+            got.append(buf, n);
+        }
+        return got;
+    };
+    // A body cut short: nothing is answered or stored.
+    const std::string torn =
+        raw("POST /api/index.php?action=register HTTP/1.1\r\nHost: x\r\nContent-Length: 200\r\n\r\n",
+            "{\"email\":\"torn@example.com\",\"password\":\"12345678\"");
+    EXPECT_EQ(torn.find("200 OK"), std::string::npos);
+    // A 10 MB body is refused before it is read whole.
+    const std::string big =
+        raw("POST /api/index.php?action=save_put HTTP/1.1\r\nHost: x\r\nContent-Length: 10485760\r\n\r\n",
+            std::string(10u << 20, 'a'));
+    EXPECT_NE(big.find("413"), std::string::npos);
+    // The torn sign-up made no account.
+    auto r = call(base(), "POST", "login", "", "{\"email\":\"torn@example.com\",\"password\":\"12345678\"}");
+    EXPECT_EQ(r.status, 401);
+}
+
+TEST_F(AccountService, SignInAttemptsAreRateLimitedPerAddress) {
+    int refused = 0;
+    for (int i = 0; i < 25; ++i) {
+        auto r = call(base(), "POST", "login", "", "{\"email\":\"x@example.com\",\"password\":\"12345678\"}");
+        if (r.status == 429) ++refused;
+    }
+    EXPECT_GT(refused, 0);
+}
+
+// Replies the game must refuse, through the account's own exchange function.
+TEST(AccountReplies, ATokenThatIsNot64HexDigitsIsRefused) {
+    hvtest::UserDirOverride dir;
+    hvtest::LogCapture quiet;
+    const std::vector<std::string> bad = {std::string(63, 'a'), std::string(65, 'a'), std::string(63, 'a') + "g",
+                                          std::string(62, 'a') + "\r\n", ""};
+    for (const std::string& t : bad) {
+        Account acc;
+        std::vector<std::pair<std::string, bool>> said;
+        acc.message.connect([&](std::string m, bool e) { said.push_back({m, e}); });
+        acc.transport = [&](const std::string&, const std::string&, const json&, const std::string&) {
+            return std::make_pair(200, json{{"token", t}, {"email", "a@b.cd"}});
+        };
+        acc.sign_in_email("a@b.cd", "12345678");
+        EXPECT_FALSE(acc.signed_in()) << t.size();
+        ASSERT_FALSE(said.empty());
+        EXPECT_EQ(said.back(), std::make_pair(std::string("Could not sign in. Check your connection."), true));
+        EXPECT_FALSE(UserDir::exists(Account::PATH));
+    }
+}
+
+TEST(AccountReplies, RefusedBeforeAnythingIsSent) {
+    hvtest::UserDirOverride dir;
+    int sent = 0;
+    Account acc;
+    std::string said;
+    acc.message.connect([&](std::string m, bool) { said = m; });
+    acc.transport = [&](const std::string&, const std::string&, const json&, const std::string&) {
+        ++sent;
+        return std::make_pair(500, json::object());
+    };
+    acc.sign_in_email("nobody", "12345678");
+    EXPECT_EQ(said, "Enter your email address.");
+    acc.register_account("a@b.cd", "1234567", "x");
+    EXPECT_EQ(said, "The password must be 8 characters or more.");
+    EXPECT_EQ(sent, 0);
+}
+
+TEST(AccountReplies, AnEmailWithALineBreakIsNeverKept) {
+    hvtest::UserDirOverride dir;
+    Account acc;
+    acc.transport = [&](const std::string&, const std::string& action, const json&, const std::string&) {
+        if (action == "login")
+            return std::make_pair(200, json{{"token", std::string(64, 'c')}, {"email", "a@b.cd\r\n[account]"}});
+        return std::make_pair(500, json::object());
+    };
+    acc.sign_in_email("a@b.cd", "12345678");
+    ASSERT_TRUE(acc.signed_in());
+    EXPECT_EQ(acc.email, "a@b.cd");
+    std::string cfg;
+    ASSERT_TRUE(UserDir::read(Account::PATH, cfg));
+    EXPECT_EQ(cfg.find("[account]\n[account]"), std::string::npos);
+    EXPECT_EQ(cfg.find('\r'), std::string::npos);
+}
+
+TEST(AccountReturn, TakenOnlyWithTheNonceThisDeviceStarted) {
+    hvtest::UserDirOverride dir;
+    hvtest::LogCapture quiet;
+    const std::string tok(64, 'e');
+    Account acc;
+    // No sign-in started here: a link with a valid token is ignored.
+    acc.take_return({{"ak_token", tok}, {"ak_email", "x@y.zz"}});
+    EXPECT_FALSE(acc.signed_in());
+    const std::string nonce = acc.begin_browser_sign_in();
+    ASSERT_EQ(nonce.size(), 64u);
+    acc.take_return({{"ak_token", tok}, {"ak_nonce", std::string(64, '0')}});
+    EXPECT_FALSE(acc.signed_in());
+    acc.take_return({{"ak_token", "ab"}, {"ak_nonce", nonce}});
+    EXPECT_FALSE(acc.signed_in());
+    std::string said;
+    acc.message.connect([&](std::string m, bool) { said = m; });
+    acc.take_return({{"ak_error", "Google said no."}});
+    EXPECT_EQ(said, "Google said no.");
+    acc.take_return({{"ak_token", tok}, {"ak_email", "x@y.zz"}, {"ak_nonce", nonce}});
+    EXPECT_TRUE(acc.signed_in());
+    EXPECT_EQ(acc.email, "x@y.zz");
+    EXPECT_EQ(said, "Signed in as x@y.zz");
+    EXPECT_TRUE(acc.pending_nonce().empty());
+}
+
+TEST(AccountAddress, HttpsExceptForThisMachine) {
+    struct Case {
+        const char* url;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"https://hillvane.games", true},
+        {"https://accounts.example.org:8443/x", true},
+        {"http://localhost:8080", true},
+        {"http://127.0.0.1:9", true},
+        {"http://[::1]:9", true},
+        {"http://example.org", false},
+        {"http://localhost.evil.org", false},
+        {"http://localhost@evil.org", false},
+        {"ftp://example.org", false},
+        {"https://", false},
+        {"https://a.org\r\nX: y", false},
+        {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Account::base_ok(c.url), c.ok) << c.url;
+    hvtest::LogCapture quiet;
+    Account acc;
+    EXPECT_FALSE(acc.set_api_base("http://example.org"));
+    EXPECT_EQ(acc.api_base(), Account::DEFAULT_BASE);
+}
+
+TEST(AccountReplies, TheAutomaticPushWaitsNinetySecondsOfADirtyLog) {
+    hvtest::UserDirOverride dir;
+    Journey log;
+    log.persist = false;
+    Account acc;
+    acc.persist = false;
+    std::vector<std::string> sent;
+    acc.transport = [&](const std::string&, const std::string& action, const json&, const std::string&) {
+        sent.push_back(action);
+        return std::make_pair(200, json::object());
+    };
+    acc.journey = &log;
+    acc.token = std::string(64, 'b');
+    log.dirty = true;
+    acc.process(60.0);
+    EXPECT_TRUE(sent.empty());
+    acc.process(31.0);
+    ASSERT_EQ(sent, std::vector<std::string>{"save_put"});
+    EXPECT_FALSE(log.dirty);
+    // A clean log is not sent again, however long the drive.
+    acc.process(200.0);
+    EXPECT_EQ(sent.size(), 1u);
+}
