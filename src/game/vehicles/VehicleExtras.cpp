@@ -45,6 +45,17 @@ VehicleExtras::Holder* VehicleExtras::apply(Node3D* model, const std::string& /*
     return model->add<Holder>();
 }
 
+json VehicleExtras::record(const ShopCatalog::Item& item) {
+    json j = json::object();
+    if (item.empty()) return j;
+    j["id"] = item.id;
+    j["cat"] = item.cat;
+    j["col"] = json::array({item.col.r, item.col.g, item.col.b});
+    j["kind"] = item.kind;
+    j["cycle"] = item.cycle;
+    return j;
+}
+
 glm::vec3 VehicleExtras::glow_colour(const glm::vec3& base, float darkness) {
     return base * (0.3f + 0.7f * std::clamp(darkness, 0.0f, 1.0f));
 }

@@ -7,6 +7,7 @@
 
 #include "engine/core/Json.h"
 #include "engine/core/Node3D.h"
+#include "game/economy/ShopCatalog.h"
 
 namespace hv {
 
@@ -30,6 +31,8 @@ public:
     // Removes the model's earlier add-ons and fits those of `look` ({"carrier",
     // "flag", "glow"}: shop item records or empty). Null, doing nothing, without a model.
     static Holder* apply(Node3D* model, const std::string& model_id, const json& look);
+    // The look record of one shop item ({} for none): what `apply` reads of it.
+    static json record(const ShopCatalog::Item& item);
     // Every frame: the speed for the flags' cloth, the darkness (0 day .. 1 night) for the glow.
     static void update(Node3D* model, float speed, float darkness);
     // The glow colour at a darkness: 30 % of the colour by day up to all of it at night.

@@ -334,6 +334,10 @@ public:
     void switch_vehicle();
     void open_account();
     void _build_account();
+    // The economy (wallet, rewards, HUD coin controls, shop), after the travel log.
+    void _build_economy();
+    // The plate style equipped in the shop, an empty record for the white plate.
+    ShopCatalog::Item _plate_style() const;
     void _update_journey(double dt);
     // Shows a translated message on the toast line.
     void toast(const std::string& msg);

@@ -301,11 +301,15 @@ TEST_F(SetupTest, NothingHappensOutsideTheTitle) {
 
 TEST_F(SetupTest, OnlyOwnedCharactersHaveCardsAndAFallbackToTheFirst) {
     boot();
-    // Without an economy every character is owned.
+    // The booted world's fresh wallet owns the five free characters, and only they have cards.
+    ASSERT_NE(world->economy, nullptr);
     for (int i = 0; i < World::CHARACTER_COUNT; ++i) {
-        EXPECT_TRUE(world->owns_character(i));
-        EXPECT_TRUE(world->_char_cards[static_cast<size_t>(i)]->visible());
+        EXPECT_EQ(world->owns_character(i), i < 5) << i;
+        EXPECT_EQ(world->_char_cards[static_cast<size_t>(i)]->visible(), i < 5) << i;
     }
+    // Without a wallet every character is owned.
+    for (int i = 0; i < World::CHARACTER_COUNT; ++i)
+        EXPECT_TRUE(World::_owns_character_in(nullptr, i));
     // A fresh wallet owns the five free characters.
     StepClock clock;
     Journey journey;
