@@ -262,8 +262,7 @@ void ShopMenu::process(double dt) {
     if (!std::isfinite(dt) || dt < 0.0) dt = 0.0;
     _t += dt;
     if (_spin && _turntable)
-        _turntable->set_basis(Node3D::basis_from_euler(glm::vec3(0.0f, 0.6f * float(dt), 0.0f)) *
-                              _turntable->basis());
+        _turntable->set_basis(Node3D::basis_from_euler(glm::vec3(0.0f, 0.6f * float(dt), 0.0f)) * _turntable->basis());
     if (_stage_car) VehicleExtras::update(_stage_car, 6.0f, 0.8f);
     // Posing the figure for the Poses tab joins with the on-foot pose clips.
 }

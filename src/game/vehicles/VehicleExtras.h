@@ -12,6 +12,7 @@
 namespace hv {
 
 class Material;
+class Texture;
 
 // Fits the garage's add-ons (carrier, flags, underglow) onto a vehicle model and
 // keeps them moving. Every fitting lives under one holder child "Extras" (or an
@@ -37,6 +38,10 @@ public:
     static void update(Node3D* model, float speed, float darkness);
     // The glow colour at a darkness: 30 % of the colour by day up to all of it at night.
     static glm::vec3 glow_colour(const glm::vec3& base, float darkness);
+    // The rainbow glow's colour at a time: a full run through the hues every 8.33 s.
+    static glm::vec3 cycle_colour(double msec);
+    // The soft ground-glow ring, made once and shared (the village fires use it too).
+    static std::shared_ptr<Texture> glow_texture();
 };
 
 } // namespace hv

@@ -327,7 +327,8 @@ TEST_F(SetupTest, PreviewsShowTheirSubjectsAndDrawOnlyWhileShown) {
     CountingRenderer renderer;
     Renderer::set_current(&renderer);
     boot();
-    EXPECT_EQ(renderer.view_count(), 14u);
+    // The setup screen's fourteen pictures and the shop's preview stage.
+    EXPECT_EQ(renderer.view_count(), 15u);
     EXPECT_EQ(world->_previews.size(), 14u);
     std::vector<PreviewView*> views;
     for (Button* card : world->_char_cards)
