@@ -37,7 +37,8 @@ void Economy::with_icon(Button* b, const std::string& path, float width) {
     auto tex = Texture::load(path);
     if (!tex) return;
     b->icon = tex;
-    b->expand_icon = true;
+    b->expand_icon = false;
+    b->icon_alignment = HAlign::CENTER;
     b->icon_max_width = width;
 }
 
@@ -102,7 +103,6 @@ void Economy::_build_hud() {
     };
     coin_button = make("CoinButton", "Your coins — open the shop", COIN);
     coin_button->auto_translate = false;
-    coin_button->expand_icon = false;
     coin_button->icon_alignment = HAlign::LEFT;
     coin_button->font_size = 14.0f;
     coin_button->font_color = coin_button->font_hover_color = coin_button->font_pressed_color =

@@ -326,3 +326,27 @@ TEST(ShopMenuRules, CommasAndPoseKeys) {
     EXPECT_EQ(ShopMenu::pose_key(10), "0");
     EXPECT_EQ(ShopMenu::pose_key(11), "");
 }
+
+TEST_F(EconomyTest, TheTabsAndRowsAnswerTheMouse) {
+    frames(30);
+    gui->layout();
+    auto click = [&](Control* c) {
+        ASSERT_NE(c, nullptr);
+        const glm::vec4 r = c->global_rect();
+        const glm::vec2 px = glm::vec2(r.x + r.z * 0.5f, r.y + r.w * 0.5f) * gui->unit_px();
+        tree.push_input(InputEvent::motion(px, {0.0f, 0.0f}));
+        tree.push_input(InputEvent::mouse_button(MouseButton::LEFT, true, px));
+        tree.push_input(InputEvent::mouse_button(MouseButton::LEFT, false, px));
+        frames(2);
+        gui->layout();
+    };
+    click(world->title_layer->content()->find<KitButton>("ShopButton", true));
+    ASSERT_TRUE(shop().is_open());
+    click(shop().tab_button("garage"));
+    EXPECT_EQ(shop().tab, "garage");
+    click(shop().row("veh_jeep"));
+    EXPECT_EQ(shop().selected, "veh_jeep");
+    EXPECT_EQ(shop().stage_shown(), "vehicle:jeep");
+    click(shop().find<Button>("Back", true));
+    EXPECT_FALSE(shop().is_open());
+}
