@@ -95,9 +95,11 @@ void ShopMenu::_build_stage(Control* column) {
 }
 
 void ShopMenu::_clear_stage() {
+    // The stage's world lies outside the scene tree, where nothing frees at the
+    // end of a frame; nothing else holds what stands on it, so it goes at once.
     if (_turntable)
-        for (const auto& c : _turntable->children())
-            c->queue_free();
+        while (!_turntable->children().empty())
+            _turntable->remove_child(_turntable->children().back().get());
     _stage_car = nullptr;
     _stage_model.clear();
     _shown.clear();

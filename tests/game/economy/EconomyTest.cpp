@@ -350,3 +350,30 @@ TEST_F(EconomyTest, TheTabsAndRowsAnswerTheMouse) {
     click(shop().find<Button>("Back", true));
     EXPECT_FALSE(shop().is_open());
 }
+
+TEST_F(EconomyTest, ThePreviewStageKeepsOneSubjectAndNeverTouchesThePlayersPaint) {
+    give(5000);
+    shop().open("character");
+    EXPECT_EQ(shop().stage_shown().rfind("person:", 0), 0u);
+    shop().show_tab("paint");
+    shop().select("paint_gold");
+    ASSERT_NE(shop().stage_vehicle(), nullptr);
+    // Only the vehicle stands on the turntable: the figure went with the change.
+    EXPECT_EQ(shop().turntable()->children().size(), 1u);
+    // Trying the gold on the stage leaves the player's car in its own paint.
+    Material* own = paint_of(world->car);
+    ASSERT_NE(own, nullptr);
+    EXPECT_GT(std::fabs(own->albedo.r - ShopCatalog::find("paint_gold").col.r) +
+                  std::fabs(own->metallic - ShopCatalog::find("paint_gold").metal),
+              1e-3f);
+    // A plate stops the turning; anything else starts it again.
+    shop().show_tab("plate");
+    shop().select("plate_black");
+    EXPECT_FALSE(shop().spinning());
+    shop().select("glow_blue");
+    EXPECT_TRUE(shop().spinning());
+    Node* extras = shop().stage_vehicle()->find_child("Extras", false);
+    ASSERT_NE(extras, nullptr);
+    EXPECT_NE(extras->find_child("Underglow", false), nullptr);
+    EXPECT_FALSE(wallet().owns("glow_blue"));
+}
