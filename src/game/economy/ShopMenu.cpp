@@ -300,10 +300,13 @@ void ShopMenu::show_tab(const std::string& name) {
     }
     select(!in_use.empty() ? in_use : first);
     if (section_head && tree()) {
-        Control* head = section_head;
+        // Looked up again when the rows are laid out: another tab may have
+        // replaced them within the same frame.
+        const std::string name = section_head->name();
         tree()->call_deferred(
-            [this, head]() {
-                if (_scroll) _scroll->set_scroll(head->position().y);
+            [this, name]() {
+                auto* head = _list ? dynamic_cast<Control*>(_list->find_child(name, false)) : nullptr;
+                if (_scroll && head) _scroll->set_scroll(head->position().y);
             },
             life());
     }
