@@ -8,6 +8,7 @@
 #include "AssetBake.h"
 #include "BrandBaker.h"
 #include "IconBaker.h"
+#include "ShopBaker.h"
 #include "engine/core/Log.h"
 
 using namespace hv;
@@ -46,6 +47,10 @@ int main(int argc, char** argv) {
     auto t0 = std::chrono::steady_clock::now();
     std::string error;
     if (!AssetBake::run(o, error) || !BrandBaker::write(o.out_dir, error) || !IconBaker::write(o.out_dir, error)) {
+        Log::error("asset_bake: failed: " + error);
+        return 1;
+    }
+    if (!ShopBaker::write(o.out_dir, error)) {
         Log::error("asset_bake: failed: " + error);
         return 1;
     }

@@ -343,6 +343,10 @@ public:
     // The online account and its screen, right after the travel log (World_account.cpp).
     void _build_account_online();
     void _account_push_if_dirty();
+    // The economy (wallet, rewards, HUD coin controls, shop), after the travel log.
+    void _build_economy();
+    // The plate style equipped in the shop, an empty record for the white plate.
+    ShopCatalog::Item _plate_style() const;
     void _update_journey(double dt);
     // Shows a translated message on the toast line.
     void toast(const std::string& msg);

@@ -194,6 +194,7 @@ void World::_boot_online() {}
 void World::_boot_temple() {}
 void World::_boot_places() {
     _build_account();
+    _build_economy();
     _build_settings_menu();
 }
 

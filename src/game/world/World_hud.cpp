@@ -16,6 +16,7 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/RichTextLine.h"
 #include "engine/ui/UiLayer.h"
+#include "game/economy/Economy.h"
 #include "game/menus/KitButton.h"
 #include "game/world/Lang.h"
 #include "game/menus/UiKit.h"
@@ -398,6 +399,7 @@ void World::_layout_hud() {
         const glm::vec4 o = pose_row->offsets();
         pose_row->set_offsets({o.x, touch_on ? -118.0f : -150.0f, o.z, touch_on ? -80.0f : -112.0f});
     }
+    if (economy) economy->layout();
 }
 
 } // namespace hv

@@ -12,6 +12,7 @@
 #include "engine/core/SceneTree.h"
 #include "engine/ui/Control.h"
 #include "engine/ui/UiLayer.h"
+#include "game/economy/Economy.h"
 #include "game/people/Driver.h"
 #include "game/vehicles/ChaseCam.h"
 #include "game/world/Lang.h"
@@ -112,7 +113,10 @@ bool World::unhandled_input(const InputEvent& ev) {
             set_auto_drive(!(settings && settings->getb("controls/auto_drive")));
             return false;
         }
-        // J switches the taxi job once the economy runs it.
+        if (k == Key::J && economy && state == State::DRIVING) {
+            economy->toggle_taxi();
+            return false;
+        }
         if (k == Key::EQUAL || k == Key::KP_ADD || k == Key::MINUS || k == Key::KP_SUBTRACT) {
             const bool in = k == Key::EQUAL || k == Key::KP_ADD;
             if (cam && state != State::TITLE) cam->handle_zoom(in ? -1.0f : 1.0f);

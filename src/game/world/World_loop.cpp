@@ -13,6 +13,7 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/RichTextLine.h"
 #include "engine/ui/UiLayer.h"
+#include "game/economy/Economy.h"
 #include "game/people/OnFoot.h"
 #include "game/vehicles/ChaseCam.h"
 #include "game/world/Lang.h"
@@ -71,8 +72,8 @@ void World::_frame(float dt) {
 
     _frame_step("state");
     if (static_cast<int>(state) != _eco_state) {
-        // The economy hears each change of state here once it is part of the game.
         _eco_state = static_cast<int>(state);
+        if (economy) economy->on_state(state == State::DRIVING, playing(), state == State::TITLE);
         if (state == State::DRIVING && _character_pending) {
             _character_pending = false;
             _make_driver();

@@ -6,6 +6,7 @@
 
 #include "engine/ui/Label.h"
 #include "engine/ui/UiLayer.h"
+#include "game/economy/Economy.h"
 #include "game/vehicles/ChaseCam.h"
 #include "game/economy/Journey.h"
 #include "game/world/Lang.h"
@@ -21,7 +22,7 @@ namespace hv {
 void World::begin_drive() {
     if (state == State::DRIVING) return;
     if (state == State::TITLE) set_time_of_day(_drive_hour);
-    // The economy hands out the daily bonus here once it is part of the game.
+    if (economy) economy->on_begin_drive();
     state = State::DRIVING;
     if (title_layer) title_layer->set_visible(false);
     if (hud) hud->set_visible(true);

@@ -66,11 +66,10 @@ void World::_title_camera(double /*dt*/) {
 }
 
 // --- openers ---------------------------------------------------------------------
-// The shop and the photo gallery arrive with their own screens; until then their
-// openers have nothing to open. The settings, pause and controls openers live
+// The shop opens from World_economy.cpp; the photo gallery arrives with its own
+// screen, until then its openers have nothing to open. The settings, pause and controls openers live
 // with the menus (World_menus.cpp).
 
-void World::open_shop(const std::string& /*tab*/) {}
 
 // --- characters --------------------------------------------------------------------
 
@@ -109,9 +108,6 @@ bool World::_owns_character_in(const Wallet* wallet, int index) {
 bool World::owns_character(int index) const { return _owns_character_in(_wallet(), index); }
 
 // --- garage and wardrobe -------------------------------------------------------------
-
-// The economy owns the wallet; it is handed over here once the economy is part of the game.
-const Wallet* World::_wallet() const { return nullptr; }
 
 std::string World::_garage_model_in(const Wallet* wallet, const std::string& slot) {
     const std::string fallback = VehicleCatalog::default_for(slot);
@@ -156,12 +152,6 @@ void World::apply_garage() {
     apply_extras();
 }
 
-// The paint finishes, the extras' fittings and the outfits are the economy's and
-// the shop's; without them every vehicle keeps its Settings colour and no extras,
-// and the driver wears the character's own clothes.
-void World::apply_shop_look(bool /*repaint*/) {}
-void World::apply_extras() {}
-
 std::map<std::string, ShopCatalog::Item> World::wardrobe() const {
     std::map<std::string, ShopCatalog::Item> out;
     const Wallet* w = _wallet();
@@ -171,15 +161,6 @@ std::map<std::string, ShopCatalog::Item> World::wardrobe() const {
         if (!item.empty()) out[slot] = item;
     }
     return out;
-}
-
-void World::apply_wardrobe() {}
-
-void World::on_shop_bought(const std::string& /*id*/) {
-    // The pose buttons and the account push join here with the economy and the account.
-    _refresh_owned_cards();
-    // A purchase goes to the account at once, so another device sees it.
-    _account_push_if_dirty();
 }
 
 } // namespace hv

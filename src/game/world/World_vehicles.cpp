@@ -111,8 +111,7 @@ void World::_build_name_plates() {
 }
 
 void World::_update_name_plates() {
-    // The equipped plate style comes from the shop once the economy exists.
-    const ShopCatalog::Item style;
+    const ShopCatalog::Item style = _plate_style();
     const bool shown = !settings || settings->getb("vehicle/name_plate");
     for (NamePlate* p : name_plates) {
         if (!_plate_alive(p)) continue;

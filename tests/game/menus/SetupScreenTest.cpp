@@ -301,11 +301,15 @@ TEST_F(SetupTest, NothingHappensOutsideTheTitle) {
 
 TEST_F(SetupTest, OnlyOwnedCharactersHaveCardsAndAFallbackToTheFirst) {
     boot();
-    // Without an economy every character is owned.
+    // The booted world's fresh wallet owns the five free characters, and only they have cards.
+    ASSERT_NE(world->economy, nullptr);
     for (int i = 0; i < World::CHARACTER_COUNT; ++i) {
-        EXPECT_TRUE(world->owns_character(i));
-        EXPECT_TRUE(world->_char_cards[static_cast<size_t>(i)]->visible());
+        EXPECT_EQ(world->owns_character(i), i < 5) << i;
+        EXPECT_EQ(world->_char_cards[static_cast<size_t>(i)]->visible(), i < 5) << i;
     }
+    // Without a wallet every character is owned.
+    for (int i = 0; i < World::CHARACTER_COUNT; ++i)
+        EXPECT_TRUE(World::_owns_character_in(nullptr, i));
     // A fresh wallet owns the five free characters.
     StepClock clock;
     Journey journey;
@@ -323,7 +327,8 @@ TEST_F(SetupTest, PreviewsShowTheirSubjectsAndDrawOnlyWhileShown) {
     CountingRenderer renderer;
     Renderer::set_current(&renderer);
     boot();
-    EXPECT_EQ(renderer.view_count(), 14u);
+    // The setup screen's fourteen pictures and the shop's preview stage.
+    EXPECT_EQ(renderer.view_count(), 15u);
     EXPECT_EQ(world->_previews.size(), 14u);
     std::vector<PreviewView*> views;
     for (Button* card : world->_char_cards)

@@ -184,7 +184,10 @@ TEST_F(TitleScreenTest, StartTextAndSavedRideHint) {
 }
 
 TEST_F(TitleScreenTest, AccountShopAndCreditTexts) {
-    // Before the account and the economy exist.
+    // Before the account and the economy exist (the booted world's economy is set aside).
+    Economy* booted = world->economy;
+    world->economy = nullptr;
+    title->refresh();
     EXPECT_EQ(shown("AccountButton"), "Sign in");
     EXPECT_EQ(shown("ShopButton"), "SHOP");
     EXPECT_FALSE(button("ShopButton")->icon);
@@ -216,7 +219,7 @@ TEST_F(TitleScreenTest, AccountShopAndCreditTexts) {
     world->journey->data.wallet.earned = 1234567;
     title->refresh();
     EXPECT_EQ(shown("ShopButton"), "SHOP  1,234,567");
-    world->economy = nullptr;
+    world->economy = booted;
 
     // The credits: the maker with the running version where it fits, and a map
     // credit that claims no outside map data.

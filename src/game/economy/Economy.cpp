@@ -1,0 +1,291 @@
+#include "game/economy/Economy.h"
+#include "game/economy/Account.h"
+
+#include <algorithm>
+
+#include "engine/core/Vfs.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/Gui.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/Panel.h"
+#include "engine/ui/ProgressBar.h"
+#include "engine/ui/UiLayer.h"
+#include "engine/ui/VBoxContainer.h"
+#include "game/economy/Journey.h"
+#include "game/economy/ShopCatalog.h"
+#include "game/economy/ShopMenu.h"
+#include "game/economy/Wallet.h"
+#include "game/menus/KitButton.h"
+#include "game/menus/TitleScreen.h"
+#include "game/menus/UiKit.h"
+#include "game/world/Lang.h"
+#include "game/world/World.h"
+
+namespace hv {
+
+namespace {
+
+void place(Control* c, float l, float t, float r, float b) {
+    if (!c) return;
+    c->set_anchors_preset(Control::Preset::TOP_RIGHT);
+    c->set_offsets({l, t, r, b});
+}
+
+} // namespace
+
+void Economy::with_icon(Button* b, const std::string& path, float width) {
+    if (!b || !Vfs::main().exists(path)) return;
+    auto tex = Texture::load(path);
+    if (!tex) return;
+    b->icon = tex;
+    b->expand_icon = false;
+    b->icon_alignment = HAlign::CENTER;
+    b->icon_max_width = width;
+}
+
+void Economy::setup(World* w) {
+    world = w;
+    if (!world) return;
+    // 1. The wallet, on the travel log: a new player gets the first coins here.
+    wallet = static_cast<Wallet*>(add_child(std::make_unique<Wallet>()));
+    wallet->set_name("Wallet");
+    wallet->setup(world->journey);
+    // 2. The shop screen.
+    auto menu = std::make_unique<ShopMenu>();
+    menu->set_name("ShopMenu");
+    shop = static_cast<ShopMenu*>(add_child(std::move(menu)));
+    shop->setup(world, wallet);
+    // 3. The taxi job arrives with the visitors registry; without it there is none.
+    // 4. The HUD controls.
+    _build_hud();
+    // 5. Coin texts on every change, a coin toast on every earning but fares.
+    wallet->changed.connect([this]() { refresh_coins(); }, life());
+    wallet->earned.connect(
+        [this](int64_t amount, std::string why) {
+            if (why == "Fare" || !world) return;
+            world->toast(Lang::tf("{c} +%d  •  %s", {static_cast<long long>(amount), why}));
+        },
+        life());
+    // 6. and 7. The rewards of the travel log.
+    if (Journey* j = world->journey) {
+        j->place_reached.connect(
+            [this](std::string name, double) {
+                if (wallet)
+                    wallet->earn_once("place:" + name, PLACE_REWARD,
+                                      Lang::tf("First visit to %s", {world->place_text(name)}));
+            },
+            life());
+        j->climb_finished.connect(
+            [this](double, bool best) {
+                if (wallet) wallet->earn(CLIMB_REWARD + (best ? BEST_REWARD : 0), "Kathgodam to the lake");
+            },
+            life());
+    }
+    // 8. A sync with the account may bring coins, poses and looks from another device.
+    if (auto* acc = dynamic_cast<Account*>(world->account)) {
+        acc->synced.connect(
+            [this](bool) {
+                refresh_coins();
+                refresh_poses();
+                if (world) {
+                    world->apply_garage();
+                    world->apply_wardrobe();
+                }
+            },
+            life());
+    }
+    // 9. Owned characters on the setup cards, the coin texts, the garage and the wardrobe.
+    world->_refresh_owned_cards();
+    refresh_coins();
+    refresh_poses();
+    world->apply_garage();
+    world->apply_wardrobe();
+}
+
+void Economy::_build_hud() {
+    if (!world || !world->hud) return;
+    auto make = [this](const char* name, const std::string& tip, const std::string& image) {
+        auto b = std::make_unique<KitButton>(name, "");
+        UiKit::paint(b.get(), "glass");
+        b->focus_mode = FocusMode::NONE;
+        b->cursor_shape = CursorShape::POINTING_HAND;
+        b->tooltip_text = tip;
+        b->pad = 4.0f;
+        if (!image.empty()) with_icon(b.get(), image, 22.0f);
+        return static_cast<Button*>(world->hud->add_child(std::move(b)));
+    };
+    coin_button = make("CoinButton", "Your coins — open the shop", COIN);
+    coin_button->auto_translate = false;
+    coin_button->icon_alignment = HAlign::LEFT;
+    coin_button->font_size = 14.0f;
+    coin_button->font_color = coin_button->font_hover_color = coin_button->font_pressed_color =
+        coin_button->font_focus_color = coin_button->font_hover_pressed_color = UiKit::GOLD;
+    coin_button->pressed.connect(
+        [this]() {
+            world->play_click();
+            world->open_shop();
+        },
+        life());
+    shop_button = make("ShopIcon", "Shop", "assets/ui/icon_shop.png");
+    shop_button->pressed.connect(
+        [this]() {
+            world->play_click();
+            world->open_shop();
+        },
+        life());
+    settings_button = make("SettingsIcon", "Settings", "assets/ui/icon_settings.png");
+    settings_button->pressed.connect(
+        [this]() {
+            world->play_click();
+            world->open_game_settings();
+        },
+        life());
+    taxi_button = make("TaxiButton", "Taxi (J)", "");
+    UiKit::set_icon(taxi_button, "taxi", 24);
+    taxi_button->pressed.connect(
+        [this]() {
+            world->play_click();
+            toggle_taxi();
+        },
+        life());
+
+    auto box = std::make_unique<Panel>("TaxiPanel");
+    box->style = UiKit::box({0.02f, 0.04f, 0.07f, 0.7f}, 12, 8.0f);
+    box->mouse_filter = MouseFilter::IGNORE;
+    auto col = std::make_unique<VBoxContainer>("Column");
+    col->set_full_rect();
+    col->set_offsets({10.0f, 6.0f, -10.0f, -6.0f});
+    col->mouse_filter = MouseFilter::IGNORE;
+    auto line = UiKit::label("", 15);
+    line->set_name("Line");
+    line->horizontal_alignment = HAlign::CENTER;
+    line->clip_text = true;
+    line->mouse_filter = MouseFilter::IGNORE;
+    col->add_child(std::move(line));
+    auto bar = std::make_unique<ProgressBar>("Comfort");
+    bar->min_value = 0.0f;
+    bar->max_value = 1.0f;
+    bar->show_percentage = false;
+    bar->custom_minimum_size.y = 8.0f;
+    bar->mouse_filter = MouseFilter::IGNORE;
+    col->add_child(std::move(bar));
+    box->add_child(std::move(col));
+    panel = static_cast<Control*>(world->hud->add_child(std::move(box)));
+    panel->hide();
+
+    // The touch controls' shop and taxi actions press the same buttons.
+    world->hud_actions["shop"] = [this]() {
+        if (shop_button) shop_button->pressed.emit();
+    };
+    world->hud_actions["taxi"] = [this]() {
+        if (taxi_button) taxi_button->pressed.emit();
+    };
+    on_state(world->state == World::State::DRIVING, world->playing(), world->state == World::State::TITLE);
+    layout();
+}
+
+void Economy::refresh_coins() {
+    if (!wallet) return;
+    if (coin_button) coin_button->text = " " + ShopMenu::commas(wallet->balance());
+    if (world && world->title_layer) world->title_layer->refresh();
+}
+
+void Economy::layout() {
+    if (!coin_button || !world) return;
+    Gui* gui = Gui::of(tree());
+    const glm::vec2 view = gui ? gui->view_size() : glm::vec2(Gui::DESIGN_W, Gui::DESIGN_H);
+    const bool small = UiKit::compact_view(view);
+    const bool touch_on = world->touch_wanted();
+    const bool in_game = world->playing();
+    const bool driving = world->state == World::State::DRIVING;
+    shop_button->set_visible(in_game && !touch_on);
+    settings_button->set_visible(in_game && !touch_on);
+    taxi_button->set_visible(driving && !touch_on);
+    if (touch_on) {
+        coin_button->set_anchors_preset(Control::Preset::TOP_LEFT);
+        coin_button->set_offsets({72.0f, 2.0f, 72.0f + 116.0f, 2.0f + 44.0f});
+    } else {
+        const float s = world->hud_strip_s, y = world->hud_strip_y;
+        place(coin_button, -12.0f - (s + 58.0f), y, -12.0f, y + s);
+        float top = y;
+        for (Button* b : {shop_button, settings_button, taxi_button}) {
+            top += s + 6.0f;
+            place(b, -12.0f - s, top, -12.0f, top + s);
+        }
+        shop_button->icon_max_width = settings_button->icon_max_width = 0.55f * s;
+        coin_button->icon_max_width = 0.58f * s;
+        coin_button->font_size = 14.0f;
+    }
+    if (panel) {
+        const float w = std::clamp(view.x - 24.0f - (small ? 340.0f : 520.0f), 300.0f, 560.0f);
+        const float top = small ? 62.0f : 98.0f;
+        panel->set_anchors_preset(Control::Preset::TOP_CENTER);
+        panel->set_offsets({-w * 0.5f, top, w * 0.5f, top + 46.0f});
+        if (auto* l = dynamic_cast<Label*>(panel->find_child("Line", true))) l->font_size = small ? 13.0f : 15.0f;
+    }
+}
+
+void Economy::on_state(bool driving, bool in_game, bool at_title) {
+    if (coin_button) coin_button->set_visible(in_game);
+    const bool touch_on = world && world->touch_wanted();
+    if (shop_button) shop_button->set_visible(in_game && !touch_on);
+    if (settings_button) settings_button->set_visible(in_game && !touch_on);
+    if (taxi_button) taxi_button->set_visible(driving && !touch_on);
+    if (panel) panel->set_visible(_taxi_on_duty() && in_game);
+    if (at_title) _refresh_taxi_panel();
+}
+
+void Economy::on_begin_drive() {
+    // Only the running game pays the daily bonus; a world inside another scene pays nothing.
+    if (!wallet || !world || !world->is_running_scene()) return;
+    wallet->daily();
+}
+
+void Economy::toggle_taxi() {
+    // Taxi duty needs the taxi job, which comes with the visitors.
+    if (!taxi) return;
+    _refresh_taxi_panel();
+}
+
+void Economy::_refresh_taxi_panel() {
+    if (!taxi || !panel) return;
+    panel->set_visible(_taxi_on_duty());
+}
+
+std::vector<int> Economy::owned_poses() const {
+    std::vector<int> out;
+    for (const ShopCatalog::Item* it : ShopCatalog::in_cat("pose"))
+        if (wallet && wallet->owns(it->id)) out.push_back(it->pose);
+    return out;
+}
+
+bool Economy::has_pose(int pose) const {
+    const ShopCatalog::Item& it = ShopCatalog::pose_item(pose);
+    return !it.empty() && wallet && wallet->owns(it.id);
+}
+
+void Economy::refresh_poses() {
+    // The row of bought poses joins with the on-foot poses beyond the first four;
+    // until then the HUD's own four buttons stand.
+    if (!world || !world->pose_row) return;
+    _built_poses = owned_poses();
+    _poses_built = true;
+}
+
+int Economy::pose_buttons() const {
+    if (!world || !world->pose_row) return 0;
+    int n = 0;
+    for (const auto& c : world->pose_row->children())
+        if (c->name().rfind("Pose", 0) == 0) ++n;
+    return n;
+}
+
+void Economy::process(double dt) {
+    _panel_t += dt;
+    if (_panel_t >= 0.25 && _taxi_on_duty()) {
+        _panel_t = 0.0;
+        _refresh_taxi_panel();
+    }
+}
+
+} // namespace hv
