@@ -1,5 +1,4 @@
 #include "game/economy/Economy.h"
-#include "game/economy/Account.h"
 
 #include <algorithm>
 
@@ -11,6 +10,7 @@
 #include "engine/ui/ProgressBar.h"
 #include "engine/ui/UiLayer.h"
 #include "engine/ui/VBoxContainer.h"
+#include "game/economy/Account.h"
 #include "game/economy/Journey.h"
 #include "game/economy/ShopCatalog.h"
 #include "game/economy/ShopMenu.h"
