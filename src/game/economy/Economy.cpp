@@ -63,7 +63,8 @@ void Economy::setup(World* w) {
     wallet->earned.connect(
         [this](int64_t amount, std::string why) {
             if (why == "Fare" || !world) return;
-            world->toast(Lang::tf("{c} +%d  •  %s", {static_cast<long long>(amount), why}));
+            // Queued behind a message on show (the welcome, the "Reached" line), so neither is lost.
+            world->toast_after(Lang::tf("{c} +%d  •  %s", {static_cast<long long>(amount), why}));
         },
         life());
     // 6. and 7. The rewards of the travel log.
