@@ -51,3 +51,6 @@ hv_add_xvfb_suite(sky.xvfb_pictures hv_tests_game "SkyLakeScreens.*")
 # The pause menu and two settings pages in English and Hindi; pictures in
 # build/screenshots/pause_*.png and settings_*_*.png.
 hv_add_xvfb_suite(menus.xvfb_pictures hv_tests_game "MenusScreenshot.*")
+# The update dialog's offer and download in English and Hindi; pictures in
+# build/screenshots/update_offer_*.png and update_progress_*.png.
+hv_add_xvfb_suite(update.xvfb_pictures hv_tests_game "UpdateDialogScreenshot.*")
