@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "UpdateSiteFixture.h"
+#include "engine/core/SceneTree.h"
 
 using namespace hv;
 using hvtest::build_json;
@@ -397,4 +398,14 @@ TEST_F(UpdaterSite, PackThatCannotBeRecordedOrMovedIsReportedAsAFailure) {
     EXPECT_EQ(message, Updater::MSG_CANT_SAVE);
     EXPECT_FALSE(Files::exists(update_file("game-7.pck.part")));
     EXPECT_TRUE(Updater::read_state().empty());
+}
+
+TEST(UpdaterRestart, EndsTheGameAndAsksForAFreshStartOnTheDesktop) {
+    SceneTree tree;
+    Updater::restart_wanted = false;
+    Updater::restart(&tree);
+    EXPECT_TRUE(tree.quit_requested());
+    EXPECT_TRUE(Updater::restart_wanted);
+    Updater::restart_wanted = false;
+    EXPECT_EQ(Updater::reload_js(), "window.location.reload();");
 }
