@@ -101,6 +101,7 @@ void UpdateDialog::_buttons(const std::string& first, const std::string& first_n
     row->separation = GAP;
     row->alignment = BoxContainer::Align::END;
     row->mouse_filter = MouseFilter::PASS;
+    Button* main_button = nullptr;
     auto add = [&](const std::string& text, const std::string& name, void (UpdateDialog::*fn)(), bool main) {
         if (text.empty()) return;
         auto b = UiKit::button(text, main ? "primary" : "normal");
@@ -112,11 +113,14 @@ void UpdateDialog::_buttons(const std::string& first, const std::string& first_n
                 (this->*fn)();
             },
             life());
-        row->add_child(std::move(b));
+        Button* added = static_cast<Button*>(row->add_child(std::move(b)));
+        if (main) main_button = added;
     };
     add(first, first_name, first_fn, false);
     add(second, second_name, second_fn, true);
     _buttons_row = static_cast<Control*>(_column->add_child(std::move(row)));
+    // The keys go to the dialog, not to the title's focused button beneath it.
+    if (main_button) main_button->grab_focus();
 }
 
 void UpdateDialog::_offer() {

@@ -49,6 +49,7 @@ TEST_F(UpdateDialogFlow, PackIsOfferedDownloadedAndReadyForARestart) {
     EXPECT_EQ(d->stage, "offer");
     EXPECT_TRUE(d->button("UpdateNow"));
     EXPECT_TRUE(d->button("Later"));
+    EXPECT_EQ(gui->focus_owner(), d->button("UpdateNow")) << "the keys go to the dialog, not the title below";
     const std::string shown = texts(d->column());
     EXPECT_NE(shown.find("Hillvane Drive 0.2.0  (you have " + Updater::read_build().version + ")"), std::string::npos)
         << shown;
