@@ -64,3 +64,6 @@ hv_add_xvfb_suite(onfoot.xvfb_pictures hv_tests_game "OnFootScreens.*")
 # The account screen signed out and signed in; pictures in
 # build/screenshots/account_signed_out.png and account_signed_in.png.
 hv_add_xvfb_suite(account.xvfb_pictures hv_tests_game "AccountScreen.Pictures*")
+# The update dialog's offer and download in English and Hindi; pictures in
+# build/screenshots/update_offer_*.png and update_progress_*.png.
+hv_add_xvfb_suite(update.xvfb_pictures hv_tests_game "UpdateDialogScreenshot.*")

@@ -14,6 +14,7 @@ PKGS=(
   libgtest-dev libgmock-dev
   espeak-ng vorbis-tools
   libvorbis-dev
+  libsodium-dev
   clang libclang-rt-14-dev
   libsqlite3-dev libsodium-dev
 )

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include <unistd.h>
+
 #include "engine/audio/AudioServer.h"
 #include "engine/core/GamePaths.h"
 #include "engine/core/Log.h"
@@ -20,6 +22,7 @@
 #include "engine/ui/GlUiDrawer.h"
 #include "engine/ui/Gui.h"
 #include "game/world/InputMap.h"
+#include "game/update/Updater.h"
 #include "game/world/Launch.h"
 
 using namespace hv;
@@ -161,5 +164,17 @@ int main(int argc, char** argv) {
     ui_drawer.reset();
     renderer.reset(); // its GL objects go while the context is still there
     platform->shutdown();
+    // A freshly installed update runs from the next start: the dialog's restart
+    // ends the game, and it starts again here with the same arguments.
+    if (Updater::restart_wanted && code == 0) {
+#if defined(__linux__) || defined(__APPLE__) || defined(__FreeBSD__)
+        std::fflush(nullptr);
+#if defined(__linux__)
+        execv("/proc/self/exe", argv);
+#endif
+        execv(argv[0], argv);
+        Log::warning("hillvane: could not start the game again; open it to play the update");
+#endif
+    }
     return code;
 }

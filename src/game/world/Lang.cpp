@@ -85,6 +85,9 @@ const std::vector<Lang::Row> ROWS = {
     {"The download was damaged, so it was not installed. Try again later.",
      "डाउनलोड खराब था, इसलिए इंस्टॉल नहीं किया गया। बाद में फिर से कोशिश करें।",
      "Download kharab tha, isliye install nahi kiya. Baad me phir try karo."},
+    {"The update could not be saved. Check the free space and try again.",
+     "अपडेट सहेजा नहीं जा सका। खाली जगह देखें और फिर से कोशिश करें।",
+     "Update save nahi ho paya. Khali jagah dekho aur phir try karo."},
     {"Check for updates", "अपडेट देखें", "Updates check karo"},
 
     // Auto drive and touch steering

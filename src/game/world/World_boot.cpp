@@ -9,6 +9,7 @@
 #include "engine/core/SceneTree.h"
 #include "game/world/BootScreen.h"
 #include "game/world/SettingsApply.h"
+#include "game/menus/UpdateDialog.h"
 #include "game/update/Updater.h"
 #include "game/world/SettingsApply.h"
 #include "game/world/World.h"
@@ -132,8 +133,14 @@ void World::_on_update_checked(const std::string& kind) {
     if (state == State::TITLE) show_update_dialog();
 }
 
-// The dialog itself lives with the download side of the updater.
-void World::show_update_dialog() { _update_offer_shown = true; }
+void World::show_update_dialog() {
+    _update_offer_shown = true;
+    if (update_dialog || !updater) return;
+    auto d = std::make_unique<UpdateDialog>();
+    update_dialog = static_cast<UpdateDialog*>(add_child(std::move(d)));
+    update_dialog->tree_exiting.connect([this]() { update_dialog = nullptr; }, life());
+    update_dialog->setup(this, updater);
+}
 
 // --- the stages -------------------------------------------------------------
 // Each runs what the game has so far; objects of later parts join their stage.
