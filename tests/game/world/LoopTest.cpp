@@ -45,6 +45,8 @@ protected:
         world->hud->set_visible(true);
         // The drive starts at Kathgodam's stop: its arrival message comes first.
         world->_update_journey(0.0);
+        // Its first-visit coins wait behind it; these tests time toasts of their own.
+        world->_toast_next.clear();
     }
     void key(int32_t code, bool echo = false) {
         tree.route_input(InputEvent::key(code, true, echo));
