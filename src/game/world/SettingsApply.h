@@ -25,6 +25,7 @@ public:
     static constexpr int MSAA[3] = {1, 2, 4};
     // What a batch remembers: its draw-range end as built.
     static constexpr const char* RANGE0 = "range0";
+    static constexpr const char* RANGE0_BEGIN = "range0_begin";
     // The automatic render scale, in percent, for large and for ordinary views.
     static constexpr int AUTO_SCALE_LARGE = 60;
     static constexpr int AUTO_SCALE = 75;
