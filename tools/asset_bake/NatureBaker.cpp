@@ -109,9 +109,10 @@ bool NatureBaker::build(const std::string& id, GlbWriter& w) {
         b.set_material("Rock");
         b.ellipsoid({0, 0.35f, 0}, {0.95f, 0.75f, 0.8f}, 6, 4);
     } else if (id == "rock_moss.glb") {
-        b.set_material("Rock");
-        b.ellipsoid({0, 0.12f, 0}, {0.6f, 0.35f, 0.5f}, 6, 3);
+        // One material, so a group of them is one draw: moss-grey stone under a
+        // moss cap of the same colour family.
         b.set_material("Moss");
+        b.ellipsoid({0, 0.12f, 0}, {0.6f, 0.35f, 0.5f}, 6, 3);
         b.ellipsoid({0.05f, 0.2f, 0}, {0.45f, 0.3f, 0.38f}, 6, 3, 2);
     } else if (id == "dead_trunk.glb") {
         b.set_material("Bark");

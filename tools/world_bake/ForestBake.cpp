@@ -61,6 +61,7 @@ const std::vector<std::string>& ForestBake::kinds() {
 // Sal low down, chir pine up the climb, deodar with oak and rhododendron up by
 // the lake; a soft edge of a hundred metres between the bands.
 int ForestBake::tree_kind_at(double y, double u) {
+    if (y < 750.0) return BROADLEAF_A; // the sal forest of the foothills
     if (y < 850.0) return u < 0.85 ? BROADLEAF_A : CONIFER_B;
     if (y < 950.0) return u < 0.5 ? BROADLEAF_A : CONIFER_B;
     if (y < 1650.0) return u < 0.8 ? CONIFER_B : BROADLEAF_A;
@@ -207,7 +208,7 @@ void ForestBake::build(const RoadPlan& roads, const TerrainBake& terrain) {
     std::map<std::array<int, 3>, std::vector<size_t>> by;
     for (size_t i = 0; i < all.size(); ++i) {
         const Plant& p = all[i];
-        const double cell = (is_card(p.kind) && p.kind != YOUNG) || p.kind == ISLAND ? CARD_CELL : NEAR_CELL;
+        const double cell = is_card(p.kind) || p.kind == ISLAND ? CARD_CELL : NEAR_CELL;
         by[{int(std::floor(p.z / cell)), int(std::floor(p.x / cell)), p.kind}].push_back(i);
     }
     // Row keys differ in size between the two cell sizes; order them by kind

@@ -17,8 +17,8 @@ namespace hv {
 class ForestBake {
 public:
     static constexpr int RECORD_FLOATS = 8;
-    static constexpr double CARD_CELL = 480.0;                // big groups for the far-reaching cards
-    static constexpr double NEAR_CELL = 160.0;                // small groups for the short bands
+    static constexpr double CARD_CELL = 800.0;                // big groups for the far-reaching cards
+    static constexpr double NEAR_CELL = 400.0;                // small groups for the short bands
     static constexpr double CLEAR = WorldGeo::ROAD_CUT + 3.5; // from a road centre line
     static constexpr double REACH = 900.0;                    // trees this far from a road
     static constexpr double CLIFF_SLOPE = 1.1;                // rise over run

@@ -312,39 +312,34 @@ const std::vector<Forest::Part>& Forest::_parts(const KindInfo& k, bool stand_in
 }
 
 std::vector<Forest::Part> Forest::_card_parts(const Card& c, float shape) {
-    std::vector<Part> parts;
-    auto quads = std::make_shared<Mesh>();
-    quads->name = "card_" + c.image;
+    // The quads and the caps share one mesh and one material, so a card group
+    // costs one draw: the caps' texture coordinates are moved two to the right,
+    // which tells the shader to read the top picture there.
+    auto mesh = std::make_shared<Mesh>();
+    mesh->name = "card_" + c.image;
+    auto quad = [&](const glm::vec3(&p)[4], const glm::vec2(&uv)[4]) {
+        const uint32_t base = uint32_t(mesh->positions.size());
+        mesh->positions.insert(mesh->positions.end(), {p[0], p[1], p[2], p[3]});
+        mesh->uvs.insert(mesh->uvs.end(), {uv[0], uv[1], uv[2], uv[3]});
+        mesh->indices.insert(mesh->indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    };
     for (int k = 0; k < 3; ++k) {
         const float a = float(k) * 60.0f * 3.14159265f / 180.0f;
         const glm::vec3 d = (c.w * 0.5f) * glm::vec3(std::cos(a), 0.0f, std::sin(a));
-        const uint32_t base = uint32_t(quads->positions.size());
-        quads->positions.insert(quads->positions.end(),
-                                {-d, d, d + glm::vec3(0.0f, c.h, 0.0f), -d + glm::vec3(0.0f, c.h, 0.0f)});
-        quads->uvs.insert(quads->uvs.end(), {{0.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 0.0f}, {0.0f, 0.0f}});
-        quads->indices.insert(quads->indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+        const glm::vec3 up(0.0f, c.h, 0.0f);
+        quad({-d, d, d + up, -d + up}, {{0.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 0.0f}, {0.0f, 0.0f}});
     }
-    quads->normals.assign(quads->positions.size(), glm::vec3(0.0f, 1.0f, 0.0f));
-    quads->finalize();
-    parts.push_back({quads, _card_material(c, false, shape)});
-    if (!c.caps.empty()) {
-        auto caps = std::make_shared<Mesh>();
-        caps->name = "cap_" + c.image;
-        for (size_t i = 0; i < c.caps.size(); ++i) {
-            const float r = (i == 0 ? 1.0f : 0.62f) * c.w * 0.5f, y = c.h * c.caps[i];
-            const uint32_t base = uint32_t(caps->positions.size());
-            caps->positions.insert(caps->positions.end(), {{-r, y, -r}, {r, y, -r}, {r, y, r}, {-r, y, r}});
-            caps->uvs.insert(caps->uvs.end(), {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}});
-            caps->indices.insert(caps->indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-        }
-        caps->normals.assign(caps->positions.size(), glm::vec3(0.0f, 1.0f, 0.0f));
-        caps->finalize();
-        parts.push_back({caps, _card_material(c, true, shape)});
+    for (size_t i = 0; i < c.caps.size(); ++i) {
+        const float r = (i == 0 ? 1.0f : 0.62f) * c.w * 0.5f, y = c.h * c.caps[i];
+        quad({{-r, y, -r}, {r, y, -r}, {r, y, r}, {-r, y, r}},
+             {{CAP_U, 0.0f}, {CAP_U + 1.0f, 0.0f}, {CAP_U + 1.0f, 1.0f}, {CAP_U, 1.0f}});
     }
-    return parts;
+    mesh->normals.assign(mesh->positions.size(), glm::vec3(0.0f, 1.0f, 0.0f));
+    mesh->finalize();
+    return {Part{mesh, _card_material(c, shape)}};
 }
 
-std::shared_ptr<Material> Forest::_card_material(const Card& c, bool cap, float shape) {
+std::shared_ptr<Material> Forest::_card_material(const Card& c, float shape) {
     if (!_shaders_read) {
         _card_code = read_text(CARD_SHADER);
         _card_vertex = read_text(CARD_VERTEX);
@@ -355,18 +350,20 @@ std::shared_ptr<Material> Forest::_card_material(const Card& c, bool cap, float 
     }
     std::shared_ptr<Material> m;
     if (_card_code.empty()) {
-        m = Material::standard(cap ? glm::vec4(0.16f, 0.3f, 0.12f, 1.0f) : glm::vec4(0.12f, 0.26f, 0.1f, 1.0f));
+        m = Material::standard(glm::vec4(0.12f, 0.26f, 0.1f, 1.0f));
     } else {
-        m = Material::shader(cap ? "TreeCardCap" : "TreeCard", _card_code);
+        m = Material::shader("TreeCard", _card_code);
         m->vertex_code = _card_vertex;
-        const std::string path = std::string(NATURE) + (cap ? top_of(c.image) : c.image);
-        std::shared_ptr<Texture> tex = Vfs::main().exists(path) ? Texture::load(path) : nullptr;
-        // Without its picture a card draws a plain silhouette of its tree's shape.
-        m->set_float("has_tex", tex ? 1.0f : 0.0f);
-        if (!tex) tex = _flat_normal();
-        m->set_texture("card_tex", tex);
+        auto load = [&](const std::string& name) {
+            const std::string path = std::string(NATURE) + name;
+            return Vfs::main().exists(path) ? Texture::load(path) : nullptr;
+        };
+        std::shared_ptr<Texture> side = load(c.image), top = load(top_of(c.image));
+        // Without its pictures a card draws a plain silhouette of its tree's shape.
+        m->set_float("has_tex", side && top ? 1.0f : 0.0f);
+        m->set_texture("card_tex", side ? side : _flat_normal());
+        m->set_texture("top_tex", top ? top : _flat_normal());
         m->set_float("card_height", c.h);
-        m->set_float("is_cap", cap ? 1.0f : 0.0f);
         m->set_float("shape", shape);
         m->set_float("wind_strength", 0.3f);
     }

@@ -31,6 +31,7 @@ public:
     static constexpr const char* WIND_VERTEX = "assets/nature/foliage.vert.glsl";
     static constexpr float KEEP_OUT = 13.0f, KEEP_NEAR = 170.0f;
     static constexpr const char* STAND_IN = "/stand_in";
+    static constexpr float CAP_U = 2.0f; // caps' texture coordinates start here
 
     struct Card {
         std::string image;
@@ -79,7 +80,7 @@ private:
     };
     const std::vector<Part>& _parts(const KindInfo& k, bool stand_in);
     std::vector<Part> _card_parts(const Card& c, float shape);
-    std::shared_ptr<Material> _card_material(const Card& c, bool cap, float shape);
+    std::shared_ptr<Material> _card_material(const Card& c, float shape);
     std::shared_ptr<Material> _wind_material(const std::shared_ptr<Material>& src, float wind_h);
     std::shared_ptr<Texture> _flat_normal();
     std::map<std::string, std::vector<Part>> _made;

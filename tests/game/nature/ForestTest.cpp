@@ -1,11 +1,13 @@
 // The forest read from small hand-made data files: damaged groups skipped,
 // keep-outs, trunk radii and the hand-over from a model to its far card.
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "TestUtil.h"
+#include "engine/core/Files.h"
 #include "engine/core/Json.h"
 #include "engine/core/Vfs.h"
 #include "engine/render/InstancedBatch.h"
@@ -150,6 +152,10 @@ TEST(ForestKinds, TrunkRadiiFollowTheScale) {
 // detail setting: no gap where neither draws, no overlap where both do.
 TEST_F(ForestData, ModelHandsOverToItsCardWithoutGapOrOverlap) {
     put(doc(json::array({json::array({2, 0, 0, 0, 1})})), records({{0, 1200, 0, 1, 0, 1, 1, 1}}));
+    // With the baked assets the island tree's own model draws up to the hand-over.
+    const char* assets = std::getenv("HILLVANE_ASSETS_DIR");
+    const bool with_models = assets && Files::exists(Files::join(assets, "polyhaven/island_tree.glb"));
+    if (with_models) Vfs::main().mount_dir(assets, "assets");
     Forest f;
     f.build({});
     const auto all = batches(f);
@@ -157,8 +163,7 @@ TEST_F(ForestData, ModelHandsOverToItsCardWithoutGapOrOverlap) {
     for (InstancedBatch* b : all)
         (b->name().find(Forest::STAND_IN) != std::string::npos ? card : model).push_back(b);
     ASSERT_FALSE(card.empty());
-    // Without the model file the kind has no parts; test the card against the
-    // band the model would have.
+    if (with_models) EXPECT_FALSE(model.empty());
     for (float k : {0.62f, 0.8f, 1.0f}) {
         SettingsApply::scale_draw_ranges(&f, k);
         const float hand = 150.0f * k;
@@ -183,4 +188,5 @@ TEST_F(ForestData, ModelHandsOverToItsCardWithoutGapOrOverlap) {
     // The batch stands at the plants' mean height, so the band is measured
     // from the trees, not from sea level.
     EXPECT_FLOAT_EQ(card[0]->position().y, 1200.0f);
+    if (with_models) Vfs::main().unmount(assets);
 }
