@@ -74,16 +74,18 @@ const std::vector<Forest::KindInfo>& Forest::kind_info() {
             k.trunk_r = trunk;
             t.push_back(k);
         };
-        card("conifer_a", "card_conifer_a.png", 7.07f, 8.78f, {0.24f, 0.52f}, 1500.0f, 0.3f);
-        card("conifer_b", "card_conifer_b.png", 6.9f, 8.78f, {0.24f, 0.52f}, 1500.0f, 0.3f);
-        card("broadleaf_a", "card_broadleaf_a.png", 5.0f, 5.0f, {0.66f}, 1500.0f, 0.26f);
-        card("broadleaf_b", "card_broadleaf_b.png", 5.0f, 5.0f, {0.66f}, 1500.0f, 0.26f);
-        card("young", "card_bush.png", 1.15f, 1.28f, {0.35f}, 320.0f, 0.0f);
+        // Card sizes are the frames bake_impostors prints for each job, so the
+        // pictures show their trees at true size.
+        card("conifer_a", "card_conifer_a.png", 4.73f, 8.83f, {0.24f, 0.52f}, 1500.0f, 0.3f);
+        card("conifer_b", "card_conifer_b.png", 4.17f, 8.27f, {0.24f, 0.52f}, 1500.0f, 0.3f);
+        card("broadleaf_a", "card_broadleaf_a.png", 4.26f, 5.03f, {0.66f}, 1500.0f, 0.26f);
+        card("broadleaf_b", "card_broadleaf_b.png", 4.38f, 5.03f, {0.66f}, 1500.0f, 0.26f);
+        card("young", "card_bush.png", 1.04f, 1.17f, {0.35f}, 320.0f, 0.0f);
         model("ph_fir_hero", "fir_medium_hero.glb", {"twigs"}, 8.83f, 230.0f, 0.3f);
         model("ph_fir_mid", "fir_medium.glb", {"twigs"}, 8.83f, 230.0f, 0.3f);
         model("ph_island", "island_tree.glb", {"leaves"}, 5.03f, 150.0f, 0.26f);
         t.back().has_stand_in = true;
-        t.back().stand_in = {"card_broadleaf_b.png", 5.0f, 5.0f, {0.66f}};
+        t.back().stand_in = {"card_broadleaf_b.png", 4.38f, 5.03f, {0.66f}};
         t.back().stand_in_far = 1500.0f;
         model("boulder", "boulder.glb", {}, 1.0f, 600.0f, 0.0f);
         model("rock_moss", "rock_moss.glb", {}, 1.0f, 300.0f, 0.0f);
