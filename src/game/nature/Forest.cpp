@@ -237,6 +237,9 @@ void Forest::build(const std::vector<glm::vec2>& house_positions) {
                 b->set_position({cx, cy, cz});
                 b->set_cast_shadow(false);
                 b->set_visibility_range(begin, end);
+                // A far card's band begins where its model's ends: the detail
+                // setting moves both together.
+                if (begin > 0.0f) b->set_meta("band_follows", 1.0);
                 b->set_instance_count(n);
                 for (size_t i = 0; i < n; ++i) {
                     InstancedBatch::Instance one = inst[i];
