@@ -112,6 +112,8 @@ int main() {
     world.set_time_of_day(World::TITLE_HOUR);
     // The furniture and the place boards, as the road stage builds them.
     world._build_road_furniture(rails.segments);
+    // The forest as its boot stage plants it (HV_BENCH_NO_FOREST=1 leaves it out).
+    if (!std::getenv("HV_BENCH_NO_FOREST")) world._plant_forest();
     auto* cam = world.add<Camera>("Cam");
     // The chase camera's default field of view.
     cam->fov = glm::radians(72.0f);

@@ -3,6 +3,7 @@
 #include "BakeImage.h"
 #include "CharacterBaker.h"
 #include "GlbWriter.h"
+#include "NatureBaker.h"
 #include "RoadSignBaker.h"
 #include "TextureBaker.h"
 #include "TrafficBaker.h"
@@ -19,6 +20,8 @@ std::vector<std::string> AssetBake::model_paths() {
     for (const auto& id : TrafficBaker::ids())
         out.push_back("models/" + id + ".glb");
     out.push_back("characters/arjun.glb");
+    for (const auto& id : NatureBaker::ids())
+        out.push_back("polyhaven/" + id);
     return out;
 }
 
@@ -57,6 +60,13 @@ bool AssetBake::run(const AssetBakeOptions& o, std::string& error) {
         CharacterLook look = CharacterBaker::arjun();
         if (!CharacterBaker::build(look, w) || !write_model("characters/" + look.id + ".glb", w)) {
             if (error.empty()) error = "characters/" + look.id + ".glb: cannot be built";
+            return false;
+        }
+    }
+    for (const auto& id : NatureBaker::ids()) {
+        GlbWriter w;
+        if (!NatureBaker::build(id, w) || !write_model("polyhaven/" + id, w)) {
+            if (error.empty()) error = "polyhaven/" + id + ": cannot be built";
             return false;
         }
     }

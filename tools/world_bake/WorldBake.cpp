@@ -214,6 +214,9 @@ bool WorldBake::run(const BakeOptions& o, std::string& error) {
     if (!write(Files::join(d, "guardrails.json"), Json::dump(guardrails_json(), 1), error)) return false;
     if (!write(Files::join(d, "world_info.json"), Json::dump(world_info_json(), 1), error)) return false;
     if (!write(Files::join(d, "places.json"), Json::dump(places.doc, 1), error)) return false;
+    forest.build(roads, terrain);
+    if (!write(Files::join(d, "forest.json"), Json::dump(forest.doc()), error)) return false;
+    if (!write(Files::join(d, "forest.bin"), forest.records(), error)) return false;
     const std::string& a = o.assets_dir;
     if (!write(Files::join(a, "models/water.obj"), water_obj(160), error)) return false;
     std::string atlas_path = Files::join(a, std::string(PlaceBake::ATLAS_FILE).substr(std::strlen("assets/")));

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "ForestBake.h"
 #include "PlaceBake.h"
 #include "RoadPlan.h"
 #include "TerrainBake.h"
@@ -41,6 +42,7 @@ public:
     std::vector<std::array<int, 2>> fine_chunks;
     std::vector<uint8_t> cut_bytes;
     PlaceBake places;
+    ForestBake forest;
 
     static RoadPoints pick_points(const RoadLine& line);
     static std::string water_obj(int segments);

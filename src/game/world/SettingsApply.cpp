@@ -43,8 +43,17 @@ void scale_batches_under(Node* n, float k, int& counted) {
             // the factor always applies to that, never to the last result.
             if (!b->has_meta(SettingsApply::RANGE0)) b->set_meta(SettingsApply::RANGE0, b->visibility_range_end());
             const double built = b->get_meta(SettingsApply::RANGE0);
+            // A band that begins where another ends (a far card after its model,
+            // marked by its maker) moves its begin by the same factor, so the two
+            // meet at one distance; other begins stay as built.
+            const bool follows = b->get_meta(SettingsApply::BAND_FOLLOWS) > 0.0;
+            if (follows && !b->has_meta(SettingsApply::RANGE0_BEGIN))
+                b->set_meta(SettingsApply::RANGE0_BEGIN, b->visibility_range_begin());
+            const double begin = follows ? b->get_meta(SettingsApply::RANGE0_BEGIN) : 0.0;
             if (built > 0.0) {
-                b->set_visibility_range(b->visibility_range_begin(), static_cast<float>(built * double(k)));
+                b->set_visibility_range(begin > 0.0 ? static_cast<float>(begin * double(k))
+                                                    : b->visibility_range_begin(),
+                                        static_cast<float>(built * double(k)));
                 ++counted;
             }
         }

@@ -25,6 +25,9 @@ public:
     static constexpr int MSAA[3] = {1, 2, 4};
     // What a batch remembers: its draw-range end as built.
     static constexpr const char* RANGE0 = "range0";
+    static constexpr const char* RANGE0_BEGIN = "range0_begin";
+    // Set to 1 on a batch whose band begins where another batch's band ends.
+    static constexpr const char* BAND_FOLLOWS = "band_follows";
     // The automatic render scale, in percent, for large and for ordinary views.
     static constexpr int AUTO_SCALE_LARGE = 60;
     static constexpr int AUTO_SCALE = 75;

@@ -202,6 +202,11 @@ public:
     Node* wildlife = nullptr;
     Weather* weather = nullptr;
     Node* forest = nullptr;
+    // The forest's foliage materials and showcase tree, copied when it is planted.
+    std::vector<std::shared_ptr<Material>> foliage_wind_mats;
+    glm::vec3 showcase_tree{0.0f};
+    float showcase_tree_h = 9.0f;
+    void set_wind_strength(float strength);
     Birds* birds = nullptr;
     Node* flowers = nullptr;
     Node* meadow = nullptr;
@@ -701,6 +706,8 @@ public:
     void _boot_roadside();
     void _build_houses();
     void _build_trees();
+    void _plant_forest();
+    void _gather_keep_outs();
     void _build_rocks_ground();
     void _boot_life();
     void _boot_vehicles();

@@ -7,6 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneTree.h"
+#include "game/nature/Forest.h"
 #include "game/world/BootScreen.h"
 #include "game/world/SettingsApply.h"
 #include "game/menus/UpdateDialog.h"
@@ -186,8 +187,14 @@ void World::_place_viewdecks() {}
 void World::_boot_sites() {}
 void World::_boot_roadside() {}
 void World::_build_houses() {}
-void World::_build_trees() { _add_furniture_solids(); }
-void World::_build_rocks_ground() {}
+void World::_build_trees() {
+    _plant_forest();
+    _add_furniture_solids();
+}
+void World::_build_rocks_ground() {
+    if (auto* f = dynamic_cast<Forest*>(forest))
+        obstacles.insert(obstacles.end(), f->collide_rocks.begin(), f->collide_rocks.end());
+}
 void World::_boot_life() { _build_onfoot(); }
 void World::_boot_vehicles() {
     _build_vehicles();

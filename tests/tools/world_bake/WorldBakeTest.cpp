@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -362,4 +363,67 @@ TEST_F(WorldBakeTest, DrawnGroundStaysBelowTheRoadBed) {
         }
         EXPECT_EQ(above, 0) << "worst " << worst << " m above the bed";
     }
+}
+
+// --- the forest -------------------------------------------------------------------
+
+TEST_F(WorldBakeTest, ForestStandsOffTheRoadsAndOutOfTheLake) {
+    ASSERT_TRUE(ok);
+    const ForestBake& f = bake->forest;
+    ASSERT_GT(f.plants.size(), 50000u);
+    // Every road section, brute force, against every hundredth plant.
+    std::vector<const RoadSection*> secs;
+    for (const RoadLine* l : {&bake->roads.main, &bake->roads.mall})
+        for (const RoadSection& s : l->sec)
+            secs.push_back(&s);
+    for (size_t i = 0; i < f.plants.size(); i += 100) {
+        const ForestBake::Plant& p = f.plants[i];
+        double best = 1e18;
+        for (const RoadSection* s : secs)
+            best = std::min(best, std::hypot(s->x - p.x, s->z - p.z));
+        ASSERT_GE(best, ForestBake::CLEAR - 0.01) << "plant " << i;
+        ASSERT_GE(WorldGeo::lake_q(p.x, p.z), 1.0) << "plant " << i;
+        ASSERT_NEAR(p.y, bake->terrain.sample(p.x, p.z), 0.01);
+    }
+}
+
+TEST_F(WorldBakeTest, ForestKindsFollowTheAltitudeBands) {
+    ASSERT_TRUE(ok);
+    const auto& names = ForestBake::kinds();
+    auto idx = [&](const char* n) { return int(std::find(names.begin(), names.end(), n) - names.begin()); };
+    size_t low = 0, high = 0;
+    for (const ForestBake::Plant& p : bake->forest.plants) {
+        if (p.y < 800.0f) {
+            ++low;
+            EXPECT_NE(p.kind, idx("conifer_a"));
+            EXPECT_NE(p.kind, idx("broadleaf_b"));
+        }
+        if (p.y > 1800.0f) {
+            ++high;
+            EXPECT_NE(p.kind, idx("broadleaf_a"));
+            EXPECT_NE(p.kind, idx("conifer_b"));
+        }
+    }
+    EXPECT_GT(low, 1000u);
+    EXPECT_GT(high, 1000u);
+}
+
+TEST_F(WorldBakeTest, ForestFilesHoldWholeGroupsOfWholeRecords) {
+    ASSERT_TRUE(ok);
+    json doc;
+    ASSERT_TRUE(Json::parse(read(Files::join(data(), "forest.json")), doc));
+    const std::string bin = read(Files::join(data(), "forest.bin"));
+    ASSERT_EQ(doc["record_floats"].get<int>(), 8);
+    ASSERT_EQ(bin.size() % 32, 0u);
+    const size_t records = bin.size() / 32;
+    size_t next = 0;
+    for (const json& g : doc["groups"]) {
+        ASSERT_EQ(g.size(), 5u);
+        ASSERT_LT(g[0].get<size_t>(), doc["kinds"].size());
+        EXPECT_EQ(g[3].get<size_t>(), next); // groups follow one another
+        next += g[4].get<size_t>();
+    }
+    EXPECT_EQ(next, records);
+    EXPECT_GT(doc["collide_rocks"].size(), 10u);
+    EXPECT_GT(doc["showcase"]["height"].get<double>(), 5.0);
 }

@@ -1,0 +1,49 @@
+// The forest as the world plants it: the keep-out points gathered, the plants
+// read from the baked data, the foliage materials and showcase tree copied and
+// the trunk grid taken over (the road furniture's solids join it next).
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/render/Material.h"
+#include "game/nature/Forest.h"
+#include "game/world/World.h"
+
+namespace hv {
+
+void World::_gather_keep_outs() {
+    if (lakefront_site) {
+        const glm::vec2 a(std::cos(lakefront_site->yaw), -std::sin(lakefront_site->yaw));
+        const glm::vec2 p(lakefront_site->pos.x, lakefront_site->pos.z);
+        for (float s : {-8.0f, -3.0f, 2.0f, 7.0f})
+            house_positions.push_back(p + a * s);
+    }
+    for (const Viewpoint& vp : viewpoints) {
+        if (!vp.deck) continue;
+        const glm::vec2 a(std::cos(vp.deck->yaw), -std::sin(vp.deck->yaw));
+        const glm::vec2 p(vp.deck->pos.x, vp.deck->pos.z);
+        for (float s : {-4.0f, 0.0f, 4.0f})
+            house_positions.push_back(p + a * s);
+    }
+    // The temple court, the passenger shed and the villages add theirs when they
+    // are sited.
+}
+
+void World::_plant_forest() {
+    if (forest) return;
+    auto* f = add<Forest>("Forest");
+    forest = f;
+    f->tree_exiting.connect([this]() { forest = nullptr; }, life());
+    _gather_keep_outs();
+    f->build(house_positions);
+    foliage_wind_mats = f->wind_mats;
+    showcase_tree = f->showcase_tree;
+    showcase_tree_h = f->showcase_tree_h;
+    tree_grid = f->tree_grid;
+}
+
+void World::set_wind_strength(float strength) {
+    for (const std::shared_ptr<Material>& m : foliage_wind_mats)
+        if (m && m->has_param("wind_strength")) m->set_float("wind_strength", strength);
+}
+
+} // namespace hv

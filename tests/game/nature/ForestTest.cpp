@@ -1,0 +1,192 @@
+// The forest read from small hand-made data files: damaged groups skipped,
+// keep-outs, trunk radii and the hand-over from a model to its far card.
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "TestUtil.h"
+#include "engine/core/Files.h"
+#include "engine/core/Json.h"
+#include "engine/core/Vfs.h"
+#include "engine/render/InstancedBatch.h"
+#include "game/nature/Forest.h"
+#include "game/world/SettingsApply.h"
+
+using namespace hv;
+
+namespace {
+
+std::string records(const std::vector<std::vector<float>>& recs) {
+    std::string out;
+    for (const auto& r : recs)
+        out.append(reinterpret_cast<const char*>(r.data()), r.size() * sizeof(float));
+    return out;
+}
+
+class ForestData : public testing::Test {
+protected:
+    void TearDown() override {
+        if (_mounted) Vfs::main().unmount(dir.file("data"));
+    }
+    void put(const json& doc, const std::string& bin) {
+        ASSERT_TRUE(dir.write("data/forest.json", Json::dump(doc)));
+        ASSERT_TRUE(dir.write("data/forest.bin", bin));
+        if (!_mounted) Vfs::main().mount_dir(dir.file("data"), "data");
+        _mounted = true;
+    }
+    static json doc(json groups, int rf = 8) {
+        json d = json::object();
+        d["kinds"] = json::array({"conifer_a", "young", "ph_island", "not_a_kind"});
+        d["record_floats"] = rf;
+        d["groups"] = std::move(groups);
+        d["collide_rocks"] = json::array({json::array({1.0, 2.0, 0.5})});
+        d["collide_trees"] = json::array();
+        d["showcase"] = json{{"x", 1.0}, {"y", 2.0}, {"z", 3.0}, {"height", 8.0}};
+        return d;
+    }
+    static std::vector<InstancedBatch*> batches(Forest& f) {
+        std::vector<InstancedBatch*> out;
+        for (const auto& c : f.children())
+            if (auto* b = dynamic_cast<InstancedBatch*>(c.get())) out.push_back(b);
+        return out;
+    }
+    hvtest::TempDir dir;
+    hvtest::LogCapture log;
+    bool _mounted = false;
+};
+
+} // namespace
+
+TEST_F(ForestData, MissingFilesLeaveNoForest) {
+    Forest f;
+    f.build({});
+    EXPECT_TRUE(log.contains("forest: data/forest.json or forest.bin missing — no forest"));
+    EXPECT_EQ(f.tree_count, 0u);
+    EXPECT_TRUE(f.collide_rocks.empty());
+    EXPECT_TRUE(batches(f).empty());
+    EXPECT_FLOAT_EQ(f.showcase_tree_h, 9.0f);
+}
+
+TEST_F(ForestData, DamagedGroupsAreSkippedAndTheRestStands) {
+    const std::vector<std::vector<float>> recs = {
+        {10, 5, 10, 1, 0, 1, 1, 1}, {30, 5, 10, 1, 0, 1, 1, 1}, {50, 5, 10, 1, 0, 1, 1, 1}};
+    put(doc(json::array({
+            json::array({0, 30, 10, 0, 2}),  // good: two conifers
+            json::array({3, 30, 10, 0, 1}),  // kind not in the table
+            json::array({9, 30, 10, 0, 1}),  // kind index past the list
+            json::array({0, 30, 10, 2, 2}),  // runs past the last record
+            json::array({0, 30, 10, -1, 1}), // negative first
+            json::array({0, "x", 10, 0, 1}), // centre not a number
+            json::array({0, 30, 10}),        // too short
+            json::array({1, 50, 10, 2, 1}),  // good: one young tree
+        })),
+        records(recs));
+    Forest f;
+    f.build({});
+    EXPECT_EQ(f.group_count, 2u);
+    EXPECT_EQ(f.groups_skipped, 6u);
+    EXPECT_EQ(f.instance_count, 3u);
+    EXPECT_EQ(f.tree_count, 2u); // the young tree has no trunk
+    EXPECT_TRUE(log.contains("forest: group 1 skipped"));
+    EXPECT_TRUE(log.contains("forest: group 3 skipped: records run past the end"));
+    EXPECT_TRUE(log.contains("forest: 3 plants in 2 groups; 2 solid trunks, 1 rocks"));
+    EXPECT_EQ(f.collide_rocks.size(), 1u);
+    EXPECT_FLOAT_EQ(f.showcase_tree_h, 8.0f);
+}
+
+TEST_F(ForestData, RecordSizeAndFileLengthAreChecked) {
+    struct Case {
+        int rf;
+        size_t bytes;
+    } cases[] = {{7, 7 * 4 * 2}, {8, 8 * 4 + 3}, {10, 8 * 4 * 3}};
+    for (const Case& c : cases) {
+        put(doc(json::array({json::array({0, 0, 0, 0, 1})}), c.rf), std::string(c.bytes, '\0'));
+        Forest f;
+        f.build({});
+        EXPECT_EQ(f.group_count, 0u) << c.rf;
+        EXPECT_TRUE(batches(f).empty()) << c.rf;
+    }
+    // Records longer than eight floats: the rest of each record is skipped.
+    put(doc(json::array({json::array({0, 0, 0, 1, 1})}), 10),
+        records({{0, 0, 0, 1, 0, 1, 1, 1, 9, 9}, {40, 3, 0, 1, 0, 1, 1, 1, 9, 9}}));
+    Forest f;
+    f.build({});
+    EXPECT_EQ(f.group_count, 1u);
+    ASSERT_EQ(f.tree_grid.count({2, 0}), 1u);
+    EXPECT_FLOAT_EQ(f.tree_grid.at({2, 0})[0], 40.0f);
+}
+
+TEST_F(ForestData, KeepOutIsASquareOfTwentySixMetres) {
+    put(doc(json::array({json::array({0, 100, 100, 0, 3}), json::array({0, 400, 100, 3, 1})})),
+        records({{112.9f, 0, 112.9f, 1, 0, 1, 1, 1},
+                 {113, 0, 100, 1, 0, 1, 1, 1},
+                 {100, 0, 113, 1, 0, 1, 1, 1},
+                 {101, 0, 101, 1, 0, 1, 1, 1}}));
+    Forest f;
+    // The second group's centre is 300 m from the point: its plant beside it stays.
+    f.build({glm::vec2(100.0f, 100.0f)});
+    EXPECT_EQ(f.tree_count, 3u);
+    EXPECT_EQ(f.instance_count, 4u); // the hidden plant still counts
+    const auto b = batches(f);
+    ASSERT_FALSE(b.empty());
+    EXPECT_FLOAT_EQ(b[0]->instance(0).transform[1][1], 0.0f);
+    EXPECT_FLOAT_EQ(b[0]->instance(1).transform[1][1], 1.0f);
+}
+
+TEST(ForestKinds, TrunkRadiiFollowTheScale) {
+    const Forest::KindInfo* con = Forest::kind("conifer_a");
+    const Forest::KindInfo* broad = Forest::kind("broadleaf_a");
+    ASSERT_TRUE(con && broad);
+    EXPECT_FLOAT_EQ(Forest::trunk_radius(*con, 0.35f), 0.0f);
+    EXPECT_FLOAT_EQ(Forest::trunk_radius(*con, 0.36f), 0.18f);
+    EXPECT_FLOAT_EQ(Forest::trunk_radius(*con, 2.5f), 0.7f);
+    EXPECT_FLOAT_EQ(Forest::trunk_radius(*broad, 1.0f), 0.26f);
+    for (const char* k : {"young", "boulder", "rock_moss", "log", "fern", "grass"})
+        EXPECT_FLOAT_EQ(Forest::trunk_radius(*Forest::kind(k), 3.0f), 0.0f) << k;
+    EXPECT_EQ(Forest::kind_info().size(), 13u);
+}
+
+// The island tree hands over to its far card at one distance whatever the
+// detail setting: no gap where neither draws, no overlap where both do.
+TEST_F(ForestData, ModelHandsOverToItsCardWithoutGapOrOverlap) {
+    put(doc(json::array({json::array({2, 0, 0, 0, 1})})), records({{0, 1200, 0, 1, 0, 1, 1, 1}}));
+    // With the baked assets the island tree's own model draws up to the hand-over.
+    const char* assets = std::getenv("HILLVANE_ASSETS_DIR");
+    const bool with_models = assets && Files::exists(Files::join(assets, "polyhaven/island_tree.glb"));
+    if (with_models) Vfs::main().mount_dir(assets, "assets");
+    Forest f;
+    f.build({});
+    const auto all = batches(f);
+    std::vector<InstancedBatch*> model, card;
+    for (InstancedBatch* b : all)
+        (b->name().find(Forest::STAND_IN) != std::string::npos ? card : model).push_back(b);
+    ASSERT_FALSE(card.empty());
+    if (with_models) EXPECT_FALSE(model.empty());
+    for (float k : {0.62f, 0.8f, 1.0f}) {
+        SettingsApply::scale_draw_ranges(&f, k);
+        const float hand = 150.0f * k;
+        for (InstancedBatch* c : card) {
+            EXPECT_FLOAT_EQ(c->visibility_range_begin(), hand) << k;
+            EXPECT_FLOAT_EQ(c->visibility_range_end(), 1500.0f * k) << k;
+        }
+        for (InstancedBatch* m : model) {
+            EXPECT_FLOAT_EQ(m->visibility_range_begin(), 0.0f) << k;
+            EXPECT_FLOAT_EQ(m->visibility_range_end(), hand) << k;
+        }
+        // Just before the hand-over only the model draws, at it only the card.
+        for (InstancedBatch* c : card) {
+            EXPECT_FALSE(c->in_visibility_range(hand - 0.01f));
+            EXPECT_TRUE(c->in_visibility_range(hand));
+        }
+        for (InstancedBatch* m : model) {
+            EXPECT_TRUE(m->in_visibility_range(hand - 0.01f));
+            EXPECT_FALSE(m->in_visibility_range(hand));
+        }
+    }
+    // The batch stands at the plants' mean height, so the band is measured
+    // from the trees, not from sea level.
+    EXPECT_FLOAT_EQ(card[0]->position().y, 1200.0f);
+    if (with_models) Vfs::main().unmount(assets);
+}
