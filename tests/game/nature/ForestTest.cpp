@@ -163,7 +163,9 @@ TEST_F(ForestData, ModelHandsOverToItsCardWithoutGapOrOverlap) {
     for (InstancedBatch* b : all)
         (b->name().find(Forest::STAND_IN) != std::string::npos ? card : model).push_back(b);
     ASSERT_FALSE(card.empty());
-    if (with_models) EXPECT_FALSE(model.empty());
+    if (with_models) {
+        EXPECT_FALSE(model.empty());
+    }
     for (float k : {0.62f, 0.8f, 1.0f}) {
         SettingsApply::scale_draw_ranges(&f, k);
         const float hand = 150.0f * k;
