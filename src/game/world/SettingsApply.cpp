@@ -20,6 +20,7 @@
 #include "game/terrain/TerrainView.h"
 #include "game/vehicles/ChaseCam.h"
 #include "game/world/Lang.h"
+#include "game/nature/Weather.h"
 #include "game/world/World.h"
 
 namespace hv {
@@ -295,8 +296,13 @@ void SettingsApply::game_world(World& world, const std::string& key) {
         world.time_stands_still = d >= 4;
         world.day_length_sec = DAY_SECONDS[std::min(d, 3)];
     }
-    // The weather, the traffic, the landslides and the wildlife take "world/weather",
-    // "world/traffic", "world/landslides" and "world/animals" here as each of them
+    if ((all || key == "world/weather") && world.weather) {
+        const int w = clamped(s, "world/weather", 5);
+        world.weather->auto_enabled = w == 0;
+        if (w > 0) world.weather->set_state(w - 1);
+    }
+    // The traffic, the landslides and the wildlife take "world/traffic",
+    // "world/landslides" and "world/animals" here as each of them
     // joins the game; until then there is nothing to tell.
 }
 

@@ -640,6 +640,9 @@ public:
     // puts its on_time_applied here when it is built.
     std::function<void(float, float, const glm::vec4&, const glm::vec4&, float)> weather_on_time_applied;
     void _build_environment();
+    // The weather, made with the air it changes (World_weather.cpp).
+    void _build_weather();
+    void cycle_weather();
     void _apply_time_of_day();
     void _update_day_cycle(float dt);
     static glm::vec4 _sky_lerp(const std::array<glm::vec4, 9>& table, float hour);

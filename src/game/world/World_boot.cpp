@@ -140,6 +140,7 @@ void World::show_update_dialog() { _update_offer_shown = true; }
 void World::_boot_data() {
     _load_data();
     _build_environment();
+    _build_weather();
 }
 
 void World::_boot_ground() {
