@@ -28,6 +28,8 @@
 #include "engine/render/Light.h"
 #include "engine/render/MeshInstance.h"
 #include "engine/render/NullRenderer.h"
+#include "game/nature/RainCurtain.h"
+#include "game/nature/Weather.h"
 #include "game/world/GameSettings.h"
 #include "game/world/SettingsApply.h"
 #include "game/world/World.h"
@@ -111,6 +113,15 @@ int main() {
     world.set_time_of_day(World::TITLE_HOUR);
     // The furniture and the place boards, as the road stage builds them.
     world._build_road_furniture(rails.segments);
+    // HV_BENCH_RAIN=1 measures the views in a full thunderstorm: both rain
+    // curtains falling round each camera, the puddles out and the wet road.
+    Weather* weather = nullptr;
+    if (std::getenv("HV_BENCH_RAIN")) {
+        weather = world.add<Weather>();
+        weather->build(&world);
+        weather->set_state(Weather::STORM, true);
+        world.set_time_of_day(World::TITLE_HOUR);
+    }
     auto* cam = world.add<Camera>("Cam");
     // The chase camera's default field of view.
     cam->fov = glm::radians(72.0f);
@@ -170,6 +181,15 @@ int main() {
         for (const View& v : views) {
             cam->set_position(v.eye);
             cam->look_at(v.target);
+            if (weather) {
+                weather->light_curtain()->set_centre(v.eye + glm::vec3(0.0f, 13.0f, 0.0f));
+                weather->downpour()->set_centre(v.eye + glm::vec3(-2.5f, 12.0f, 0.0f));
+                // Without the game's chase camera the weather leaves its curtains be.
+                weather->light_curtain()->set_emitting(true);
+                weather->downpour()->set_emitting(true);
+                for (int i = 0; i < 30; ++i)
+                    weather->update(1.0f / 60.0f);
+            }
             // HV_BENCH_SHOTS names a folder for one picture per preset and camera.
             if (shots && *shots) r->request_screenshot_png(std::string(shots) + "/" + run.name + "_" + v.name + ".png");
             r->draw_frame(); // uploads
