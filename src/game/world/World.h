@@ -36,6 +36,8 @@ class OnFoot;
 class TempleWalk;
 class Boats;
 class Weather;
+class Underwater;
+class Wake;
 class Birds;
 class SkyDome;
 class MeshInstance;
@@ -198,6 +200,7 @@ public:
     Node* landslide = nullptr;
     Node* wildlife = nullptr;
     Weather* weather = nullptr;
+    Wake* wake = nullptr;
     Node* forest = nullptr;
     Birds* birds = nullptr;
     Node* flowers = nullptr;
@@ -392,7 +395,7 @@ public:
 
     // --- the title hand-off, the openers, the garage and wardrobe, the ride setup screen
     Node* controls_help = nullptr;
-    Node* underwater = nullptr;
+    Underwater* underwater = nullptr;
     Node* rotate_gate = nullptr;
     Node* shop_menu = nullptr;
     UiLayer* setup_layer = nullptr;
@@ -642,6 +645,8 @@ public:
     void _build_environment();
     // The weather, made with the air it changes (World_weather.cpp).
     void _build_weather();
+    void _build_underwater();
+    void _build_wake();
     void cycle_weather();
     void _apply_time_of_day();
     void _update_day_cycle(float dt);

@@ -14,6 +14,7 @@
 #include "engine/render/GlTestContext.h"
 #include "engine/render/Image.h"
 #include "game/nature/RainFx.h"
+#include "game/nature/Underwater.h"
 #include "game/nature/Weather.h"
 #include "game/vehicles/ChaseCam.h"
 #include "game/world/World.h"
@@ -129,4 +130,36 @@ TEST_F(WeatherScreens, RainPuddlesFogOnAHairpinAndLightningAtNight) {
     ASSERT_TRUE(w->bolt_shown());
     const Image flash = draw("lightning_night.png");
     EXPECT_GT(mean_luma(flash), mean_luma(dark) + 3.0f) << "the flash lights the night";
+
+    // Under the lake at noon, a metre below the swell, looking across it.
+    ASSERT_TRUE(world->underwater);
+    world->set_time_of_day(12.0f);
+    w->set_state(Weather::CLEAR, true);
+    w->update(1.2f);
+    const glm::vec2 lc = world->lake_center;
+    glm::vec2 deep = lc;
+    float best = 0.0f;
+    for (float dx = -200.0f; dx <= 200.0f; dx += 20.0f)
+        for (float dz = -200.0f; dz <= 200.0f; dz += 20.0f)
+            if (world->water_depth_at(lc.x + dx, lc.y + dz) > best)
+                best = world->water_depth_at(lc.x + dx, lc.y + dz), deep = {lc.x + dx, lc.y + dz};
+    const glm::vec3 diver(deep.x, world->lake_water_y - 1.0f, deep.y);
+    look(diver, diver + glm::vec3(40.0f, 0.5f, 10.0f));
+    for (int i = 0; i < 20; ++i)
+        world->underwater->update(1.0f / 60.0f);
+    ASSERT_GT(world->underwater->amount, 0.95f);
+    ASSERT_TRUE(world->underwater->overlay_shown());
+    // The 3D picture holds no screen layers; the veil goes over it here the way
+    // the UI blends it, so the picture shows what the player sees.
+    Image under = draw("underwater_3d.png");
+    const glm::vec4 veil = world->underwater->veil_colour();
+    for (int y = 0; y < under.height; ++y)
+        for (int x = 0; x < under.width; ++x) {
+            const glm::u8vec4 p = under.pixel(x, y);
+            const glm::vec3 c = glm::mix(glm::vec3(p) / 255.0f, glm::vec3(veil), veil.a);
+            under.set_pixel(x, y, glm::u8vec4(glm::clamp(c, 0.0f, 1.0f) * 255.0f, 255));
+        }
+    under.save_png(Files::join(out, "underwater.png"));
+    const glm::u8vec4 mid = under.pixel(W / 2, H / 2);
+    EXPECT_GT(int(mid.g), int(mid.r) + 20) << "green-blue under the water";
 }
