@@ -28,6 +28,8 @@
 #include "engine/render/Light.h"
 #include "engine/render/MeshInstance.h"
 #include "engine/render/NullRenderer.h"
+#include "game/nature/RainCurtain.h"
+#include "game/nature/Weather.h"
 #include "game/world/GameSettings.h"
 #include "game/world/SettingsApply.h"
 #include "game/world/World.h"
@@ -114,6 +116,15 @@ int main() {
     world._build_road_furniture(rails.segments);
     // The forest as its boot stage plants it (HV_BENCH_NO_FOREST=1 leaves it out).
     if (!std::getenv("HV_BENCH_NO_FOREST")) world._plant_forest();
+    // HV_BENCH_RAIN=1 measures the views in a full thunderstorm: both rain
+    // curtains falling round each camera, the puddles out and the wet road.
+    Weather* weather = nullptr;
+    if (std::getenv("HV_BENCH_RAIN")) {
+        weather = world.add<Weather>();
+        weather->build(&world);
+        weather->set_state(Weather::STORM, true);
+        world.set_time_of_day(World::TITLE_HOUR);
+    }
     auto* cam = world.add<Camera>("Cam");
     // The chase camera's default field of view.
     cam->fov = glm::radians(72.0f);
@@ -183,6 +194,15 @@ int main() {
             // The traffic's draw range follows the camera.
             traffic->advance(0.0f);
             traffic->set_density(1.0f);
+            if (weather) {
+                weather->light_curtain()->set_centre(v.eye + glm::vec3(0.0f, 13.0f, 0.0f));
+                weather->downpour()->set_centre(v.eye + glm::vec3(-2.5f, 12.0f, 0.0f));
+                // Without the game's chase camera the weather leaves its curtains be.
+                weather->light_curtain()->set_emitting(true);
+                weather->downpour()->set_emitting(true);
+                for (int i = 0; i < 30; ++i)
+                    weather->update(1.0f / 60.0f);
+            }
             // HV_BENCH_SHOTS names a folder for one picture per preset and camera.
             if (shots && *shots) r->request_screenshot_png(std::string(shots) + "/" + run.name + "_" + v.name + ".png");
             r->draw_frame(); // uploads

@@ -51,6 +51,9 @@ hv_add_xvfb_suite(setup.xvfb_pictures hv_tests_game "SetupScreenshot.*")
 hv_add_xvfb_suite(sky.xvfb_pictures hv_tests_game "SkyLakeScreens.*")
 # An island tree model beside its far card at the hand-over; picture in build/forest_views.
 hv_add_xvfb_suite(forest.xvfb_pictures hv_tests_game "ForestScreens.*")
+# Rain with puddles, fog on a hairpin and lightning at night; pictures in
+# build/weather_views.
+hv_add_xvfb_suite(weather.xvfb_pictures hv_tests_game "WeatherScreens.*")
 # The pause menu and two settings pages in English and Hindi; pictures in
 # build/screenshots/pause_*.png and settings_*_*.png.
 hv_add_xvfb_suite(menus.xvfb_pictures hv_tests_game "MenusScreenshot.*")

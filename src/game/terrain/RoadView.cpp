@@ -406,6 +406,8 @@ void RoadView::set_wetness(float w) {
         m->set_float("wetness", v);
 }
 
+float RoadView::wetness() const { return _materials.empty() ? 0.0f : _materials.front()->get_float("wetness"); }
+
 RoadView::GuardrailFile RoadView::read_guardrails(const std::string& path) {
     GuardrailFile out;
     std::string text;

@@ -66,6 +66,8 @@ public:
     // Spans are guardrails.json "segments" records; answers how many were built.
     int build_guardrails(const json& segs);
     void set_wetness(float w);
+    // The wetness the road materials draw with now (0 when there are none).
+    float wetness() const;
     // The graphics detail: the pixels of height a stand-in may leave out on a
     // 720-line picture, and the distance from which whole stretches merge.
     void set_detail(float lod_pixels, float group_from);

@@ -13,6 +13,7 @@
 #include "engine/render/Renderer.h"
 #include "game/terrain/TerrainData.h"
 #include "game/vehicles/TrafficLook.h"
+#include "game/nature/Weather.h"
 #include "game/world/World.h"
 
 namespace hv {
@@ -482,7 +483,8 @@ void Traffic::_pose_vehicle(Car& v, float dt) {
 
 void Traffic::_update_lights() {
     bool on = lights_wanted;
-    if (_world) on = _world->headlights_on || lights_wanted;
+    // After dark, and in fog, rain or a storm.
+    if (_world) on = _world->headlights_on || lights_wanted || (_world->weather && _world->weather->lights_wanted());
     for (Car& v : vehicles) {
         v.lights = on;
         v.head_glow = on ? 3.2f : 0.25f;

@@ -20,6 +20,7 @@
 #include "game/terrain/TerrainView.h"
 #include "game/vehicles/ChaseCam.h"
 #include "game/world/Lang.h"
+#include "game/nature/Weather.h"
 #include "game/world/World.h"
 #include "game/vehicles/Traffic.h"
 
@@ -311,9 +312,13 @@ void SettingsApply::game_world(World& world, const std::string& key) {
         world.day_length_sec = DAY_SECONDS[std::min(d, 3)];
     }
     if (all || key == "world/traffic") traffic(world);
-    // The weather, the landslides and the wildlife take "world/weather",
-    // "world/landslides" and "world/animals" here as each of them joins the game;
-    // until then there is nothing to tell.
+    if ((all || key == "world/weather") && world.weather) {
+        const int w = clamped(s, "world/weather", 5);
+        world.weather->auto_enabled = w == 0;
+        if (w > 0) world.weather->set_state(w - 1);
+    }
+    // The landslides and the wildlife take "world/landslides" and "world/animals"
+    // here as each of them joins the game; until then there is nothing to tell.
 }
 
 void SettingsApply::hud(World& world) { world.apply_hud_settings(); }

@@ -38,6 +38,8 @@ class Boats;
 class Traffic;
 class Knockdown;
 class Weather;
+class Underwater;
+class Wake;
 class Birds;
 class SkyDome;
 class MeshInstance;
@@ -201,6 +203,7 @@ public:
     Node* landslide = nullptr;
     Node* wildlife = nullptr;
     Weather* weather = nullptr;
+    Wake* wake = nullptr;
     Node* forest = nullptr;
     // The forest's foliage materials and showcase tree, copied when it is planted.
     std::vector<std::shared_ptr<Material>> foliage_wind_mats;
@@ -407,7 +410,7 @@ public:
 
     // --- the title hand-off, the openers, the garage and wardrobe, the ride setup screen
     Node* controls_help = nullptr;
-    Node* underwater = nullptr;
+    Underwater* underwater = nullptr;
     Node* rotate_gate = nullptr;
     Node* shop_menu = nullptr;
     UiLayer* setup_layer = nullptr;
@@ -660,6 +663,11 @@ public:
     // puts its on_time_applied here when it is built.
     std::function<void(float, float, const glm::vec4&, const glm::vec4&, float)> weather_on_time_applied;
     void _build_environment();
+    // The weather, made with the air it changes (World_weather.cpp).
+    void _build_weather();
+    void _build_underwater();
+    void _build_wake();
+    void cycle_weather();
     void _apply_time_of_day();
     void _update_day_cycle(float dt);
     static glm::vec4 _sky_lerp(const std::array<glm::vec4, 9>& table, float hour);

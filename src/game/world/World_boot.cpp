@@ -149,6 +149,7 @@ void World::show_update_dialog() {
 void World::_boot_data() {
     _load_data();
     _build_environment();
+    _build_weather();
 }
 
 void World::_boot_ground() {
@@ -205,7 +206,7 @@ void World::_boot_vehicles() {
 }
 void World::_build_ui() { _build_hud(); }
 void World::_boot_online() {}
-void World::_boot_temple() {}
+void World::_boot_temple() { _build_wake(); }
 void World::_boot_places() {
     _build_account();
     _build_economy();

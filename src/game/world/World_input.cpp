@@ -139,7 +139,7 @@ bool World::unhandled_input(const InputEvent& ev) {
         set_time_of_day(time_of_day + 3.0f);
         toast(Lang::t("Time — ") + DayCycle::clock_text(time_of_day));
     }
-    // "cycle_weather" moves the weather on once the weather is part of the world.
+    if (pressed("cycle_weather") && state == State::DRIVING) cycle_weather();
 
     if (state == State::DRIVING && active_vehicle) {
         if (pressed("back_to_road")) {

@@ -30,9 +30,9 @@ void World::_build_title() {
         title_layer->tree_exiting.connect([this]() { title_layer = nullptr; }, life());
         title_layer->setup(this);
     }
-    // The controls help and the portrait gate, then the big map; the underwater view
-    // joins between them once it is part of the game.
+    // The controls help and the portrait gate, the underwater view, then the big map.
     _build_menus();
+    _build_underwater();
     _build_big_map();
     _title_enter();
 }
