@@ -125,7 +125,16 @@ void World::_frame(float dt) {
         const char* what = state == State::DRIVING ? "Get Out" : state == State::BOAT ? "Step ashore" : "Get in / Boat";
         mode_button->text = Lang::t(what) + (touch_shown ? "" : " (F)");
     }
-    if (pose_row) pose_row->set_visible(state == State::ONFOOT);
+    if (pose_row) {
+        const bool on_foot = state == State::ONFOOT;
+        pose_row->set_visible(on_foot);
+        // While the pose row shows, the prompt line stands above it, so neither hides the other.
+        if (prompt_label) {
+            const float top = on_foot ? pose_row->offsets().y - 40.0f : -128.0f;
+            const glm::vec4 want{-400.0f, top, 400.0f, top + 36.0f};
+            if (prompt_label->offsets() != want) prompt_label->set_offsets(want);
+        }
+    }
 
     _frame_step("driver");
     _update_driver();

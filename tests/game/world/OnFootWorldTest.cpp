@@ -107,6 +107,8 @@ TEST_F(OnFootWorldTest, OutAndInFromBothVehicles) {
         EXPECT_TRUE(world->pose_row->visible());
         EXPECT_EQ(world->prompt_label->text, "F — get in");
         EXPECT_TRUE(world->prompt_label->visible());
+        // The prompt stands clear above the pose row.
+        EXPECT_LE(world->prompt_label->offsets().w, world->pose_row->offsets().y);
         EXPECT_EQ(world->mode_label->text, "ON FOOT  •  hold Shift to run");
         EXPECT_EQ(world->speed_label->text, "0 km/h");
         EXPECT_FLOAT_EQ(world->cam->node_yaw, w->face_yaw());
@@ -124,6 +126,7 @@ TEST_F(OnFootWorldTest, OutAndInFromBothVehicles) {
         frames(2);
         EXPECT_EQ(world->mode_button->text, "Get Out (F)");
         EXPECT_FALSE(world->pose_row->visible());
+        EXPECT_FLOAT_EQ(world->prompt_label->offsets().y, -128.0f);
     }
 }
 
