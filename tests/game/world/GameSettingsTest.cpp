@@ -49,7 +49,7 @@ protected:
 
 TEST(GameSettings, TableShapeAndDefaults) {
     const auto& defs = GameSettings::defs();
-    ASSERT_EQ(defs.size(), 45u);
+    ASSERT_EQ(defs.size(), 46u);
     std::set<std::string> keys;
     int per_tab[GameSettings::TAB_COUNT] = {};
     for (const SettingDef& d : defs) {
