@@ -69,7 +69,7 @@ TEST(GameSettings, TableShapeAndDefaults) {
             EXPECT_EQ(d.def.type(), ConfigValue::Type::BOOL);
         }
     }
-    EXPECT_EQ(std::vector<int>(per_tab, per_tab + 5), (std::vector<int>{10, 7, 13, 9, 6}));
+    EXPECT_EQ(std::vector<int>(per_tab, per_tab + 5), (std::vector<int>{10, 7, 14, 9, 6}));
     int custom = 0;
     for (const SettingDef& d : defs)
         custom += d.custom;
