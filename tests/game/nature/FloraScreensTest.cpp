@@ -18,6 +18,7 @@
 #include "game/nature/Flowers.h"
 #include "game/nature/Meadow.h"
 #include "game/nature/Weather.h"
+#include "game/vehicles/ChaseCam.h"
 #include "game/world/GameSettings.h"
 #include "game/world/World.h"
 
@@ -119,8 +120,8 @@ TEST_F(FloraScreens, LakeShorePalmsAndFlowersAndAHairpinAtLowAndHigh) {
     const Image low = draw("hairpin_forest_low.png");
     preset(GameSettings::HIGH);
     const Image high = draw("hairpin_forest_high.png");
-    EXPECT_EQ(low.width, W);
     EXPECT_EQ(high.width, W);
+    EXPECT_LT(low.width, high.width) << "Low draws the 3D view at 75 %";
     world->lakefront_site.reset();
     Renderer::set_current(nullptr);
 }

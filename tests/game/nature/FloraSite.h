@@ -37,9 +37,13 @@ inline glm::vec3 open_ground(const hv::World& w) {
     return w.road_points[w.road_points.size() / 3] + glm::vec3(60.0f, 0.0f, 0.0f);
 }
 
-// A terrace site on the shore: the Mall Road point whose ground runs 22 to 45 m
-// down to the water, the terrace 5 m short of the water, facing out over the lake.
+// A terrace site on the shore: of the Mall Road points whose ground runs 22 to
+// 45 m down to the water, the one whose twelve palm spots along the terrace
+// (13.5 to 51 m either side, 3 m back towards the road) most often fall on dry
+// ground off the road; the terrace 5 m short of the water, facing the lake.
 inline std::optional<hv::World::Site> lakefront_stand_in(const hv::World& w) {
+    std::optional<hv::World::Site> best;
+    int best_score = -1;
     for (size_t i = 2; i + 2 < w.mall_points.size(); ++i) {
         const glm::vec3 p = w.mall_points[i];
         glm::vec2 out = w.lake_center - glm::vec2(p.x, p.z);
@@ -57,9 +61,19 @@ inline std::optional<hv::World::Site> lakefront_stand_in(const hv::World& w) {
         site.pos = glm::vec3(p.x + out.x * at, 0.0f, p.z + out.y * at);
         site.pos.y = w.terrain.height_at(site.pos.x, site.pos.z);
         site.yaw = std::atan2(out.x, out.y);
-        return site;
+        const glm::vec2 a(std::cos(site.yaw), -std::sin(site.yaw)), b(-std::sin(site.yaw), -std::cos(site.yaw));
+        int score = 0;
+        for (int k = 0; k < 12; ++k) {
+            const float x = (13.5f + 7.5f * float(k / 2)) * (k % 2 == 0 ? 1.0f : -1.0f);
+            const glm::vec2 q = glm::vec2(site.pos.x, site.pos.z) + a * x + b * 3.0f;
+            if (w.water_depth_at(q.x, q.y) <= 0.0f && !w.terrain.on_road(q.x, q.y)) ++score;
+        }
+        if (score > best_score) {
+            best_score = score;
+            best = site;
+        }
     }
-    return std::nullopt;
+    return best;
 }
 
 } // namespace hvtest

@@ -78,7 +78,11 @@ TEST(MeadowMap, LatticesCoverTheirReachAndHoldEnoughClumps) {
         const std::vector<glm::ivec2> cells = Meadow::lattice(s);
         const int n = int(std::ceil(s.reach / s.cell));
         ASSERT_FALSE(cells.empty());
-        EXPECT_EQ(cells.front(), glm::ivec2(0, -n)) << "rows of j from -n, i from -n";
+        EXPECT_EQ(cells.front().y, -n) << "rows of j from -n upward";
+        EXPECT_EQ(cells.back().y, n);
+        for (size_t k = 1; k < cells.size(); ++k)
+            ASSERT_TRUE(cells[k - 1].y < cells[k].y || (cells[k - 1].y == cells[k].y && cells[k - 1].x < cells[k].x))
+                << "i from -n upward within a row";
         for (const glm::ivec2& c : cells) EXPECT_LE(std::sqrt(float(c.x * c.x + c.y * c.y)) * s.cell, s.reach + s.cell);
     }
     EXPECT_GT(Meadow::lattice(Meadow::NEAR).size() + Meadow::lattice(Meadow::FAR).size(), 8000u);

@@ -34,20 +34,20 @@ TEST(GroundMaps, ForestMaskShowsTreesNotGroundCover) {
     ForestBake forest;
     const auto& kinds = ForestBake::kinds();
     auto kind = [&](const char* k) { return int(std::find(kinds.begin(), kinds.end(), k) - kinds.begin()); };
-    // A stand of sal-like broadleaves at one spot, ferns and grass at another.
-    for (int i = 0; i < 40; ++i) {
+    // A stand of broadleaves 4 m apart over 80 m at one spot, ferns and grass at another.
+    for (int i = 0; i < 400; ++i) {
         ForestBake::Plant p;
         p.kind = kind("broadleaf_a");
-        p.x = 5000.0f + float(i % 8) * 4.0f;
-        p.z = 6000.0f + float(i / 8) * 4.0f;
+        p.x = 4976.0f + float(i % 20) * 4.0f;
+        p.z = 5968.0f + float(i / 20) * 4.0f;
         forest.plants.push_back(p);
         p.kind = i % 2 ? kind("fern") : kind("grass");
         p.x += 3000.0f;
         forest.plants.push_back(p);
     }
-    const Image m = GroundMaps::forest_mask(forest, 256);
-    const double tw = WorldGeo::WORLD_W / 256, td = WorldGeo::WORLD_D / 256;
-    EXPECT_GT(m.get(int(5016 / tw), int(6008 / td)).r, 0.3);
+    const Image m = GroundMaps::forest_mask(forest);
+    const double tw = WorldGeo::WORLD_W / GroundMaps::MASK_PX, td = WorldGeo::WORLD_D / GroundMaps::MASK_PX;
+    EXPECT_GT(m.get(int(5016 / tw), int(6008 / td)).r, 0.5);
     EXPECT_NEAR(m.get(int(8016 / tw), int(6008 / td)).r, 0.0, 1e-6) << "ferns and grass are no forest";
     EXPECT_NEAR(m.get(10, 10).r, 0.0, 1e-6);
 }
