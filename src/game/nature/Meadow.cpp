@@ -16,7 +16,7 @@
 
 namespace hv {
 
-std::vector<glm::ivec2> Meadow::lattice(const Spec& s) {
+std::vector<glm::ivec2> Meadow::lattice(const LayerShape& s) {
     std::vector<glm::ivec2> out;
     if (!(s.cell > 0.0f) || !(s.reach > 0.0f)) return out;
     const int n = int(std::ceil(s.reach / s.cell));
@@ -122,7 +122,7 @@ void Meadow::build(World* world) {
                    far_layer->instance_count()));
 }
 
-InstancedBatch* Meadow::_layer(const char* name, const Spec& s, const std::string& frag, const std::string& vert,
+InstancedBatch* Meadow::_layer(const char* name, const LayerShape& s, const std::string& frag, const std::string& vert,
                                const std::shared_ptr<Texture>& sheet) {
     auto* b = add<InstancedBatch>(name, _mesh);
     const std::vector<glm::ivec2> cells = lattice(s);
@@ -173,7 +173,7 @@ InstancedBatch* Meadow::_layer(const char* name, const Spec& s, const std::strin
     return b;
 }
 
-void Meadow::_apply(Material& m, const Spec& s) {
+void Meadow::_apply(Material& m, const LayerShape& s) {
     m.set_float("cell", s.cell);
     m.set_float("reach", s.reach);
     m.set_float("size", s.size);

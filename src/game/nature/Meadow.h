@@ -23,12 +23,12 @@ class World;
 
 class Meadow : public Node3D {
 public:
-    struct Spec {
+    struct LayerShape {
         float cell, reach, size, inner;
     };
-    static constexpr Spec NEAR{0.4f, 19.0f, 1.0f, 0.0f};
-    static constexpr Spec FAR{1.25f, 70.0f, 1.45f, 0.0f};
-    static constexpr Spec FAR_PHONE{1.5f, 42.0f, 1.45f, 0.0f};
+    static constexpr LayerShape NEAR{0.4f, 19.0f, 1.0f, 0.0f};
+    static constexpr LayerShape FAR{1.25f, 70.0f, 1.45f, 0.0f};
+    static constexpr LayerShape FAR_PHONE{1.5f, 42.0f, 1.45f, 0.0f};
     static constexpr int ROAD_PX = 2048;
     static constexpr int MAX_PATCHES = 8;
     // Road samples at most this far apart; texels this many away on each axis.
@@ -41,7 +41,7 @@ public:
     Meadow() : Node3D("Meadow") {}
 
     // The lattice offsets (i, j) of a layer, rows of j from -n up, i from -n up in a row.
-    static std::vector<glm::ivec2> lattice(const Spec& s);
+    static std::vector<glm::ivec2> lattice(const LayerShape& s);
     // The road distance map: ROAD_PX x ROAD_PX bytes over the whole world, row z
     // after row z, each the distance in quarter metres from the texel's centre to
     // the nearest road sample (255 for 63.75 m or more, or none within reach).
@@ -67,9 +67,9 @@ public:
     std::vector<float> bare{std::vector<float>(MAX_PATCHES * 3, 0.0f)};
 
 private:
-    InstancedBatch* _layer(const char* name, const Spec& s, const std::string& frag, const std::string& vert,
+    InstancedBatch* _layer(const char* name, const LayerShape& s, const std::string& frag, const std::string& vert,
                            const std::shared_ptr<Texture>& sheet);
-    static void _apply(Material& m, const Spec& s);
+    static void _apply(Material& m, const LayerShape& s);
 
     World* _world = nullptr;
     std::shared_ptr<Mesh> _mesh;

@@ -74,7 +74,7 @@ TEST(MeadowMap, EveryTexelReadsItsNearestSampleOrFar) {
 }
 
 TEST(MeadowMap, LatticesCoverTheirReachAndHoldEnoughClumps) {
-    for (const Meadow::Spec& s : {Meadow::NEAR, Meadow::FAR, Meadow::FAR_PHONE}) {
+    for (const Meadow::LayerShape& s : {Meadow::NEAR, Meadow::FAR, Meadow::FAR_PHONE}) {
         const std::vector<glm::ivec2> cells = Meadow::lattice(s);
         const int n = int(std::ceil(s.reach / s.cell));
         ASSERT_FALSE(cells.empty());
