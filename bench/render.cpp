@@ -29,6 +29,7 @@
 #include "engine/render/MeshInstance.h"
 #include "engine/render/NullRenderer.h"
 #include "game/nature/RainCurtain.h"
+#include "game/nature/Flowers.h"
 #include "game/nature/Weather.h"
 #include "game/world/GameSettings.h"
 #include "game/world/SettingsApply.h"
@@ -116,6 +117,31 @@ int main() {
     world._build_road_furniture(rails.segments);
     // The forest as its boot stage plants it (HV_BENCH_NO_FOREST=1 leaves it out).
     if (!std::getenv("HV_BENCH_NO_FOREST")) world._plant_forest();
+    // The flowers, palms and meadow as the boot plants them (HV_BENCH_NO_FLORA=1
+    // leaves them out). The lakefront terrace is not built yet, so the palms and
+    // lakefront beds stand at a stand-in site on the first stretch of Mall Road
+    // with 22 to 45 m of ground down to the water, as they will round the terrace.
+    if (!std::getenv("HV_BENCH_NO_FLORA")) {
+        world._load_data();
+        for (size_t i = 2; i + 2 < world.mall_points.size() && !world.lakefront_site; ++i) {
+            const glm::vec3 p = world.mall_points[i];
+            glm::vec2 out = world.lake_center - glm::vec2(p.x, p.z);
+            if (glm::length(out) < 1.0f) continue;
+            out = glm::normalize(out);
+            float gap = -1.0f;
+            for (float d = 0.0f; d < 60.0f && gap < 0.0f; d += 0.5f)
+                if (world.water_depth_at(p.x + out.x * d, p.z + out.y * d) > 0.02f) gap = d;
+            if (gap < 22.0f || gap > 45.0f) continue;
+            World::Site site;
+            site.pos = glm::vec3(p.x + out.x * (gap - 5.0f), 0.0f, p.z + out.y * (gap - 5.0f));
+            site.pos.y = t.height_at(site.pos.x, site.pos.z);
+            site.yaw = std::atan2(out.x, out.y);
+            world.lakefront_site = site;
+        }
+        world._build_flora();
+        if (auto* f = dynamic_cast<Flowers*>(world.flowers))
+            std::printf("flora: %zu flower clumps in %zu batches, %zu palms\n", f->clumps, f->chunks, f->palms);
+    }
     // HV_BENCH_RAIN=1 measures the views in a full thunderstorm: both rain
     // curtains falling round each camera, the puddles out and the wet road.
     Weather* weather = nullptr;

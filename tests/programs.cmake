@@ -51,6 +51,9 @@ hv_add_xvfb_suite(setup.xvfb_pictures hv_tests_game "SetupScreenshot.*")
 hv_add_xvfb_suite(sky.xvfb_pictures hv_tests_game "SkyLakeScreens.*")
 # An island tree model beside its far card at the hand-over; picture in build/forest_views.
 hv_add_xvfb_suite(forest.xvfb_pictures hv_tests_game "ForestScreens.*")
+# The lake shore with palms and flower beds and a hairpin through the forest at
+# Low and High; pictures in build/flora_views.
+hv_add_xvfb_suite(flora.xvfb_pictures hv_tests_game "FloraScreens.*")
 # Rain with puddles, fog on a hairpin and lightning at night; pictures in
 # build/weather_views.
 hv_add_xvfb_suite(weather.xvfb_pictures hv_tests_game "WeatherScreens.*")

@@ -25,11 +25,16 @@ float terrain_height(vec2 xz) {
 
 void vertex(inout vec3 world, inout vec3 normal) {
     world.y += terrain_height(world.xz);
-    // The normal from central differences at the nearest grid sample: smooth
-    // over the grid and four fetches, which software rendering feels.
+    // The normal at the nearest grid sample: one fetch of the baked normal map,
+    // or, without it, central differences (four fetches, which software
+    // rendering feels).
     float last = grid - 1.0;
     vec2 cell = world_size.xy / last;
     ivec2 n = ivec2(clamp(floor(world.xz / cell + 0.5), vec2(1.0), vec2(last - 1.0)));
+    if (has_normal_map > 0.5) {
+        normal = normalize(texelFetch(normal_tex, n, 0).xyz * 2.0 - 1.0);
+        return;
+    }
     float dx = terrain_sample(n.x + 1, n.y) - terrain_sample(n.x - 1, n.y);
     float dz = terrain_sample(n.x, n.y + 1) - terrain_sample(n.x, n.y - 1);
     normal = normalize(vec3(-dx / (2.0 * cell.x), 1.0, -dz / (2.0 * cell.y)));

@@ -2,6 +2,7 @@
 
 #include "BakeImage.h"
 #include "CharacterBaker.h"
+#include "FloraBaker.h"
 #include "GlbWriter.h"
 #include "NatureBaker.h"
 #include "RoadSignBaker.h"
@@ -72,6 +73,8 @@ bool AssetBake::run(const AssetBakeOptions& o, std::string& error) {
     }
     std::vector<BakedTexture> textures = TextureBaker::bake_all(o.texture_size);
     for (auto& t : RoadSignBaker::bake_all())
+        textures.push_back(std::move(t));
+    for (auto& t : FloraBaker::bake_all())
         textures.push_back(std::move(t));
     for (const auto& t : textures) {
         std::string bytes;

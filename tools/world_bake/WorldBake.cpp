@@ -1,5 +1,7 @@
 #include "WorldBake.h"
 
+#include "GroundMaps.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -223,6 +225,14 @@ bool WorldBake::run(const BakeOptions& o, std::string& error) {
     if (!places.atlas.write_png(atlas_path)) {
         error = "cannot write " + atlas_path;
         return false;
+    }
+    for (const auto& [name, img] : {std::pair<const char*, Image>{"nature/terrain_normal.png", GroundMaps::normals(terrain.heights)},
+                                    std::pair<const char*, Image>{"nature/forest_mask.png", GroundMaps::forest_mask(forest)}}) {
+        const std::string path = Files::join(a, name);
+        if (!Files::make_dirs(Files::dirname(path)) || !img.write_png(path)) {
+            error = "cannot write " + path;
+            return false;
+        }
     }
     if (!MapBake::relief(terrain, MapBake::MAP_W, MapBake::MAP_H).write_png(Files::join(a, "minimap.png"))) {
         error = "cannot write " + Files::join(a, "minimap.png");

@@ -197,6 +197,7 @@ void Weather::_apply() {
     _fog_energy = 1.0f + (0.42f - 1.0f) * _storm + 0.6f * f;
     e.fog_color = _base_fog * _fog_energy;
     if (_world->road_view) _world->road_view->set_wetness(_wet);
+    _world->weather_wind(_rain, _storm);
 
     if (_world->cam) {
         const glm::vec3 eye = _world->cam->global_position();

@@ -446,8 +446,11 @@ void TerrainView::_make_base_material(const TerrainData& terrain) {
     material->cast_shadow = false;
     Material& m = *material;
     m.set_texture("height_tex", height_texture(terrain.heights));
-    m.set_texture("normal_tex", asset_texture("assets/nature/terrain_normal.png", {128, 255, 128, 255}));
-    m.set_texture("mask_tex", asset_texture("assets/nature/forest_mask.png", {0, 0, 0, 255}));
+    // The baked normals spare the vertex stage four height fetches; without the
+    // picture it works them out from the heights as before.
+    m.set_texture("normal_tex", asset_texture(NORMAL_MAP, {128, 255, 128, 255}));
+    m.set_float("has_normal_map", Vfs::main().exists(NORMAL_MAP) ? 1.0f : 0.0f);
+    m.set_texture("mask_tex", asset_texture(FOREST_MASK, {0, 0, 0, 255}));
     m.set_texture("noise_tex", asset_texture("assets/nature/noise.png", {128, 128, 128, 255}));
     m.set_texture("grass_diff", asset_texture("assets/nature/grass_diff.jpg", {78, 104, 52, 255}));
     m.set_texture("grass_nor", asset_texture("assets/nature/grass_nor.jpg", {128, 128, 255, 255}));

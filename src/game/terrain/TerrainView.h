@@ -39,6 +39,8 @@ public:
     static constexpr int MAX_HOLES = 8;
     static constexpr int MAX_PAINT = 16;
     static constexpr int MAX_FIELDS = 8;
+    static constexpr const char* NORMAL_MAP = "assets/nature/terrain_normal.png";
+    static constexpr const char* FOREST_MASK = "assets/nature/forest_mask.png";
     // Quads per side of the distant stand-ins, finest first (each divides CHUNK_CELLS).
     static constexpr int LOD_DIVS[4] = {15, 10, 6, 3};
     // Within this distance of its bounds a chunk always draws its own mesh (the

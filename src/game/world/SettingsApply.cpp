@@ -20,6 +20,7 @@
 #include "game/terrain/TerrainView.h"
 #include "game/vehicles/ChaseCam.h"
 #include "game/world/Lang.h"
+#include "game/nature/Meadow.h"
 #include "game/nature/Weather.h"
 #include "game/menus/TouchControls.h"
 #include "game/world/World.h"
@@ -178,7 +179,7 @@ void SettingsApply::graphics(World& world) {
     if (Renderer* r = Renderer::current()) r->set_low_detail(preset == GameSettings::LOW);
 
     world.phone_mode = preset == GameSettings::LOW;
-    // The meadow, once it grows, is told the phone mode here (its detail level).
+    if (auto* m = dynamic_cast<Meadow*>(world.meadow)) m->set_detail(world.phone_mode);
 
     world.graphics_in_force = {scale, d.shadows, d.view_distance, d.antialias};
 }

@@ -210,6 +210,11 @@ public:
     glm::vec3 showcase_tree{0.0f};
     float showcase_tree_h = 9.0f;
     void set_wind_strength(float strength);
+    // The foliage's sway as the weather blows: calm air, more in rain, most in a storm.
+    static constexpr float WIND_CALM = 0.3f, WIND_RAIN = 0.35f, WIND_STORM = 0.9f;
+    static float wind_for(float rain, float storm);
+    void weather_wind(float rain, float storm);
+    float wind_now = WIND_CALM;
     Birds* birds = nullptr;
     Node* flowers = nullptr;
     Node* meadow = nullptr;
@@ -719,6 +724,7 @@ public:
     void _plant_forest();
     void _gather_keep_outs();
     void _build_rocks_ground();
+    void _build_flora();
     void _boot_life();
     void _boot_vehicles();
     void _build_ui();

@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneTree.h"
 #include "game/nature/Forest.h"
+#include "game/nature/Meadow.h"
 #include "game/world/BootScreen.h"
 #include "game/world/SettingsApply.h"
 #include "game/menus/UpdateDialog.h"
@@ -196,7 +197,11 @@ void World::_build_rocks_ground() {
     if (auto* f = dynamic_cast<Forest*>(forest))
         obstacles.insert(obstacles.end(), f->collide_rocks.begin(), f->collide_rocks.end());
 }
-void World::_boot_life() { _build_onfoot(); }
+void World::_boot_life() {
+    // The boats come first here once they are on the lake, then the flowers and the meadow.
+    _build_flora();
+    _build_onfoot();
+}
 void World::_boot_vehicles() {
     _build_vehicles();
     traffic = add<Traffic>();
@@ -218,6 +223,8 @@ void World::_boot_finish() {
     _apply_quality();
     SettingsApply::day_length(*this);
     SettingsApply::traffic(*this);
+    // Every site hole is cut by now: the grass learns them and the villages' paint.
+    if (auto* m = dynamic_cast<Meadow*>(meadow)) m->refresh_sites();
     set_time_of_day(TITLE_HOUR);
     Log::info(strf("Hillvane Drive: world ready. Road points: %zu, mall: %zu", road_points.size(), mall_points.size()));
 }

@@ -1,11 +1,14 @@
 // The forest as the world plants it: the keep-out points gathered, the plants
 // read from the baked data, the foliage materials and showcase tree copied and
 // the trunk grid taken over (the road furniture's solids join it next).
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Log.h"
 #include "engine/render/Material.h"
+#include "game/nature/Flowers.h"
 #include "game/nature/Forest.h"
+#include "game/nature/Meadow.h"
 #include "game/world/World.h"
 
 namespace hv {
@@ -41,9 +44,41 @@ void World::_plant_forest() {
     tree_grid = f->tree_grid;
 }
 
+void World::_build_flora() {
+    if (!flowers) {
+        auto* f = add<Flowers>();
+        flowers = f;
+        f->tree_exiting.connect([this]() { flowers = nullptr; }, life());
+        f->build(this, &terrain);
+    }
+    if (!meadow) {
+        auto* m = add<Meadow>();
+        meadow = m;
+        m->tree_exiting.connect([this]() { meadow = nullptr; }, life());
+        m->build(this);
+        m->set_detail(phone_mode);
+        // The grass sways with the trees.
+        for (const auto& mat : m->materials())
+            foliage_wind_mats.push_back(mat);
+    }
+}
+
 void World::set_wind_strength(float strength) {
     for (const std::shared_ptr<Material>& m : foliage_wind_mats)
         if (m && m->has_param("wind_strength")) m->set_float("wind_strength", strength);
+}
+
+float World::wind_for(float rain, float storm) {
+    auto unit = [](float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; };
+    return WIND_CALM + WIND_RAIN * unit(rain) + WIND_STORM * unit(storm);
+}
+
+void World::weather_wind(float rain, float storm) {
+    // Every frame of a change, but only a change the eye can see reaches the materials.
+    const float w = wind_for(rain, storm);
+    if (std::abs(w - wind_now) < 0.005f) return;
+    wind_now = w;
+    set_wind_strength(w);
 }
 
 } // namespace hv

@@ -21,9 +21,10 @@ TEST_F(BakedAssets, WritesEveryAssetAndRepeatsByteForByte) {
     std::vector<std::string> files = hv::AssetBake::model_paths();
     for (const char* t :
          {"nature/noise.png", "nature/grass_diff.jpg", "nature/grass_nor.jpg", "nature/rock_diff.jpg",
-          "nature/rock_nor.jpg", "polyhaven/forest_floor_diff.jpg", "temple/masonry.png", "temple/paving.png"})
+          "nature/rock_nor.jpg", "polyhaven/forest_floor_diff.jpg", "temple/masonry.png", "temple/paving.png",
+          "nature/flowers.png", "nature/palm_frond.png", "nature/meadow.png"})
         files.push_back(t);
-    EXPECT_EQ(files.size(), 30u); // with the traffic and the nine forest models
+    EXPECT_EQ(files.size(), 33u); // with the traffic, the nine forest models and the flora pictures
     for (const auto& f : files) {
         std::string a, b;
         ASSERT_TRUE(hv::Files::read(dir() + "/" + f, a)) << f;
