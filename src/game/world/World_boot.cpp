@@ -196,12 +196,16 @@ void World::_build_rocks_ground() {
     if (auto* f = dynamic_cast<Forest*>(forest))
         obstacles.insert(obstacles.end(), f->collide_rocks.begin(), f->collide_rocks.end());
 }
-void World::_boot_life() { _build_onfoot(); }
+void World::_boot_life() {
+    _build_onfoot();
+    _build_birds();
+}
 void World::_boot_vehicles() {
     _build_vehicles();
     traffic = add<Traffic>();
     traffic->build(this, &terrain);
-    // Landslides and wildlife join here with their issues.
+    // Landslides join here with their issue.
+    _build_wildlife();
     _build_camera();
 }
 void World::_build_ui() { _build_hud(); }
