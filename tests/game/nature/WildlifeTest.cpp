@@ -279,3 +279,44 @@ TEST_F(WildlifeTest, AMissingModelIsSkipped) {
     EXPECT_TRUE(none->animals.empty());
     EXPECT_TRUE(log.contains("wildlife: no road data - no animals"));
 }
+
+// How near the car may come before an animal runs, by its speed and the horn.
+TEST_F(WildlifeTest, FleeRadiusBySpeedAndHorn) {
+    Wildlife::Animal* deer = first("deer", "deer");
+    if (!deer) deer = first("stag", "deer");
+    ASSERT_TRUE(deer);
+    struct Case {
+        float dist, speed;
+        bool horn;
+        int want;
+    };
+    // 2.3 x 38 = 87.4 m at 28.8 m/s and above; 2.2 x 38 + 20 = 103.6 m with the horn;
+    // a slower car inside the alert distance (70 m) only makes it look up.
+    const Case cases[] = {
+        {80.0f, 30.0f, false, Wildlife::FLEE},
+        {95.0f, 30.0f, false, Wildlife::IDLE},
+        {100.0f, 0.0f, true, Wildlife::FLEE},
+        {60.0f, 5.0f, false, Wildlife::ALERT},
+        {60.0f, 0.0f, false, Wildlife::IDLE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dist);
+        deer->state = Wildlife::IDLE;
+        deer->act = "stand";
+        deer->t = 10.0f;
+        const glm::vec3 car = toward_road(*deer, c.dist);
+        w->step(float(Wildlife::STEP_DT), car, c.speed, c.horn);
+        EXPECT_EQ(deer->state, c.want);
+    }
+}
+
+TEST_F(WildlifeTest, AWatchingAnimalStaysWhileTheCarStandsNear) {
+    Wildlife::Animal* a = first("goat", "goat");
+    ASSERT_TRUE(a);
+    a->state = Wildlife::WATCH;
+    a->t = 0.5f;
+    // Standing 12 m off: outside its flee radius (4.2 m), inside its alert distance (16 m).
+    const glm::vec3 car = toward_road(*a, 12.0f);
+    w->advance(30.0, car, 0.0f);
+    EXPECT_EQ(a->state, Wildlife::WATCH);
+}
