@@ -118,7 +118,7 @@ TEST_F(WildlifeScreens, MonkeysGoatsAndAFlock) {
     group_view("macaque", 5.0f, 1.6f, "monkeys_on_parapet.png");
     group_view("goat", 14.0f, 2.5f, "goats_by_the_road.png");
 
-    // Flock 0 over the lake valley, seen from below and behind.
+    // Flock 0 over the lake valley, seen from below: its V against the sky.
     birds->advance(1.0f);
     glm::vec3 c(0.0f);
     for (int i = 0; i < 7; ++i)
@@ -128,7 +128,7 @@ TEST_F(WildlifeScreens, MonkeysGoatsAndAFlock) {
     glm::vec3 dir = lead - c;
     dir.y = 0.0f;
     dir = glm::length(dir) > 0.01f ? glm::normalize(dir) : glm::vec3(0, 0, -1);
-    const glm::vec3 eye = c - dir * 24.0f + glm::vec3(0.0f, -6.0f, 0.0f);
+    const glm::vec3 eye = c - dir * 14.0f + glm::vec3(0.0f, -30.0f, 0.0f);
     cam->fov = glm::radians(60.0f);
     look(eye, c);
     birds->draw();
