@@ -3,7 +3,9 @@
 // the traffic at its highest density, and two minutes of game time (thirty
 // seconds with HV_BENCH_SHORT=1) stepped at 60 frames a second. Nothing is
 // drawn. Prints the traffic's share and ends with the whole world's logic per
-// frame and the number of agents it ran.
+// frame and the number of agents it ran. The birds and the animals run inside
+// the world's frame; their own share is timed on top, with the car standing by
+// the busiest stretch of animals.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -16,6 +18,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneTree.h"
 #include "engine/core/Vfs.h"
+#include "game/nature/Birds.h"
+#include "game/nature/Wildlife.h"
 #include "game/vehicles/Traffic.h"
 #include "game/world/World.h"
 
@@ -95,12 +99,59 @@ int main() {
         }
         std::printf("traffic, every vehicle near: %.3f ms/frame\n", near_ms / near_frames);
     }
-    const int agents = traffic ? traffic->active_count() : 0;
+    // The animals and birds on their own: the car parked where most groups are
+    // within the step reach, every group there stepped and drawn each frame.
+    double life_ms = 0.0, worst_life = 0.0;
+    int stepped = 0;
+    Wildlife* wl = world->wildlife;
+    Birds* birds = world->birds;
+    if (wl && !wl->groups.empty()) {
+        glm::vec3 best = wl->groups[0]->home;
+        int best_n = 0;
+        for (const auto& g : wl->groups) {
+            int n = 0;
+            for (const auto& o : wl->groups)
+                if (std::hypot(o->home.x - g->home.x, o->home.z - g->home.z) <= Wildlife::STEP_M) n += int(o->members.size());
+            if (n > best_n) {
+                best_n = n;
+                best = g->home;
+            }
+        }
+        stepped = best_n;
+        for (int i = 0; i < near_frames; ++i) {
+            const auto t0 = std::chrono::steady_clock::now();
+            wl->step(float(dt), best + glm::vec3(0.0f, 0.0f, float(i % 120)), 9.0f, false);
+            wl->draw_near(best);
+            if (birds) {
+                birds->step(float(dt));
+                birds->draw();
+            }
+            const double t = ms_since(t0);
+            life_ms += t;
+            worst_life = std::max(worst_life, t);
+        }
+        std::printf("animals and birds, busiest stretch: %.3f ms/frame (worst %.3f ms), %d animals stepped of %zu\n",
+                    life_ms / near_frames, worst_life, stepped, wl->animals.size());
+    }
+    int animals = wl ? int(wl->animals.size()) : 0;
+    int bird_n = 0;
+    if (birds) {
+        for (const auto* list : {&birds->flocks, &birds->singles})
+            for (const auto& f : *list)
+                bird_n += int(f.birds.size());
+        bird_n += int(birds->perched.size());
+        for (const auto& p : birds->near_parties)
+            bird_n += int(p.birds.size());
+    }
+    const int agents = (traffic ? traffic->active_count() : 0) + animals + bird_n;
     std::printf("frames: %d (%.0f s of game time)\n", frames, game_seconds);
     std::printf("road distance: %.0f m of %.0f m\n", world->_road_dist_of(glm::vec3(car->step_transform()[3])),
                 world->road_total);
     std::printf("traffic: %.3f ms/frame (worst %.3f ms), %d vehicles, %d horns\n", traffic_ms / frames, worst_traffic,
-                agents, traffic ? traffic->horns_sounded : 0);
-    std::printf("world: %.3f ms/frame logic, %d agents\n", (world_ms + traffic_ms) / frames, agents);
+                traffic ? traffic->active_count() : 0, traffic ? traffic->horns_sounded : 0);
+    std::printf("world: %.3f ms/frame logic, %d agents (%d vehicles, %d animals, %d birds)\n",
+                (world_ms + traffic_ms) / frames, agents, traffic ? traffic->active_count() : 0, animals, bird_n);
+    std::printf("world with the busiest animals: %.3f ms/frame logic\n",
+                (world_ms + traffic_ms) / frames + life_ms / std::max(near_frames, 1));
     return 0;
 }

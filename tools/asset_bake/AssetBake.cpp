@@ -1,5 +1,6 @@
 #include "AssetBake.h"
 
+#include "AnimalBaker.h"
 #include "BakeImage.h"
 #include "CharacterBaker.h"
 #include "FloraBaker.h"
@@ -23,6 +24,9 @@ std::vector<std::string> AssetBake::model_paths() {
     out.push_back("characters/arjun.glb");
     for (const auto& id : NatureBaker::ids())
         out.push_back("polyhaven/" + id);
+    for (const auto& k : AnimalBaker::kinds())
+        out.push_back("models/animals/" + k + ".glb");
+    out.push_back("models/bird.glb");
     return out;
 }
 
@@ -70,6 +74,18 @@ bool AssetBake::run(const AssetBakeOptions& o, std::string& error) {
             if (error.empty()) error = "polyhaven/" + id + ": cannot be built";
             return false;
         }
+    }
+    for (const auto& k : AnimalBaker::kinds()) {
+        GlbWriter w;
+        if (!AnimalBaker::build_animal(k, w) || !write_model("models/animals/" + k + ".glb", w)) {
+            if (error.empty()) error = "models/animals/" + k + ".glb: cannot be built";
+            return false;
+        }
+    }
+    {
+        GlbWriter w;
+        AnimalBaker::build_bird(w);
+        if (!write_model("models/bird.glb", w)) return false;
     }
     std::vector<BakedTexture> textures = TextureBaker::bake_all(o.texture_size);
     for (auto& t : RoadSignBaker::bake_all())

@@ -84,6 +84,13 @@ bool GlbWriter::set_mesh(int node, const MeshBuilder& mesh, bool skinned) {
     return true;
 }
 
+bool GlbWriter::share_mesh(int node, int from_node) {
+    if (node < 0 || size_t(node) >= _nodes.size() || from_node < 0 || size_t(from_node) >= _nodes.size()) return false;
+    if (_nodes[size_t(from_node)].mesh < 0) return false;
+    _nodes[size_t(node)].mesh = _nodes[size_t(from_node)].mesh;
+    return true;
+}
+
 void GlbWriter::set_skin(const std::vector<int>& joints, const std::vector<glm::mat4>& inverse_binds,
                          int skeleton_root) {
     _joints = joints;

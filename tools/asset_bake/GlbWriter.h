@@ -35,6 +35,9 @@ public:
                  const glm::quat& rotation = glm::quat(1, 0, 0, 0), const glm::vec3& scale = glm::vec3(1.0f));
     // The builder's groups become the primitives of the node's mesh.
     bool set_mesh(int node, const MeshBuilder& mesh, bool skinned = false);
+    // The node draws the mesh another node already has (one mesh in the file, so
+    // the game can draw both as instances of it).
+    bool share_mesh(int node, int from_node);
     // One skin over the given joint nodes; inverse binds from their rest places.
     void set_skin(const std::vector<int>& joints, const std::vector<glm::mat4>& inverse_binds, int skeleton_root);
 

@@ -1,5 +1,7 @@
 #include "game/nature/Weather.h"
 
+#include "game/nature/Birds.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -98,7 +100,8 @@ void Weather::set_state(int s, bool instant) {
         _wet = _rain;
     }
     _apply();
-    // The flying birds hide while lamps are wanted, once birds are part of the world.
+    // The high birds hide at once in fog, rain and storm, not at the end of the blend.
+    if (_world && _world->birds) _world->birds->set_flying_visible(!lights_wanted());
     Log::info(std::string("weather: -> ") + NAMES[size_t(state)] + (instant ? " (instant)" : ""));
 }
 

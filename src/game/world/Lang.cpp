@@ -222,6 +222,7 @@ const std::vector<Lang::Row> ROWS = {
     {"Language", "भाषा", "Bhasha"},
     {"Weather", "मौसम", "Mausam"},
     {"Traffic", "ट्रैफ़िक", "Traffic"},
+    {"Animals", "जानवर", "Janwar"},
     {"Quality", "क्वालिटी", "Quality"},
     {"Reset page", "यह पेज रीसेट करें", "Page reset karo"},
     {"Reset all", "सब रीसेट करें", "Sab reset karo"},

@@ -1,5 +1,7 @@
 #include "game/world/SettingsApply.h"
 
+#include "game/nature/Wildlife.h"
+
 #include "engine/platform/Platform.h"
 
 #include <algorithm>
@@ -325,8 +327,8 @@ void SettingsApply::game_world(World& world, const std::string& key) {
         world.weather->auto_enabled = w == 0;
         if (w > 0) world.weather->set_state(w - 1);
     }
-    // The landslides and the wildlife take "world/landslides" and "world/animals"
-    // here as each of them joins the game; until then there is nothing to tell.
+    if ((all || key == "world/animals") && world.wildlife) world.wildlife->set_enabled(s.getb("world/animals"));
+    // The landslides take "world/landslides" here once they join the game.
 }
 
 void SettingsApply::hud(World& world) { world.apply_hud_settings(); }

@@ -41,6 +41,7 @@ class Weather;
 class Underwater;
 class Wake;
 class Birds;
+class Wildlife;
 class SkyDome;
 class MeshInstance;
 class Mesh;
@@ -201,7 +202,7 @@ public:
     Traffic* traffic = nullptr;
     Knockdown* knockdown = nullptr;
     Node* landslide = nullptr;
-    Node* wildlife = nullptr;
+    Wildlife* wildlife = nullptr;
     Weather* weather = nullptr;
     Wake* wake = nullptr;
     Node* forest = nullptr;
@@ -726,6 +727,9 @@ public:
     void _build_rocks_ground();
     void _build_flora();
     void _boot_life();
+    // The birds over the hills and the animals by the road (World_wildlife.cpp).
+    void _build_birds();
+    void _build_wildlife();
     void _boot_vehicles();
     void _build_ui();
     void _boot_online();

@@ -201,12 +201,14 @@ void World::_boot_life() {
     // The boats come first here once they are on the lake, then the flowers and the meadow.
     _build_flora();
     _build_onfoot();
+    _build_birds();
 }
 void World::_boot_vehicles() {
     _build_vehicles();
     traffic = add<Traffic>();
     traffic->build(this, &terrain);
-    // Landslides and wildlife join here with their issues.
+    // Landslides join here with their issue.
+    _build_wildlife();
     _build_camera();
 }
 void World::_build_ui() { _build_hud(); }
