@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 
 #include "SoundFile.h"
 #include "engine/core/Files.h"
@@ -178,7 +179,14 @@ bool VoiceBake::run(const std::string& assets_dir, std::string& error, const std
     for (const VoiceLines::Recording& r : VoiceLines::recordings()) {
         if (!only.empty() && std::find(only.begin(), only.end(), r.file) == only.end()) continue;
         // The words go in through a file, so nothing in them is ever read as an option.
-        if (!Files::write_atomic(text_file, r.text + "\n")) {
+        // A scratch file, so it is written plainly rather than made safe on disk.
+        bool wrote = false;
+        {
+            std::ofstream f(text_file, std::ios::binary | std::ios::trunc);
+            f << r.text << "\n";
+            wrote = bool(f.flush());
+        }
+        if (!wrote) {
             error = "cannot write " + text_file;
             ok = false;
             break;
