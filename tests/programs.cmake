@@ -69,6 +69,9 @@ hv_add_xvfb_suite(gallery.xvfb_pictures hv_tests_game "GalleryScreenshot.*")
 # The player on foot: by the car, running, swimming, on a bench and two poses;
 # pictures in build/onfoot_views.
 hv_add_xvfb_suite(onfoot.xvfb_pictures hv_tests_game "OnFootScreens.*")
+# A passenger's subtitle toast in English and Hindi; pictures in
+# build/screenshots/voice_subtitle_*.png.
+hv_add_xvfb_suite(voices.xvfb_pictures hv_tests_game "VoiceScreenshot.*")
 # The account screen signed out and signed in; pictures in
 # build/screenshots/account_signed_out.png and account_signed_in.png.
 hv_add_xvfb_suite(account.xvfb_pictures hv_tests_game "AccountScreen.Pictures*")

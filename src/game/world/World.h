@@ -52,6 +52,7 @@ class RoadView;
 class RoadFurniture;
 class PlaceSigns;
 class Tourists;
+class Voices;
 class Hamlets;
 class RoadsideLife;
 class Economy;
@@ -238,7 +239,7 @@ public:
     TerrainView* terrain_view = nullptr;
     Node* temple = nullptr;
     Tourists* tourists = nullptr;
-    Node* voices = nullptr;
+    Voices* voices = nullptr;
     Hamlets* hamlets = nullptr;
     RoadsideLife* roadside = nullptr;
     Economy* economy = nullptr;
@@ -735,6 +736,8 @@ public:
     void _boot_online();
     void _build_audio();
     void _boot_temple();
+    // The voice lines, made once the visitors can be listed (World_voices.cpp).
+    void _build_voices();
     void _boot_places();
     void _boot_finish();
 

@@ -213,7 +213,10 @@ void World::_boot_vehicles() {
 }
 void World::_build_ui() { _build_hud(); }
 void World::_boot_online() {}
-void World::_boot_temple() { _build_wake(); }
+void World::_boot_temple() {
+    _build_wake();
+    _build_voices();
+}
 void World::_boot_places() {
     _build_account();
     _build_economy();
