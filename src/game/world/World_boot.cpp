@@ -196,7 +196,10 @@ void World::_build_rocks_ground() {
     if (auto* f = dynamic_cast<Forest*>(forest))
         obstacles.insert(obstacles.end(), f->collide_rocks.begin(), f->collide_rocks.end());
 }
-void World::_boot_life() { _build_onfoot(); }
+void World::_boot_life() {
+    _build_boats();
+    _build_onfoot();
+}
 void World::_boot_vehicles() {
     _build_vehicles();
     traffic = add<Traffic>();
