@@ -126,6 +126,9 @@ std::optional<Boats::Mooring> Boats::find_shore(glm::vec2 dir) const {
         const glm::vec2 s = p + dir * 3.0f;
         Mooring m;
         m.shore = {s.x, terrain ? terrain->height_at(s.x, s.y) : water_y, s.y};
+        // A shore that rises as a cliff straight out of the water is no landing:
+        // nobody could walk to its sign or step off onto it.
+        if (m.shore.y > water_y + MAX_SHORE_RISE) return std::nullopt;
         m.boat = {b.x, water_y + 0.06f, b.y};
         m.yaw = yaw_of(-dir);
         m.dir = dir;
@@ -269,7 +272,7 @@ void Boats::build(World* world) {
     // until a shore with room for the boat is found.
     const glm::vec2 base = unit(tallital - lake_center);
     bool docked = false;
-    for (float off : {0.0f, 0.15f, -0.15f, 0.3f, -0.3f, 0.45f, -0.45f, 0.6f, -0.6f}) {
+    for (float off : {0.0f, 0.15f, -0.15f, 0.3f, -0.3f, 0.45f, -0.45f, 0.6f, -0.6f, 0.75f, -0.75f, 0.9f, -0.9f}) {
         if (std::optional<Mooring> m = find_shore(turn(base, off))) {
             dock_shore_pos = m->shore;
             dock_boat_pos = m->boat;

@@ -39,6 +39,8 @@ public:
     static constexpr int HIRE_FEE = 50;
     // The least water an AI boat gliding along the shore keeps under it.
     static constexpr float AI_MIN_DEPTH = 0.2f;
+    // The highest a landing's step-off point may stand above the lake.
+    static constexpr float MAX_SHORE_RISE = 3.0f;
     static constexpr int MAX_STATIONS = 4;
     static constexpr uint64_t SEED = 20261123;
     // Where the player sits in a rowing boat, its figure's origin (boat-local).

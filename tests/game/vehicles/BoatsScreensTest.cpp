@@ -77,13 +77,18 @@ TEST_F(BoatsScreens, StationRowingAndAPedalBoat) {
     world->_f_action();
     ASSERT_EQ(world->state, World::State::ONFOOT);
 
-    // At the Tallital station, a few steps up the shore, facing the lake.
+    // At the Tallital station by its sign; seen from the water in front of it.
     const Boats::Station& st = boats->stations[0];
-    const glm::vec2 back = st.dir * 6.0f;
-    world->onfoot->begin(st.shore + glm::vec3(back.x, 0.0f, back.y), std::atan2(st.dir.x, st.dir.y));
-    world->cam->snap();
-    frames(90);
+    world->onfoot->begin(st.shore, std::atan2(st.dir.x, st.dir.y));
+    frames(60);
+    const glm::vec2 side(-st.dir.y, st.dir.x);
+    const glm::vec2 from = glm::vec2(st.shore.x, st.shore.z) - st.dir * 34.0f - side * 10.0f;
+    world->cam->mode = ChaseCam::Mode::MANUAL;
+    world->cam->set_global_position({from.x, world->lake_water_y + 5.0f, from.y});
+    world->cam->look_at(st.shore + glm::vec3(0.0f, 0.6f, 0.0f) - glm::vec3(st.dir.x, 0.0f, st.dir.y) * 6.0f);
+    frames(2);
     EXPECT_GT(detail(draw("station_tallital.png")), 1.0);
+    world->cam->set_follow_node(world->onfoot, 3.2f, true);
 
     // Aboard the dock's own boat, out over the water and round toward the town.
     boats->mark_paid(0);
