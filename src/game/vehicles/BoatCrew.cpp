@@ -6,10 +6,22 @@
 #include "engine/core/Log.h"
 #include "engine/core/Vfs.h"
 #include "engine/render/Model.h"
+#include "engine/render/VisualInstance.h"
 #include "game/people/DriverRig.h"
 #include "game/vehicles/Boats.h"
 
 namespace hv {
+
+namespace {
+
+// People out on the water cast no shadow: their boats hide it, and it would cost a draw each.
+void no_shadow(Node* n) {
+    if (auto* vi = dynamic_cast<VisualInstance*>(n)) vi->set_cast_shadow(false);
+    for (const auto& c : n->children())
+        no_shadow(c.get());
+}
+
+} // namespace
 
 void BoatCrew::build(Boats* boats, const std::vector<std::string>& ids, const std::string& dir) {
     if (!boats || ids.empty()) return;
@@ -26,6 +38,7 @@ void BoatCrew::build(Boats* boats, const std::vector<std::string>& ids, const st
         if (!found->second) continue;
         auto rig = std::make_unique<DriverRig>("Rig");
         if (!rig->setup(*found->second, BODY_SCALE)) continue;
+        no_shadow(rig.get());
         auto figure = std::make_unique<Node3D>("Crew" + std::to_string(_members.size()));
         figure->set_position(s.at);
         figure->set_rotation_euler({0.0f, s.yaw, 0.0f});

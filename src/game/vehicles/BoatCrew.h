@@ -22,7 +22,7 @@ class Node3D;
 // are posed every frame and those far off are hidden and left alone.
 class BoatCrew : public Node {
 public:
-    static constexpr float SHOW_M = 170.0f;
+    static constexpr float SHOW_M = 90.0f;
     static constexpr float POSE_M = 75.0f;
     static constexpr float BODY_SCALE = 0.94f;
 

@@ -38,10 +38,15 @@ float yaw_of(glm::vec2 d) { return std::atan2(-d.x, -d.y); }
 
 float flat(const glm::vec3& a, const glm::vec3& b) { return glm::length(glm::vec2(a.x - b.x, a.z - b.z)); }
 
-void draw_to(Node* n, float far) {
-    if (auto* vi = dynamic_cast<VisualInstance*>(n)) vi->set_visibility_range(0.0f, far);
+// Drawn out to `far`; only the player's own boat casts a shadow, which keeps the
+// lake's many hulls to one draw each.
+void draw_to(Node* n, float far, bool shadow = false) {
+    if (auto* vi = dynamic_cast<VisualInstance*>(n)) {
+        vi->set_visibility_range(0.0f, far);
+        vi->set_cast_shadow(shadow);
+    }
     for (const auto& c : n->children())
-        draw_to(c.get(), far);
+        draw_to(c.get(), far, shadow);
 }
 
 glm::vec3 hue_turned(const glm::vec3& rgb, float shift) {
@@ -143,7 +148,7 @@ Node3D* Boats::_row_boat(const std::string& name, float hue_shift) {
     auto holder = std::make_unique<Node3D>(name);
     std::unique_ptr<Node3D> body = _row_model->instantiate();
     if (body) {
-        draw_to(body.get(), 900.0f);
+        draw_to(body.get(), 900.0f, name == "PlayerBoat");
         if (hue_shift != 0.0f) shift_hue(body.get(), hue_shift);
         holder->add_child(std::move(body));
     }
@@ -234,6 +239,7 @@ void Boats::_sign(const Station& st) {
         mi->set_material_override(mat);
         mi->set_position(at);
         mi->set_visibility_range(0.0f, far);
+        mi->set_cast_shadow(false);
         return mi;
     };
     add_mesh(sign.get(), "Post", post_mesh, wood, {0.0f, 1.15f, -0.06f}, 400.0f);
@@ -254,6 +260,7 @@ void Boats::_sign(const Station& st) {
         pile->set_material_override(wood);
         pile->set_position({p.x, std::min(bed, water_y) + 1.1f - 0.4f, p.y});
         pile->set_visibility_range(0.0f, 300.0f);
+        pile->set_cast_shadow(false);
     }
     add_child(std::move(sign));
 }

@@ -14,7 +14,10 @@ std::string PedalBoat::model_path(const std::string& kind) { return "assets/mode
 namespace {
 
 void draw_to(Node* n, float far) {
-    if (auto* vi = dynamic_cast<VisualInstance*>(n)) vi->set_visibility_range(0.0f, far);
+    if (auto* vi = dynamic_cast<VisualInstance*>(n)) {
+        vi->set_visibility_range(0.0f, far);
+        vi->set_cast_shadow(false);
+    }
     for (const auto& c : n->children())
         draw_to(c.get(), far);
 }

@@ -4,6 +4,7 @@
 // The pictures stay in the build tree (boat_views/) for a person to look at.
 // Runs under Xvfb; skips without a display or without the baked data.
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "engine/core/Files.h"
@@ -67,6 +68,8 @@ TEST_F(BoatsScreens, StationRowingAndAPedalBoat) {
         r.request_screenshot([&](const Image& i) { img = i; });
         r.draw_frame();
         img.save_png(Files::join(out, file));
+        // The draw calls of the view, for a person to read beside the picture.
+        std::printf("boat view %s: %llu draw calls\n", file.c_str(), (unsigned long long)r.stats().draw_calls);
         return img;
     };
 
@@ -114,6 +117,7 @@ TEST_F(BoatsScreens, StationRowingAndAPedalBoat) {
     tree.input().action_release("steer_left");
     tree.input().action_release("steer_right");
     EXPECT_GT(detail(draw("rowing_toward_town.png")), 0.5);
+
     tree.input().action_release("accelerate");
 
     // Beside an AI pedal boat: the camera on the player's boat brought alongside.
@@ -125,6 +129,7 @@ TEST_F(BoatsScreens, StationRowingAndAPedalBoat) {
         world->cam->snap();
         frames(30);
         EXPECT_GT(detail(draw("pedal_boat_alongside.png")), 0.5);
+
     }
     Renderer::set_current(nullptr);
 }
