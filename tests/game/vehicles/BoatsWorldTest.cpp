@@ -327,3 +327,17 @@ TEST_F(BoatsWorld, WakesAndRingsStayBounded) {
         EXPECT_LT(p.age, Wake::LIFE);
     world->wake->eye_override = nullptr;
 }
+
+TEST_F(BoatsWorld, EscapeAfloatEndsTheRowingAndSeatsTheFigureAgain) {
+    on_foot_at(boats->dock_shore_pos);
+    boats->mark_paid(0);
+    world->hire_boat(0);
+    ASSERT_EQ(world->state, World::State::BOAT);
+    frames(1);
+    EXPECT_EQ(world->prompt_label->text, "F — step ashore");
+    key(Key::ESCAPE);
+    EXPECT_EQ(world->state, World::State::TITLE);
+    EXPECT_FALSE(boats->player_active);
+    EXPECT_EQ(world->driver->parent(), world->active_vehicle);
+    EXPECT_FALSE(world->driver->override_pose.has_value());
+}
