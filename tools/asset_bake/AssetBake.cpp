@@ -2,6 +2,7 @@
 
 #include "AnimalBaker.h"
 #include "BakeImage.h"
+#include "BoatBaker.h"
 #include "CharacterBaker.h"
 #include "FloraBaker.h"
 #include "GlbWriter.h"
@@ -20,6 +21,8 @@ std::vector<std::string> AssetBake::model_paths() {
     for (const auto& id : VehicleBaker::ids())
         out.push_back("models/" + id + ".glb");
     for (const auto& id : TrafficBaker::ids())
+        out.push_back("models/" + id + ".glb");
+    for (const auto& id : BoatBaker::ids())
         out.push_back("models/" + id + ".glb");
     out.push_back("characters/arjun.glb");
     for (const auto& id : NatureBaker::ids())
@@ -56,6 +59,14 @@ bool AssetBake::run(const AssetBakeOptions& o, std::string& error) {
         GlbWriter w;
         if (!TrafficBaker::build(id, w)) {
             error = "models/" + id + ".glb: no such traffic vehicle";
+            return false;
+        }
+        if (!write_model("models/" + id + ".glb", w)) return false;
+    }
+    for (const auto& id : BoatBaker::ids()) {
+        GlbWriter w;
+        if (!BoatBaker::build(id, w)) {
+            error = "models/" + id + ".glb: no such boat";
             return false;
         }
         if (!write_model("models/" + id + ".glb", w)) return false;

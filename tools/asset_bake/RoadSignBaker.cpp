@@ -259,9 +259,29 @@ BakeImage RoadSignBaker::lamp_glow() {
     return img;
 }
 
+BakeImage RoadSignBaker::hire_board() {
+    // The boat-hire board: gold letters on lake blue, a gold rule above and below.
+    const vec4 bg{0.02f, 0.16f, 0.3f, 1.0f}, fg{1.0f, 0.86f, 0.35f, 1.0f};
+    BakeImage img(512, 256, 4);
+    img.fill(bg);
+    Canvas c{img};
+    c.rect(14, 14, 498, 20, fg);
+    c.rect(14, 236, 498, 242, fg);
+    c.text("BOAT HIRE", 256, 112, 9.0f, fg);
+    // "50 coins  *  press F", the dot between drawn round as the stroke font has none.
+    const float s = 5.2f, gap = 40.0f;
+    const float wl = c.text_width("50 coins", s), wr = c.text_width("press F", s);
+    const float x0 = 256.0f - (wl + gap + wr) * 0.5f;
+    c.text("50 coins", x0 + wl * 0.5f, 196, s, fg);
+    c.disc(vec2(x0 + wl + gap * 0.5f, 196 - 3.5f * s), 5.0f, fg);
+    c.text("press F", x0 + wl + gap + wr * 0.5f, 196, s, fg);
+    return img;
+}
+
 std::vector<BakedTexture> RoadSignBaker::bake_all() {
     std::vector<BakedTexture> out;
     out.push_back({SIGN_ATLAS, sign_atlas(), false});
+    out.push_back({HIRE_BOARD, hire_board(), false});
     out.push_back({LAMP_GLOW, lamp_glow(), false});
     out.push_back({KM_FACES, km_faces(), false});
     return out;

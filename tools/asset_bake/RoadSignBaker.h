@@ -20,7 +20,11 @@ public:
     static constexpr const char* KM_FACES = "road/km_faces.png";
     static constexpr int KM_TILE_W = 64, KM_TILE_H = 96, KM_COLS = 16, KM_MAX = 64;
 
+    // The boat-hire stations' board, both faces: "BOAT HIRE" over the fee and the key.
+    static constexpr const char* HIRE_BOARD = "road/boat_hire.png";
+
     static BakeImage sign_atlas();
+    static BakeImage hire_board();
     static BakeImage lamp_glow();
     static BakeImage km_faces();
     static std::vector<BakedTexture> bake_all();

@@ -2,6 +2,7 @@
 
 #include "GroundMaps.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -163,7 +164,12 @@ json WorldBake::guardrails_json() const {
 }
 
 json WorldBake::world_info_json() {
-    return {{"lake", {{"center_x", LAKE_CX}, {"center_z", LAKE_CZ}, {"water_y", WATER_Y}}},
+    // The lake's reach: the farthest shore point from the centre, to the next 10 m.
+    double reach = 0.0;
+    for (int i = 0; i < 720; ++i)
+        reach = std::max(reach, len(lake_shore(2 * M_PI * i / 720) - V2{LAKE_CX, LAKE_CZ}));
+    reach = std::ceil(reach / 10.0) * 10.0;
+    return {{"lake", {{"center_x", LAKE_CX}, {"center_z", LAKE_CZ}, {"water_y", WATER_Y}, {"radius", reach}}},
             {"nainital_town", {{"x", 11180.0}, {"z", 7720.0}}},
             {"tallital", {{"x", TALLITAL_X}, {"z", TALLITAL_Z}}},
             {"kathgodam", {{"x", KATHGODAM_X}, {"z", KATHGODAM_Z}}}};

@@ -8,16 +8,28 @@
 #include "engine/render/InstancedBatch.h"
 #include "engine/render/Material.h"
 #include "engine/render/Primitives.h"
+#include "engine/render/Texture.h"
+#include "engine/core/Vfs.h"
 #include "game/nature/Waves.h"
 #include "game/vehicles/ChaseCam.h"
 #include "game/world/World.h"
 
 namespace hv {
 
+namespace {
+constexpr const char* SOFT_SPOT = "assets/road/lamp_glow.png";
+} // namespace
+
 void Wake::setup(World* world) {
     _world = world;
     if (!world) return;
     auto mat = Material::standard({0.92f, 0.95f, 0.96f, 0.7f});
+    // Soft round patches, fading to nothing at their rims, where the round glow is baked.
+    if (Vfs::main().exists(SOFT_SPOT))
+        if (auto spot = Texture::load(SOFT_SPOT)) {
+            mat->albedo_texture = spot;
+            mat->albedo.a = 0.55f;
+        }
     mat->blend = Material::Blend::ALPHA;
     mat->unshaded = true;
     mat->cast_shadow = false;

@@ -35,6 +35,7 @@ class IntroCutscene;
 class OnFoot;
 class TempleWalk;
 class Boats;
+class BoatCrew;
 class Traffic;
 class Knockdown;
 class Weather;
@@ -93,6 +94,9 @@ public:
     json world_info = json::object();
     glm::vec2 lake_center{0.0f, 0.0f};
     float lake_water_y = 1943.0f;
+    // How far the water reaches from the lake's centre; world_info.json's "radius",
+    // else the half diagonal of the lake model's box once the water is built.
+    float lake_radius = 0.0f;
     std::vector<glm::vec3> road_points;
     std::vector<glm::vec3> mall_points;
     std::vector<float> road_cumdist;
@@ -698,6 +702,28 @@ public:
     void add_ripple(const glm::vec3& pos, float strength = 1.0f);
     void _update_ripples(float dt);
     void _update_vehicle_ripples(float dt);
+
+    // --- the lake's boats: hire, boarding, rowing and stepping ashore (World_boats.cpp)
+    BoatCrew* boat_crew = nullptr;
+    float _pedal_phase = 0.0f;
+    // The time of the frame being run, for what the frame's steps animate.
+    float _frame_dt = 0.0f;
+    void _build_boats();
+    // F on foot by hire boat i: pays the fee once a visit (when the boat can be
+    // boarded at all) and boards it.
+    void hire_boat(int i);
+    void board_boat(int i = -1);
+    void disembark_boat();
+    // The player's figure rowing or pedalling, every frame afloat.
+    void _update_rowing_pose();
+    // The boats' turn in the frame: AI boats, the player's boat, the people aboard.
+    void _update_boats(float dt);
+    // The camera and the prompt afloat.
+    void _update_boat_frame();
+    // The hire boat an on-foot player can take here, -1 when none.
+    int _hire_in_reach() const;
+    // The swell the weather raises on the lake (1 calm).
+    float lake_swell() const;
 
     // --- getting out and in, and the walker (World_onfoot.cpp)
     void _build_onfoot();

@@ -198,7 +198,7 @@ void World::_build_rocks_ground() {
         obstacles.insert(obstacles.end(), f->collide_rocks.begin(), f->collide_rocks.end());
 }
 void World::_boot_life() {
-    // The boats come first here once they are on the lake, then the flowers and the meadow.
+    _build_boats();
     _build_flora();
     _build_onfoot();
     _build_birds();

@@ -66,6 +66,8 @@ void World::_load_data() {
         lake_center = {static_cast<float>(Json::finite(lake, "center_x", 0.0)),
                        static_cast<float>(Json::finite(lake, "center_z", 0.0))};
         lake_water_y = static_cast<float>(Json::finite(lake, "water_y", 1943.0));
+        const double reach = Json::finite(lake, "radius", 0.0);
+        if (reach > 1.0 && reach < 20000.0) lake_radius = static_cast<float>(reach);
     }
 
     json road;

@@ -15,6 +15,7 @@
 #include "engine/ui/UiLayer.h"
 #include "game/economy/Economy.h"
 #include "game/people/OnFoot.h"
+#include "game/vehicles/Boats.h"
 #include "game/vehicles/ChaseCam.h"
 #include "game/world/Lang.h"
 #include "game/vehicles/VehicleExtras.h"
@@ -60,6 +61,7 @@ void World::process(double dt) {
 
 void World::_frame(float dt) {
     if (!std::isfinite(dt) || dt < 0.0f) dt = 0.0f;
+    _frame_dt = dt;
 
     _frame_step("extras");
     const float darkness = 1.0f - std::clamp((day_bright - 0.25f) / 0.75f, 0.0f, 1.0f);
@@ -93,8 +95,9 @@ void World::_frame(float dt) {
     _frame_step("day_cycle");
     _update_day_cycle(dt);
 
-    // The Mall Road walkers, the road furniture's lamps and the boats take their
-    // turns here as they join the game.
+    // The Mall Road walkers take their turn here as they join the game.
+    _frame_step("boats");
+    _update_boats(dt);
 
     _frame_step("ripples");
     _update_vehicle_ripples(dt);
@@ -114,10 +117,7 @@ void World::_frame(float dt) {
     _frame_step("prompt");
     _update_onfoot_frame();
     if (prompt_label && state == State::ONFOOT) _update_prompt_on_foot();
-    if (prompt_label && state == State::BOAT) {
-        prompt_label->text = "F — step ashore";
-        prompt_label->show();
-    }
+    _update_boat_frame();
 
     if (mode_button) {
         const bool touch_shown = touch_wanted();
@@ -169,9 +169,9 @@ void World::_update_play_lines(float dt) {
         } else if (state == State::ONFOOT && onfoot) {
             speed_label->text = strf("%d km/h", whole(onfoot->speed_now * 3.6f));
         } else {
-            // Afloat the boat is slow enough for km/h alone; it arrives with the boat
-            // hire and until then the readout stands still.
-            speed_label->text = strf("%d km/h", 0);
+            // Afloat the boat is slow enough for km/h alone.
+            const float v = boats_sys ? std::fabs(boats_sys->player_speed) : 0.0f;
+            speed_label->text = strf("%d km/h", whole(v * 3.6f));
         }
     }
     if (fps_label && fps_label->visible()) fps_label->text = strf("%d fps", whole(fps_now));

@@ -9,6 +9,8 @@
 #include "engine/ui/Label.h"
 #include "game/people/Driver.h"
 #include "game/people/OnFoot.h"
+#include "game/vehicles/Boats.h"
+#include "game/world/Lang.h"
 #include "game/vehicles/ChaseCam.h"
 #include "game/world/World.h"
 
@@ -70,12 +72,19 @@ void World::_f_action() {
     case State::DRIVING:
         exit_vehicle();
         break;
-    case State::ONFOOT:
-        // A hire boat in reach wins over the vehicle once the lake has boats.
-        enter_vehicle();
+    case State::ONFOOT: {
+        // A hire boat in reach wins over the vehicle.
+        const int i = _hire_in_reach();
+        if (i >= 0)
+            hire_boat(i);
+        else
+            enter_vehicle();
+        break;
+    }
+    case State::BOAT:
+        disembark_boat();
         break;
     default:
-        // Leaving a boat belongs to the boat hire, which is not part of the game yet.
         break;
     }
 }
@@ -158,7 +167,15 @@ void World::_update_onfoot_frame() {
 }
 
 void World::_update_prompt_on_foot() {
-    // A hire boat in reach comes first once the lake has boats.
+    // A hire boat in reach comes first.
+    const int boat = _hire_in_reach();
+    if (boat >= 0) {
+        const bool free = !economy || boats_sys->is_paid(boat);
+        prompt_label->text = free ? std::string("F — get in your boat")
+                                  : Lang::tf("F — hire this boat (%d coins)", {Boats::HIRE_FEE});
+        prompt_label->show();
+        return;
+    }
     if (onfoot && active_vehicle && glm::length(onfoot->pos - place_of(active_vehicle)) < 4.5f) {
         prompt_label->text = "F — get in";
         prompt_label->show();

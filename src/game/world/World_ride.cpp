@@ -13,6 +13,7 @@
 #include "game/vehicles/VehicleCatalog.h"
 #include "game/menus/TitleScreen.h"
 #include "game/menus/TouchControls.h"
+#include "game/vehicles/Boats.h"
 #include "game/world/World.h"
 #include "game/people/Driver.h"
 #include "game/terrain/BigMap.h"
@@ -86,6 +87,8 @@ void World::_to_title() {
         if (onfoot->active) onfoot->end();
         onfoot->driver = nullptr;
     }
+    // Afloat, the rowing ends where the boat is; the figure goes back to its seat below.
+    if (boats_sys && boats_sys->player_active) boats_sys->disembark();
     if (driver) {
         driver->override_pose.reset();
         const bool seated = driver->vehicle == active_vehicle && driver->parent() == active_vehicle;

@@ -35,6 +35,7 @@ void World::_build_water() {
         return;
     }
     water_rect = {model.bounds.x, model.bounds.y, model.bounds.z - model.bounds.x, model.bounds.w - model.bounds.y};
+    if (lake_radius <= 0.0f) lake_radius = 0.5f * glm::length(glm::vec2(water_rect.z, water_rect.w));
     if (terrain_view)
         for (const auto& m : terrain_view->materials()) {
             m->set_vec("lake_rect", lake_zone());

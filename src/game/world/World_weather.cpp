@@ -4,6 +4,7 @@
 #include "game/nature/Underwater.h"
 #include "game/nature/Wake.h"
 #include "game/nature/Weather.h"
+#include "game/vehicles/Boats.h"
 #include "game/world/World.h"
 
 namespace hv {
@@ -28,6 +29,12 @@ void World::_build_wake() {
     if (!boats_sys) return;
     wake = add<Wake>();
     wake->setup(this);
+    for (Node3D* b : boats_sys->ai_boats)
+        wake->add_hull(b);
+    for (const Boats::Hire& h : boats_sys->hire)
+        wake->add_hull(h.node, 3.2f);
+    // The AI boats' own rings on the water.
+    boats_sys->ripple = [this](const glm::vec3& at, float strength) { add_ripple(at, strength); };
 }
 
 void World::cycle_weather() {

@@ -54,6 +54,10 @@ TEST_F(ModelPictures, EachModelFillsItsFrame) {
         {"models/traffic_bike.glb", {-1.9f, 1.3f, -2.4f}, {0, 0.8f, 0}, 0.04, 0.80},
         {"models/scooter.glb", {-1.9f, 1.3f, -2.4f}, {0, 0.8f, 0}, 0.04, 0.80},
         {"characters/arjun.glb", {0.6f, 1.1f, 2.6f}, {0, 0.95f, 0}, 0.03, 0.70},
+        {"models/boat.glb", {-3.6f, 2.4f, -4.4f}, {0, 0.2f, 0}, 0.04, 0.80},
+        {"models/pedal_swan.glb", {-3.4f, 2.4f, -4.2f}, {0, 0.6f, 0}, 0.04, 0.80},
+        {"models/pedal_duck.glb", {-3.4f, 2.4f, -4.2f}, {0, 0.5f, 0}, 0.04, 0.80},
+        {"models/pedal_classic.glb", {-3.4f, 2.4f, -4.2f}, {0, 0.6f, 0}, 0.04, 0.80},
     };
     GlRenderer r;
     ASSERT_TRUE(r.init());
