@@ -19,6 +19,7 @@
 #include "game/terrain/RoadView.h"
 #include "game/terrain/TerrainView.h"
 #include "game/vehicles/ChaseCam.h"
+#include "game/nature/Landslide.h"
 #include "game/world/Lang.h"
 #include "game/nature/Weather.h"
 #include "game/world/World.h"
@@ -317,8 +318,8 @@ void SettingsApply::game_world(World& world, const std::string& key) {
         world.weather->auto_enabled = w == 0;
         if (w > 0) world.weather->set_state(w - 1);
     }
-    // The landslides and the wildlife take "world/landslides" and "world/animals"
-    // here as each of them joins the game; until then there is nothing to tell.
+    if ((all || key == "world/landslides") && world.landslide) world.landslide->enabled = s.getb("world/landslides");
+    // The wildlife takes "world/animals" here once it joins the game.
 }
 
 void SettingsApply::hud(World& world) { world.apply_hud_settings(); }

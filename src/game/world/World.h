@@ -38,6 +38,7 @@ class Boats;
 class Traffic;
 class Knockdown;
 class Weather;
+class Landslide;
 class Underwater;
 class Wake;
 class Birds;
@@ -200,7 +201,7 @@ public:
     Boats* boats_sys = nullptr;
     Traffic* traffic = nullptr;
     Knockdown* knockdown = nullptr;
-    Node* landslide = nullptr;
+    Landslide* landslide = nullptr;
     Node* wildlife = nullptr;
     Weather* weather = nullptr;
     Wake* wake = nullptr;
@@ -665,6 +666,7 @@ public:
     void _build_environment();
     // The weather, made with the air it changes (World_weather.cpp).
     void _build_weather();
+    void _build_landslide();
     void _build_underwater();
     void _build_wake();
     void cycle_weather();

@@ -201,7 +201,8 @@ void World::_boot_vehicles() {
     _build_vehicles();
     traffic = add<Traffic>();
     traffic->build(this, &terrain);
-    // Landslides and wildlife join here with their issues.
+    _build_landslide();
+    // The wildlife joins here with its issue.
     _build_camera();
 }
 void World::_build_ui() { _build_hud(); }
