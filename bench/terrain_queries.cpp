@@ -131,6 +131,11 @@ int main() {
         for (auto& p : pts)
             acc += t.height_at(p.x, p.y);
     });
+    // The same answers found by the plain search over each cell's whole list.
+    double hu = ns_per_call(calls, [&] {
+        for (auto& p : pts)
+            acc += t.height_at_unindexed(p.x, p.y);
+    });
     double g = ns_per_call(calls, [&] {
         for (auto& p : pts)
             acc += t.ground_at(p.x, p.y);
@@ -165,6 +170,7 @@ int main() {
     std::printf("data: %s\n", baked ? "baked" : "generated fixture");
     std::printf("sections: %d\ncalls per query: %d\non road: %.1f %%\n", sections, calls, 100.0 * on / calls);
     std::printf("height_at: %.1f ns per call\n", h);
+    std::printf("height_at by the plain search: %.1f ns per call\n", hu);
     std::printf("height_at in road order: %.1f ns per call\n", hd);
     std::printf("ground_at: %.1f ns per call\n", g);
     std::printf("normal_at: %.1f ns per call\n", nrm);

@@ -8,6 +8,7 @@
 #include "GlbWriter.h"
 #include "NatureBaker.h"
 #include "RoadSignBaker.h"
+#include "RoadWorksBaker.h"
 #include "TextureBaker.h"
 #include "TrafficBaker.h"
 #include "VehicleBaker.h"
@@ -23,6 +24,8 @@ std::vector<std::string> AssetBake::model_paths() {
     for (const auto& id : TrafficBaker::ids())
         out.push_back("models/" + id + ".glb");
     for (const auto& id : BoatBaker::ids())
+        out.push_back("models/" + id + ".glb");
+    for (const auto& id : RoadWorksBaker::ids())
         out.push_back("models/" + id + ".glb");
     out.push_back("characters/arjun.glb");
     for (const auto& id : NatureBaker::ids())
@@ -67,6 +70,14 @@ bool AssetBake::run(const AssetBakeOptions& o, std::string& error) {
         GlbWriter w;
         if (!BoatBaker::build(id, w)) {
             error = "models/" + id + ".glb: no such boat";
+            return false;
+        }
+        if (!write_model("models/" + id + ".glb", w)) return false;
+    }
+    for (const auto& id : RoadWorksBaker::ids()) {
+        GlbWriter w;
+        if (!RoadWorksBaker::build(id, w)) {
+            error = "models/" + id + ".glb: no such road works model";
             return false;
         }
         if (!write_model("models/" + id + ".glb", w)) return false;

@@ -205,6 +205,7 @@ bool TerrainData::load_road_surface(const std::string& json_path, const std::str
     road_step = step;
     _road_hash = std::move(hash);
     _road_near = std::move(near_hash);
+    _build_height_index();
     _fine = std::move(fine);
     _fine_tex.reset();
     _baked = true;
@@ -291,6 +292,52 @@ void TerrainData::RoadHash::build(std::vector<Entry> entries) {
     }
 }
 
+void TerrainData::_build_height_index() {
+    _hslots.clear();
+    _hlists.clear();
+    _sec_xz.clear();
+    _hfast = false;
+    const int n = section_count();
+    _sec_xz.resize(static_cast<size_t>(n) * 2);
+    for (int i = 0; i < n; ++i) {
+        _sec_xz[size_t(i) * 2] = section(i)[CX];
+        _sec_xz[size_t(i) * 2 + 1] = section(i)[CZ];
+    }
+    size_t used = 0;
+    for (const RoadHash::Slot& s : _road_near.slots)
+        used += s.used() ? 1 : 0;
+    size_t size = 16;
+    while (size < used * 2)
+        size *= 2;
+    _hslots.assign(size, HeightSlot{});
+    for (const RoadHash::Slot& s : _road_near.slots) {
+        if (!s.used()) continue;
+        const int64_t kx = s.cell.first + HS_BIAS, kz = s.cell.second + HS_BIAS;
+        // A cell the packed key cannot hold leaves the query on the plain search.
+        if (kx < 0 || kx > 0xFFFF || kz < 0 || kz > 0xFFFF) return;
+        const uint32_t key = uint32_t(kx) << 16 | uint32_t(kz);
+        const int* first = _road_near.lists.data() + s.start;
+        int lo = first[0], hi = first[0];
+        for (uint32_t k = 0; k < s.count; ++k) {
+            lo = std::min(lo, first[k]);
+            hi = std::max(hi, first[k]);
+        }
+        uint32_t val = HS_PLAIN;
+        if (s.count <= 127 && uint32_t(hi - lo + 1) == s.count && lo < (1 << 24)) {
+            // The list is one run: the query scans the centres in index order.
+            val = uint32_t(lo) | s.count << 24;
+        } else if (s.count <= 127 && _hlists.size() < (1u << 24)) {
+            val = HS_LIST | uint32_t(_hlists.size()) | s.count << 24;
+            _hlists.insert(_hlists.end(), first, first + s.count);
+        }
+        size_t at = _hs_mix(key) & (size - 1);
+        while (_hslots[at].val != 0)
+            at = (at + 1) & (size - 1);
+        _hslots[at] = {key, val};
+    }
+    _hfast = true;
+}
+
 std::pair<const int*, const int*> TerrainData::RoadHash::find(const Cell& c) const {
     if (slots.empty()) return {nullptr, nullptr};
     const size_t mask = slots.size() - 1;
@@ -372,8 +419,64 @@ float TerrainData::_bed_lazy(int i, float x, float z, float& g) const {
 
 float TerrainData::height_at(float x, float z) const {
     if (!_baked) return ground_at(x, z);
+    if (!_hfast) return height_at_unindexed(x, z);
+    Cell c;
+    if (!cell_of(x, z, c)) return ground_at(x, z);
+    const int64_t kx = c.first + HS_BIAS, kz = c.second + HS_BIAS;
+    if (kx < 0 || kx > 0xFFFF || kz < 0 || kz > 0xFFFF) return ground_at(x, z);
+    const uint32_t key = uint32_t(kx) << 16 | uint32_t(kz);
+    const size_t mask = _hslots.size() - 1;
+    size_t at = _hs_mix(key) & mask;
+    while (_hslots[at].val != 0 && _hslots[at].key != key)
+        at = (at + 1) & mask;
+    const uint32_t val = _hslots[at].val;
+    if (val == 0) return ground_at(x, z);
+    if (val == HS_PLAIN) return height_at_unindexed(x, z);
+    const uint32_t count = (val >> 24) & 0x7Fu, start = val & 0xFFFFFFu;
+    int best = -1;
+    float best_d2 = 0.0f;
+    if (val & HS_LIST) {
+        // Not one run: the list in its own order, as the plain search visits it.
+        const int32_t* l = _hlists.data() + start;
+        for (uint32_t k = 0; k < count; ++k) {
+            const float* p = _sec_xz.data() + size_t(l[k]) * 2;
+            const float px = x - p[0], pz = z - p[1];
+            const float d2 = px * px + pz * pz;
+            if (best < 0 || d2 < best_d2) {
+                best = l[k];
+                best_d2 = d2;
+            }
+        }
+        return _height_on(best, x, z);
+    }
+    // One run scanned in index order. The plain search visits the same sections in
+    // another order and keeps the first of equals, so a tie for the nearest is
+    // left to it; anything else gives the same section.
+    bool tie = false;
+    const float* p = _sec_xz.data() + size_t(start) * 2;
+    for (uint32_t k = 0; k < count; ++k, p += 2) {
+        const float px = x - p[0], pz = z - p[1];
+        const float d2 = px * px + pz * pz;
+        if (best < 0 || d2 < best_d2) {
+            best = int(start + k);
+            best_d2 = d2;
+            tie = false;
+        } else if (d2 == best_d2) {
+            tie = true;
+        }
+    }
+    if (tie) return height_at_unindexed(x, z);
+    return _height_on(best, x, z);
+}
+
+float TerrainData::height_at_unindexed(float x, float z) const {
+    if (!_baked) return ground_at(x, z);
     int i = _nearest_hashed(x, z);
     if (i < 0) return ground_at(x, z);
+    return _height_on(i, x, z);
+}
+
+float TerrainData::_height_on(int i, float x, float z) const {
     const float* s = section(i);
     float px = x - s[CX], pz = z - s[CZ];
     float along = px * s[TX] + pz * s[TZ];

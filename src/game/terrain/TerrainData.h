@@ -91,6 +91,9 @@ public:
     float ground_at(float x, float z) const { return drawn_h(x, z); }
     bool on_road(float x, float z) const;
     float height_at(float x, float z) const;
+    // The same answer as height_at by the plain search over each cell's list of
+    // nearby sections (tests compare the two; height_at falls back on it).
+    float height_at_unindexed(float x, float z) const;
     std::optional<NearestRoad> nearest_road(float x, float z) const;
     glm::vec3 normal_at(float x, float z) const;
     float slope_at(float x, float z) const;
@@ -133,6 +136,21 @@ private:
     };
 
     static bool cell_of(float x, float z, Cell& out);
+    // The height query's own small index: for each cell of the near hash, the
+    // run of consecutive sections its list holds (or, where the list is not one
+    // run, the list itself), found in an 8-byte slot keyed by the packed cell.
+    // Together with the section centres kept apart (8 bytes a section) it stays
+    // small enough to live in the processor's nearer caches.
+    struct HeightSlot {
+        uint32_t key = 0;
+        uint32_t val = 0; // 0: empty
+    };
+    static constexpr uint32_t HS_LIST = 0x80000000u;
+    static constexpr uint32_t HS_PLAIN = 0xFFFFFFFFu;
+    static constexpr int64_t HS_BIAS = 16;
+    static uint32_t _hs_mix(uint32_t key) { return (key * 0x9E3779B1u) ^ (key >> 15); }
+    void _build_height_index();
+    float _height_on(int i, float x, float z) const;
     int _nearest_hashed(float x, float z) const;
     float _bed(int i, float x, float z, float g) const;
     // The bed of section i at (x, z); reads the ground (into g, once) only
@@ -145,6 +163,10 @@ private:
     // For each cell, the sections of the 3 x 3 cells around it in the order the
     // nearest-section search visits them, so a query makes one look-up, not nine.
     RoadHash _road_near;
+    std::vector<HeightSlot> _hslots;
+    std::vector<int32_t> _hlists;
+    std::vector<float> _sec_xz;
+    bool _hfast = false;
     std::vector<uint8_t> _fine;
     mutable std::unique_ptr<FineTexture> _fine_tex;
     bool _baked = false;

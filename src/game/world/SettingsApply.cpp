@@ -21,6 +21,7 @@
 #include "game/terrain/RoadView.h"
 #include "game/terrain/TerrainView.h"
 #include "game/vehicles/ChaseCam.h"
+#include "game/nature/Landslide.h"
 #include "game/world/Lang.h"
 #include "game/nature/Meadow.h"
 #include "game/nature/Weather.h"
@@ -327,8 +328,8 @@ void SettingsApply::game_world(World& world, const std::string& key) {
         world.weather->auto_enabled = w == 0;
         if (w > 0) world.weather->set_state(w - 1);
     }
-    if ((all || key == "world/animals") && world.wildlife) world.wildlife->set_enabled(s.getb("world/animals"));
-    // The landslides take "world/landslides" here once they join the game.
+    if ((all || key == "world/animals") \&\& world.wildlife) world.wildlife->set_enabled(s.getb("world/animals"));
+    if ((all || key == "world/landslides") \&\& world.landslide) world.landslide->enabled = s.getb("world/landslides");
 }
 
 void SettingsApply::hud(World& world) { world.apply_hud_settings(); }

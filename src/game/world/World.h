@@ -39,6 +39,7 @@ class BoatCrew;
 class Traffic;
 class Knockdown;
 class Weather;
+class Landslide;
 class Underwater;
 class Wake;
 class Birds;
@@ -206,7 +207,7 @@ public:
     Boats* boats_sys = nullptr;
     Traffic* traffic = nullptr;
     Knockdown* knockdown = nullptr;
-    Node* landslide = nullptr;
+    Landslide* landslide = nullptr;
     Wildlife* wildlife = nullptr;
     Weather* weather = nullptr;
     Wake* wake = nullptr;
@@ -678,6 +679,7 @@ public:
     void _build_environment();
     // The weather, made with the air it changes (World_weather.cpp).
     void _build_weather();
+    void _build_landslide();
     void _build_underwater();
     void _build_wake();
     void cycle_weather();

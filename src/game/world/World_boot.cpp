@@ -207,7 +207,7 @@ void World::_boot_vehicles() {
     _build_vehicles();
     traffic = add<Traffic>();
     traffic->build(this, &terrain);
-    // Landslides join here with their issue.
+    _build_landslide();
     _build_wildlife();
     _build_camera();
 }

@@ -1,6 +1,7 @@
 // The weather in the world: made right after the air it changes, told every
 // applied hour's clear-sky values, and cycled by the player's weather key.
 #include "engine/core/Log.h"
+#include "game/nature/Landslide.h"
 #include "game/nature/Underwater.h"
 #include "game/nature/Wake.h"
 #include "game/nature/Weather.h"
@@ -17,6 +18,12 @@ void World::_build_weather() {
                                      float stars) {
         if (weather) weather->on_time_applied(sun_e, sky_e, light, shadow, stars);
     };
+}
+
+void World::_build_landslide() {
+    // Straight after the traffic, whose roads and road blocks it uses.
+    landslide = add<Landslide>();
+    landslide->build(this, &terrain, traffic);
 }
 
 void World::_build_underwater() {

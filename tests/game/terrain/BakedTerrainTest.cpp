@@ -80,3 +80,28 @@ TEST_F(BakedTerrain, RoadDistanceRoundTripsToTheNearestPoint) {
         EXPECT_LT(glm::distance(back->pos, pts[nearest]), 0.05f) << "point " << i;
     }
 }
+
+TEST_F(BakedTerrain, IndexedHeightMatchesThePlainSearch) {
+    // Many points along and beside both roads, and across the cells' edges:
+    // the indexed query gives exactly what the plain search does.
+    const TerrainData& t = _world->terrain;
+    const int n = t.section_count();
+    uint32_t seed = 12345u;
+    auto next = [&seed]() {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1u << 24);
+    };
+    int on_bed = 0;
+    for (int k = 0; k < 400000; ++k) {
+        const float* s = t.section(k % n);
+        const float side = (next() - 0.5f) * 40.0f, along = (next() - 0.5f) * 8.0f;
+        float x = s[TerrainData::CX] + s[TerrainData::TX] * along - s[TerrainData::TZ] * side;
+        float z = s[TerrainData::CZ] + s[TerrainData::TZ] * along + s[TerrainData::TX] * side;
+        if (k % 7 == 0) x = std::round(x / TerrainData::ROAD_CELL) * TerrainData::ROAD_CELL;
+        if (k % 11 == 0) z = std::nextafter(std::round(z / TerrainData::ROAD_CELL) * TerrainData::ROAD_CELL, 0.0f);
+        const float a = t.height_at(x, z), b = t.height_at_unindexed(x, z);
+        ASSERT_EQ(a, b) << "at " << x << ", " << z;
+        on_bed += t.on_road(x, z) ? 1 : 0;
+    }
+    EXPECT_GT(on_bed, 50000) << "the points reach the road bed";
+}
