@@ -690,6 +690,10 @@ public:
     void _update_ripples(float dt);
     void _update_vehicle_ripples(float dt);
 
+    // --- the visitors' registry and the first people in it (World_people.cpp)
+    void _build_tourists();
+    void _place_first_visitors();
+
     // --- getting out and in, and the walker (World_onfoot.cpp)
     void _build_onfoot();
     void exit_vehicle();

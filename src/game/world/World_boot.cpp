@@ -206,7 +206,11 @@ void World::_boot_vehicles() {
 }
 void World::_build_ui() { _build_hud(); }
 void World::_boot_online() {}
-void World::_boot_temple() { _build_wake(); }
+void World::_boot_temple() {
+    _build_wake();
+    // Before any place adds its people.
+    _build_tourists();
+}
 void World::_boot_places() {
     _build_account();
     _build_economy();
