@@ -66,6 +66,7 @@ hv_add_xvfb_suite(gallery.xvfb_pictures hv_tests_game "GalleryScreenshot.*")
 # The player on foot: by the car, running, swimming, on a bench and two poses;
 # pictures in build/onfoot_views.
 hv_add_xvfb_suite(onfoot.xvfb_pictures hv_tests_game "OnFootScreens.*")
+hv_add_xvfb_suite(intro.xvfb_pictures hv_tests_game "IntroScreens.*")
 # The account screen signed out and signed in; pictures in
 # build/screenshots/account_signed_out.png and account_signed_in.png.
 hv_add_xvfb_suite(account.xvfb_pictures hv_tests_game "AccountScreen.Pictures*")

@@ -138,6 +138,8 @@ VisitorHandle Tourists::add(const std::string& kind, const glm::vec3& at, float 
             const std::string& n = mi->name();
             if (n.rfind("Lashes", 0) == 0 || n.rfind("Teeth", 0) == 0) mi->set_visible(false);
             if (n.rfind("Eyes", 0) == 0 || n.rfind("Brows", 0) == 0) mi->set_visibility_range(0.0f, FACE_M);
+            // Only the body and the clothes throw a shadow worth its extra draw.
+            if (n.rfind("Body", 0) != 0 && n.rfind("Clothes", 0) != 0) mi->set_cast_shadow(false);
         });
     Node3D* holder = parent ? parent : this;
     auto* rig = static_cast<DriverRig*>(holder->add_child(std::move(r)));
@@ -225,6 +227,7 @@ void Tourists::_make_prop(Person& p) {
         auto mi = std::make_unique<MeshInstance>(name, std::move(m));
         mi->set_material_override(std::move(mat));
         mi->set_visibility_range(0.0f, 40.0f);
+        mi->set_cast_shadow(false);
         return mi;
     };
     std::unique_ptr<Node3D> prop;

@@ -233,6 +233,8 @@ Node3D* Wear::_holder_on(const std::string& slot, const std::string& bone, const
                     mi->set_material_override(copy);
                 }
         mi->set_visibility_range(0.0f, slot == "eyes" ? SMALL_PIECE_M : 4.0f * SMALL_PIECE_M);
+        // Small pieces: their shadow would cost a draw each and hardly shows.
+        mi->set_cast_shadow(false);
         holder->add_child(std::move(mi));
     }
     Node3D* h = static_cast<Node3D*>(att->add_child(std::move(holder)));

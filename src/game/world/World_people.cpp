@@ -84,17 +84,27 @@ void World::_place_first_visitors() {
     // Mall Road: people at the lake's railing and two strolling along the promenade.
     if (mall_points.size() > 8) {
         const size_t mid = mall_points.size() / 2;
+        // The railing and the benches come with the lakefront; until then they stand
+        // on the lake's side of the road, looking out over the water, unless the
+        // water reaches the road there.
         const Spot lake[] = {
-            {"rail", 5.5f, 0.0f, 0.0f, {"jk_wool", "hat_topi_green"}},
-            {"rail", 5.5f, 1.2f, 0.0f, {"jk_check", "eye_square"}},
+            {"photographer", 5.0f, 0.0f, 0.0f, {"jk_wool", "hat_topi_green"}},
+            {"subject", 5.5f, 3.0f, 2.6f, {"jk_check", "eye_square"}},
             {"chai", 4.8f, 6.0f, 0.9f, {"jk_puffer_teal", "hat_beanie_grey", "bag_day_blue"}},
-            {"bench", -5.0f, -4.0f, 0.0f, {"vest_wool", "hat_sun"}},
+            {"selfie", 5.2f, -4.0f, 0.3f, {"vest_wool", "hat_sun"}},
         };
         glm::vec3 dir = mall_points[mid + 1] - mall_points[mid];
         const float road_yaw = std::atan2(-dir.x, -dir.z);
+        const glm::vec3 right(-dir.z, 0.0f, dir.x);
+        const glm::vec3 m = mall_points[mid];
+        float lake_side = glm::dot(right, glm::vec3(lake_center.x, 0.0f, lake_center.y) - m) > 0.0f ? 1.0f : -1.0f;
+        const glm::vec3 probe = beside(terrain, mall_points, mid, 6.0f * lake_side, 0.0f);
+        if (water_depth_at(probe.x, probe.z) > 0.05f) lake_side = -lake_side;
         for (const Spot& s : lake) {
-            const glm::vec3 p = beside(terrain, mall_points, mid, s.side, s.ahead);
-            const float yaw = road_yaw + (s.side < 0.0f ? 1.0f : -1.0f) * float(M_PI) / 2.0f + s.face;
+            const float side = s.side * lake_side;
+            const glm::vec3 p = beside(terrain, mall_points, mid, side, s.ahead);
+            // Facing away from the road, out toward the lake.
+            const float yaw = road_yaw + (side < 0.0f ? 1.0f : -1.0f) * float(M_PI) / 2.0f + s.face;
             VisitorHandle h = tourists->add(s.kind, p, yaw, 0.46f);
             if (DriverRig* r = tourists->rig(h)) Wear::on(r, tourists->entry(h)->id)->set_look(look_of(s.wear));
         }
