@@ -1,5 +1,5 @@
 // The boarding scene and the visitors drawn on software GL in the booted world:
-// two shots of the intro at the car, the travellers at Kathgodam's start and
+// two shots of the intro at the car and one at the bike, the travellers at Kathgodam's start and
 // the people on Mall Road, all in the shop's outfits. The pictures stay in the
 // build tree (intro_views/) for a person to look at; each must show detail
 // where the people stand. Runs under Xvfb; skips without a display or data.
@@ -81,6 +81,22 @@ TEST_F(IntroScreens, TwoIntroShotsAndVisitorsInOutfits) {
     EXPECT_GT(detail(draw("intro_shot3_climbing_in.png")), 1.0);
     world->intro->skip();
     ASSERT_EQ(world->state, World::State::DRIVING);
+    frames(2);
+    // On the bike: the leg over the seat and the kick-start.
+    world->_to_title();
+    world->setup_vehicle = "bike";
+    world->confirm_setup();
+    ASSERT_EQ(world->state, World::State::INTRO);
+    while (world->intro->t < 4.3f)
+        frames(1);
+    EXPECT_EQ(world->intro->shot(), 3);
+    EXPECT_GT(detail(draw("intro_bike_shot3_kick_start.png")), 1.0);
+    world->intro->skip();
+    ASSERT_EQ(world->state, World::State::DRIVING);
+    world->_to_title();
+    world->setup_vehicle = "car";
+    world->confirm_setup();
+    world->intro->skip();
     frames(2);
 
     // The travellers at the start, seen from across the road.
