@@ -75,6 +75,7 @@ hv_add_xvfb_suite(onfoot.xvfb_pictures hv_tests_game "OnFootScreens.*")
 # A passenger's subtitle toast in English and Hindi; pictures in
 # build/screenshots/voice_subtitle_*.png.
 hv_add_xvfb_suite(voices.xvfb_pictures hv_tests_game "VoiceScreenshot.*")
+hv_add_xvfb_suite(intro.xvfb_pictures hv_tests_game "IntroScreens.*")
 # The account screen signed out and signed in; pictures in
 # build/screenshots/account_signed_out.png and account_signed_in.png.
 hv_add_xvfb_suite(account.xvfb_pictures hv_tests_game "AccountScreen.Pictures*")

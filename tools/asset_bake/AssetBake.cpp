@@ -12,6 +12,7 @@
 #include "TextureBaker.h"
 #include "TrafficBaker.h"
 #include "VehicleBaker.h"
+#include "WearBaker.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
 
@@ -28,6 +29,9 @@ std::vector<std::string> AssetBake::model_paths() {
     for (const auto& id : RoadWorksBaker::ids())
         out.push_back("models/" + id + ".glb");
     out.push_back("characters/arjun.glb");
+    out.push_back("wear/wear.glb");
+    for (const auto& look : CharacterBaker::cast())
+        out.push_back("wear/shell_" + look.id + ".glb");
     for (const auto& id : NatureBaker::ids())
         out.push_back("polyhaven/" + id);
     for (const auto& k : AnimalBaker::kinds())
@@ -87,6 +91,27 @@ bool AssetBake::run(const AssetBakeOptions& o, std::string& error) {
         CharacterLook look = CharacterBaker::arjun();
         if (!CharacterBaker::build(look, w) || !write_model("characters/" + look.id + ".glb", w)) {
             if (error.empty()) error = "characters/" + look.id + ".glb: cannot be built";
+            return false;
+        }
+    }
+    {
+        GlbWriter w;
+        if (!WearBaker::build(w) || !write_model("wear/wear.glb", w)) {
+            if (error.empty()) error = "wear/wear.glb: cannot be built";
+            return false;
+        }
+        const std::string shader = Files::join(o.out_dir, "wear/jacket.frag.glsl");
+        if (!Files::make_dirs(Files::dirname(shader)) || !Files::write_atomic(shader, WearBaker::jacket_fragment())) {
+            error = "wear/jacket.frag.glsl: cannot be written";
+            return false;
+        }
+    }
+    // A jacket shell for every body, so everyone can wear what the shop sells.
+    for (const auto& look : CharacterBaker::cast()) {
+        GlbWriter w;
+        const std::string rel = "wear/shell_" + look.id + ".glb";
+        if (!CharacterBaker::build_shells(look, w) || !write_model(rel, w)) {
+            if (error.empty()) error = rel + ": cannot be built";
             return false;
         }
     }

@@ -1,5 +1,6 @@
 #include "CharacterBaker.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -105,12 +106,12 @@ struct TorsoRing {
     float cz;
 };
 
-void torso_piece(MeshBuilder& b, int joint, const std::vector<TorsoRing>& rings, float k) {
+void torso_piece(MeshBuilder& b, int joint, const std::vector<TorsoRing>& rings, float k, bool closed = true) {
     b.set_joint(joint);
     std::vector<LoftRing> loft;
     for (const auto& r : rings)
         loft.push_back(ring_y(r.y * k, r.r * k, r.cz * k));
-    b.loft(loft);
+    b.loft(loft, closed, closed);
 }
 
 // Strands running down the texture with darker partings between them.
@@ -160,6 +161,59 @@ glm::vec2 palette_uv(int cell) {
 } // namespace
 
 CharacterLook CharacterBaker::arjun() { return CharacterLook{}; }
+
+std::vector<CharacterLook> CharacterBaker::cast() {
+    auto look = [](const char* id, float stature, float shoulders, float girth, float head_size, vec3 skin, vec3 hair,
+                   vec3 shirt, vec3 trim, vec3 trousers, vec3 shoes, int style) {
+        CharacterLook l;
+        l.id = id;
+        l.stature = stature;
+        l.shoulders = shoulders;
+        l.girth = girth;
+        l.head = head_size;
+        l.skin = skin;
+        l.hair = hair;
+        l.shirt = shirt;
+        l.shirt_trim = trim;
+        l.trousers = trousers;
+        l.shoes = shoes;
+        l.hair_style = style;
+        return l;
+    };
+    const vec3 black(0.04f, 0.035f, 0.03f), brown(0.22f, 0.12f, 0.06f), blond(0.75f, 0.6f, 0.32f),
+        grey(0.55f, 0.55f, 0.53f), red(0.45f, 0.14f, 0.06f);
+    return {
+        arjun(),
+        look("meera", 0.95f, 0.88f, 0.95f, 0.98f, {0.66f, 0.46f, 0.34f}, black, {0.72f, 0.12f, 0.32f},
+             {0.95f, 0.75f, 0.2f}, {0.3f, 0.1f, 0.3f}, {0.5f, 0.2f, 0.1f}, 1),
+        look("kabir", 1.03f, 1.08f, 1.0f, 1.0f, {0.56f, 0.38f, 0.26f}, black, {0.15f, 0.4f, 0.3f}, {0.9f, 0.9f, 0.85f},
+             {0.12f, 0.12f, 0.14f}, {0.1f, 0.08f, 0.07f}, 0),
+        look("tara", 0.97f, 0.9f, 0.92f, 0.98f, {0.72f, 0.52f, 0.4f}, brown, {0.2f, 0.55f, 0.75f},
+             {0.95f, 0.95f, 0.95f}, {0.75f, 0.7f, 0.6f}, {0.9f, 0.9f, 0.88f}, 1),
+        look("rocky", 1.05f, 1.15f, 1.12f, 1.02f, {0.6f, 0.4f, 0.28f}, black, {0.1f, 0.1f, 0.1f}, {0.8f, 0.15f, 0.1f},
+             {0.2f, 0.25f, 0.45f}, {0.05f, 0.05f, 0.05f}, 0),
+        look("gopal", 0.98f, 1.0f, 1.2f, 1.03f, {0.5f, 0.33f, 0.22f}, grey, {0.95f, 0.93f, 0.86f}, {0.6f, 0.45f, 0.2f},
+             {0.85f, 0.82f, 0.74f}, {0.35f, 0.2f, 0.1f}, 0),
+        look("emma", 0.96f, 0.9f, 0.9f, 0.97f, {0.9f, 0.75f, 0.66f}, blond, {0.55f, 0.75f, 0.35f}, {0.3f, 0.45f, 0.2f},
+             {0.2f, 0.25f, 0.4f}, {0.7f, 0.7f, 0.72f}, 1),
+        look("jack", 1.04f, 1.05f, 1.02f, 1.0f, {0.88f, 0.7f, 0.6f}, red, {0.25f, 0.3f, 0.55f}, {0.8f, 0.8f, 0.85f},
+             {0.35f, 0.3f, 0.22f}, {0.3f, 0.18f, 0.1f}, 0),
+        look("wei", 0.99f, 0.98f, 0.95f, 1.0f, {0.85f, 0.7f, 0.55f}, black, {0.85f, 0.85f, 0.8f}, {0.2f, 0.2f, 0.6f},
+             {0.1f, 0.1f, 0.12f}, {0.95f, 0.95f, 0.95f}, 0),
+        look("lin", 0.94f, 0.86f, 0.88f, 0.97f, {0.86f, 0.72f, 0.58f}, black, {0.95f, 0.55f, 0.6f}, {0.98f, 0.9f, 0.9f},
+             {0.9f, 0.88f, 0.82f}, {0.6f, 0.3f, 0.35f}, 1),
+        look("kofi", 1.06f, 1.1f, 1.0f, 1.0f, {0.3f, 0.19f, 0.12f}, black, {0.95f, 0.6f, 0.1f}, {0.1f, 0.45f, 0.2f},
+             {0.15f, 0.15f, 0.2f}, {0.6f, 0.6f, 0.6f}, 0),
+        look("amara", 1.0f, 0.92f, 0.9f, 0.98f, {0.36f, 0.22f, 0.14f}, black, {0.16f, 0.16f, 0.2f},
+             {0.85f, 0.85f, 0.9f}, {0.16f, 0.16f, 0.2f}, {0.08f, 0.06f, 0.06f}, 1),
+        // The two children: small, with a big head for their size.
+        look("chintu", 0.62f, 0.9f, 0.95f, 1.25f, {0.6f, 0.4f, 0.28f}, black, {0.95f, 0.8f, 0.15f}, {0.2f, 0.4f, 0.8f},
+             {0.25f, 0.3f, 0.5f}, {0.8f, 0.2f, 0.15f}, 0),
+        look("pinky", 0.6f, 0.88f, 0.9f, 1.25f, {0.68f, 0.48f, 0.36f}, brown, {0.95f, 0.45f, 0.7f},
+             {0.98f, 0.95f, 0.6f}, {0.55f, 0.3f, 0.6f}, {0.9f, 0.9f, 0.9f}, 1),
+    };
+}
+
 
 std::vector<CharacterBone> CharacterBaker::skeleton(const CharacterLook& look) { return make_skeleton(look).bones; }
 
@@ -372,6 +426,69 @@ bool CharacterBaker::build(const CharacterLook& l, GlbWriter& w) {
                      glm::vec2(0.05f, 0.03f) * hs);
     }
     w.set_mesh(w.add_node("Hair", -1, vec3(0)), hair, true);
+    return true;
+}
+
+bool CharacterBaker::build_shells(const CharacterLook& l, GlbWriter& w) {
+    Skel s = make_skeleton(l);
+    const float k = l.stature;
+    w.add_material({"Cloth", glm::vec4(0.5f, 0.5f, 0.52f, 1.0f), 0.0f, 0.8f});
+    int armature = w.add_node("Armature", -1, vec3(0));
+    std::vector<int> joint_nodes;
+    std::vector<glm::mat4> inverse_binds;
+    for (const auto& b : s.bones) {
+        int parent = b.parent < 0 ? armature : joint_nodes[size_t(b.parent)];
+        vec3 local = b.parent < 0 ? b.pos : b.pos - s.bones[size_t(b.parent)].pos;
+        joint_nodes.push_back(w.add_node(b.name, parent, local));
+        inverse_binds.push_back(glm::translate(glm::mat4(1.0f), -b.pos));
+    }
+    w.set_skin(joint_nodes, inverse_binds, joint_nodes[0]);
+    auto J = [&](const std::string& n) { return s.id(n); };
+    auto A = [&](const std::string& n) { return s.at(n); };
+    const float sw = l.shoulders, g = l.girth;
+    // The shirt's own rings grown by the shell's thickness (in body units, so it scales with k).
+    const float t = SHELL_THICK / std::max(k, 0.3f);
+    const vec3 grow(t, t, t);
+    for (int sleeves = 1; sleeves >= 0; --sleeves) {
+        MeshBuilder m;
+        m.set_material("Cloth");
+        torso_piece(m, J("pelvis"),
+                    {{0.9f, vec3(0.162f * g, 0.104f * g, 0.11f * g) + grow, 0.004f},
+                     {1.0f, vec3(0.155f * g, 0.102f * g, 0.106f * g) + grow, 0.006f}},
+                    k);
+        torso_piece(m, J("spine_01"),
+                    {{1.0f, vec3(0.155f * g, 0.102f * g, 0.106f * g) + grow, 0.006f},
+                     {1.13f, vec3(0.15f * g, 0.1f * g, 0.104f * g) + grow, 0.008f}},
+                    k);
+        torso_piece(m, J("spine_02"),
+                    {{1.12f, vec3(0.15f * g, 0.1f * g, 0.104f * g) + grow, 0.008f},
+                     {1.24f, vec3(0.16f * sw, 0.105f, 0.108f) + grow, 0.0f}},
+                    k);
+        torso_piece(m, J("spine_03"),
+                    {{1.23f, vec3(0.16f * sw, 0.105f, 0.108f) + grow, 0.0f},
+                     {1.3f, vec3(0.17f * sw, 0.112f, 0.11f) + grow, 0.0f},
+                     {1.38f, vec3(0.18f * sw, 0.112f, 0.11f) + grow, 0.0f},
+                     {1.46f, vec3(0.19f * sw, 0.1f, 0.1f) + grow, -0.005f},
+                     {1.53f, vec3(0.09f * sw, 0.06f, 0.07f) + grow, -0.01f},
+                     {1.56f, vec3(0.075f, 0.065f, 0.07f) + grow, -0.012f}},
+                    k, false);
+        if (sleeves) {
+            for (const char* sfx : {"_l", "_r"}) {
+                std::string S = sfx;
+                float sx = S == "_l" ? 1.0f : -1.0f;
+                m.set_joint(J("upperarm" + S));
+                m.ellipsoid(A("upperarm" + S) + vec3(-sx * 0.01f, -0.01f, 0) * k, (vec3(0.075f, 0.07f, 0.07f) + grow) * k,
+                            8, 5);
+                vec3 elbow = A("lowerarm" + S);
+                m.cylinder(A("upperarm" + S), elbow, (0.062f + t) * k, (0.054f + t) * k, 8);
+                m.set_joint(J("lowerarm" + S));
+                m.cylinder(elbow - vec3(sx * 0.01f, 0, 0) * k, A("hand" + S) - vec3(sx * 0.05f, 0, 0) * k,
+                           (0.054f + t) * k, (0.044f + t) * k, 8);
+            }
+        }
+        int node = w.add_node(sleeves ? "Jacket" : "Vest", -1, vec3(0));
+        w.set_mesh(node, m, true);
+    }
     return true;
 }
 

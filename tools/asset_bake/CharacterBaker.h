@@ -37,9 +37,15 @@ struct CharacterBone {
 class CharacterBaker {
 public:
     static CharacterLook arjun();
+    // Every character of the game: Arjun, the other playable ones and the two children.
+    static std::vector<CharacterLook> cast();
     // The skeleton of a look, parents before children.
     static std::vector<CharacterBone> skeleton(const CharacterLook& look);
     static bool build(const CharacterLook& look, GlbWriter& out);
+    // The jacket shells made for one body, skinned to its skeleton by bone name:
+    // "Jacket" with sleeves and "Vest" without, each a little outside the shirt.
+    static bool build_shells(const CharacterLook& look, GlbWriter& out);
+    static constexpr float SHELL_THICK = 0.0125f;
 };
 
 } // namespace hv

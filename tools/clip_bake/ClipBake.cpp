@@ -537,54 +537,11 @@ ClipMap ClipBake::make_all() {
 }
 
 std::vector<CharacterLook> ClipBake::cast() {
-    auto look = [](const char* id, float stature, float shoulders, float girth, float head_size, vec3 skin, vec3 hair,
-                   vec3 shirt, vec3 trim, vec3 trousers, vec3 shoes, int style) {
-        CharacterLook l;
-        l.id = id;
-        l.stature = stature;
-        l.shoulders = shoulders;
-        l.girth = girth;
-        l.head = head_size;
-        l.skin = skin;
-        l.hair = hair;
-        l.shirt = shirt;
-        l.shirt_trim = trim;
-        l.trousers = trousers;
-        l.shoes = shoes;
-        l.hair_style = style;
-        return l;
-    };
-    const vec3 black(0.04f, 0.035f, 0.03f), brown(0.22f, 0.12f, 0.06f), blond(0.75f, 0.6f, 0.32f),
-        grey(0.55f, 0.55f, 0.53f), red(0.45f, 0.14f, 0.06f);
-    return {
-        look("meera", 0.95f, 0.88f, 0.95f, 0.98f, {0.66f, 0.46f, 0.34f}, black, {0.72f, 0.12f, 0.32f},
-             {0.95f, 0.75f, 0.2f}, {0.3f, 0.1f, 0.3f}, {0.5f, 0.2f, 0.1f}, 1),
-        look("kabir", 1.03f, 1.08f, 1.0f, 1.0f, {0.56f, 0.38f, 0.26f}, black, {0.15f, 0.4f, 0.3f}, {0.9f, 0.9f, 0.85f},
-             {0.12f, 0.12f, 0.14f}, {0.1f, 0.08f, 0.07f}, 0),
-        look("tara", 0.97f, 0.9f, 0.92f, 0.98f, {0.72f, 0.52f, 0.4f}, brown, {0.2f, 0.55f, 0.75f},
-             {0.95f, 0.95f, 0.95f}, {0.75f, 0.7f, 0.6f}, {0.9f, 0.9f, 0.88f}, 1),
-        look("rocky", 1.05f, 1.15f, 1.12f, 1.02f, {0.6f, 0.4f, 0.28f}, black, {0.1f, 0.1f, 0.1f}, {0.8f, 0.15f, 0.1f},
-             {0.2f, 0.25f, 0.45f}, {0.05f, 0.05f, 0.05f}, 0),
-        look("gopal", 0.98f, 1.0f, 1.2f, 1.03f, {0.5f, 0.33f, 0.22f}, grey, {0.95f, 0.93f, 0.86f}, {0.6f, 0.45f, 0.2f},
-             {0.85f, 0.82f, 0.74f}, {0.35f, 0.2f, 0.1f}, 0),
-        look("emma", 0.96f, 0.9f, 0.9f, 0.97f, {0.9f, 0.75f, 0.66f}, blond, {0.55f, 0.75f, 0.35f}, {0.3f, 0.45f, 0.2f},
-             {0.2f, 0.25f, 0.4f}, {0.7f, 0.7f, 0.72f}, 1),
-        look("jack", 1.04f, 1.05f, 1.02f, 1.0f, {0.88f, 0.7f, 0.6f}, red, {0.25f, 0.3f, 0.55f}, {0.8f, 0.8f, 0.85f},
-             {0.35f, 0.3f, 0.22f}, {0.3f, 0.18f, 0.1f}, 0),
-        look("wei", 0.99f, 0.98f, 0.95f, 1.0f, {0.85f, 0.7f, 0.55f}, black, {0.85f, 0.85f, 0.8f}, {0.2f, 0.2f, 0.6f},
-             {0.1f, 0.1f, 0.12f}, {0.95f, 0.95f, 0.95f}, 0),
-        look("lin", 0.94f, 0.86f, 0.88f, 0.97f, {0.86f, 0.72f, 0.58f}, black, {0.95f, 0.55f, 0.6f}, {0.98f, 0.9f, 0.9f},
-             {0.9f, 0.88f, 0.82f}, {0.6f, 0.3f, 0.35f}, 1),
-        look("kofi", 1.06f, 1.1f, 1.0f, 1.0f, {0.3f, 0.19f, 0.12f}, black, {0.95f, 0.6f, 0.1f}, {0.1f, 0.45f, 0.2f},
-             {0.15f, 0.15f, 0.2f}, {0.6f, 0.6f, 0.6f}, 0),
-        look("amara", 1.0f, 0.92f, 0.9f, 0.98f, {0.36f, 0.22f, 0.14f}, black, {0.16f, 0.16f, 0.2f},
-             {0.85f, 0.85f, 0.9f}, {0.16f, 0.16f, 0.2f}, {0.08f, 0.06f, 0.06f}, 1),
-        // The two children: small, with a big head for their size.
-        look("chintu", 0.62f, 0.9f, 0.95f, 1.25f, {0.6f, 0.4f, 0.28f}, black, {0.95f, 0.8f, 0.15f}, {0.2f, 0.4f, 0.8f},
-             {0.25f, 0.3f, 0.5f}, {0.8f, 0.2f, 0.15f}, 0),
-        look("pinky", 0.6f, 0.88f, 0.9f, 1.25f, {0.68f, 0.48f, 0.36f}, brown, {0.95f, 0.45f, 0.7f},
-             {0.98f, 0.95f, 0.6f}, {0.55f, 0.3f, 0.6f}, {0.9f, 0.9f, 0.9f}, 1),
-    };
+    // Arjun comes from the asset bake; this tool writes every other character.
+    std::vector<CharacterLook> out;
+    for (const CharacterLook& l : CharacterBaker::cast())
+        if (l.id != "arjun") out.push_back(l);
+    return out;
 }
 
 bool ClipBake::run(const std::string& assets_dir, std::string& error) {

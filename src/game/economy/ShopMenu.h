@@ -78,6 +78,7 @@ public:
     PreviewView* stage_view() const { return _view; }
     bool spinning() const { return _spin; }
     void _show_on_stage(const std::string& id);
+    void _dress_stage_figure(const std::string& model, const ShopCatalog::Item& looked_at);
     void _show_look_stage();
     void _clear_stage();
 

@@ -16,6 +16,7 @@
 #include "game/menus/PreviewView.h"
 #include "game/people/Driver.h"
 #include "game/people/DriverRig.h"
+#include "game/people/Wear.h"
 #include "game/vehicles/NamePlate.h"
 #include "game/vehicles/Vehicle.h"
 #include "game/vehicles/VehicleCatalog.h"
@@ -113,7 +114,6 @@ void ShopMenu::_show_on_stage(const std::string& id) {
         const std::string model = it.cat == "character" ? it.model : (world ? world->character_model() : "");
         const std::string want = "person:" + model + ":" + (it.cat == "pose" ? std::string() : it.id);
         if (want != _shown || it.cat == "pose") {
-            // Clothes on the figure join with the outfits; until then it stands in its own.
             if (_shown.rfind("person:" + model + ":", 0) != 0) {
                 _clear_stage();
                 if (world) {
@@ -134,6 +134,7 @@ void ShopMenu::_show_on_stage(const std::string& id) {
             }
             _shown = want;
         }
+        _dress_stage_figure(model, it);
         _place_camera(it.cat, false, glm::vec3(0.0f));
         return;
     }
@@ -213,11 +214,29 @@ void ShopMenu::_show_look_stage() {
         }
     }
     _shown = "look:" + model;
+    _dress_stage_figure(model, ShopCatalog::Item());
     _spin = true;
     if (_camera) {
         _camera->set_position({2.1f, 1.4f, 2.1f});
         static_cast<Camera*>(_camera)->look_at({0.0f, 0.92f, 0.0f});
     }
+}
+
+void ShopMenu::_dress_stage_figure(const std::string& model, const ShopCatalog::Item& looked_at) {
+    if (!_turntable) return;
+    // What the player has on, with the item being looked at in its slot.
+    Wear::Look look;
+    if (wallet)
+        for (const char* slot : ShopCatalog::WEAR_SLOTS) {
+            const ShopCatalog::Item& item = ShopCatalog::find(wallet->equipped(slot));
+            if (!item.empty()) look[slot] = item;
+        }
+    const bool wearable = looked_at.cat == "jacket" || looked_at.cat == "head" || looked_at.cat == "eyes" ||
+                          looked_at.cat == "bag";
+    if (wearable) look[looked_at.cat] = looked_at;
+    for (const auto& c : _turntable->children())
+        if (auto* rig = dynamic_cast<DriverRig*>(c.get()))
+            if (Wear* w = Wear::on(rig, model)) w->set_look(look);
 }
 
 void ShopMenu::_place_camera(const std::string& cat, bool bike, const glm::vec3& plate_pos) {

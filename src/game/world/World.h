@@ -726,6 +726,9 @@ public:
     int _hire_in_reach() const;
     // The swell the weather raises on the lake (1 calm).
     float lake_swell() const;
+    // --- the visitors' registry and the first people in it (World_people.cpp)
+    void _build_tourists();
+    void _place_first_visitors();
 
     // --- getting out and in, and the walker (World_onfoot.cpp)
     void _build_onfoot();

@@ -215,6 +215,8 @@ void World::_build_ui() { _build_hud(); }
 void World::_boot_online() {}
 void World::_boot_temple() {
     _build_wake();
+    // Before any place adds its people, and before the voices that hear them.
+    _build_tourists();
     _build_voices();
 }
 void World::_boot_places() {

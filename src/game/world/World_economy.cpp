@@ -10,6 +10,9 @@
 #include "game/world/SettingsApply.h"
 #include "game/menus/TouchControls.h"
 #include "game/world/World.h"
+#include "game/people/Wear.h"
+#include "game/people/Driver.h"
+#include "game/people/DriverRig.h"
 
 namespace hv {
 
@@ -61,9 +64,9 @@ void World::apply_extras() {
 }
 
 void World::apply_wardrobe() {
-    // Dressing the driver joins with the outfits; until then the driver wears the
-    // character's own clothes, whatever the wallet has equipped.
-    if (!driver) return;
+    // Only the slots whose item changed are put on or taken off.
+    if (!driver || !driver->rig) return;
+    if (Wear* w = Wear::on(driver->rig, driver->character_id)) w->set_look(wardrobe());
 }
 
 void World::on_shop_bought(const std::string& id) {

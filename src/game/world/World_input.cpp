@@ -18,6 +18,7 @@
 #include "game/world/Lang.h"
 #include "game/nature/DayCycle.h"
 #include "game/world/World.h"
+#include "game/people/IntroCutscene.h"
 
 namespace hv {
 
@@ -68,8 +69,13 @@ void World::_ensure_actions() {
 bool World::input(const InputEvent& ev) {
     if (state == State::INTRO) {
         const bool skip = key_press(ev) || (ev.type == InputEvent::Type::MOUSE_BUTTON && ev.pressed);
-        // Until the cutscene plays, its end is the whole of skipping it.
-        if (skip) _on_intro_finished();
+        // Skipping runs the scene's end at once; its end begins the drive.
+        if (skip) {
+            if (intro && intro->running)
+                intro->skip();
+            else
+                _on_intro_finished();
+        }
         return false;
     }
     // The temple television's panel takes the pointer while it is open, once it stands.

@@ -18,6 +18,8 @@
 #include "game/people/Driver.h"
 #include "game/terrain/BigMap.h"
 #include "game/people/OnFoot.h"
+#include "game/people/IntroCutscene.h"
+#include "engine/audio/AudioPlayer.h"
 
 namespace hv {
 
@@ -29,6 +31,8 @@ void World::begin_drive() {
     if (title_layer) title_layer->set_visible(false);
     if (hud) hud->set_visible(true);
     if (photo_hint) photo_hint->hide();
+    // Begun another way than by its end, the boarding scene stops where it stands.
+    if (intro) intro->running = false;
     if (active_vehicle) {
         active_vehicle->active = true;
         active_vehicle->shake = 0.0f;
@@ -48,8 +52,25 @@ void World::begin_drive() {
 }
 
 void World::start_intro() {
-    // The cutscene is not part of the game yet: every confirmed ride drives at once.
-    begin_drive();
+    if (state != State::TITLE || !active_vehicle || !driver || !intro) {
+        begin_drive();
+        return;
+    }
+    set_time_of_day(_drive_hour);
+    state = State::INTRO;
+    if (title_layer) title_layer->set_visible(false);
+    if (hud) hud->set_visible(false);
+    if (cam) cam->mode = ChaseCam::Mode::MANUAL;
+    driver->attach(active_vehicle);
+    if (wind_player && !wind_player->is_playing()) wind_player->play();
+    IntroCutscene::Stage stage;
+    stage.cam = cam;
+    stage.play_sfx = [this](const std::string& name) { play_sfx(name); };
+    stage.engine_audio_on = [this]() { engine_audio_on(); };
+    stage.set_engine_rev = [this](float v) { engine_rev = v; };
+    stage.height_at = [this](float x, float z) { return terrain.height_at(x, z); };
+    intro->start(stage, active_vehicle, driver);
+    _capture_mouse(true);
 }
 
 void World::_on_intro_finished() {
@@ -73,6 +94,7 @@ void World::_to_title() {
     state = State::TITLE;
     set_time_of_day(TITLE_HOUR);
     _title_enter();
+    if (intro) intro->running = false;
     if (active_vehicle) active_vehicle->active = false;
     if (title_layer) title_layer->set_visible(true);
     if (hud) hud->set_visible(false);

@@ -13,6 +13,8 @@
 #include "game/vehicles/NamePlate.h"
 #include "game/vehicles/VehicleCatalog.h"
 #include "game/world/World.h"
+#include "game/people/IntroCutscene.h"
+#include "game/people/Wear.h"
 #include "game/people/Driver.h"
 #include "game/people/DriverRig.h"
 
@@ -55,8 +57,11 @@ void World::_build_vehicles() {
     active_vehicle = car ? car : bike;
     if (active_vehicle) active_vehicle->active = false;
     _make_driver();
-    // The intro cutscene joins here once it exists; until then a ride starts at
-    // once.
+    // The boarding scene, made once; its end begins the drive.
+    auto scene = std::make_unique<IntroCutscene>("IntroCutscene");
+    intro = static_cast<IntroCutscene*>(add_child(std::move(scene)));
+    intro->finished.connect([this]() { _on_intro_finished(); }, life());
+    intro->tree_exiting.connect([this]() { intro = nullptr; }, life());
 }
 
 void World::_park_bike() {
@@ -158,7 +163,14 @@ void World::_update_driver() {
     const bool shown = state != State::TITLE && !_driver_hidden;
     driver->set_visible(shown);
     const bool in_cabin = state == State::DRIVING && cam && cam->view == ChaseCam::View::COCKPIT;
-    if (driver->rig) driver->rig->set_head_visible(!in_cabin);
+    if (driver->rig) {
+        driver->rig->set_head_visible(!in_cabin);
+        // A hat or glasses would sit in front of the driver's-view camera.
+        if (Wear* w = driver->rig->find<Wear>("Wear", false))
+            for (const char* slot : {"head", "eyes"})
+                if (Node3D* p = w->piece(slot))
+                    if (p->visible() == in_cabin) p->set_visible(!in_cabin);
+    }
     if (!cam) return;
     cam->has_eye_override = shown;
     if (shown) {

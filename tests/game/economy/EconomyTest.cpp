@@ -20,6 +20,9 @@
 #include "game/economy/ShopCatalog.h"
 #include "game/economy/ShopMenu.h"
 #include "game/economy/Wallet.h"
+#include "game/people/Driver.h"
+#include "game/people/DriverRig.h"
+#include "game/people/Wear.h"
 #include "game/menus/KitButton.h"
 #include "game/menus/TitleScreen.h"
 #include "game/vehicles/NamePlate.h"
@@ -376,4 +379,41 @@ TEST_F(EconomyTest, ThePreviewStageKeepsOneSubjectAndNeverTouchesThePlayersPaint
     ASSERT_NE(extras, nullptr);
     EXPECT_NE(extras->find_child("Underglow", false), nullptr);
     EXPECT_FALSE(wallet().owns("glow_blue"));
+}
+
+// What the Wear tab sells is worn: looked at, it goes on the preview figure;
+// bought and put on, the driver wears it; taken off, it comes off again.
+TEST_F(EconomyTest, BoughtWearIsWornByTheDriverAndShownOnThePreview) {
+    give(5000);
+    ASSERT_TRUE(world->driver && world->driver->rig);
+    shop().open("head");
+    shop().select("hat_cap_red");
+    DriverRig* figure = nullptr;
+    for (const auto& c : shop().turntable()->children())
+        if (auto* r = dynamic_cast<DriverRig*>(c.get())) figure = r;
+    ASSERT_TRUE(figure) << "the preview figure";
+    Wear* shown = figure->find<Wear>("Wear", false);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->wearing("head"), "hat_cap_red");
+    EXPECT_TRUE(shown->piece("head"));
+    shop().close();
+
+    buy_and_use("jk_leather");
+    buy_and_use("hat_cap_red");
+    Wear* worn = world->driver->rig->find<Wear>("Wear", false);
+    ASSERT_TRUE(worn);
+    EXPECT_EQ(worn->wearing("jacket"), "jk_leather");
+    EXPECT_EQ(worn->wearing("head"), "hat_cap_red");
+    ASSERT_TRUE(worn->piece("jacket"));
+    EXPECT_EQ(worn->piece("jacket")->name(), "Jacket");
+    EXPECT_TRUE(worn->piece("head"));
+
+    shop().open("head");
+    shop().select("hat_cap_red");
+    shop().press_action(); // take it off
+    shop().close();
+    EXPECT_EQ(wallet().equipped("head"), "");
+    EXPECT_EQ(worn->wearing("head"), "");
+    EXPECT_FALSE(worn->piece("head"));
+    EXPECT_EQ(worn->wearing("jacket"), "jk_leather");
 }
