@@ -328,8 +328,8 @@ void SettingsApply::game_world(World& world, const std::string& key) {
         world.weather->auto_enabled = w == 0;
         if (w > 0) world.weather->set_state(w - 1);
     }
-    if ((all || key == "world/animals") \&\& world.wildlife) world.wildlife->set_enabled(s.getb("world/animals"));
-    if ((all || key == "world/landslides") \&\& world.landslide) world.landslide->enabled = s.getb("world/landslides");
+    if ((all || key == "world/animals") && world.wildlife) world.wildlife->set_enabled(s.getb("world/animals"));
+    if ((all || key == "world/landslides") && world.landslide) world.landslide->enabled = s.getb("world/landslides");
 }
 
 void SettingsApply::hud(World& world) { world.apply_hud_settings(); }
