@@ -68,7 +68,8 @@ void World::_ensure_actions() {
 
 bool World::input(const InputEvent& ev) {
     if (state == State::INTRO) {
-        const bool skip = key_press(ev) || (ev.type == InputEvent::Type::MOUSE_BUTTON && ev.pressed);
+        const bool skip = key_press(ev) || (ev.type == InputEvent::Type::MOUSE_BUTTON && ev.pressed && !ev.from_touch) ||
+                          (ev.type == InputEvent::Type::TOUCH && ev.pressed);
         // Skipping runs the scene's end at once; its end begins the drive.
         if (skip) {
             if (intro && intro->running)
