@@ -4,6 +4,7 @@
 #include "CharacterBaker.h"
 #include "GlbWriter.h"
 #include "NatureBaker.h"
+#include "PlaceBaker.h"
 #include "RoadSignBaker.h"
 #include "TextureBaker.h"
 #include "TrafficBaker.h"
@@ -18,6 +19,8 @@ std::vector<std::string> AssetBake::model_paths() {
     for (const auto& id : VehicleBaker::ids())
         out.push_back("models/" + id + ".glb");
     for (const auto& id : TrafficBaker::ids())
+        out.push_back("models/" + id + ".glb");
+    for (const auto& id : PlaceBaker::ids())
         out.push_back("models/" + id + ".glb");
     out.push_back("characters/arjun.glb");
     for (const auto& id : NatureBaker::ids())
@@ -55,6 +58,14 @@ bool AssetBake::run(const AssetBakeOptions& o, std::string& error) {
         }
         if (!write_model("models/" + id + ".glb", w)) return false;
     }
+    for (const auto& id : PlaceBaker::ids()) {
+        GlbWriter w;
+        if (!PlaceBaker::build(id, w)) {
+            error = "models/" + id + ".glb: no such place model";
+            return false;
+        }
+        if (!write_model("models/" + id + ".glb", w)) return false;
+    }
     {
         GlbWriter w;
         CharacterLook look = CharacterBaker::arjun();
@@ -72,6 +83,8 @@ bool AssetBake::run(const AssetBakeOptions& o, std::string& error) {
     }
     std::vector<BakedTexture> textures = TextureBaker::bake_all(o.texture_size);
     for (auto& t : RoadSignBaker::bake_all())
+        textures.push_back(std::move(t));
+    for (auto& t : PlaceBaker::bake_all())
         textures.push_back(std::move(t));
     for (const auto& t : textures) {
         std::string bytes;

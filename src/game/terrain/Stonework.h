@@ -11,6 +11,10 @@
 
 namespace hv {
 
+class Node3D;
+class MeshInstance;
+class Material;
+
 // The masonry batcher the places build with: boxes and ground-following walls go
 // into one batch per material key, and each batch becomes one mesh when the place
 // is done, so a place of hundreds of blocks costs a handful of draw calls.
@@ -22,7 +26,7 @@ public:
 
     // A standard surface description. Stone materials project their texture from
     // world space along all three axes, so boxes need no texture coordinates.
-    struct Material {
+    struct StoneMaterial {
         std::string name;
         glm::vec4 albedo{1.0f};
         std::string texture;         // empty for flat colours
@@ -34,7 +38,7 @@ public:
         glm::vec3 emission{0.0f};
         float emission_energy = 0.0f;
     };
-    using MaterialRef = std::shared_ptr<const Material>;
+    using MaterialRef = std::shared_ptr<const StoneMaterial>;
 
     // Triangle lists; uvs and colours stay empty when a mesh has none.
     struct Geometry {
@@ -67,6 +71,13 @@ public:
     // Hands over one mesh per batch, in the order the keys were first used, and
     // starts afresh; the bindings stay for later geometry.
     std::vector<Mesh> commit(float visible_to = 1200.0f);
+    // The same batches as mesh objects under parent ("Stone_" + key), each drawn
+    // with its key's material and up to visible_to metres from the camera; gives
+    // the objects made, in key order.
+    std::vector<MeshInstance*> commit(Node3D* parent, float visible_to = 1200.0f);
+    // The renderer's material for a description, one per description for the
+    // whole process (stone ones project their texture from world space).
+    static std::shared_ptr<Material> render_material(const MaterialRef& m);
 
     MaterialRef material_of(const std::string& key) const;
     size_t open_batches() const { return _tools.size(); }

@@ -52,6 +52,10 @@ class RoadFurniture;
 class PlaceSigns;
 class Tourists;
 class Hamlets;
+class Houses;
+class Townsfolk;
+class ViewDeck;
+class PropBatch;
 class RoadsideLife;
 class Economy;
 class Journey;
@@ -725,6 +729,23 @@ public:
     void _boot_temple();
     void _boot_places();
     void _boot_finish();
+
+    // --- viewpoints, view decks, houses and shops, the town's people (World_sites.cpp)
+    std::vector<ViewDeck*> view_decks;
+    PropBatch* deck_benches = nullptr;
+    PropBatch* deck_scopes = nullptr;
+    Houses* houses = nullptr;
+    Townsfolk* townsfolk = nullptr;
+    glm::vec3 peak_pos{0.0f};
+    // Whether an obstacle circle guards a built place, by slot: the circle it was
+    // worked out for and the answer, so a moving circle replaces its own entry.
+    mutable std::vector<std::pair<glm::vec3, bool>> _guard_cache;
+    void _build_viewpoints();
+    Node3D* _make_sign(const std::string& text, const glm::vec3& pos, float yaw);
+    void _build_viewdecks();
+    void _build_humans();
+    void _update_walkers(float dt);
+    bool _guards_built_place(size_t slot, const glm::vec3& circle) const;
 
     // --- the road furniture, the place boards and the maps (World_maps.cpp)
     // Builds the furniture along the roads and the place boards after it; the

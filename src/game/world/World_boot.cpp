@@ -167,6 +167,7 @@ void World::_boot_roads() {
     _build_roads();
     _build_guardrails();
     walk.terrain = &terrain;
+    _build_viewpoints();
 }
 
 void World::_build_roads() {
@@ -183,11 +184,8 @@ void World::_build_guardrails() {
     _build_road_furniture(g.segments);
 }
 
-void World::_place_temple() {}
-void World::_place_viewdecks() {}
 void World::_boot_sites() {}
 void World::_boot_roadside() {}
-void World::_build_houses() {}
 void World::_build_trees() {
     _plant_forest();
     _add_furniture_solids();
@@ -196,7 +194,10 @@ void World::_build_rocks_ground() {
     if (auto* f = dynamic_cast<Forest*>(forest))
         obstacles.insert(obstacles.end(), f->collide_rocks.begin(), f->collide_rocks.end());
 }
-void World::_boot_life() { _build_onfoot(); }
+void World::_boot_life() {
+    _build_onfoot();
+    _build_humans();
+}
 void World::_boot_vehicles() {
     _build_vehicles();
     traffic = add<Traffic>();
@@ -206,7 +207,11 @@ void World::_boot_vehicles() {
 }
 void World::_build_ui() { _build_hud(); }
 void World::_boot_online() {}
-void World::_boot_temple() { _build_wake(); }
+void World::_boot_temple() {
+    // The temple itself joins here, before the decks, with its own issue.
+    _build_viewdecks();
+    _build_wake();
+}
 void World::_boot_places() {
     _build_account();
     _build_economy();

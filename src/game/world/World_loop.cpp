@@ -93,8 +93,10 @@ void World::_frame(float dt) {
     _frame_step("day_cycle");
     _update_day_cycle(dt);
 
-    // The Mall Road walkers, the road furniture's lamps and the boats take their
-    // turns here as they join the game.
+    // The town's figures and Mall Road's walkers keep moving in every state, the title too.
+    _frame_step("people");
+    _update_walkers(dt);
+    // The boats take their turn here as they join the game.
 
     _frame_step("ripples");
     _update_vehicle_ripples(dt);

@@ -73,8 +73,9 @@ TEST_F(LoopTest, FrameStepsRunInTheirOrder) {
     std::vector<std::string> steps;
     world->frame_step_hook = [&](const char* s) { steps.push_back(s); };
     frames(1);
-    const std::vector<std::string> want = {"extras", "journey", "state", "previews", "day_cycle", "ripples", "toast",
-                                           "lines",  "prompt",  "driver", "horn",     "audio",     "viewpoint"};
+    const std::vector<std::string> want = {"extras", "journey", "state", "previews", "day_cycle", "people", "ripples",
+                                           "toast",  "lines",   "prompt", "driver",   "horn",      "audio",
+                                           "viewpoint"};
     EXPECT_EQ(steps, want);
 }
 

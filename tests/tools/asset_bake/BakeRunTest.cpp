@@ -23,7 +23,7 @@ TEST_F(BakedAssets, WritesEveryAssetAndRepeatsByteForByte) {
          {"nature/noise.png", "nature/grass_diff.jpg", "nature/grass_nor.jpg", "nature/rock_diff.jpg",
           "nature/rock_nor.jpg", "polyhaven/forest_floor_diff.jpg", "temple/masonry.png", "temple/paving.png"})
         files.push_back(t);
-    EXPECT_EQ(files.size(), 30u); // with the traffic and the nine forest models
+    EXPECT_EQ(files.size(), 35u); // with the traffic, the five place models and the nine forest models
     for (const auto& f : files) {
         std::string a, b;
         ASSERT_TRUE(hv::Files::read(dir() + "/" + f, a)) << f;
