@@ -17,17 +17,30 @@ struct HouseLook {
     bool flat_roof;
 };
 
+// Three flat colours in the cells of a 2 x 2 palette, so a house is one surface
+// (one draw for every copy of it).
+std::string palette(const std::vector<glm::vec4>& colours) {
+    BakeImage img(8, 8, 3);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            img.set(x, y, colours[std::min(colours.size() - 1, size_t((y / 4) * 2 + x / 4))]);
+    std::string png;
+    img.encode_png(png);
+    return png;
+}
+
 void house(const HouseLook& l, GlbWriter& w) {
-    w.add_material({"Wall", l.wall, 0.0f, 0.95f});
-    w.add_material({"Roof", l.roof, 0.1f, 0.8f});
-    w.add_material({"Trim", {0.16f, 0.15f, 0.16f, 1.0f}, 0.0f, 0.9f});
+    const int tex = w.add_png_texture("HouseTex", palette({l.wall, l.roof, {0.16f, 0.15f, 0.16f, 1.0f}}));
+    w.add_material({"House", glm::vec4(1.0f), 0.0f, 0.92f, glm::vec3(0.0f), false, tex});
+    const glm::vec2 WALL(0.25f, 0.25f), ROOF(0.75f, 0.25f), TRIM(0.25f, 0.75f);
     MeshBuilder m;
+    m.set_material("House");
     const float hw = l.size.x * 0.5f, hd = l.size.z * 0.5f, h = l.size.y;
-    m.set_material("Wall");
+    m.set_uv(WALL);
     // A plinth, the body, and on a two-storey house a band between the floors.
     m.box({0.0f, 0.2f, 0.0f}, {l.size.x + 0.3f, 0.4f, l.size.z + 0.3f});
     m.box({0.0f, h * 0.5f + 0.2f, 0.0f}, {l.size.x, h, l.size.z});
-    m.set_material("Roof");
+    m.set_uv(ROOF);
     if (l.flat_roof) {
         m.box({0.0f, h + 0.32f, 0.0f}, {l.size.x + 0.5f, 0.24f, l.size.z + 0.5f});
         m.box({0.0f, h + 0.7f, 0.0f}, {l.size.x + 0.5f, 0.5f, 0.2f});
@@ -36,7 +49,7 @@ void house(const HouseLook& l, GlbWriter& w) {
         m.frustum({0.0f, h + 0.2f, 0.0f}, {hw + 0.5f, hd + 0.6f}, 1.6f + 0.1f * l.size.z, {hw + 0.5f, 0.08f});
     }
     if (l.storeys > 1) m.box({0.0f, h * 0.5f + 0.2f, 0.0f}, {l.size.x + 0.12f, 0.16f, l.size.z + 0.12f});
-    m.set_material("Trim");
+    m.set_uv(TRIM);
     m.box({-hw * 0.45f, 1.25f, hd + 0.02f}, {1.0f, 2.1f, 0.08f});
     for (int s = 0; s < l.storeys; ++s) {
         const float y = 1.5f + s * (h / l.storeys);

@@ -6,6 +6,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/Rng.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshInstance.h"
 #include "game/places/NameBoard.h"
 #include "game/places/PropBatch.h"
 #include "game/terrain/Stonework.h"
@@ -97,6 +99,13 @@ void Houses::place_houses(const TerrainData& terrain, const Group& g, Rng& rng,
 
 void Houses::build_shops(const TerrainData& terrain, const std::vector<glm::vec3>& road) {
     if (road.size() < 16) return;
+    // The three stand within a few hundred metres of each other: one node at the
+    // middle one holds them all, so they cost a handful of draws together.
+    auto* root = add<Node3D>("RoadsideShops");
+    root->set_position(road[static_cast<size_t>(shops_table()[1].road_point)]);
+    Stonework sw;
+    auto boards = std::make_shared<Mesh>();
+    boards->name = "ShopBoards";
     for (const Shop& s : shops_table()) {
         const size_t i = static_cast<size_t>(s.road_point);
         glm::vec3 dir = road[i + 3] - road[i];
@@ -107,34 +116,41 @@ void Houses::build_shops(const TerrainData& terrain, const std::vector<glm::vec3
         const glm::vec3 at = road[i] + side * 16.0f;
         // The front (+z of the shop) faces the road.
         const float yaw = std::atan2(-side.x, -side.z);
-        _make_shop(terrain, s, {at.x, terrain.height_at(at.x, at.z) - 0.1f, at.z}, yaw);
+        _make_shop(sw, *boards, root->position(), s, {at.x, terrain.height_at(at.x, at.z) - 0.1f, at.z}, yaw);
+    }
+    sw.commit(root, 1500.0f);
+    boards->material = NameBoard::material();
+    if (boards->finalize()) {
+        auto* mi = static_cast<MeshInstance*>(root->add_child(std::make_unique<MeshInstance>("ShopBoards", boards)));
+        // The names are read up close; from farther off the shops alone show.
+        mi->set_visibility_range(0.0f, 160.0f);
     }
 }
 
-void Houses::_make_shop(const TerrainData& terrain, const Shop& s, const glm::vec3& pos, float yaw) {
-    (void)terrain;
-    // Built in the shop's own frame, under its own node, so it is drawn by its distance.
-    auto* root = add<Node3D>("Shop_" + s.name);
-    root->set_transform(placed_xf(pos, yaw));
-    Stonework sw;
-    auto at = [](float x, float y, float z) { return glm::vec3(x, y, z); };
-    const std::string accent = "shop_accent_" + s.name;
-    sw.use("shop_wall", Stonework::flat_mat("shop_wall", {0.92f, 0.88f, 0.8f, 1.0f}, 0.95f));
-    sw.use("shop_dark", Stonework::flat_mat("shop_dark", {0.16f, 0.15f, 0.16f, 1.0f}, 0.9f));
-    sw.use(accent, Stonework::flat_mat(accent, glm::vec4(s.accent, 1.0f), 0.8f));
-    sw.box("shop_wall", {8.0f, 3.1f, 5.0f}, at(0, 1.55f, 0));
+void Houses::_make_shop(Stonework& sw, Mesh& boards, const glm::vec3& origin, const Shop& s, const glm::vec3& pos,
+                        float yaw) {
+    // Boxes in the shared node's frame (its origin, no turn).
+    const glm::mat4 xf = placed_xf(pos - origin, yaw);
+    auto at = [&](float x, float y, float z) { return glm::vec3(xf * glm::vec4(x, y, z, 1.0f)); };
+    // One painted batch for every shop: walls, roof, awning, door and windows.
+    const glm::vec4 wall(0.92f, 0.88f, 0.8f, 1.0f), dark(0.16f, 0.15f, 0.16f, 1.0f), accent(s.accent, 1.0f);
+    sw.use("shop", Stonework::paint_mat("shop_paint", 0.9f));
+    sw.set_tint(wall);
+    sw.box("shop", {8.0f, 3.1f, 5.0f}, at(0, 1.55f, 0), yaw);
     // A plinth so the body never floats where the ground falls away.
-    sw.box("shop_wall", {8.2f, 1.2f, 5.2f}, at(0, -0.5f, 0));
-    sw.box(accent, {8.6f, 0.25f, 5.6f}, at(0, 3.25f, 0));
+    sw.box("shop", {8.2f, 1.2f, 5.2f}, at(0, -0.5f, 0), yaw);
+    sw.set_tint(accent);
+    sw.box("shop", {8.6f, 0.25f, 5.6f}, at(0, 3.25f, 0), yaw);
     // The awning, its outer edge hanging lower, as two overlapping steps.
-    sw.box(accent, {7.6f, 0.08f, 0.85f}, at(0, 2.4f, 2.9f));
-    sw.box(accent, {7.6f, 0.08f, 0.85f}, at(0, 2.18f, 3.6f));
-    sw.box("shop_dark", {1.1f, 2.1f, 0.06f}, at(-2.2f, 1.05f, 2.53f));
+    sw.box("shop", {7.6f, 0.08f, 0.85f}, at(0, 2.4f, 2.9f), yaw);
+    sw.box("shop", {7.6f, 0.08f, 0.85f}, at(0, 2.18f, 3.6f), yaw);
+    sw.set_tint(dark);
+    sw.box("shop", {1.1f, 2.1f, 0.06f}, at(-2.2f, 1.05f, 2.53f), yaw);
     for (float x : {0.6f, 2.6f})
-        sw.box("shop_dark", {1.5f, 1.1f, 0.06f}, at(x, 1.7f, 2.53f));
-    sw.commit(root, 1500.0f);
+        sw.box("shop", {1.5f, 1.1f, 0.06f}, at(x, 1.7f, 2.53f), yaw);
+    sw.clear_tint();
     // The name over the awning, as written in every language.
-    NameBoard::make(root, s.name, glm::translate(glm::mat4(1.0f), {0.0f, 2.8f, 2.86f}), 3.6f, 0.75f);
+    NameBoard::add_to(boards, s.name, xf * glm::translate(glm::mat4(1.0f), {0.0f, 2.8f, 2.86f}), 3.6f, 0.75f);
     shops.push_back({pos, yaw, -1});
     circles.push_back({pos.x, pos.z, SHOP_R});
     keep_out.push_back({pos.x, pos.z});

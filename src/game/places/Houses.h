@@ -11,7 +11,9 @@
 
 namespace hv {
 
+class Mesh;
 class Model;
+class Stonework;
 class Rng;
 class TerrainData;
 class PropBatch;
@@ -75,7 +77,8 @@ public:
     std::vector<PropBatch*> house_batches; // by model index, null for a missing model
 
 private:
-    void _make_shop(const TerrainData& terrain, const Shop& s, const glm::vec3& pos, float yaw);
+    void _make_shop(Stonework& sw, Mesh& boards, const glm::vec3& origin, const Shop& s, const glm::vec3& pos,
+                    float yaw);
     PropBatch* _batch_for(int index, const Model& model);
     std::map<std::pair<int, int>, std::vector<glm::vec2>> _road_grid;
 };

@@ -7,6 +7,7 @@
 namespace hv {
 
 class Material;
+class Mesh;
 class MeshInstance;
 class Node3D;
 
@@ -24,6 +25,9 @@ public:
     static MeshInstance* make(Node3D* parent, const std::string& name, const glm::mat4& xf, float w, float h,
                               float visible_to = 400.0f);
     static std::shared_ptr<Material> material();
+    // Adds a board's faces to a mesh (several boards of one place draw as one);
+    // false when the name has no tile.
+    static bool add_to(Mesh& mesh, const std::string& name, const glm::mat4& xf, float w, float h);
 };
 
 } // namespace hv

@@ -32,12 +32,12 @@ bool PropBatch::setup(const Model& model, float visible_to) {
     return !_batches.empty();
 }
 
-void PropBatch::add(const glm::mat4& world) {
-    _placed.push_back(world);
+void PropBatch::add(const glm::mat4& xf) {
+    _placed.push_back(xf);
     for (Surface& s : _batches) {
         const size_t i = s.batch->instance_count();
         s.batch->set_instance_count(i + 1);
-        s.batch->set_instance_transform(i, world * s.local);
+        s.batch->set_instance_transform(i, xf * s.local);
     }
 }
 

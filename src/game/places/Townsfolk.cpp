@@ -50,6 +50,10 @@ DriverRig* Townsfolk::_make(const Model& model, const glm::vec3& pos, float yaw,
         auto* mi = dynamic_cast<MeshInstance*>(v);
         if (!mi || !mi->active_material()) return;
         const std::string& mat = mi->active_material()->name;
+        // Eyes, brows, lashes and teeth only count up close.
+        if (mat == "Eyes" || mat == "Brow" || mat == "Lash" || mat == "Teeth") v->set_visibility_range(0.0f, FACE_TO);
+        // Farther off the hair's own surface gives way to the head's.
+        if (mat == "Hair") v->set_visibility_range(0.0f, HAIR_TO);
         // The clothes take the figure's own colours; the shared model is left as it is.
         const bool shirt_mat = mat == "Shirt" || mat == "Clothes";
         if (!shirt_mat && mat != "Pants") return;

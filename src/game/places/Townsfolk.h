@@ -25,7 +25,9 @@ public:
     static constexpr float LOOK_AHEAD = 2.0f;
     static constexpr float KEEP_LEFT = 4.3f;    // walkers' offset to their left where the road gives none
     static constexpr float SWAY = 0.072f;       // standing figures' slow turn, radians
-    static constexpr float VISIBLE_TO = 160.0f;
+    static constexpr float VISIBLE_TO = 90.0f;
+    static constexpr float FACE_TO = 20.0f;
+    static constexpr float HAIR_TO = 40.0f;
 
     struct Walker {
         DriverRig* rig = nullptr;

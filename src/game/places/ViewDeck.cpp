@@ -143,9 +143,9 @@ void ViewDeck::build(const TerrainData& terrain, TerrainView* terrain_view, Walk
     benches.clear();
     for (float x : {-3.1f, 3.1f}) {
         benches.push_back({x, SEAT_H, -1.55f});
-        if (bench_batch) bench_batch->add(xf * glm::translate(glm::mat4(1.0f), {x, 0.0f, -1.55f}));
+        if (bench_batch) bench_batch->add(glm::translate(glm::mat4(1.0f), {x, 0.0f, -1.55f}));
     }
-    if (scope_batch) scope_batch->add(xf * glm::translate(glm::mat4(1.0f), {4.6f, 0.0f, 2.25f}));
+    if (scope_batch) scope_batch->add(glm::translate(glm::mat4(1.0f), {4.6f, 0.0f, 2.25f}));
 
     // Cut the drawn ground where it would show through the floor.
     hole_cut = false;

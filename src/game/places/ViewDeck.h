@@ -54,7 +54,7 @@ public:
     static const std::vector<Visitor>& layout(int index);
 
     // Builds the deck where it stands now: stone under this node, the benches and
-    // telescope into the shared batches (either may be null), the walk space, the
+    // telescope into batches in the deck's own frame (either may be null), the walk space, the
     // hole in the drawn ground (when a terrain view is given) and the sightseers of
     // layout seed mod 3 (when add_visitor is set).
     void build(const TerrainData& terrain, TerrainView* terrain_view, WalkSpace* walk, PropBatch* benches,

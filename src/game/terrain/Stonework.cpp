@@ -62,6 +62,18 @@ Stonework::MaterialRef Stonework::flat_mat(const std::string& key, const glm::ve
     return m;
 }
 
+Stonework::MaterialRef Stonework::paint_mat(const std::string& key, float rough) {
+    auto& cache = _shared();
+    auto it = cache.find(key);
+    if (it != cache.end()) return it->second;
+    auto m = std::make_shared<StoneMaterial>();
+    m->name = key;
+    m->roughness = rough;
+    m->vertex_color = true;
+    cache[key] = m;
+    return m;
+}
+
 void Stonework::use(const std::string& key, MaterialRef m) { _mats[key] = std::move(m); }
 
 Stonework::MaterialRef Stonework::material_of(const std::string& key) const {
@@ -101,6 +113,9 @@ void Stonework::box(const std::string& key, const glm::vec3& size, const glm::ve
             g.positions.push_back(at + turn(p));
             g.normals.push_back(n);
         }
+        // Colours once any box of the batch was tinted, white for the others.
+        if (_tinted && g.colors.size() + 4 < g.positions.size()) g.colors.resize(g.positions.size() - 4, glm::vec4(1.0f));
+        if (_tinted || !g.colors.empty()) g.colors.resize(g.positions.size(), _tinted ? _tint : glm::vec4(1.0f));
         for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u})
             g.indices.push_back(base + i);
     }
@@ -153,6 +168,7 @@ std::shared_ptr<Material> Stonework::render_material(const MaterialRef& m) {
     r->name = m->name;
     r->roughness = m->roughness;
     r->metallic = m->metallic;
+    r->vertex_color = m->vertex_color;
     if (m->emission_enabled) {
         r->emission = m->emission;
         r->emission_strength = m->emission_energy;
@@ -179,6 +195,7 @@ std::vector<MeshInstance*> Stonework::commit(Node3D* parent, float visible_to) {
         mesh->name = m.name;
         mesh->positions = std::move(m.geometry.positions);
         mesh->normals = std::move(m.geometry.normals);
+        if (m.geometry.colors.size() == mesh->positions.size()) mesh->colors = std::move(m.geometry.colors);
         mesh->indices = std::move(m.geometry.indices);
         mesh->material = render_material(m.material);
         if (!mesh->finalize()) continue;

@@ -37,6 +37,7 @@ public:
         bool emission_enabled = false;
         glm::vec3 emission{0.0f};
         float emission_energy = 0.0f;
+        bool vertex_color = false; // painted by the boxes' own colours (see set_tint)
     };
     using MaterialRef = std::shared_ptr<const StoneMaterial>;
 
@@ -64,7 +65,17 @@ public:
     static MaterialRef flat_mat(const std::string& key, const glm::vec4& col, float rough = 0.8f, float emit = 0.0f,
                                 float metal = 0.0f);
 
+    // A white material that takes each box's own colour: many colours, one draw.
+    static MaterialRef paint_mat(const std::string& key, float rough = 0.9f);
+
     void use(const std::string& key, MaterialRef m);
+    // The colour the following boxes carry on their vertices (for paint materials);
+    // boxes without a tint are white.
+    void set_tint(const glm::vec4& c) {
+        _tint = c;
+        _tinted = true;
+    }
+    void clear_tint() { _tinted = false; }
     void box(const std::string& key, const glm::vec3& size, const glm::vec3& at, float yaw = 0.0f);
     void ground_wall(const std::string& key, const std::string& cap_key, glm::vec2 a, glm::vec2 b, float floor_y,
                      const GroundFn& ground, float thick = 0.5f, float above = 0.8f, float seg = 1.25f);
@@ -88,6 +99,8 @@ private:
 
     std::vector<std::pair<std::string, Geometry>> _tools;
     std::unordered_map<std::string, MaterialRef> _mats;
+    glm::vec4 _tint{1.0f};
+    bool _tinted = false;
 };
 
 } // namespace hv

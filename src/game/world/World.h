@@ -732,8 +732,6 @@ public:
 
     // --- viewpoints, view decks, houses and shops, the town's people (World_sites.cpp)
     std::vector<ViewDeck*> view_decks;
-    PropBatch* deck_benches = nullptr;
-    PropBatch* deck_scopes = nullptr;
     Houses* houses = nullptr;
     Townsfolk* townsfolk = nullptr;
     glm::vec3 peak_pos{0.0f};

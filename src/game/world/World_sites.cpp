@@ -9,9 +9,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Vfs.h"
-#include "engine/render/InstancedBatch.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/MeshInstance.h"
 #include "engine/render/Model.h"
 #include "game/places/Houses.h"
 #include "game/places/NameBoard.h"
@@ -144,13 +144,14 @@ void World::_build_viewpoints() {
     }
 
     auto* root = add<Node3D>("Viewpoints");
-    auto* rings = static_cast<InstancedBatch*>(root->add_child(std::make_unique<InstancedBatch>("Rings", ring_mesh())));
-    rings->set_cast_shadow(false);
-    rings->set_instance_count(viewpoints.size());
+    // Each ring its own object, drawn only near its viewpoint (they are kilometres apart).
+    const std::shared_ptr<Mesh> ring = ring_mesh();
     for (size_t i = 0; i < viewpoints.size(); ++i) {
         Viewpoint& vp = viewpoints[i];
-        const glm::vec3 at(vp.pos.x, terrain.height_at(vp.pos.x, vp.pos.z) + 0.12f, vp.pos.z);
-        rings->set_instance_transform(i, glm::translate(glm::mat4(1.0f), at));
+        auto* r = static_cast<MeshInstance*>(root->add_child(std::make_unique<MeshInstance>("Ring", ring)));
+        r->set_position({vp.pos.x, terrain.height_at(vp.pos.x, vp.pos.z) + 0.12f, vp.pos.z});
+        r->set_cast_shadow(false);
+        r->set_visibility_range(0.0f, 600.0f);
         const glm::vec3 sp = vp.pos + glm::vec3(5.5f, 0.0f, 3.5f);
         const glm::vec2 to = flat(vp.look_at) - flat(sp);
         _make_sign(vp.name, sp, std::atan2(-to.x, -to.y));
@@ -268,13 +269,14 @@ void World::_build_viewdecks() {
     // The visitors' registry (tourists) and the voices are made here once the
     // visitors are part of the game; until then the decks stand without sightseers.
     int n = 0;
+    std::shared_ptr<Model> bench_model, scope_model;
+    bool tried_models = false;
     for (const Viewpoint& vp : viewpoints) {
         if (!vp.deck) continue;
-        if (!deck_benches) {
-            deck_benches = add<PropBatch>("DeckBenches");
-            if (auto m = _load_scene(std::string(MODELS) + "/deck_bench.glb")) deck_benches->setup(*m, 900.0f);
-            deck_scopes = add<PropBatch>("DeckTelescopes");
-            if (auto m = _load_scene(std::string(MODELS) + "/deck_telescope.glb")) deck_scopes->setup(*m, 900.0f);
+        if (!bench_model && !tried_models) {
+            tried_models = true;
+            bench_model = _load_scene(std::string(MODELS) + "/deck_bench.glb");
+            scope_model = _load_scene(std::string(MODELS) + "/deck_telescope.glb");
         }
         std::string name = "Deck_" + vp.name;
         name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
@@ -285,7 +287,19 @@ void World::_build_viewdecks() {
         // e.g. tourists->add(kind, pos, yaw, seat_h). Guarded until then.
         ViewDeck::AddVisitor add_visitor = nullptr;
         if (tourists) add_visitor = [](const std::string&, const glm::vec3&, float, float) {};
-        deck->build(terrain, terrain_view, &walk, deck_benches, deck_scopes, n++, add_visitor);
+        // The benches and telescope are instanced copies of the baked models, one
+        // batch per model and deck, drawn only near the deck.
+        PropBatch* benches = nullptr;
+        PropBatch* scopes = nullptr;
+        if (bench_model) {
+            benches = deck->add<PropBatch>("Benches");
+            benches->setup(*bench_model, ViewDeck::VISIBLE_TO);
+        }
+        if (scope_model) {
+            scopes = deck->add<PropBatch>("Telescope");
+            scopes->setup(*scope_model, ViewDeck::VISIBLE_TO);
+        }
+        deck->build(terrain, terrain_view, &walk, benches, scopes, n++, add_visitor);
         view_decks.push_back(deck);
     }
 }

@@ -71,11 +71,15 @@ TEST_F(SitesWorld, FiveViewpointsInTheirOrderWithDecks) {
         ASSERT_NE(paving->active_material(), nullptr);
         EXPECT_FLOAT_EQ(paving->active_material()->triplanar_scale, 2.4f);
     }
-    // Benches and telescopes are one instanced batch for all decks.
-    ASSERT_TRUE(world->deck_benches && world->deck_scopes);
-    EXPECT_EQ(world->deck_benches->count(), 2 * world->view_decks.size());
-    EXPECT_EQ(world->deck_scopes->count(), world->view_decks.size());
-    EXPECT_GT(world->deck_benches->surfaces(), 0u);
+    // Benches and the telescope are instanced copies of the baked models.
+    for (ViewDeck* d : world->view_decks) {
+        auto* benches = d->find<PropBatch>("Benches");
+        auto* scope = d->find<PropBatch>("Telescope");
+        ASSERT_TRUE(benches && scope) << d->name();
+        EXPECT_EQ(benches->count(), 2u);
+        EXPECT_EQ(scope->count(), 1u);
+        EXPECT_GT(benches->surfaces(), 0u);
+    }
     // Four seats a deck in the walk space.
     EXPECT_GE(world->walk.seats.size(), 4 * world->view_decks.size());
 }
