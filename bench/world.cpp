@@ -17,6 +17,7 @@
 #include "engine/core/SceneTree.h"
 #include "engine/core/Vfs.h"
 #include "game/vehicles/Traffic.h"
+#include "game/places/Townsfolk.h"
 #include "game/world/World.h"
 
 using namespace hv;
@@ -101,6 +102,10 @@ int main() {
                 world->road_total);
     std::printf("traffic: %.3f ms/frame (worst %.3f ms), %d vehicles, %d horns\n", traffic_ms / frames, worst_traffic,
                 agents, traffic ? traffic->horns_sounded : 0);
+    // The town's standing figures and Mall Road's walkers are posed in every frame of it.
+    if (world->townsfolk)
+        std::printf("people: %zu standing figures and %zu Mall Road walkers posed every frame\n",
+                    world->townsfolk->standing.size(), world->townsfolk->walkers.size());
     std::printf("world: %.3f ms/frame logic, %d agents\n", (world_ms + traffic_ms) / frames, agents);
     return 0;
 }
