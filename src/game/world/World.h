@@ -732,6 +732,15 @@ public:
 
     // --- viewpoints, view decks, houses and shops, the town's people (World_sites.cpp)
     std::vector<ViewDeck*> view_decks;
+    // The decks' sightseers as the decks ask for them (kind, world position, world
+    // yaw, seat height), kept for the visitors' registry to stand up once it exists.
+    struct Sightseer {
+        std::string kind;
+        glm::vec3 pos{0.0f};
+        float yaw = 0.0f;
+        float seat_h = 0.0f;
+    };
+    std::vector<Sightseer> deck_sightseers;
     Houses* houses = nullptr;
     Townsfolk* townsfolk = nullptr;
     glm::vec3 peak_pos{0.0f};

@@ -283,10 +283,12 @@ void World::_build_viewdecks() {
         auto* deck = add<ViewDeck>(name);
         deck->set_position(vp.deck->pos);
         deck->set_rotation_euler({0.0f, vp.deck->yaw, 0.0f});
-        // Sightseers: once the visitors' registry exists this hands each one to it,
-        // e.g. tourists->add(kind, pos, yaw, seat_h). Guarded until then.
-        ViewDeck::AddVisitor add_visitor = nullptr;
-        if (tourists) add_visitor = [](const std::string&, const glm::vec3&, float, float) {};
+        // Sightseers: kept in deck_sightseers; the visitors' registry (tourists) adds
+        // each one (its add(kind, pos, yaw, seat_h)) when it joins this stage.
+        const ViewDeck::AddVisitor add_visitor = [this](const std::string& kind, const glm::vec3& pos, float yaw,
+                                                        float seat_h) {
+            deck_sightseers.push_back({kind, pos, yaw, seat_h});
+        };
         // The benches and telescope are instanced copies of the baked models, one
         // batch per model and deck, drawn only near the deck.
         PropBatch* benches = nullptr;

@@ -80,6 +80,24 @@ TEST_F(SitesWorld, FiveViewpointsInTheirOrderWithDecks) {
         EXPECT_EQ(scope->count(), 1u);
         EXPECT_GT(benches->surfaces(), 0u);
     }
+    // The layouts' sightseers wait for the visitors: with three decks or more at
+    // least two selfie takers, a photographer, a subject, two on benches and one at the rail.
+    auto count = [&](const char* kind) {
+        return std::count_if(world->deck_sightseers.begin(), world->deck_sightseers.end(),
+                             [&](const World::Sightseer& s) { return s.kind == kind; });
+    };
+    EXPECT_GE(count("selfie"), 2);
+    EXPECT_GE(count("photographer"), 1);
+    EXPECT_GE(count("subject"), 1);
+    EXPECT_GE(count("bench"), 2);
+    EXPECT_GE(count("rail"), 1);
+    // Each deck is three obstacle circles for the vehicles.
+    for (ViewDeck* d : world->view_decks) {
+        const glm::vec3 c = d->global_position();
+        EXPECT_NE(std::find(world->obstacles.begin(), world->obstacles.end(), glm::vec3(c.x, c.z, 2.7f)),
+                  world->obstacles.end())
+            << d->name();
+    }
     // Four seats a deck in the walk space.
     EXPECT_GE(world->walk.seats.size(), 4 * world->view_decks.size());
 }
