@@ -228,3 +228,22 @@ TEST_F(SitesWorld, WalkersStayOnMallRoadAndFiguresStand) {
         }
     }
 }
+
+TEST_F(SitesWorld, CirclesOnADeckSpareWalkersAndAMovingCircleKeepsOneCacheEntry) {
+    ASSERT_FALSE(world->view_decks.empty());
+    const glm::vec3 c = world->view_decks[0]->global_position();
+    // A walker on the deck floor by its middle circle is not pushed off it.
+    const glm::vec3 on(c.x + 0.5f, c.y, c.z);
+    const glm::vec3 kept = world->walker_keep_out(on, on);
+    EXPECT_NEAR(glm::length(glm::vec2(kept.x - on.x, kept.z - on.z)), 0.0f, 1e-4f);
+    // A circle that moves (a car of the traffic) answers from its own slot only.
+    world->obstacles.push_back({0.0f, 0.0f, 2.0f});
+    const size_t slot = world->obstacles.size() - 1;
+    for (int i = 0; i < 500; ++i) {
+        const glm::vec3 car(5000.0f + i * 0.7f, 9000.0f, 2.0f);
+        world->obstacles[slot] = car;
+        const glm::vec3 p = world->walker_keep_out(glm::vec3(car.x + 1.0f, 0, car.y), glm::vec3(car.x + 1.0f, 0, car.y));
+        EXPECT_NEAR(glm::length(glm::vec2(p.x - car.x, p.z - car.y)), 2.0f + World::WALKER_R, 1e-3f);
+    }
+    EXPECT_LE(world->_guard_cache.size(), world->obstacles.size());
+}
