@@ -33,6 +33,10 @@
 #include "game/nature/Weather.h"
 #include "game/world/GameSettings.h"
 #include "game/world/SettingsApply.h"
+#include "game/people/DriverRig.h"
+#include "game/places/Houses.h"
+#include "game/places/Townsfolk.h"
+#include "game/places/ViewDeck.h"
 #include "game/world/World.h"
 #include "game/terrain/PlaceSigns.h"
 #include "game/terrain/RoadFurniture.h"
@@ -179,13 +183,41 @@ int main() {
     std::printf("traffic: %d vehicles in %d instanced batches\n", traffic->vehicle_count(),
                 traffic->look() ? traffic->look()->batch_count() : 0);
     struct View {
-        const char* name;
+        std::string name;
         glm::vec3 eye, target;
-    } views[] = {
+    };
+    std::vector<View> views = {
         {"kathgodam", road_at(t, 0, -12.0f) + glm::vec3(0, 4, 0), road_at(t, 0, 40.0f) + glm::vec3(0, 3, 0)},
         {"hairpin", road_at(t, hairpin, -10.0f, -26.0f) + glm::vec3(0, 14, 0), road_at(t, hairpin, 0.0f)},
         {"lake", tal_road + glm::vec3(0, 120, 0) - glm::normalize(lake_c - tal_road) * 60.0f, lake_c},
     };
+    // The viewpoints, view decks, houses, shops and town people as their boot
+    // stages build them, each deck, the first shop and Mall Road's first walker
+    // seen from beside the road (HV_BENCH_NO_SITES=1 leaves them out).
+    if (!std::getenv("HV_BENCH_NO_SITES")) {
+        world._load_data();
+        world.walk.terrain = &t;
+        world._build_viewpoints();
+        world._place_temple();
+        world._place_viewdecks();
+        world._build_houses();
+        world._build_viewdecks();
+        world._build_humans();
+        for (ViewDeck* d : world.view_decks) {
+            const glm::mat4 xf = d->global_transform();
+            views.push_back({d->name(), glm::vec3(xf * glm::vec4(-7.0f, 3.2f, -9.0f, 1.0f)),
+                             glm::vec3(xf * glm::vec4(0.0f, 0.6f, 0.5f, 1.0f))});
+        }
+        if (world.houses && !world.houses->shops.empty()) {
+            const Houses::Placed& sh = world.houses->shops[0];
+            const glm::vec3 front(std::sin(sh.yaw), 0.0f, std::cos(sh.yaw));
+            views.push_back({"shop", sh.pos + front * 13.0f + glm::vec3(0, 2.4f, 0), sh.pos + glm::vec3(0, 2.2f, 0)});
+        }
+        if (world.townsfolk && !world.townsfolk->walkers.empty()) {
+            const glm::vec3 p = world.townsfolk->walkers[0].rig->global_position();
+            views.push_back({"mall_walkers", p + glm::vec3(4.0f, 3.0f, 4.0f), p + glm::vec3(0, 1, 0)});
+        }
+    }
 
     const char* lp = std::getenv("LP_NUM_THREADS");
     if (gl_ok)
@@ -259,7 +291,7 @@ int main() {
             calls = std::max<uint64_t>(calls, r->stats().draw_calls);
             std::printf("%s %s: %.2f ms median, %.2f ms p95, %llu draw calls, %llu triangles, %llu culled; "
                         "CPU %.1f ms a frame, %.1f ms of it on the main thread\n",
-                        run.name, v.name, percentile(ms, 0.5), percentile(ms, 0.95),
+                        run.name, v.name.c_str(), percentile(ms, 0.5), percentile(ms, 0.95),
                         (unsigned long long)r->stats().draw_calls, (unsigned long long)r->stats().triangles,
                         (unsigned long long)r->stats().objects_culled, cpu, main_cpu);
             // What the roadside adds: the same frame drawn once without it.
@@ -268,7 +300,7 @@ int main() {
                 if (n) n->set_visible(false);
             r->draw_frame();
             if (gl_ok) platform.swap_buffers();
-            std::printf("%s %s: road furniture and boards %llu of the draw calls\n", run.name, v.name,
+            std::printf("%s %s: road furniture and boards %llu of the draw calls\n", run.name, v.name.c_str(),
                         (unsigned long long)(with - std::min(with, r->stats().draw_calls)));
             for (Node3D* n : {static_cast<Node3D*>(world.road_furniture), static_cast<Node3D*>(world.place_signs)})
                 if (n) n->set_visible(true);

@@ -21,6 +21,7 @@
 #include "game/nature/Birds.h"
 #include "game/nature/Wildlife.h"
 #include "game/vehicles/Traffic.h"
+#include "game/places/Townsfolk.h"
 #include "game/world/World.h"
 
 using namespace hv;
@@ -149,9 +150,13 @@ int main() {
                 world->road_total);
     std::printf("traffic: %.3f ms/frame (worst %.3f ms), %d vehicles, %d horns\n", traffic_ms / frames, worst_traffic,
                 traffic ? traffic->active_count() : 0, traffic ? traffic->horns_sounded : 0);
-    std::printf("world: %.3f ms/frame logic, %d agents (%d vehicles, %d animals, %d birds)\n",
-                (world_ms + traffic_ms) / frames, agents, traffic ? traffic->active_count() : 0, animals, bird_n);
+    // The town's standing figures and Mall Road's walkers are posed in every frame of it.
+    if (world->townsfolk)
+        std::printf("people: %zu standing figures and %zu Mall Road walkers posed every frame\n",
+                    world->townsfolk->standing.size(), world->townsfolk->walkers.size());
     std::printf("world with the busiest animals: %.3f ms/frame logic\n",
                 (world_ms + traffic_ms) / frames + life_ms / std::max(near_frames, 1));
+    std::printf("world: %.3f ms/frame logic, %d agents (%d vehicles, %d animals, %d birds)\n",
+                (world_ms + traffic_ms) / frames, agents, traffic ? traffic->active_count() : 0, animals, bird_n);
     return 0;
 }

@@ -45,6 +45,9 @@ hv_add_xvfb_suite(traffic.xvfb_pictures hv_tests_game "TrafficScreens.*")
 # The Tallital boat station, rowing out toward the town and an AI pedal boat;
 # pictures in build/boat_views.
 hv_add_xvfb_suite(boats.xvfb_pictures hv_tests_game "BoatsScreens.*")
+# The view decks, a roadside shop, Mall Road's walkers and a stone wall; pictures in
+# build/site_views.
+hv_add_xvfb_suite(sites.xvfb_pictures hv_tests_game "SitesScreens.*")
 # The title screen in English and Hindi; pictures in build/screenshots/title_*.png.
 hv_add_xvfb_suite(title.xvfb_pictures hv_tests_game "TitleScreenshot.*")
 # The ride setup screen and its previews; pictures in build/screenshots/setup_*.png.

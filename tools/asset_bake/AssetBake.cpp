@@ -7,6 +7,7 @@
 #include "FloraBaker.h"
 #include "GlbWriter.h"
 #include "NatureBaker.h"
+#include "PlaceBaker.h"
 #include "RoadSignBaker.h"
 #include "RoadWorksBaker.h"
 #include "TextureBaker.h"
@@ -27,6 +28,8 @@ std::vector<std::string> AssetBake::model_paths() {
     for (const auto& id : BoatBaker::ids())
         out.push_back("models/" + id + ".glb");
     for (const auto& id : RoadWorksBaker::ids())
+        out.push_back("models/" + id + ".glb");
+    for (const auto& id : PlaceBaker::ids())
         out.push_back("models/" + id + ".glb");
     out.push_back("characters/arjun.glb");
     out.push_back("wear/wear.glb");
@@ -86,6 +89,14 @@ bool AssetBake::run(const AssetBakeOptions& o, std::string& error) {
         }
         if (!write_model("models/" + id + ".glb", w)) return false;
     }
+    for (const auto& id : PlaceBaker::ids()) {
+        GlbWriter w;
+        if (!PlaceBaker::build(id, w)) {
+            error = "models/" + id + ".glb: no such place model";
+            return false;
+        }
+        if (!write_model("models/" + id + ".glb", w)) return false;
+    }
     {
         GlbWriter w;
         CharacterLook look = CharacterBaker::arjun();
@@ -138,6 +149,8 @@ bool AssetBake::run(const AssetBakeOptions& o, std::string& error) {
     for (auto& t : RoadSignBaker::bake_all())
         textures.push_back(std::move(t));
     for (auto& t : FloraBaker::bake_all())
+        textures.push_back(std::move(t));
+    for (auto& t : PlaceBaker::bake_all())
         textures.push_back(std::move(t));
     for (const auto& t : textures) {
         std::string bytes;

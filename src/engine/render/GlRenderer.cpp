@@ -396,6 +396,7 @@ void GlRenderer::set_material_uniforms(Program& p, const Material& m, int& unit)
     glUniform4fv(p.loc("u_albedo"), 1, glm::value_ptr(m.albedo));
     glUniform4f(p.loc("u_flags"), tex ? 1.0f : 0.0f, m.vertex_color ? 1.0f : 0.0f, m.unshaded ? 1.0f : 0.0f,
                 m.no_fog ? 1.0f : 0.0f);
+    glUniform1f(p.loc("u_triplanar"), m.triplanar_scale > 0.0f ? m.triplanar_scale : 0.0f);
     glUniform4f(p.loc("u_surface"), m.roughness, m.metallic, m.emission_strength,
                 m.blend == Material::Blend::ADDITIVE ? 1.0f : 0.0f);
     glUniform3fv(p.loc("u_emission"), 1, glm::value_ptr(m.emission));

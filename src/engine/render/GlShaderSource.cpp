@@ -138,6 +138,7 @@ layout(location = 0) out vec4 o_color;
 uniform vec4 u_albedo;
 uniform sampler2D u_albedo_tex;
 uniform vec4 u_flags;    // has texture, vertex colour, unshaded, no fog
+uniform float u_triplanar; // metres per texture repeat projected from world space, 0 off
 uniform vec4 u_surface;  // roughness, metallic, emission strength, additive
 uniform vec3 u_emission;
 
@@ -184,7 +185,18 @@ float shadow_at(vec3 world, vec3 n) {
 
 void main() {
     vec4 base = u_albedo;
-    if (u_flags.x > 0.5) base *= texture(u_albedo_tex, v_uv);
+    if (u_flags.x > 0.5) {
+        if (u_triplanar > 0.0) {
+            vec3 w = abs(normalize(v_normal));
+            w = w * w;
+            w /= max(w.x + w.y + w.z, 1e-4);
+            vec3 q = v_world / u_triplanar;
+            base *= texture(u_albedo_tex, q.zy) * w.x + texture(u_albedo_tex, q.xz) * w.y +
+                    texture(u_albedo_tex, q.xy) * w.z;
+        } else {
+            base *= texture(u_albedo_tex, v_uv);
+        }
+    }
     if (u_flags.y > 0.5) base *= v_color;
 #ifdef INSTANCED
     else base.rgb *= v_color.rgb;

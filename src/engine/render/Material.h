@@ -51,6 +51,10 @@ public:
 
     glm::vec4 albedo{1.0f};
     std::shared_ptr<Texture> albedo_texture;
+    // Metres per repeat of the albedo texture projected from world space along all
+    // three axes (blended by the surface normal), so meshes need no texture
+    // coordinates; 0 samples the mesh's own coordinates. Stone walls and paving use it.
+    float triplanar_scale = 0.0f;
     float roughness = 0.8f;
     float metallic = 0.0f;
     glm::vec3 emission{0.0f};

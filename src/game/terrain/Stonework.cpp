@@ -2,6 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+
+#include "engine/core/Vfs.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshInstance.h"
+#include "engine/render/Texture.h"
 
 namespace hv {
 
@@ -15,7 +22,7 @@ Stonework::MaterialRef Stonework::stone_mat(const std::string& key) {
     auto& cache = _shared();
     auto it = cache.find(key);
     if (it != cache.end()) return it->second;
-    auto m = std::make_shared<Material>();
+    auto m = std::make_shared<StoneMaterial>();
     m->name = key;
     m->roughness = 0.92f;
     m->triplanar_world = true;
@@ -41,7 +48,7 @@ Stonework::MaterialRef Stonework::flat_mat(const std::string& key, const glm::ve
     auto& cache = _shared();
     auto it = cache.find(key);
     if (it != cache.end()) return it->second;
-    auto m = std::make_shared<Material>();
+    auto m = std::make_shared<StoneMaterial>();
     m->name = key;
     m->albedo = col;
     m->roughness = rough;
@@ -51,6 +58,18 @@ Stonework::MaterialRef Stonework::flat_mat(const std::string& key, const glm::ve
         m->emission = glm::vec3(col);
         m->emission_energy = emit;
     }
+    cache[key] = m;
+    return m;
+}
+
+Stonework::MaterialRef Stonework::paint_mat(const std::string& key, float rough) {
+    auto& cache = _shared();
+    auto it = cache.find(key);
+    if (it != cache.end()) return it->second;
+    auto m = std::make_shared<StoneMaterial>();
+    m->name = key;
+    m->roughness = rough;
+    m->vertex_color = true;
     cache[key] = m;
     return m;
 }
@@ -94,6 +113,9 @@ void Stonework::box(const std::string& key, const glm::vec3& size, const glm::ve
             g.positions.push_back(at + turn(p));
             g.normals.push_back(n);
         }
+        // Colours once any box of the batch was tinted, white for the others.
+        if (_tinted && g.colors.size() + 4 < g.positions.size()) g.colors.resize(g.positions.size() - 4, glm::vec4(1.0f));
+        if (_tinted || !g.colors.empty()) g.colors.resize(g.positions.size(), _tinted ? _tint : glm::vec4(1.0f));
         for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u})
             g.indices.push_back(base + i);
     }
@@ -133,6 +155,54 @@ std::vector<Stonework::Mesh> Stonework::commit(float visible_to) {
         out.push_back(std::move(m));
     }
     _tools.clear();
+    return out;
+}
+
+std::shared_ptr<Material> Stonework::render_material(const MaterialRef& m) {
+    static std::map<const StoneMaterial*, std::shared_ptr<Material>> made;
+    static std::map<std::string, std::shared_ptr<Texture>> textures;
+    if (!m) return nullptr;
+    auto it = made.find(m.get());
+    if (it != made.end()) return it->second;
+    auto r = Material::standard(m->albedo);
+    r->name = m->name;
+    r->roughness = m->roughness;
+    r->metallic = m->metallic;
+    r->vertex_color = m->vertex_color;
+    if (m->emission_enabled) {
+        r->emission = m->emission;
+        r->emission_strength = m->emission_energy;
+    }
+    if (!m->texture.empty()) {
+        auto t = textures.find(m->texture);
+        if (t == textures.end()) {
+            // A missing texture leaves the stone in its tint alone.
+            std::shared_ptr<Texture> tex = Vfs::main().exists(m->texture) ? Texture::load(m->texture) : nullptr;
+            t = textures.emplace(m->texture, tex).first;
+        }
+        r->albedo_texture = t->second;
+        if (m->triplanar_world && m->texture_repeat > 0.0f) r->triplanar_scale = m->texture_repeat;
+    }
+    made[m.get()] = r;
+    return r;
+}
+
+std::vector<MeshInstance*> Stonework::commit(Node3D* parent, float visible_to) {
+    std::vector<MeshInstance*> out;
+    for (Mesh& m : commit(visible_to)) {
+        if (!parent || m.geometry.positions.empty()) continue;
+        auto mesh = std::make_shared<hv::Mesh>();
+        mesh->name = m.name;
+        mesh->positions = std::move(m.geometry.positions);
+        mesh->normals = std::move(m.geometry.normals);
+        if (m.geometry.colors.size() == mesh->positions.size()) mesh->colors = std::move(m.geometry.colors);
+        mesh->indices = std::move(m.geometry.indices);
+        mesh->material = render_material(m.material);
+        if (!mesh->finalize()) continue;
+        auto mi = std::make_unique<MeshInstance>(m.name, mesh);
+        mi->set_visibility_range(0.0f, m.visible_to);
+        out.push_back(static_cast<MeshInstance*>(parent->add_child(std::move(mi))));
+    }
     return out;
 }
 

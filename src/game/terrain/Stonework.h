@@ -11,6 +11,10 @@
 
 namespace hv {
 
+class Node3D;
+class MeshInstance;
+class Material;
+
 // The masonry batcher the places build with: boxes and ground-following walls go
 // into one batch per material key, and each batch becomes one mesh when the place
 // is done, so a place of hundreds of blocks costs a handful of draw calls.
@@ -22,7 +26,7 @@ public:
 
     // A standard surface description. Stone materials project their texture from
     // world space along all three axes, so boxes need no texture coordinates.
-    struct Material {
+    struct StoneMaterial {
         std::string name;
         glm::vec4 albedo{1.0f};
         std::string texture;         // empty for flat colours
@@ -33,8 +37,9 @@ public:
         bool emission_enabled = false;
         glm::vec3 emission{0.0f};
         float emission_energy = 0.0f;
+        bool vertex_color = false; // painted by the boxes' own colours (see set_tint)
     };
-    using MaterialRef = std::shared_ptr<const Material>;
+    using MaterialRef = std::shared_ptr<const StoneMaterial>;
 
     // Triangle lists; uvs and colours stay empty when a mesh has none.
     struct Geometry {
@@ -60,13 +65,30 @@ public:
     static MaterialRef flat_mat(const std::string& key, const glm::vec4& col, float rough = 0.8f, float emit = 0.0f,
                                 float metal = 0.0f);
 
+    // A white material that takes each box's own colour: many colours, one draw.
+    static MaterialRef paint_mat(const std::string& key, float rough = 0.9f);
+
     void use(const std::string& key, MaterialRef m);
+    // The colour the following boxes carry on their vertices (for paint materials);
+    // boxes without a tint are white.
+    void set_tint(const glm::vec4& c) {
+        _tint = c;
+        _tinted = true;
+    }
+    void clear_tint() { _tinted = false; }
     void box(const std::string& key, const glm::vec3& size, const glm::vec3& at, float yaw = 0.0f);
     void ground_wall(const std::string& key, const std::string& cap_key, glm::vec2 a, glm::vec2 b, float floor_y,
                      const GroundFn& ground, float thick = 0.5f, float above = 0.8f, float seg = 1.25f);
     // Hands over one mesh per batch, in the order the keys were first used, and
     // starts afresh; the bindings stay for later geometry.
     std::vector<Mesh> commit(float visible_to = 1200.0f);
+    // The same batches as mesh objects under parent ("Stone_" + key), each drawn
+    // with its key's material and up to visible_to metres from the camera; gives
+    // the objects made, in key order.
+    std::vector<MeshInstance*> commit(Node3D* parent, float visible_to = 1200.0f);
+    // The renderer's material for a description, one per description for the
+    // whole process (stone ones project their texture from world space).
+    static std::shared_ptr<Material> render_material(const MaterialRef& m);
 
     MaterialRef material_of(const std::string& key) const;
     size_t open_batches() const { return _tools.size(); }
@@ -77,6 +99,8 @@ private:
 
     std::vector<std::pair<std::string, Geometry>> _tools;
     std::unordered_map<std::string, MaterialRef> _mats;
+    glm::vec4 _tint{1.0f};
+    bool _tinted = false;
 };
 
 } // namespace hv

@@ -56,6 +56,10 @@ class PlaceSigns;
 class Tourists;
 class Voices;
 class Hamlets;
+class Houses;
+class Townsfolk;
+class ViewDeck;
+class PropBatch;
 class RoadsideLife;
 class Economy;
 class Journey;
@@ -771,6 +775,30 @@ public:
     void _build_voices();
     void _boot_places();
     void _boot_finish();
+
+    // --- viewpoints, view decks, houses and shops, the town's people (World_sites.cpp)
+    std::vector<ViewDeck*> view_decks;
+    // The decks' sightseers as the decks ask for them (kind, world position, world
+    // yaw, seat height), kept for the visitors' registry to stand up once it exists.
+    struct Sightseer {
+        std::string kind;
+        glm::vec3 pos{0.0f};
+        float yaw = 0.0f;
+        float seat_h = 0.0f;
+    };
+    std::vector<Sightseer> deck_sightseers;
+    Houses* houses = nullptr;
+    Townsfolk* townsfolk = nullptr;
+    glm::vec3 peak_pos{0.0f};
+    // Whether an obstacle circle guards a built place, by slot: the circle it was
+    // worked out for and the answer, so a moving circle replaces its own entry.
+    mutable std::vector<std::pair<glm::vec3, bool>> _guard_cache;
+    void _build_viewpoints();
+    Node3D* _make_sign(const std::string& text, const glm::vec3& pos, float yaw);
+    void _build_viewdecks();
+    void _build_humans();
+    void _update_walkers(float dt);
+    bool _guards_built_place(size_t slot, const glm::vec3& circle) const;
 
     // --- the road furniture, the place boards and the maps (World_maps.cpp)
     // Builds the furniture along the roads and the place boards after it; the

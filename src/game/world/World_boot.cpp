@@ -168,6 +168,7 @@ void World::_boot_roads() {
     _build_roads();
     _build_guardrails();
     walk.terrain = &terrain;
+    _build_viewpoints();
 }
 
 void World::_build_roads() {
@@ -184,11 +185,8 @@ void World::_build_guardrails() {
     _build_road_furniture(g.segments);
 }
 
-void World::_place_temple() {}
-void World::_place_viewdecks() {}
 void World::_boot_sites() {}
 void World::_boot_roadside() {}
-void World::_build_houses() {}
 void World::_build_trees() {
     _plant_forest();
     _add_furniture_solids();
@@ -201,6 +199,7 @@ void World::_boot_life() {
     _build_boats();
     _build_flora();
     _build_onfoot();
+    _build_humans();
     _build_birds();
 }
 void World::_boot_vehicles() {
@@ -214,9 +213,11 @@ void World::_boot_vehicles() {
 void World::_build_ui() { _build_hud(); }
 void World::_boot_online() {}
 void World::_boot_temple() {
-    _build_wake();
     // Before any place adds its people, and before the voices that hear them.
     _build_tourists();
+    // The temple itself joins here, before the decks, with its own issue.
+    _build_viewdecks();
+    _build_wake();
     _build_voices();
 }
 void World::_boot_places() {

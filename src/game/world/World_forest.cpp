@@ -24,8 +24,12 @@ void World::_gather_keep_outs() {
         if (!vp.deck) continue;
         const glm::vec2 a(std::cos(vp.deck->yaw), -std::sin(vp.deck->yaw));
         const glm::vec2 p(vp.deck->pos.x, vp.deck->pos.z);
-        for (float s : {-4.0f, 0.0f, 4.0f})
+        for (float s : {-4.0f, 0.0f, 4.0f}) {
             house_positions.push_back(p + a * s);
+            // The deck is solid to vehicles; a walker steps onto it (its circles guard a built floor).
+            const glm::vec2 c = p + a * s;
+            obstacles.push_back({c.x, c.y, 2.7f});
+        }
     }
     // The temple court, the passenger shed and the villages add theirs when they
     // are sited.

@@ -95,7 +95,9 @@ void World::_frame(float dt) {
     _frame_step("day_cycle");
     _update_day_cycle(dt);
 
-    // The Mall Road walkers take their turn here as they join the game.
+    // The town's figures and Mall Road's walkers keep moving in every state, the title too.
+    _frame_step("people");
+    _update_walkers(dt);
     _frame_step("boats");
     _update_boats(dt);
 

@@ -20,16 +20,6 @@ namespace {
 
 glm::vec3 place_of(const Vehicle* v) { return glm::vec3(v->step_transform()[3]); }
 
-// Pushes p out of a circle at c of radius r (flat).
-void push_out(glm::vec3& p, float cx, float cz, float r) {
-    glm::vec2 d(p.x - cx, p.z - cz);
-    const float len = glm::length(d);
-    if (len >= r) return;
-    d = len > 1e-5f ? d / len : glm::vec2(1.0f, 0.0f);
-    p.x = cx + d.x * r;
-    p.z = cz + d.y * r;
-}
-
 } // namespace
 
 void World::_build_onfoot() {
@@ -43,28 +33,6 @@ void World::_build_onfoot() {
         if (state == State::ONFOOT && onfoot) onfoot->jump();
     };
     onfoot->play_step = [this](int which, float db, float pitch) { return _play_step(which, db, pitch); };
-}
-
-glm::vec3 World::walker_keep_out(const glm::vec3& from, const glm::vec3& to) const {
-    (void)from;
-    glm::vec3 p = to;
-    for (const glm::vec3& o : obstacles)
-        if (std::fabs(p.x - o.x) < o.z + WALKER_R + 0.5f && std::fabs(p.z - o.y) < o.z + WALKER_R + 0.5f)
-            push_out(p, o.x, o.y, o.z + WALKER_R);
-    if (!tree_grid.empty()) {
-        const int cx = static_cast<int>(std::floor(p.x / Vehicle::TREE_CELL));
-        const int cz = static_cast<int>(std::floor(p.z / Vehicle::TREE_CELL));
-        for (int ox = -1; ox <= 1; ++ox)
-            for (int oz = -1; oz <= 1; ++oz) {
-                auto cell = tree_grid.find({cx + ox, cz + oz});
-                if (cell == tree_grid.end()) continue;
-                const std::vector<float>& t = cell->second;
-                for (size_t i = 0; i + 2 < t.size(); i += 3)
-                    if (std::fabs(p.x - t[i]) < 3.0f && std::fabs(p.z - t[i + 1]) < 3.0f)
-                        push_out(p, t[i], t[i + 1], t[i + 2] + WALKER_R);
-            }
-    }
-    return p;
 }
 
 void World::_f_action() {

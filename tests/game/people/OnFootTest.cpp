@@ -175,7 +175,8 @@ TEST_F(OnFootTest, SolidCircleKeepsTheWalkerOutAndCanBeWalkedAround) {
         walker.update(DT, fwd());
         nearest = std::min(nearest, glm::length(glm::vec2(walker.pos.x, walker.pos.z + 8.0f)));
     }
-    EXPECT_GE(nearest, 4.5f - 0.01f);
+    // A circle over 4 m keeps the walker at 0.8 of its radius plus the body.
+    EXPECT_GE(nearest, 0.8f * 4.2f + World::WALKER_R - 0.01f);
     // Around it: sideways, then on past the house.
     OnFoot::Controls side;
     side.x = 1.0f;

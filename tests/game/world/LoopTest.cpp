@@ -73,7 +73,7 @@ TEST_F(LoopTest, FrameStepsRunInTheirOrder) {
     std::vector<std::string> steps;
     world->frame_step_hook = [&](const char* s) { steps.push_back(s); };
     frames(1);
-    const std::vector<std::string> want = {"extras", "journey", "state", "previews", "day_cycle", "boats", "ripples",
+    const std::vector<std::string> want = {"extras", "journey", "state", "previews", "day_cycle", "people", "boats", "ripples",
                                            "toast",  "lines",   "prompt", "driver",   "horn",      "audio",
                                            "viewpoint"};
     EXPECT_EQ(steps, want);
