@@ -197,7 +197,6 @@ void World::_build_rocks_ground() {
 }
 void World::_boot_life() {
     _build_boats();
-    _build_flora();
     _build_onfoot();
     _build_humans();
     _build_birds();
@@ -217,6 +216,8 @@ void World::_boot_temple() {
     _build_tourists();
     // The temple itself joins here, before the decks, with its own issue.
     _build_viewdecks();
+    // The flowers and the meadow once every site has cut its hole in the ground.
+    _build_flora();
     _build_wake();
     _build_voices();
 }
