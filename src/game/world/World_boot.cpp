@@ -205,7 +205,6 @@ void World::_boot_vehicles() {
     _build_camera();
 }
 void World::_build_ui() { _build_hud(); }
-void World::_boot_online() {}
 void World::_boot_temple() { _build_wake(); }
 void World::_boot_places() {
     _build_account();
