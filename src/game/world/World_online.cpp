@@ -4,6 +4,7 @@
 // other member, the HUD's room line and its Leave button.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneTree.h"
@@ -63,11 +64,25 @@ void World::_build_multiplayer() {
     mp->state_provider = [this]() { return _mp_state(); };
     hud_actions["mp_leave"] = [this]() { _on_mp_leave_pressed(); };
     _mp_invite_code = _invite_code_from_page();
-    if (!_mp_invite_code.empty() && tree()) {
-        tree()->after(1.2, [this]() { _follow_invite(); }, life());
-    } else if (launch_quick_play && tree()) {
+    // Followed 1.2 s on, and never before the title stands: a room joined
+    // behind the loading screen would start the drive under it.
+    auto later = [this](std::function<void()> fn) {
+        if (!tree()) return;
+        tree()->after(
+            1.2,
+            [this, fn]() {
+                if (is_booted())
+                    fn();
+                else
+                    booted.connect_once([fn]() { fn(); }, life());
+            },
+            life());
+    };
+    if (!_mp_invite_code.empty()) {
+        later([this]() { _follow_invite(); });
+    } else if (launch_quick_play) {
         launch_quick_play = false;
-        tree()->after(1.2, [this]() { _mp_start("quick"); }, life());
+        later([this]() { _mp_start("quick"); });
     }
 }
 
