@@ -44,6 +44,13 @@ long kib_of(pid_t pid, const char* field) {
     return -1;
 }
 
+double load_avg() {
+    std::ifstream f("/proc/loadavg");
+    double l = 0.0;
+    f >> l;
+    return l;
+}
+
 struct Rider {
     int index = 0; // across the whole bench
     int room = 0;
@@ -66,7 +73,7 @@ struct Shared {
 
 // One thread's share of the riders: joins, then states until `stop`.
 void run_riders(std::vector<Rider*> mine, Shared& sh, std::atomic<int>& phase, std::atomic<int>& ready,
-                std::vector<double>& latencies, std::atomic<long>& received) {
+                std::vector<double>& latencies, std::atomic<long>& received, std::atomic<long>& messages) {
     std::vector<Rider>& all = *sh.riders;
     while (phase.load() < 3) {
         const int ph = phase.load();
@@ -85,6 +92,7 @@ void run_riders(std::vector<Rider*> mine, Shared& sh, std::atomic<int>& phase, s
                     r->in_room = true;
                     r->code = Json::str(j, "code");
                 } else if (t == "states") {
+                    messages.fetch_add(1, std::memory_order_relaxed);
                     const double at = since(sh.t0);
                     for (const json& e : Json::array(j, "players")) {
                         const json& pos = Json::array(e, "pos");
@@ -232,7 +240,7 @@ int main(int argc, char** argv) {
     // Let the joins' own messages drain before the states start.
     pump_all(0.5, [] { return false; });
 
-    const int threads = soak ? 1 : std::clamp(rooms / 25, 1, 4);
+    const int threads = soak ? 1 : std::clamp(rooms / 12, 1, 8);
     std::vector<std::vector<Rider*>> shares(static_cast<size_t>(threads));
     for (int i = 0; i < n; ++i) {
         Rider& r = riders[static_cast<size_t>(i)];
@@ -240,14 +248,14 @@ int main(int argc, char** argv) {
         shares[static_cast<size_t>(r.room % threads)].push_back(&r);
     }
     std::atomic<int> phase{2}, ready{0};
-    std::atomic<long> received{0};
+    std::atomic<long> received{0}, messages{0};
     std::vector<std::vector<double>> lat(static_cast<size_t>(threads));
     std::vector<std::thread> pool;
     const long rss_before = kib_of(service.pid(), "VmRSS");
     const auto start = Clock::now();
     for (int t = 0; t < threads; ++t)
         pool.emplace_back(run_riders, shares[static_cast<size_t>(t)], std::ref(sh), std::ref(phase), std::ref(ready),
-                          std::ref(lat[static_cast<size_t>(t)]), std::ref(received));
+                          std::ref(lat[static_cast<size_t>(t)]), std::ref(received), std::ref(messages));
     std::vector<std::pair<double, long>> samples;
     long rss_minute = -1;
     while (since(start) < seconds) {
@@ -286,10 +294,11 @@ int main(int argc, char** argv) {
         all.insert(all.end(), v.begin(), v.end());
     std::sort(all.begin(), all.end());
     auto pct = [&](double p) { return all.empty() ? 0.0 : all[static_cast<size_t>(p * (all.size() - 1))] * 1000.0; };
-    std::printf("relay: %d rooms x %d riders, %.0f s of states at %.0f Hz\n", rooms, ROOM_SIZE, sent_for,
-                1.0 / STATE_GAP);
-    std::printf("  states sent %ld (%.0f/s), passed on %ld (%.0f msg/s)\n", sent, sent / sent_for, received.load(),
-                received.load() / sent_for);
+    std::printf("relay: %d rooms x %d riders, %.0f s of states at %.0f Hz (machine load %.1f)\n", rooms, ROOM_SIZE,
+                sent_for, 1.0 / STATE_GAP, load_avg());
+    std::printf("  states sent %ld (%.0f/s); delivered %ld states (%.0f/s) in %ld messages (%.0f msg/s)\n", sent,
+                sent / sent_for, received.load(), received.load() / sent_for, messages.load(),
+                messages.load() / sent_for);
     std::printf("  fan-out latency p50 %.2f ms, p99 %.2f ms\n", pct(0.5), pct(0.99));
     std::printf("  server memory: %ld KiB before states, %ld KiB at the end, peak %ld KiB\n", rss_before, rss_end,
                 peak);

@@ -368,7 +368,53 @@ void Relay::_state(Peer& p, const json& j) {
     p.state = s;
     s["id"] = p.id;
     s["name"] = p.name;
-    _to_others(*r, p.id, text_of(json{{"t", "states"}, {"players", json::array({s})}}), false);
+    // States that arrive together leave together: one "states" message per member
+    // for all of them, sent once the states already waiting have been read.
+    r->pending.emplace_back(p.id, Json::dump(s));
+    if (!r->flush_posted) {
+        r->flush_posted = true;
+        std::weak_ptr<int> alive = _alive;
+        asio::post(_ioc, [this, alive, code = r->code]() {
+            if (!alive.expired()) _flush_states(code);
+        });
+    }
+}
+
+void Relay::_flush_states(const std::string& code) {
+    auto it = _rooms.find(code);
+    if (it == _rooms.end()) return;
+    Room& r = it->second;
+    r.flush_posted = false;
+    std::vector<std::pair<int, std::string>> batch;
+    batch.swap(r.pending);
+    for (int to : r.members) {
+        auto peer = _peers.find(to);
+        if (peer == _peers.end()) continue;
+        std::string text = R"({"t":"states","players":[)";
+        bool any = false;
+        for (const auto& [from, entry] : batch) {
+            if (from == to) continue;
+            if (any) text += ',';
+            text += entry;
+            any = true;
+        }
+        if (!any) continue;
+        text += "]}";
+        _send_shared(*peer->second, std::make_shared<const std::string>(std::move(text)), false);
+    }
+}
+
+bool Relay::_allow_room_request(Peer& p) {
+    const auto now = Clock::now();
+    const auto window = std::chrono::duration<double>(_options.join_window_sec);
+    while (!p.join_times.empty() && now - p.join_times.front() >= window)
+        p.join_times.pop_front();
+    if (static_cast<int>(p.join_times.size()) >= _options.joins_per_window) {
+        _error(p, "too_many_tries", "Too many tries — wait a few seconds and try again");
+        return false;
+    }
+    p.join_times.push_back(now);
+    return true;
 }
 
 void Relay::on_binary(const std::shared_ptr<Peer>& p, const std::string& bytes) {
@@ -412,11 +458,14 @@ void Relay::on_text(const std::shared_ptr<Peer>& p, const std::string& text) {
         return;
     }
     if (t == "create_room") {
+        // Every room request counts, so codes can be neither guessed nor used up quickly.
+        if (!_allow_room_request(*p)) return;
         _leave_room(*p);
         _create(p, Json::boolean(j, "public"), clean_text(Json::str(j, "name"), ROOM_NAME_MAX));
         return;
     }
     if (t == "quick_join") {
+        if (!_allow_room_request(*p)) return;
         _leave_room(*p);
         Room* best = nullptr;
         for (auto& [code, r] : _rooms) {
@@ -430,15 +479,7 @@ void Relay::on_text(const std::shared_ptr<Peer>& p, const std::string& text) {
         return;
     }
     if (t == "join_room") {
-        const auto now = Clock::now();
-        const auto window = std::chrono::duration<double>(_options.join_window_sec);
-        while (!p->join_times.empty() && now - p->join_times.front() >= window)
-            p->join_times.pop_front();
-        if (static_cast<int>(p->join_times.size()) >= _options.joins_per_window) {
-            _error(*p, "too_many_tries", "Too many tries — wait a few seconds and try again");
-            return;
-        }
-        p->join_times.push_back(now);
+        if (!_allow_room_request(*p)) return;
         std::string code = Json::str(j, "code");
         for (char& c : code)
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

@@ -33,7 +33,7 @@ public:
         // An empty room stays this long, so a member whose connection dropped finds it again.
         double room_keep_sec = 30.0;
         int seats = 10;
-        // Join attempts (by code) one connection may make in each window.
+        // Room requests (create, quick play, join by code) one connection may make in each window.
         int joins_per_window = 10;
         double join_window_sec = 10.0;
         // Longest text message read; a longer one closes that connection.
@@ -85,6 +85,9 @@ private:
         json data = json::object();
         std::chrono::steady_clock::time_point opened;
         std::chrono::steady_clock::time_point empty_since;
+        // States waiting to go out together: (sender, the entry's JSON text).
+        std::vector<std::pair<int, std::string>> pending;
+        bool flush_posted = false;
     };
 
     int _new_id();
@@ -99,6 +102,8 @@ private:
     Room* _room_of(const Peer& p);
     void _create(const std::shared_ptr<Peer>& p, bool is_public, const std::string& name);
     void _state(Peer& p, const json& j);
+    bool _allow_room_request(Peer& p);
+    void _flush_states(const std::string& code);
     void _sweep();
 
     boost::asio::io_context& _ioc;

@@ -25,8 +25,8 @@ class MultiplayerClient : public Node {
 public:
     enum class Phase { OFFLINE, CONNECTING, CONNECTED };
 
-    static constexpr const char* DEFAULT_URL = "wss://relay.hillvane.in/ws";
-    static constexpr const char* INVITE_BASE = "https://games.hillvane.in/hillvane/";
+    static constexpr const char* DEFAULT_URL = "wss://hillvane.games/ws";
+    static constexpr const char* INVITE_BASE = "https://hillvane.games/hillvane/";
     static constexpr double CONNECT_TIMEOUT = 4.0;
     static constexpr double SEND_HZ = 10.0;
     static constexpr double PING_SEC = 5.0;

@@ -198,6 +198,7 @@ glm::vec3 World::player_position() const {
 }
 
 void World::_on_mp_room_joined(const std::string& code) {
+    if (mp) Log::info(strf("world: in room %s with %d riders", code.c_str(), mp->player_count()));
     _update_mp_hud();
     // The lobby, once it is part of the game, hides itself on the same notification.
     if (state == State::TITLE) begin_drive();
