@@ -144,7 +144,7 @@ void RemotePlayer::push_state(const Sample& s) {
 }
 
 glm::vec3 RemotePlayer::shown_position() const {
-    if (!_mode.empty() && _walker) return _walker->position();
+    if (!_mode.empty() && _walker) return _walker_pos;
     return _pos;
 }
 
@@ -308,28 +308,26 @@ void RemotePlayer::_walk(float dt) {
     }
     const bool entering = !_on_walker;
     if (!_walker) {
-        // Free-standing: a child of this puppet's parent, so it does not move with the vehicle.
-        Node* home = parent() ? parent() : this;
-        auto w = std::make_unique<Node3D>("Walker_" + std::to_string(player_id));
-        _walker = static_cast<Node3D*>(home->add_child(std::move(w)));
-        tree_exiting.connect([w = _walker]() { w->queue_free(); });
+        // It keeps its own place in the world: its local placement is worked out
+        // from that place every frame, so the puppet's moves never carry it.
+        _walker = add<Node3D>("Walker");
+        _walker_pos = _walk_to;
     }
     if (entering) {
         _on_walker = true;
-        _walker->set_position(_walk_to);
-        _walker->set_basis(Node3D::basis_from_euler(glm::vec3(0.0f, _walk_yaw, 0.0f)));
+        _walker_pos = _walk_to;
+        _walker_yaw = _walk_yaw;
     }
     _walker->set_visible(true);
-    glm::vec3 at = _walker->position();
     float k = std::min(9.0f * dt, 1.0f);
-    if (glm::length(_walk_to - at) > 25.0f) k = 1.0f;
-    at += (_walk_to - at) * k;
-    _walker->set_position(at);
-    if (entering) _walker_yaw = _walk_yaw;
+    if (glm::length(_walk_to - _walker_pos) > 25.0f) k = 1.0f;
+    _walker_pos += (_walk_to - _walker_pos) * k;
     _walker_yaw = wrap_angle(_walker_yaw + wrap_angle(_walk_yaw - _walker_yaw) * k);
-    _walker->set_basis(Node3D::basis_from_euler(glm::vec3(0.0f, _walker_yaw, 0.0f)));
+    glm::mat4 world_place(Node3D::basis_from_euler(glm::vec3(0.0f, _walker_yaw, 0.0f)));
+    world_place[3] = glm::vec4(_walker_pos, 1.0f);
+    _walker->set_transform(glm::inverse(global_transform()) * world_place);
     // The rig is drawn where the walker is: placed in this puppet's frame.
-    const glm::mat4 in_puppet = glm::inverse(global_transform()) * _walker->global_transform();
+    const glm::mat4 in_puppet = _walker->transform();
     rig->set_transform(in_puppet);
     rig->set_visible(_mode == "foot");
     if (name_label) name_label->set_position(glm::vec3(in_puppet[3]) + glm::vec3(0.0f, 2.0f, 0.0f));

@@ -58,7 +58,9 @@ public:
     float shown_speed() const { return _speed; }
     float steer_angle() const { return _steer; }
     const std::string& mode() const { return _mode; }
+    // The node standing where the person on foot is (made the first time it is needed).
     Node3D* walker() const { return _walker; }
+    glm::vec3 walker_position() const { return _walker_pos; }
     bool placed() const { return _placed; }
     size_t sample_count() const { return _samples.size(); }
 
@@ -103,6 +105,7 @@ private:
     float _walk_yaw = 0.0f;
     float _walk_speed = 0.0f;
     float _walker_yaw = 0.0f;
+    glm::vec3 _walker_pos{0.0f};
     float _label_h = 2.35f;
     bool _on_walker = false;
 };

@@ -169,7 +169,8 @@ TEST_F(RemotePlayerTest, ARiderWhoGetsOffWalksAwayAndGetsBackOn) {
     r->push_state(foot);
     now += 16;
     r->step(0.016f);
-    EXPECT_NEAR(r->walker()->position().x, 60.0f, 0.01f);
+    EXPECT_NEAR(r->walker_position().x, 60.0f, 0.01f);
+    EXPECT_NEAR(r->walker()->global_position().x, 60.0f, 0.01f);
 
     r->push_state(at(now, {0, 0, 0}));
     run(r, now + 100);
