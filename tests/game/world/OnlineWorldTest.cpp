@@ -129,6 +129,29 @@ TEST_F(OnlineWorld, ARoomFromTheTitleDrivesWithFriendsAndTheLeaveButtonEndsIt) {
     EXPECT_EQ(world->state, World::State::DRIVING);
 }
 
+TEST_F(OnlineWorld, ARiderThatCannotBeMadeIsNotTriedEveryFrameUntilItsLookChanges) {
+    world->mp->handle_message(R"({"t":"room_joined","code":"1234","you":1,"host":1,"players":[{"id":1}]})");
+    world->mp->handle_message(R"({"t":"player_joined","player":{"id":7,"name":"Dev","vehicle":"car"}})");
+    Node3D* root = world->mp_root;
+    world->mp_root = nullptr; // nowhere to put a rider: making one fails
+    auto failures = [&] {
+        int n = 0;
+        for (const std::string& l : log.lines)
+            n += l.find("rider of player 7 could not be made") != std::string::npos;
+        return n;
+    };
+    for (int i = 0; i < 5; ++i)
+        world->_sync_mp_remotes();
+    EXPECT_EQ(failures(), 1);
+    EXPECT_TRUE(world->mp_remotes.empty());
+    // A new look is tried again, and made once there is room for it.
+    world->mp_root = root;
+    world->mp->handle_message(R"({"t":"states","players":[{"id":7,"name":"Dev","vehicle":"bike","pos":[0,0,0]}]})");
+    world->_sync_mp_remotes();
+    EXPECT_EQ(world->mp_remotes.size(), 1u);
+    EXPECT_EQ(failures(), 1);
+}
+
 TEST_F(OnlineWorld, AnInviteLinkIsFollowedFromTheTitleOnce) {
     world->_mp_invite_code = MultiplayerClient::code_from("https://x/hillvane/?room=0000");
     ASSERT_EQ(world->_mp_invite_code, "0000");
