@@ -24,6 +24,7 @@
 #include "game/world/InputMap.h"
 #include "game/update/Updater.h"
 #include "game/world/Launch.h"
+#include "game/world/World.h"
 
 using namespace hv;
 
@@ -47,8 +48,15 @@ bool parse_options(int argc, char** argv, Options& o) {
                 return false;
             }
             o.frames = n;
+        } else if (a == "--quick-play") {
+            World::launch_quick_play = true;
+        } else if (a == "--invite" && i + 1 < argc) {
+            // An invite link (or a bare room code): the room is joined from the title.
+            World::launch_invite = argv[++i];
+            if (World::launch_invite.find("room=") == std::string::npos)
+                World::launch_invite = "room=" + World::launch_invite;
         } else if (a == "--help" || a == "-h") {
-            std::printf("usage: hillvane [--headless] [--frames N]\n");
+            std::printf("usage: hillvane [--headless] [--frames N] [--invite LINK] [--quick-play]\n");
             std::exit(0);
         } else {
             std::fprintf(stderr, "hillvane: unknown option '%s' (try --help)\n", a.c_str());

@@ -4,6 +4,7 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
 #pragma GCC diagnostic pop
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
+#include "server/Relay.h"
 
 namespace hv {
 
@@ -112,6 +114,17 @@ private:
             return;
         }
         const auto& req = _parser->get();
+        if (beast::websocket::is_upgrade(req)) {
+            // The rooms service lives at "/ws"; it takes the connection over from here.
+            const std::string target(req.target());
+            Relay* relay = _server.relay();
+            if (relay && target.substr(0, target.find('?')) == "/ws") {
+                relay->accept(std::move(_stream), _parser->release());
+                return;
+            }
+            _send(refusal(404, "Not found."), false);
+            return;
+        }
         const std::string auth(req[http::field::authorization]);
         AccountServer::Reply r =
             _server.handle(std::string(req.method_string()), std::string(req.target()), auth, req.body(), _peer);

@@ -15,7 +15,9 @@
 
 namespace hv {
 
-// The account service over HTTP/1.1 on Boost.Beast, one io_context on one thread:
+class Relay;
+
+// The account service over HTTP/1.1 (and the door to the relay at "/ws") on Boost.Beast, one io_context on one thread:
 // "/api/index.php?action=..." with the actions providers, login, register, me,
 // save_get, save_put and logout, JSON in and out.
 class AccountServer {
@@ -36,6 +38,9 @@ public:
     // Binds and starts accepting; false with `error` set when the address is taken.
     bool start(std::string& error);
     uint16_t port() const { return _port; }
+    // WebSocket upgrades to "/ws" go to the relay; without one they are refused.
+    void set_relay(Relay* relay) { _relay = relay; }
+    Relay* relay() const { return _relay; }
 
     // Answers one request; the transport is the caller's.
     Reply handle(const std::string& method, const std::string& target, const std::string& authorization,
@@ -50,6 +55,7 @@ private:
     Options _options;
     boost::asio::ip::tcp::acceptor _acceptor;
     uint16_t _port = 0;
+    Relay* _relay = nullptr;
     std::map<std::string, std::deque<std::chrono::steady_clock::time_point>> _auth_times;
 };
 

@@ -1,5 +1,6 @@
 // hillvane-server: the account service the game signs in to and keeps its travel
-// log with. `hillvane-server --db FILE --port N [--bind ADDR]`.
+// log with, and the relay its riders meet in ("/ws").
+// `hillvane-server --db FILE --port N [--bind ADDR] [--old-relay] [--room-keep-sec S]`.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -8,12 +9,13 @@
 #include "engine/core/Log.h"
 #include "server/AccountServer.h"
 #include "server/AccountStore.h"
+#include "server/Relay.h"
 
 namespace {
 
 int usage() {
     std::fprintf(stderr, "usage: hillvane-server --db FILE --port N [--bind ADDR] [--auth-per-minute N]\n"
-                         "                       [--weak-hash-for-tests]\n");
+                         "                       [--weak-hash-for-tests] [--old-relay] [--room-keep-sec S]\n");
     return 2;
 }
 
@@ -30,6 +32,7 @@ int main(int argc, char** argv) {
     hv::AccountServer::Options opt;
     bool weak = false;
     bool have_port = false;
+    hv::Relay::Options relay_opt;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool more = i + 1 < argc;
@@ -44,6 +47,11 @@ int main(int argc, char** argv) {
             opt.bind = argv[++i];
         } else if (a == "--auth-per-minute" && more && to_int(argv[i + 1], 1, 1000000, n)) {
             opt.auth_per_minute = static_cast<int>(n);
+            ++i;
+        } else if (a == "--old-relay") {
+            relay_opt.old_relay = true;
+        } else if (a == "--room-keep-sec" && more && to_int(argv[i + 1], 1, 3600, n)) {
+            relay_opt.room_keep_sec = static_cast<double>(n);
             ++i;
         } else if (a == "--weak-hash-for-tests") {
             weak = true;
@@ -62,6 +70,9 @@ int main(int argc, char** argv) {
     if (weak) hv::Log::warning("hillvane-server: weak password hashing for tests; never use this for real accounts");
     boost::asio::io_context ioc(1);
     hv::AccountServer server(ioc, store, opt);
+    hv::Relay relay(ioc, relay_opt);
+    server.set_relay(&relay);
+    if (relay_opt.old_relay) hv::Log::warning("hillvane-server: the relay answers as an old one (no chat, voice or room data)");
     if (!server.start(error)) {
         hv::Log::error("hillvane-server: cannot listen on " + opt.bind + ":" + std::to_string(opt.port) + ": " + error);
         return 1;

@@ -67,6 +67,7 @@ public:
     }
 
     bool running() const { return _pid > 0 && port > 0; }
+    pid_t pid() const { return _pid; }
     std::string base() const { return "http://127.0.0.1:" + std::to_string(port); }
 
     int port = 0;

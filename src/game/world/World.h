@@ -83,6 +83,8 @@ class Wallet;
 class GalleryScreen;
 class PhotoModeScreen;
 class TextureRect;
+class MultiplayerClient;
+class RemotePlayer;
 struct InputEvent;
 
 class World : public hv::Node3D {
@@ -289,11 +291,43 @@ public:
     float hud_strip_s = 38.0f;
     TitleScreen* title_layer = nullptr;
     BigMap* big_map = nullptr;
-    Node* mp = nullptr;
+    MultiplayerClient* mp = nullptr;
+    Node3D* mp_root = nullptr;
     Node* mp_lobby = nullptr;
     Node* mp_social = nullptr;
-    std::map<std::string, Node*> mp_remotes;
+    std::map<int, RemotePlayer*> mp_remotes;
     Label* mp_title_status = nullptr;
+    std::string _mp_invite_code;
+    // The invite link a desktop run was started with (the web build reads its page's address).
+    static std::string launch_invite;
+    // Quick play asked for on the command line: the public room with the most riders.
+    static bool launch_quick_play;
+
+    // --- online rooms (World_online.cpp)
+    void _build_multiplayer();
+    void _mp_hand_identity();
+    std::string _invite_code_from_page() const;
+    void _follow_invite();
+    void _set_mp_title_status(const std::string& text);
+    // kind: "create", "create_public" (named room_name), "quick" or "join" (the code).
+    void _mp_start(const std::string& kind, const std::string& code = "", const std::string& room_name = "");
+    // The rider state record the client sends; empty while there is nothing to send.
+    json _mp_state() const;
+    glm::vec3 player_position() const;
+    void _on_mp_room_joined(const std::string& code);
+    void _on_mp_connect_failed(const std::string& reason);
+    void _on_mp_disconnected();
+    void _on_mp_error(const std::string& code, const std::string& msg);
+    void _update_mp_hud();
+    void _on_mp_leave_pressed();
+    void _mp_leave_for_title();
+    RemotePlayer* _make_remote_player(const json& rec);
+    void _sync_mp_remotes();
+    void _clear_mp_remotes();
+    static std::string _mp_look(const json& rec);
+    // Members whose rider could not be made, with the look that failed.
+    std::map<int, std::string> _mp_failed;
+    std::map<std::string, std::shared_ptr<Model>> _mp_models;
     // The sound table: name to sound; a missing file leaves its name with no sound.
     std::map<std::string, std::shared_ptr<AudioStreamSample>> sfx;
     std::vector<AudioPlayer*> sfx_players;
@@ -337,7 +371,9 @@ public:
     std::string place_text(const std::string& name) const;
     // Shows a message on the toast line: translated, its text escaped so nothing in it
     // reads as markup, then the coin pictures put in.
-    void _show_toast_line(const std::string& msg);
+    // Texts from other riders or the relay come with coin_pictures false, so
+    // nothing in them can turn into a picture either.
+    void _show_toast_line(const std::string& msg, bool coin_pictures = true);
     static std::unique_ptr<Label> _mk_label(int size, glm::vec4 color = glm::vec4(1.0f));
     static void _hud_style(Button* b, const std::string& icon_name);
     static std::string coin_text(const std::string& msg, int px = 22);
@@ -375,7 +411,7 @@ public:
     ShopCatalog::Item _plate_style() const;
     void _update_journey(double dt);
     // Shows a translated message on the toast line.
-    void toast(const std::string& msg);
+    void toast(const std::string& msg, bool coin_pictures = true);
     void save_progress();
     void clear_progress();
     std::optional<Placement> _resume_placement() const;

@@ -210,7 +210,6 @@ void World::_boot_vehicles() {
     _build_camera();
 }
 void World::_build_ui() { _build_hud(); }
-void World::_boot_online() {}
 void World::_boot_temple() {
     // Before any place adds its people, and before the voices that hear them.
     _build_tourists();

@@ -101,11 +101,12 @@ std::shared_ptr<Model> World::_load_scene(const std::string& path) {
     return Model::load(path);
 }
 
-void World::_show_toast_line(const std::string& msg) {
+void World::_show_toast_line(const std::string& msg, bool coin_pictures) {
     if (!toast_label) return;
     // Messages often carry names from other riders or from files; escaping the
     // whole line first means only our own coin pictures can become markup.
-    toast_label->text = coin_text(RichTextLine::escape(Lang::t(msg)));
+    const std::string plain = RichTextLine::escape(Lang::t(msg));
+    toast_label->text = coin_pictures ? coin_text(plain) : plain;
     toast_label->show();
 }
 

@@ -140,6 +140,7 @@ void World::_frame(float dt) {
 
     _frame_step("driver");
     _update_driver();
+    _sync_mp_remotes();
 
     _frame_step("horn");
     if (state == State::DRIVING && tree()) set_horn(tree()->input().is_action_pressed("horn"));
@@ -198,6 +199,7 @@ void World::_update_play_lines(float dt) {
         }
         _update_next_stop_line(map_shown);
         _update_next_vp_label();
+        _update_mp_hud();
     }
     if (period_due(_minimap_t, dt, MINIMAP_PERIOD) && minimap) {
         minimap->player_pos = place_of(active_vehicle);
@@ -263,8 +265,8 @@ void World::_find_viewpoint() {
 
 // --- toasts
 
-void World::toast(const std::string& msg) {
-    _show_toast_line(msg);
+void World::toast(const std::string& msg, bool coin_pictures) {
+    _show_toast_line(msg, coin_pictures);
     _toast_t = TOAST_SECONDS;
 }
 

@@ -80,7 +80,8 @@ void World::_on_intro_finished() {
 }
 
 void World::_to_title() {
-    // Leaving a room comes first here once online play is part of the game.
+    // Going to the title leaves the online room first.
+    _mp_leave_for_title();
     _journey_fresh = true;
     // So a new trip begins even when the title is left again before another frame runs.
     _journey_was_driving = false;

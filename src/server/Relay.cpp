@@ -1,0 +1,565 @@
+#include "server/Relay.h"
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <boost/beast/websocket.hpp>
+#pragma GCC diagnostic pop
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <random>
+
+#include "engine/core/Log.h"
+
+namespace hv {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using Clock = std::chrono::steady_clock;
+
+struct Relay::Peer : std::enable_shared_from_this<Relay::Peer> {
+    Peer(beast::tcp_stream stream, std::weak_ptr<int> alive) : ws(std::move(stream)), relay_alive(std::move(alive)) {}
+
+    websocket::stream<beast::tcp_stream> ws;
+    beast::flat_buffer buffer;
+    std::deque<std::pair<std::shared_ptr<const std::string>, bool>> queue;
+    size_t queued_bytes = 0;
+    bool writing = false;
+    bool gone = false;
+    std::weak_ptr<int> relay_alive;
+    Relay* relay = nullptr;
+
+    int id = 0;
+    bool greeted = false;
+    std::string name = "Player";
+    std::string vehicle = "car";
+    int character = 0;
+    std::string room; // code, empty outside a room
+    Clock::time_point joined_at;
+    json state;       // the last rider state, without "t"
+    std::deque<Clock::time_point> join_times;
+    double state_budget = 0.0;
+    Clock::time_point state_clock = Clock::now();
+
+    void read() {
+        ws.async_read(buffer, [self = shared_from_this()](beast::error_code ec, size_t) { self->on_read(ec); });
+    }
+
+    void on_read(beast::error_code ec) {
+        if (relay_alive.expired() || gone) return;
+        if (ec) {
+            // A message over the size limit ends here too: Beast closes with 1009.
+            relay->on_gone(shared_from_this());
+            return;
+        }
+        const bool binary = ws.got_binary();
+        std::string data = beast::buffers_to_string(buffer.data());
+        buffer.consume(buffer.size());
+        if (binary)
+            relay->on_binary(shared_from_this(), data);
+        else
+            relay->on_text(shared_from_this(), data);
+        if (!gone) read();
+    }
+
+    void push(const std::shared_ptr<const std::string>& text, bool binary, size_t max_bytes) {
+        if (gone) return;
+        queue.emplace_back(text, binary);
+        queued_bytes += text->size();
+        if (queued_bytes > max_bytes) {
+            // Too slow to keep up: let this one go rather than hold everything for it.
+            shut();
+            return;
+        }
+        if (!writing) write_next();
+    }
+
+    void write_next() {
+        if (queue.empty() || gone) {
+            writing = false;
+            return;
+        }
+        writing = true;
+        auto front = queue.front();
+        ws.binary(front.second);
+        ws.async_write(asio::buffer(*front.first),
+                       [self = shared_from_this(), keep = front.first](beast::error_code ec, size_t) {
+                           if (self->queue.empty()) return;
+                           self->queued_bytes -= self->queue.front().first->size();
+                           self->queue.pop_front();
+                           if (ec) {
+                               self->writing = false;
+                               return;
+                           }
+                           self->write_next();
+                       });
+    }
+
+    void shut() {
+        if (gone) return;
+        beast::error_code ec;
+        beast::get_lowest_layer(ws).socket().shutdown(asio::ip::tcp::socket::shutdown_both, ec);
+        beast::get_lowest_layer(ws).socket().close(ec);
+    }
+};
+
+namespace {
+
+std::shared_ptr<const std::string> text_of(const json& j) { return std::make_shared<const std::string>(Json::dump(j)); }
+
+bool finite_num(const json& v, double reach) {
+    if (!v.is_number()) return false;
+    const double d = v.get<double>();
+    return std::isfinite(d) && std::fabs(d) <= reach;
+}
+
+// A list of n numbers, each finite and within reach; the last one (a heading) within 1000.
+bool point_list(const json& v, size_t n, bool last_is_angle) {
+    if (!v.is_array() || v.size() != n) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (!finite_num(v[i], last_is_angle && i == n - 1 ? 1000.0 : Relay::WORLD_REACH)) return false;
+    return true;
+}
+
+} // namespace
+
+Relay::Relay(asio::io_context& ioc, const Options& options)
+    : _ioc(ioc), _options(options), _code_seed(std::random_device{}()), _sweep_timer(ioc) {
+    _sweep();
+}
+
+Relay::~Relay() {
+    _alive.reset();
+    for (auto& [id, p] : _peers) {
+        p->gone = true;
+        beast::error_code ec;
+        beast::get_lowest_layer(p->ws).socket().close(ec);
+    }
+}
+
+void Relay::_sweep() {
+    const auto now = Clock::now();
+    const auto keep = std::chrono::duration<double>(_options.room_keep_sec);
+    for (auto it = _rooms.begin(); it != _rooms.end();)
+        it = (it->second.members.empty() && now - it->second.empty_since >= keep) ? _rooms.erase(it) : std::next(it);
+    _sweep_timer.expires_after(std::chrono::milliseconds(
+        std::clamp(static_cast<long>(_options.room_keep_sec * 250.0), 50L, 1000L)));
+    std::weak_ptr<int> alive = _alive;
+    _sweep_timer.async_wait([this, alive](const beast::error_code& ec) {
+        if (!ec && !alive.expired()) _sweep();
+    });
+}
+
+void Relay::accept(beast::tcp_stream stream, http::request<http::string_body> req) {
+    beast::get_lowest_layer(stream).expires_never();
+    auto p = std::make_shared<Peer>(std::move(stream), _alive);
+    p->relay = this;
+    p->ws.read_message_max(_options.max_text);
+    p->ws.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+    p->ws.set_option(websocket::stream_base::decorator(
+        [](websocket::response_type& res) { res.set(http::field::server, "hillvane-relay"); }));
+    auto request = std::make_shared<http::request<http::string_body>>(std::move(req));
+    std::weak_ptr<int> alive = _alive;
+    p->ws.async_accept(*request, [this, p, request, alive](beast::error_code ec) {
+        if (ec || alive.expired()) return;
+        on_open(p);
+    });
+}
+
+int Relay::_new_id() {
+    // Ids fit in 16 bits (voice frames carry them) and are never 0.
+    for (int tries = 0; tries < 65535; ++tries) {
+        const int id = _next_id;
+        _next_id = _next_id >= 65535 ? 1 : _next_id + 1;
+        if (!_peers.count(id)) return id;
+    }
+    return 0;
+}
+
+std::string Relay::_new_code() {
+    std::mt19937_64 rng(_code_seed++);
+    for (int tries = 0; tries < 20000; ++tries) {
+        std::string code;
+        for (int i = 0; i < 4; ++i)
+            code += _options.old_relay ? static_cast<char>('A' + rng() % 26) : static_cast<char>('0' + rng() % 10);
+        if (!_rooms.count(code)) return code;
+    }
+    return "";
+}
+
+void Relay::on_open(const std::shared_ptr<Peer>& p) {
+    p->id = _new_id();
+    if (p->id == 0) {
+        p->ws.async_close(websocket::close_code::try_again_later, [p](beast::error_code) {});
+        return;
+    }
+    _peers[p->id] = p;
+    p->read();
+}
+
+void Relay::on_gone(const std::shared_ptr<Peer>& p) {
+    if (p->gone) return;
+    _leave_room(*p);
+    p->gone = true;
+    p->shut();
+    auto it = _peers.find(p->id);
+    if (it != _peers.end() && it->second == p) _peers.erase(it);
+}
+
+std::string Relay::clean_text(const std::string& s, size_t n) {
+    // Control characters out and blanks trimmed first, then the cut at n code points.
+    std::string kept;
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        const size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (len == 0 || i + len > s.size()) break; // the parser checked UTF-8; stop at anything odd
+        if (len > 1 || (c >= 0x20 && c != 0x7f)) kept.append(s, i, len);
+        i += len;
+    }
+    auto trim = [](const std::string& t) {
+        const size_t a = t.find_first_not_of(' ');
+        return a == std::string::npos ? std::string() : t.substr(a, t.find_last_not_of(' ') - a + 1);
+    };
+    kept = trim(kept);
+    std::string out;
+    size_t chars = 0;
+    for (size_t i = 0; i < kept.size() && chars < n; ++chars) {
+        const unsigned char c = static_cast<unsigned char>(kept[i]);
+        const size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
+        out.append(kept, i, len);
+        i += len;
+    }
+    return trim(out);
+}
+
+json Relay::_record(const Peer& p) const {
+    return json{{"id", p.id}, {"name", p.name}, {"vehicle", p.vehicle}, {"character", p.character}};
+}
+
+void Relay::_send(Peer& p, const json& j) { _send_shared(p, text_of(j), false); }
+
+void Relay::_send_shared(Peer& p, const std::shared_ptr<const std::string>& text, bool binary) {
+    p.push(text, binary, _options.max_queue_bytes);
+}
+
+void Relay::_to_others(const Room& r, int except, const std::shared_ptr<const std::string>& text, bool binary) {
+    for (int id : r.members) {
+        if (id == except) continue;
+        auto it = _peers.find(id);
+        if (it != _peers.end()) _send_shared(*it->second, text, binary);
+    }
+}
+
+void Relay::_error(Peer& p, const std::string& code, const std::string& msg) {
+    _send(p, json{{"t", "error"}, {"code", code}, {"msg", msg}});
+}
+
+Relay::Room* Relay::_room_of(const Peer& p) {
+    if (p.room.empty()) return nullptr;
+    auto it = _rooms.find(p.room);
+    return it == _rooms.end() ? nullptr : &it->second;
+}
+
+void Relay::_leave_room(Peer& p) {
+    Room* r = _room_of(p);
+    p.room.clear();
+    p.state = json();
+    if (!r) return;
+    r->members.erase(std::remove(r->members.begin(), r->members.end(), p.id), r->members.end());
+    _to_others(*r, p.id, text_of(json{{"t", "player_left"}, {"id", p.id}}), false);
+    if (r->members.empty()) {
+        r->empty_since = Clock::now();
+        r->host = 0;
+        return;
+    }
+    if (r->host == p.id) {
+        // The member who has been in the room longest takes over.
+        r->host = r->members.front();
+        _to_others(*r, 0, text_of(json{{"t", "room_update"}, {"host", r->host}}), false);
+    }
+}
+
+void Relay::_join(const std::shared_ptr<Peer>& p, Room& r) {
+    p->room = r.code;
+    p->joined_at = Clock::now();
+    p->state = json();
+    if (r.members.empty()) r.host = p->id;
+    r.members.push_back(p->id);
+    json players = json::array();
+    for (int id : r.members) {
+        auto it = _peers.find(id);
+        if (it != _peers.end()) players.push_back(_record(*it->second));
+    }
+    json msg = {{"t", "room_joined"}, {"code", r.code},      {"name", r.name}, {"public", r.is_public},
+                {"host", r.host},     {"you", p->id},         {"players", players}};
+    if (!_options.old_relay) msg["data"] = r.data;
+    _send(*p, msg);
+    _to_others(r, p->id, text_of(json{{"t", "player_joined"}, {"player", _record(*p)}}), false);
+    // The newcomer sees where everyone is at once, not only from their next state.
+    json states = json::array();
+    for (int id : r.members) {
+        auto it = _peers.find(id);
+        if (id == p->id || it == _peers.end() || !it->second->state.is_object()) continue;
+        json e = it->second->state;
+        e["id"] = id;
+        e["name"] = it->second->name;
+        states.push_back(std::move(e));
+    }
+    if (!states.empty()) _send(*p, json{{"t", "states"}, {"players", states}});
+}
+
+void Relay::_create(const std::shared_ptr<Peer>& p, bool is_public, const std::string& name) {
+    const std::string code = _new_code();
+    if (code.empty()) {
+        _error(*p, "busy", "No room could be opened just now — try again soon");
+        return;
+    }
+    Room r;
+    r.code = code;
+    r.is_public = is_public;
+    r.name = is_public ? (name.empty() ? clean_text(p->name + "'s room", ROOM_NAME_MAX) : name) : "";
+    r.opened = Clock::now();
+    r.empty_since = r.opened;
+    auto [it, ok] = _rooms.emplace(code, std::move(r));
+    (void)ok;
+    _join(p, it->second);
+}
+
+void Relay::_state(Peer& p, const json& j) {
+    Room* r = _room_of(p);
+    if (!r) return;
+    const auto now = Clock::now();
+    const double rate = _options.max_states_per_sec;
+    p.state_budget = std::min(rate, p.state_budget + std::chrono::duration<double>(now - p.state_clock).count() * rate);
+    p.state_clock = now;
+    if (p.state_budget < 1.0) return;
+    p.state_budget -= 1.0;
+
+    // Only well-formed states travel: finite numbers inside the world, known words.
+    auto pos = j.find("pos");
+    if (pos == j.end() || !point_list(*pos, 3, false)) return;
+    json s = {{"pos", *pos}};
+    for (const char* key : {"yaw", "speed"}) {
+        auto v = j.find(key);
+        if (v == j.end()) continue;
+        if (!finite_num(*v, std::string(key) == "yaw" ? 1000.0 : SPEED_MAX)) return;
+        s[key] = *v;
+    }
+    const std::string vehicle = Json::str(j, "vehicle", p.vehicle);
+    p.vehicle = vehicle == "bike" ? "bike" : "car";
+    s["vehicle"] = p.vehicle;
+    p.character = static_cast<int>(std::clamp<long long>(Json::integer(j, "character", p.character), 0, CHARACTERS - 1));
+    s["character"] = p.character;
+    const std::string mode = Json::str(j, "mode");
+    if (mode == "foot" || mode == "boat") {
+        auto at = j.find("at");
+        if (at == j.end() || !point_list(*at, 4, true)) return;
+        s["mode"] = mode;
+        s["at"] = *at;
+        auto mv = j.find("mv");
+        if (mv != j.end()) {
+            if (!finite_num(*mv, SPEED_MAX)) return;
+            s["mv"] = *mv;
+        }
+    }
+    p.state = s;
+    s["id"] = p.id;
+    s["name"] = p.name;
+    // States that arrive together leave together: one "states" message per member
+    // for all of them, sent once the states already waiting have been read.
+    r->pending.emplace_back(p.id, Json::dump(s));
+    if (!r->flush_posted) {
+        r->flush_posted = true;
+        std::weak_ptr<int> alive = _alive;
+        asio::post(_ioc, [this, alive, code = r->code]() {
+            if (!alive.expired()) _flush_states(code);
+        });
+    }
+}
+
+void Relay::_flush_states(const std::string& code) {
+    auto it = _rooms.find(code);
+    if (it == _rooms.end()) return;
+    Room& r = it->second;
+    r.flush_posted = false;
+    std::vector<std::pair<int, std::string>> batch;
+    batch.swap(r.pending);
+    for (int to : r.members) {
+        auto peer = _peers.find(to);
+        if (peer == _peers.end()) continue;
+        std::string text = R"({"t":"states","players":[)";
+        bool any = false;
+        for (const auto& [from, entry] : batch) {
+            if (from == to) continue;
+            if (any) text += ',';
+            text += entry;
+            any = true;
+        }
+        if (!any) continue;
+        text += "]}";
+        _send_shared(*peer->second, std::make_shared<const std::string>(std::move(text)), false);
+    }
+}
+
+bool Relay::_allow_room_request(Peer& p) {
+    const auto now = Clock::now();
+    const auto window = std::chrono::duration<double>(_options.join_window_sec);
+    while (!p.join_times.empty() && now - p.join_times.front() >= window)
+        p.join_times.pop_front();
+    if (static_cast<int>(p.join_times.size()) >= _options.joins_per_window) {
+        _error(p, "too_many_tries", "Too many tries — wait a few seconds and try again");
+        return false;
+    }
+    p.join_times.push_back(now);
+    return true;
+}
+
+void Relay::on_binary(const std::shared_ptr<Peer>& p, const std::string& bytes) {
+    if (_options.old_relay || bytes.empty() || bytes.size() > VOICE_MAX) return;
+    Room* r = _room_of(*p);
+    if (!r) return;
+    auto out = std::make_shared<std::string>();
+    out->reserve(bytes.size() + 2);
+    out->push_back(static_cast<char>(p->id & 0xff));
+    out->push_back(static_cast<char>((p->id >> 8) & 0xff));
+    out->append(bytes);
+    _to_others(*r, p->id, out, true);
+}
+
+void Relay::on_text(const std::shared_ptr<Peer>& p, const std::string& text) {
+    json j;
+    if (!Json::nesting_within(text.data(), text.size(), 32) || !Json::parse(text, j) || !j.is_object()) {
+        _error(*p, "bad_message", "That message could not be read");
+        return;
+    }
+    const std::string t = Json::str(j, "t");
+    if (t == "state") {
+        _state(*p, j);
+        return;
+    }
+    if (t == "hello") {
+        // Who the player is can change only outside a room, so the room's list stays true.
+        if (p->room.empty()) {
+            const std::string name = clean_text(Json::str(j, "name"), NAME_CAP);
+            p->name = name.empty() ? "Player" : name;
+            p->vehicle = Json::str(j, "vehicle") == "bike" ? "bike" : "car";
+            p->character =
+                static_cast<int>(std::clamp<long long>(Json::integer(j, "character", 0), 0, CHARACTERS - 1));
+        }
+        p->greeted = true;
+        _send(*p, json{{"t", "welcome"}, {"id", p->id}});
+        return;
+    }
+    if (t == "ping") {
+        _send(*p, json{{"t", "pong"}});
+        return;
+    }
+    if (t == "create_room") {
+        // Every room request counts, so codes can be neither guessed nor used up quickly.
+        if (!_allow_room_request(*p)) return;
+        _leave_room(*p);
+        _create(p, Json::boolean(j, "public"), clean_text(Json::str(j, "name"), ROOM_NAME_MAX));
+        return;
+    }
+    if (t == "quick_join") {
+        if (!_allow_room_request(*p)) return;
+        _leave_room(*p);
+        Room* best = nullptr;
+        for (auto& [code, r] : _rooms) {
+            if (!r.is_public || r.members.empty() || static_cast<int>(r.members.size()) >= _options.seats) continue;
+            if (!best || r.members.size() > best->members.size()) best = &r;
+        }
+        if (best)
+            _join(p, *best);
+        else
+            _create(p, true, "");
+        return;
+    }
+    if (t == "join_room") {
+        if (!_allow_room_request(*p)) return;
+        std::string code = Json::str(j, "code");
+        for (char& c : code)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        auto it = code.size() == 4 ? _rooms.find(code) : _rooms.end();
+        if (it == _rooms.end()) {
+            _error(*p, "room_not_found", "Room not found — check the code");
+            return;
+        }
+        if (p->room == code) {
+            _error(*p, "already_in_room", "You are already in that room");
+            return;
+        }
+        if (static_cast<int>(it->second.members.size()) >= _options.seats) {
+            _error(*p, "room_full", "That room is full");
+            return;
+        }
+        _leave_room(*p);
+        _join(p, it->second);
+        return;
+    }
+    if (t == "leave") {
+        _leave_room(*p);
+        return;
+    }
+    if (t == "list_rooms") {
+        std::vector<const Room*> list;
+        for (auto& [code, r] : _rooms)
+            if (r.is_public && !r.members.empty()) list.push_back(&r);
+        const size_t seats = static_cast<size_t>(_options.seats);
+        std::stable_sort(list.begin(), list.end(), [seats](const Room* a, const Room* b) {
+            const bool fa = a->members.size() < seats, fb = b->members.size() < seats;
+            if (fa != fb) return fa;
+            return a->members.size() > b->members.size();
+        });
+        json rooms = json::array();
+        const auto now = Clock::now();
+        for (const Room* r : list) {
+            if (rooms.size() >= 80) break;
+            int bikes = 0;
+            for (int id : r->members) {
+                auto it = _peers.find(id);
+                if (it != _peers.end() && it->second->vehicle == "bike") ++bikes;
+            }
+            auto host = _peers.find(r->host);
+            rooms.push_back(json{{"code", r->code},
+                                 {"name", r->name},
+                                 {"host", host == _peers.end() ? std::string("Player") : host->second->name},
+                                 {"players", r->members.size()},
+                                 {"cap", _options.seats},
+                                 {"bikes", bikes},
+                                 {"age", static_cast<long long>(
+                                             std::chrono::duration<double>(now - r->opened).count())}});
+        }
+        _send(*p, json{{"t", "rooms"}, {"rooms", rooms}, {"online", _peers.size()}});
+        return;
+    }
+    if (!_options.old_relay && t == "chat") {
+        Room* r = _room_of(*p);
+        const std::string words = clean_text(Json::str(j, "text"), CHAT_MAX);
+        if (!r || words.empty()) return;
+        _to_others(*r, p->id, text_of(json{{"t", "chat"}, {"id", p->id}, {"name", p->name}, {"text", words}}), false);
+        return;
+    }
+    if (!_options.old_relay && t == "room_set") {
+        Room* r = _room_of(*p);
+        if (!r) return;
+        if (r->host != p->id) {
+            _error(*p, "not_host", "Only the room's host can change that");
+            return;
+        }
+        auto d = j.find("data");
+        if (d == j.end() || !d->is_object() || Json::dump(*d).size() > _options.max_room_data) {
+            _error(*p, "bad_room_data", "That room data could not be used");
+            return;
+        }
+        r->data = *d;
+        _to_others(*r, p->id, text_of(json{{"t", "room_data"}, {"data", r->data}}), false);
+        return;
+    }
+    _error(*p, "unknown_type", "Unknown message type");
+}
+
+} // namespace hv

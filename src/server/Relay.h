@@ -1,0 +1,119 @@
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#pragma GCC diagnostic pop
+
+#include "engine/core/Json.h"
+
+namespace hv {
+
+// The rooms service the game's riders meet in, at "/ws" of the server program:
+// one WebSocket per player, JSON text messages with their type under "t", voice
+// as binary messages. It greets each player with an id, keeps rooms of ten seats
+// by a four-digit code, and passes states, chat, voice and the host's room data
+// to the other members of the sender's room, never back to the sender.
+// Everything runs on the server's one io_context thread.
+class Relay {
+public:
+    struct Options {
+        // Answer like the relays before chat, voice and room data: letter codes, and
+        // "Unknown message type" for chat and room data (voice is dropped).
+        bool old_relay = false;
+        // An empty room stays this long, so a member whose connection dropped finds it again.
+        double room_keep_sec = 30.0;
+        int seats = 10;
+        // Room requests (create, quick play, join by code) one connection may make in each window.
+        int joins_per_window = 10;
+        double join_window_sec = 10.0;
+        // Longest text message read; a longer one closes that connection.
+        size_t max_text = 16 * 1024;
+        // Room data over this many bytes (as JSON text) is refused.
+        size_t max_room_data = 8 * 1024;
+        // States over this rate from one player are dropped before they reach anyone.
+        double max_states_per_sec = 30.0;
+        // A player whose outgoing queue grows past this is too slow and is let go.
+        size_t max_queue_bytes = 4u << 20;
+    };
+
+    static constexpr size_t NAME_CAP = 24;
+    static constexpr size_t ROOM_NAME_MAX = 40;
+    static constexpr size_t CHAT_MAX = 200;
+    static constexpr size_t VOICE_MAX = 4096;
+    static constexpr int CHARACTERS = 12;
+    // Positions beyond this many metres from the origin are nowhere in the hills.
+    static constexpr double WORLD_REACH = 100000.0;
+    static constexpr double SPEED_MAX = 400.0;
+
+    Relay(boost::asio::io_context& ioc, const Options& options);
+    ~Relay();
+
+    // Takes over an HTTP connection whose request asks for a WebSocket upgrade.
+    void accept(boost::beast::tcp_stream stream, boost::beast::http::request<boost::beast::http::string_body> req);
+
+    size_t online() const { return _peers.size(); }
+    size_t room_count() const { return _rooms.size(); }
+
+    // --- the message rules, used by the connections (public for them, not for callers)
+    struct Peer;
+    void on_open(const std::shared_ptr<Peer>& p);
+    void on_text(const std::shared_ptr<Peer>& p, const std::string& text);
+    void on_binary(const std::shared_ptr<Peer>& p, const std::string& bytes);
+    void on_gone(const std::shared_ptr<Peer>& p);
+
+    // Text cut to at most n characters (UTF-8 code points), control characters
+    // dropped and blanks trimmed.
+    static std::string clean_text(const std::string& s, size_t n);
+
+private:
+    struct Room {
+        std::string code;
+        std::string name;
+        bool is_public = false;
+        int host = 0;
+        std::vector<int> members; // in order of joining, oldest first
+        json data = json::object();
+        std::chrono::steady_clock::time_point opened;
+        std::chrono::steady_clock::time_point empty_since;
+        // States waiting to go out together: (sender, the entry's JSON text).
+        std::vector<std::pair<int, std::string>> pending;
+        bool flush_posted = false;
+    };
+
+    int _new_id();
+    std::string _new_code();
+    json _record(const Peer& p) const;
+    void _send(Peer& p, const json& j);
+    void _send_shared(Peer& p, const std::shared_ptr<const std::string>& text, bool binary);
+    void _to_others(const Room& r, int except, const std::shared_ptr<const std::string>& text, bool binary);
+    void _error(Peer& p, const std::string& code, const std::string& msg);
+    void _join(const std::shared_ptr<Peer>& p, Room& r);
+    void _leave_room(Peer& p);
+    Room* _room_of(const Peer& p);
+    void _create(const std::shared_ptr<Peer>& p, bool is_public, const std::string& name);
+    void _state(Peer& p, const json& j);
+    bool _allow_room_request(Peer& p);
+    void _flush_states(const std::string& code);
+    void _sweep();
+
+    boost::asio::io_context& _ioc;
+    Options _options;
+    std::map<int, std::shared_ptr<Peer>> _peers; // greeted or not, by id
+    std::map<std::string, Room> _rooms;
+    int _next_id = 1;
+    uint64_t _code_seed;
+    boost::asio::steady_timer _sweep_timer;
+    std::shared_ptr<int> _alive = std::make_shared<int>(0);
+};
+
+} // namespace hv

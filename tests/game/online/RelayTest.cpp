@@ -1,0 +1,414 @@
+// The relay client against the real relay (build/hillvane-server on a loopback
+// port): rooms, members, states, chat, room data, quick play, refusals, the
+// rejoin after a dropped socket, an old relay, and hostile messages.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "TestUtil.h"
+#include "engine/net/WebSocket.h"
+#include "game/online/MultiplayerClient.h"
+#include "support/AccountService.h"
+
+using namespace hv;
+
+namespace {
+
+const std::string SERVER = std::string(HV_BUILD_DIR) + "/hillvane-server";
+using Clock = std::chrono::steady_clock;
+
+// A client with everything it notified written down.
+struct Rider {
+    explicit Rider(const std::string& url, const std::string& name = "Rider") {
+        c.server_url = url;
+        c.player_name = name;
+        c.connect_failed.connect([this](const std::string& r) { failed.push_back(r); });
+        c.disconnected.connect([this]() { ++disconnects; });
+        c.room_joined.connect([this](const std::string& code) { joined.push_back(code); });
+        c.player_joined.connect([this](const json& p) { joiners.push_back(p); });
+        c.player_left.connect([this](int id) { leavers.push_back(id); });
+        c.error_received.connect([this](const std::string& code, const std::string&) { errors.push_back(code); });
+        c.chat_received.connect([this](int, const std::string& n, const std::string& t) { chats.push_back(n + ": " + t); });
+        c.room_data_changed.connect([this]() { ++data_changes; });
+        c.room_changed.connect([this]() { ++room_changes; });
+        c.reconnecting.connect([this](int n) { tries.push_back(n); });
+        c.server_outdated.connect([this]() { ++outdated; });
+        c.rooms_listed.connect([this](const std::vector<MultiplayerClient::RoomListing>&, int) { ++listings; });
+        c.voice_received.connect([this](int id, const std::string& f) { voices.push_back(std::to_string(id) + ":" + f); });
+    }
+    // Sends a state of its own every tenth of a second: where it is, and a count.
+    void ride(float x) {
+        c.state_provider = [this, x]() {
+            ++sent;
+            return json{{"pos", {x, 1900.0, static_cast<double>(sent)}}, {"yaw", 0.5}, {"speed", 12.0},
+                        {"vehicle", "bike"}, {"character", 3}};
+        };
+    }
+    MultiplayerClient c;
+    std::vector<std::string> failed, joined, errors, chats, voices;
+    std::vector<json> joiners;
+    std::vector<int> leavers, tries;
+    int disconnects = 0, data_changes = 0, room_changes = 0, outdated = 0, listings = 0, sent = 0;
+};
+
+// A bare socket to say what the game never would.
+struct Raw {
+    explicit Raw(const std::string& url) { ws.connect(url); }
+    bool pop(json& out) {
+        WebSocket::Message m;
+        while (ws.pop_message(m))
+            if (!m.binary && Json::parse(m.data, out) && out.is_object()) return true;
+        return false;
+    }
+    WebSocket ws;
+    std::vector<json> got;
+};
+
+class Relay : public ::testing::Test {
+protected:
+    void SetUp() override { start({}); }
+    void start(std::vector<std::string> extra) {
+        service.reset();
+        service = std::make_unique<hvtest::AccountService>(SERVER, data.file("relay.db"), extra);
+        ASSERT_TRUE(service->running()) << "build/hillvane-server did not start";
+        url = "ws://127.0.0.1:" + std::to_string(service->port) + "/ws";
+    }
+    // Runs every client's frame (and the raw sockets) until `done` or the time is up.
+    bool pump(std::vector<Rider*> riders, std::function<bool()> done, double limit = 5.0,
+              std::vector<Raw*> raws = {}) {
+        const auto start_t = Clock::now();
+        auto last = start_t;
+        while (true) {
+            const auto now = Clock::now();
+            const double dt = std::chrono::duration<double>(now - last).count();
+            last = now;
+            for (Rider* r : riders)
+                r->c.update(dt);
+            for (Raw* w : raws) {
+                w->ws.poll();
+                json j;
+                while (w->pop(j))
+                    w->got.push_back(j);
+            }
+            if (done && done()) return true;
+            if (std::chrono::duration<double>(now - start_t).count() > limit) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    void wait(std::vector<Rider*> riders, double sec, std::vector<Raw*> raws = {}) {
+        pump(riders, nullptr, sec, raws);
+    }
+    static bool has_type(const std::vector<json>& got, const std::string& t, const std::string& msg = "") {
+        for (const json& j : got)
+            if (Json::str(j, "t") == t && (msg.empty() || Json::str(j, "msg") == msg)) return true;
+        return false;
+    }
+
+    hvtest::LogCapture quiet;
+    hvtest::TempDir data;
+    std::unique_ptr<hvtest::AccountService> service;
+    std::string url;
+};
+
+TEST_F(Relay, TwoRidersShareARoomItsStatesChatAndTheHostsData) {
+    Rider a(url, "Asha"), b(url, "Bilal");
+    a.ride(10.0f);
+    b.ride(20.0f);
+    a.c.create_room(false);
+    ASSERT_TRUE(pump({&a}, [&] { return a.c.in_room(); }));
+    const std::string code = a.c.room_code;
+    EXPECT_EQ(code.size(), 4u);
+    EXPECT_EQ(code.find_first_not_of("0123456789"), std::string::npos);
+    EXPECT_EQ(a.c.player_count(), 1);
+    EXPECT_TRUE(a.c.am_host());
+    EXPECT_FALSE(a.c.server_old);
+
+    b.c.join_room(" " + code + " ");
+    ASSERT_TRUE(pump({&a, &b}, [&] { return b.c.in_room() && a.c.player_count() == 2; }));
+    EXPECT_EQ(b.c.room_code, code);
+    EXPECT_FALSE(b.c.am_host());
+    ASSERT_EQ(a.joiners.size(), 1u);
+    EXPECT_EQ(Json::str(a.joiners[0], "name"), "Bilal");
+
+    // States flow both ways, each only to the other.
+    ASSERT_TRUE(pump({&a, &b}, [&] { return a.c.remote_states.count(b.c.my_id) && b.c.remote_states.count(a.c.my_id); }));
+    EXPECT_FALSE(a.c.remote_states.count(a.c.my_id));
+    const auto& seen = a.c.remote_states.at(b.c.my_id);
+    EXPECT_FLOAT_EQ(seen.pos.x, 20.0f);
+    EXPECT_EQ(seen.vehicle, "bike");
+    EXPECT_EQ(seen.name, "Bilal");
+    EXPECT_EQ(Json::str(a.c.players.at(b.c.my_id), "vehicle"), "bike");
+
+    // Chat reaches the other, never the sender.
+    a.c.send_chat("  Chai at Jeolikote?  ");
+    ASSERT_TRUE(pump({&a, &b}, [&] { return !b.chats.empty(); }));
+    EXPECT_EQ(b.chats[0], "Asha: Chai at Jeolikote?");
+    wait({&a, &b}, 0.2);
+    EXPECT_TRUE(a.chats.empty());
+
+    // The host's room data reaches the guest; the guest's own is refused.
+    a.c.set_room_data(json{{"hour", 6.5}});
+    ASSERT_TRUE(pump({&a, &b}, [&] { return b.data_changes == 1; }));
+    EXPECT_EQ(b.c.room_data, (json{{"hour", 6.5}}));
+    b.c.set_room_data(json{{"hour", 22.0}}); // the client itself sends nothing as a guest
+    Raw guest(url);
+    guest.ws.send_text(R"({"t":"hello","name":"Guest"})");
+    ASSERT_TRUE(pump({&a, &b}, [&] { return guest.ws.is_open(); }, 5.0, {&guest}));
+    guest.ws.send_text(R"({"t":"hello","name":"Guest"})");
+    guest.ws.send_text(json{{"t", "join_room"}, {"code", code}}.dump());
+    guest.ws.send_text(R"({"t":"room_set","data":{"hour":23}})");
+    ASSERT_TRUE(pump({&a, &b}, [&] { return has_type(guest.got, "error"); }, 5.0, {&guest}));
+    wait({&a, &b}, 0.2, {&guest});
+    EXPECT_EQ(b.data_changes, 1);
+    EXPECT_EQ(a.c.room_data, (json{{"hour", 6.5}}));
+
+    // The host leaves: the member who came next takes over.
+    a.c.leave();
+    EXPECT_EQ(a.c.phase, MultiplayerClient::Phase::OFFLINE);
+    EXPECT_FALSE(a.c.in_room());
+    EXPECT_TRUE(a.c.players.empty());
+    EXPECT_TRUE(a.c.remote_states.empty());
+    ASSERT_TRUE(pump({&a, &b}, [&] { return b.leavers.size() == 1 && b.c.am_host(); }));
+    EXPECT_EQ(a.disconnects, 0);
+}
+
+TEST_F(Relay, TenRidersFillARoomAndEveryoneSeesTheOtherNine) {
+    std::vector<std::unique_ptr<Rider>> riders;
+    std::vector<Rider*> all;
+    for (int i = 0; i < 10; ++i) {
+        riders.push_back(std::make_unique<Rider>(url, "R" + std::to_string(i)));
+        riders.back()->ride(static_cast<float>(i));
+        all.push_back(riders.back().get());
+    }
+    all[0]->c.create_room(true, "Morning climb to Nainital");
+    ASSERT_TRUE(pump(all, [&] { return all[0]->c.in_room(); }));
+    for (int i = 1; i < 10; ++i)
+        all[i]->c.join_room(all[0]->c.room_code);
+    ASSERT_TRUE(pump(all, [&] {
+        for (Rider* r : all)
+            if (r->c.player_count() != 10 || r->c.remote_states.size() != 9) return false;
+        return true;
+    }));
+    for (Rider* r : all)
+        EXPECT_EQ(r->c.room_name, "Morning climb to Nainital");
+
+    Rider late(url, "Late");
+    late.c.join_room(all[0]->c.room_code);
+    ASSERT_TRUE(pump({&late}, [&] { return !late.errors.empty(); }));
+    EXPECT_EQ(late.errors[0], "room_full");
+    EXPECT_FALSE(late.c.in_room());
+
+    // Two leave; the others hear it and the host stays.
+    all[3]->c.leave();
+    all[7]->c.leave();
+    ASSERT_TRUE(pump(all, [&] { return all[0]->c.player_count() == 8 && all[9]->c.remote_states.size() == 7; }));
+    EXPECT_TRUE(all[0]->c.am_host());
+}
+
+TEST_F(Relay, QuickPlayFillsTheFullestPublicRoomThenOpensAnother) {
+    Rider hidden(url, "Hidden");
+    hidden.c.create_room(false);
+    ASSERT_TRUE(pump({&hidden}, [&] { return hidden.c.in_room(); }));
+
+    std::vector<std::unique_ptr<Rider>> riders;
+    std::vector<Rider*> all{&hidden};
+    for (int i = 0; i < 11; ++i) {
+        riders.push_back(std::make_unique<Rider>(url, "Q" + std::to_string(i)));
+        Rider* r = riders.back().get();
+        all.push_back(r);
+        r->c.quick_join();
+        ASSERT_TRUE(pump(all, [&] { return r->c.in_room(); }));
+    }
+    for (int i = 1; i < 10; ++i)
+        EXPECT_EQ(riders[i]->c.room_code, riders[0]->c.room_code);
+    EXPECT_NE(riders[10]->c.room_code, riders[0]->c.room_code);
+    EXPECT_NE(riders[0]->c.room_code, hidden.c.room_code);
+    EXPECT_TRUE(riders[10]->c.room_public);
+
+    Rider looker(url, "Looker");
+    all.push_back(&looker);
+    looker.c.request_rooms();
+    ASSERT_TRUE(pump(all, [&] { return looker.listings == 1; }));
+    ASSERT_EQ(looker.c.public_rooms.size(), 2u); // the private room is not listed
+    // Rooms with a free seat come before full ones.
+    EXPECT_EQ(looker.c.public_rooms[0].code, riders[10]->c.room_code);
+    EXPECT_EQ(looker.c.public_rooms[1].players, 10);
+    EXPECT_EQ(looker.c.public_rooms[1].cap, 10);
+    EXPECT_EQ(looker.c.online_count, 13);
+}
+
+TEST_F(Relay, AWrongCodeIsNotFoundAndGuessingIsSlowedDown) {
+    Rider r(url);
+    r.c.join_room("0000");
+    ASSERT_TRUE(pump({&r}, [&] { return !r.errors.empty(); }));
+    EXPECT_EQ(r.errors[0], "room_not_found");
+    EXPECT_FALSE(r.c.in_room());
+    for (int i = 0; i < 12; ++i)
+        r.c.join_room(std::to_string(1000 + i));
+    ASSERT_TRUE(pump({&r}, [&] { return r.errors.size() == 13; }));
+    EXPECT_EQ(r.errors.back(), "too_many_tries");
+    EXPECT_EQ(r.c.phase, MultiplayerClient::Phase::CONNECTED);
+}
+
+TEST_F(Relay, ADroppedSocketGetsBackIntoTheSameRoom) {
+    Rider a(url, "Asha"), b(url, "Bilal");
+    a.ride(1.0f);
+    b.ride(2.0f);
+    a.c.create_room();
+    ASSERT_TRUE(pump({&a}, [&] { return a.c.in_room(); }));
+    const std::string code = a.c.room_code;
+    b.c.join_room(code);
+    ASSERT_TRUE(pump({&a, &b}, [&] { return a.c.remote_states.size() == 1 && b.c.remote_states.size() == 1; }));
+
+    b.c.cut_connection();
+    ASSERT_TRUE(pump({&a, &b}, [&] { return !b.tries.empty(); }));
+    EXPECT_EQ(b.tries[0], 0);
+    EXPECT_FALSE(b.c.in_room());
+    ASSERT_TRUE(pump({&a, &b}, [&] { return b.c.in_room() && b.c.remote_states.size() == 1; }, 6.0));
+    EXPECT_EQ(b.c.room_code, code);
+    EXPECT_EQ(b.tries, (std::vector<int>{0, 1}));
+    EXPECT_EQ(b.disconnects, 0);
+    ASSERT_TRUE(pump({&a, &b}, [&] { return a.c.remote_states.count(b.c.my_id) == 1; }));
+    EXPECT_EQ(a.leavers.size(), 1u);
+
+    // Alone in the room, a drop still finds the room kept.
+    b.c.leave();
+    ASSERT_TRUE(pump({&a}, [&] { return a.c.player_count() == 1; }));
+    a.c.cut_connection();
+    ASSERT_TRUE(pump({&a}, [&] { return !a.tries.empty() && a.c.in_room(); }, 6.0));
+    EXPECT_EQ(a.c.room_code, code);
+    EXPECT_TRUE(a.c.am_host());
+}
+
+TEST_F(Relay, AnEmptyRoomIsForgottenOnceItsKeepingTimeIsOver) {
+    start({"--room-keep-sec", "1"});
+    Rider a(url);
+    a.c.create_room();
+    ASSERT_TRUE(pump({&a}, [&] { return a.c.in_room(); }));
+    const std::string code = a.c.room_code;
+    a.c.leave();
+    Rider b(url);
+    b.c.join_room(code);
+    ASSERT_TRUE(pump({&b}, [&] { return b.c.in_room(); }));
+    b.c.leave();
+    wait({&a, &b}, 1.6);
+    b.c.join_room(code);
+    ASSERT_TRUE(pump({&b}, [&] { return !b.errors.empty(); }));
+    EXPECT_EQ(b.errors[0], "room_not_found");
+}
+
+TEST_F(Relay, AnOldRelayIsToldOnceAndChatIsNotSent) {
+    start({"--old-relay"});
+    Rider a(url, "A"), b(url, "B");
+    a.c.create_room();
+    ASSERT_TRUE(pump({&a}, [&] { return a.c.in_room(); }));
+    EXPECT_TRUE(a.c.server_old);
+    EXPECT_EQ(a.c.room_code.find_first_of("0123456789"), std::string::npos);
+    b.c.join_room(a.c.room_code);
+    ASSERT_TRUE(pump({&a, &b}, [&] { return b.c.in_room() && a.c.player_count() == 2; }));
+    a.c.send_chat("hello");
+    EXPECT_EQ(a.outdated, 1);
+    a.c.set_room_data(json{{"hour", 5}});
+    a.c.send_voice("abc");
+    wait({&a, &b}, 0.3);
+    EXPECT_TRUE(b.chats.empty());
+    EXPECT_EQ(b.data_changes, 0);
+    EXPECT_TRUE(b.voices.empty());
+
+    // A client that took it for a current one hears "Unknown message type" once.
+    Rider c(url, "C");
+    c.c.join_room(a.c.room_code);
+    ASSERT_TRUE(pump({&a, &b, &c}, [&] { return c.c.in_room(); }));
+    c.c.server_old = false;
+    c.c.send_chat("one");
+    c.c.send_chat("two");
+    c.c.send_chat("three");
+    ASSERT_TRUE(pump({&a, &b, &c}, [&] { return c.outdated == 1 && c.c.server_old; }));
+    wait({&a, &b, &c}, 0.3);
+    EXPECT_EQ(c.outdated, 1);
+    EXPECT_TRUE(c.errors.empty());
+    EXPECT_TRUE(b.chats.empty());
+}
+
+TEST_F(Relay, HostileMessagesAreAnsweredAndNeverReachTheRoom) {
+    Rider a(url, "Asha");
+    a.c.create_room();
+    ASSERT_TRUE(pump({&a}, [&] { return a.c.in_room(); }));
+    Raw bad(url);
+    ASSERT_TRUE(pump({&a}, [&] { return bad.ws.is_open(); }, 5.0, {&bad}));
+    bad.ws.send_text(R"({"t":"hello","name":"  Mallory\u0007 with a name far too long for any plate  "})");
+    bad.ws.send_text(json{{"t", "join_room"}, {"code", a.c.room_code}}.dump());
+    ASSERT_TRUE(pump({&a}, [&] { return a.joiners.size() == 1; }, 5.0, {&bad}));
+    EXPECT_EQ(Json::str(a.joiners[0], "name"), "Mallory with a name far");
+    const size_t before = bad.got.size();
+
+    bad.ws.send_text("{not json");
+    bad.ws.send_text("[1,2,3]");
+    bad.ws.send_text(R"({"t":"teleport_everyone"})");
+    bad.ws.send_text(R"({"t":"state","pos":[1e999,0,0],"yaw":0,"speed":0})");
+    bad.ws.send_text(R"({"t":"state","pos":["x",0,0]})");
+    bad.ws.send_text(R"({"t":"state","pos":[0,0,0],"yaw":1e999})");
+    bad.ws.send_text(R"({"t":"state","pos":[5e9,0,0]})");
+    bad.ws.send_text(R"({"t":"state","pos":[0,0,0],"mode":"foot","at":[0,0,0]})");
+    bad.ws.send_text(R"({"t":"chat","text":"   "})");
+    bad.ws.send_binary(std::string(5000, 'v'));
+    bad.ws.send_text(std::string(200, '[') + std::string(200, ']'));
+    ASSERT_TRUE(pump({&a}, [&] {
+        int n = 0;
+        for (size_t i = before; i < bad.got.size(); ++i)
+            n += Json::str(bad.got[i], "t") == "error";
+        return n >= 4;
+    }, 5.0, {&bad}));
+    EXPECT_TRUE(has_type(bad.got, "error", "Unknown message type"));
+    EXPECT_TRUE(has_type(bad.got, "error", "That message could not be read"));
+    wait({&a}, 0.3, {&bad});
+    EXPECT_TRUE(a.c.remote_states.empty());
+    EXPECT_TRUE(a.chats.empty());
+    EXPECT_TRUE(a.voices.empty());
+
+    // A megabyte of text ends that connection alone.
+    bad.ws.send_text(std::string(1 << 20, 'x'));
+    ASSERT_TRUE(pump({&a}, [&] { return bad.ws.state() == WebSocket::State::CLOSED; }, 5.0, {&bad}));
+    ASSERT_TRUE(pump({&a}, [&] { return a.leavers.size() == 1; }));
+    EXPECT_TRUE(a.c.in_room());
+    EXPECT_TRUE(a.c.remote_states.empty());
+
+    // The relay still serves everyone.
+    Rider b(url, "Bilal");
+    b.c.join_room(a.c.room_code);
+    ASSERT_TRUE(pump({&a, &b}, [&] { return b.c.in_room() && a.c.player_count() == 2; }));
+}
+
+TEST_F(Relay, VoiceGoesToTheOthersWithTheSendersId) {
+    Rider a(url), b(url), c(url);
+    a.c.create_room();
+    ASSERT_TRUE(pump({&a}, [&] { return a.c.in_room(); }));
+    b.c.join_room(a.c.room_code);
+    c.c.join_room(a.c.room_code);
+    ASSERT_TRUE(pump({&a, &b, &c}, [&] { return a.c.player_count() == 3 && c.c.player_count() == 3 && b.c.player_count() == 3; }));
+    a.c.send_voice("frame");
+    a.c.send_voice(std::string(4097, 'x')); // over the limit: never sent
+    ASSERT_TRUE(pump({&a, &b, &c}, [&] { return b.voices.size() == 1 && c.voices.size() == 1; }));
+    wait({&a, &b, &c}, 0.2);
+    EXPECT_EQ(b.voices[0], std::to_string(a.c.my_id) + ":frame");
+    EXPECT_TRUE(a.voices.empty());
+    EXPECT_EQ(b.voices.size(), 1u);
+}
+
+TEST_F(Relay, ARelayThatCannotBeReachedFailsTheRequest) {
+    service.reset(); // nothing listens there now
+    Rider r(url);
+    r.c.quick_join();
+    ASSERT_TRUE(pump({&r}, [&] { return !r.failed.empty(); }));
+    EXPECT_EQ(r.failed[0], "Could not reach the server");
+    EXPECT_EQ(r.c.phase, MultiplayerClient::Phase::OFFLINE);
+    Rider bad("http://nowhere");
+    bad.c.quick_join();
+    ASSERT_EQ(bad.failed.size(), 1u);
+    EXPECT_EQ(bad.failed[0], "Could not start the connection");
+}
+
+} // namespace
