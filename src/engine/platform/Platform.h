@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
 
 #include "engine/core/InputEvent.h"
 
@@ -67,6 +68,12 @@ public:
     virtual void end_frame() {}
     // True when a GL 3.3 core (or ES 3.0) context is current.
     virtual bool has_gl_context() const { return false; }
+    // Whether a touch screen is attached (phones, tablets, touch laptops).
+    virtual bool has_touch_screen() const { return false; }
+    // The device's gravity and accelerometer readings in its own axes (x across the
+    // screen, y along it, z out of it), m/s^2; zero where the device has no such sensor.
+    virtual glm::vec3 gravity_reading() const { return glm::vec3(0.0f); }
+    virtual glm::vec3 accel_reading() const { return glm::vec3(0.0f); }
 
     // Window changes, heard during poll_events.
     std::function<void(glm::ivec2)> on_resized;

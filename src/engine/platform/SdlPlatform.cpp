@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cctype>
+#include <cmath>
 
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
@@ -122,7 +123,26 @@ bool SdlPlatform::init(const WindowConfig& c) {
     set_max_fps(c.max_fps);
     _frame_start = SDL_GetPerformanceCounter();
     SDL_StopTextInput();
+    // The accelerometer steers by tilt on phones and tablets; most desktops have none.
+    if (SDL_InitSubSystem(SDL_INIT_SENSOR) == 0) {
+        _sensor_up = true;
+        for (int i = 0; i < SDL_NumSensors() && !_accel; ++i)
+            if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL) _accel = SDL_SensorOpen(i);
+    }
     return true;
+}
+
+bool SdlPlatform::has_touch_screen() const {
+    for (int i = 0; i < SDL_GetNumTouchDevices(); ++i)
+        if (SDL_GetTouchDeviceType(SDL_GetTouchDevice(i)) == SDL_TOUCH_DEVICE_DIRECT) return true;
+    return false;
+}
+
+glm::vec3 SdlPlatform::accel_reading() const {
+    float v[3] = {0.0f, 0.0f, 0.0f};
+    if (!_accel || SDL_SensorGetData(_accel, v, 3) != 0) return glm::vec3(0.0f);
+    if (!std::isfinite(v[0]) || !std::isfinite(v[1]) || !std::isfinite(v[2])) return glm::vec3(0.0f);
+    return {v[0], v[1], v[2]};
 }
 
 void SdlPlatform::shutdown() {
@@ -130,6 +150,10 @@ void SdlPlatform::shutdown() {
     _gl = nullptr;
     if (_window) SDL_DestroyWindow(_window);
     _window = nullptr;
+    if (_accel) SDL_SensorClose(_accel);
+    _accel = nullptr;
+    if (_sensor_up) SDL_QuitSubSystem(SDL_INIT_SENSOR);
+    _sensor_up = false;
     if (_sdl_up) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     _sdl_up = false;
 }

@@ -4,6 +4,7 @@
 #include "engine/platform/Platform.h"
 
 struct SDL_Window;
+struct _SDL_Sensor;
 
 namespace hv {
 
@@ -38,6 +39,8 @@ public:
     bool open_url(const std::string& url) override;
     bool open_file(const std::string& path) override;
     bool has_focus() const override { return _focus; }
+    bool has_touch_screen() const override;
+    glm::vec3 accel_reading() const override;
     std::string name() const override { return "sdl"; }
 
     // SDL key codes to the game's (exposed for tests).
@@ -52,6 +55,8 @@ private:
     bool _captured = false;
     bool _focus = true;
     bool _sdl_up = false;
+    bool _sensor_up = false;
+    ::_SDL_Sensor* _accel = nullptr;
     uint64_t _frame_start = 0;
 };
 

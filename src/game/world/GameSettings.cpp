@@ -96,6 +96,8 @@ std::vector<SettingDef> make_defs() {
         slider("controls/look_sens", 2, "Look sensitivity", 100, 50, 200, 10, "%"),
         toggle("controls/invert_y", 2, "Invert look up / down", false),
         choice("controls/speed_unit", 2, "Speedometer", 0, {"km/h", "mph"}),
+        choice("controls/touch_controls", 2, "Touch controls", 0, {"On a touch screen", "Always", "Never"},
+               "The thumb controls on screen: by themselves on a touch screen, always, or never."),
         slider("controls/touch_size", 2, "Touch button size", 100, 80, 130, 5, "%"),
         slider("controls/touch_opacity", 2, "Touch button opacity", 100, 40, 100, 5, "%"),
         choice("controls/touch_steer", 2, "Touch steering", 0, {"Thumb stick", "Tilt the phone"},

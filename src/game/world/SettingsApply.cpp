@@ -21,6 +21,7 @@
 #include "game/vehicles/ChaseCam.h"
 #include "game/world/Lang.h"
 #include "game/nature/Weather.h"
+#include "game/menus/TouchControls.h"
 #include "game/world/World.h"
 #include "game/vehicles/Traffic.h"
 
@@ -297,8 +298,14 @@ void SettingsApply::controls(World& world) {
         world.cam->follow_scale = FOLLOW[clamped(s, "controls/camera_follow", 2)];
         world.cam->base_fov = float(s.geti("controls/fov"));
     }
-    // The touch controls take their size, opacity and tilt steering here once they
-    // are part of the game (world.touch stays null until then).
+    if (world.touch) {
+        world.touch->user_scale = float(s.geti("controls/touch_size")) / 100.0f;
+        world.touch->set_opacity(float(s.geti("controls/touch_opacity")) / 100.0f);
+        world.touch->set_tilt(s.geti("controls/touch_steer") == 1, float(s.geti("controls/tilt_sens")) / 100.0f,
+                              s.getb("controls/tilt_invert"));
+        // Forcing the controls on or off switches the HUD's arrangement at once.
+        if (world.touch->visible() != world.touch_wanted()) world._apply_quality();
+    }
     world.speed_mph = s.geti("controls/speed_unit") == 1;
 }
 

@@ -340,6 +340,8 @@ public:
     std::map<std::string, std::function<void()>> hud_actions;
 
     void _build_hud();
+    // The thumb controls of a touch screen, hidden until touch is wanted.
+    void _build_touch();
     void _layout_hud();
     bool touch_wanted() const;
     void _on_touch_action(const std::string& id);

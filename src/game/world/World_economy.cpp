@@ -8,6 +8,7 @@
 #include "game/vehicles/Vehicle.h"
 #include "game/vehicles/VehicleExtras.h"
 #include "game/world/SettingsApply.h"
+#include "game/menus/TouchControls.h"
 #include "game/world/World.h"
 
 namespace hv {
@@ -30,7 +31,7 @@ const Wallet* World::_wallet() const { return economy ? economy->wallet : nullpt
 
 void World::open_shop(const std::string& tab) {
     if (!economy || !economy->shop || state == State::INTRO || state == State::PHOTO) return;
-    // Letting go of held touch controls joins with the touch controls.
+    if (touch) touch->release_all();
     economy->shop->open(tab);
 }
 

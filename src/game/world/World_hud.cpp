@@ -110,7 +110,6 @@ void World::_show_toast_line(const std::string& msg, bool coin_pictures) {
     toast_label->show();
 }
 
-bool World::touch_wanted() const { return force_touch; }
 
 float World::km_to_nainital() const {
     if (!active_vehicle) return 0.0f;
@@ -317,6 +316,7 @@ void World::_build_hud() {
             },
             life());
     }
+    _build_touch();
     _layout_hud();
     _update_vehicle_label();
     _build_title();

@@ -11,6 +11,7 @@
 #include "game/terrain/RoadFurniture.h"
 #include "game/vehicles/ChaseCam.h"
 #include "game/world/Lang.h"
+#include "game/menus/TouchControls.h"
 #include "game/world/World.h"
 
 namespace hv {
@@ -89,8 +90,12 @@ void World::_build_big_map() {
     big_map->tree_exiting.connect([this]() { big_map = nullptr; }, life());
     BigMap::Hooks hooks;
     hooks.click = [this]() { play_click(); };
-    // The touch controls are held off while the map is open, once they are part of the game.
-    hooks.hold_touch = [](bool) {};
+    // The touch controls let go and are held off while the map is open.
+    hooks.hold_touch = [this](bool on) {
+        if (!touch) return;
+        if (on) touch->release_all();
+        touch->blocked = on;
+    };
     big_map->setup(minimap, std::move(hooks));
 }
 

@@ -13,6 +13,7 @@
 #include "game/menus/SettingsMenu.h"
 #include "game/menus/TitleScreen.h"
 #include "game/world/Lang.h"
+#include "game/menus/TouchControls.h"
 #include "game/world/World.h"
 
 namespace hv {
@@ -63,7 +64,8 @@ void World::open_controls() {
 void World::open_pause_menu() {
     if (!settings_menu) return;
     if (state != State::DRIVING && state != State::ONFOOT) return;
-    // The temple's television and the touch controls let go here once they are part of the game.
+    // The temple's television lets go here once it is part of the game.
+    if (touch) touch->release_all();
     settings_menu->open_pause();
 }
 
@@ -135,7 +137,6 @@ void World::_retext_hud() {
 }
 
 void World::on_language_changed() {
-    // The touch controls redraw their captions here once they are part of the game.
     if (title_layer) title_layer->refresh();
     _retext_hud();
     // The stall signs of the group "roadside_signs" take their English text's

@@ -12,6 +12,7 @@
 #include "game/world/Lang.h"
 #include "game/vehicles/VehicleCatalog.h"
 #include "game/menus/TitleScreen.h"
+#include "game/menus/TouchControls.h"
 #include "game/world/World.h"
 #include "game/people/Driver.h"
 #include "game/terrain/BigMap.h"
@@ -68,6 +69,7 @@ void World::_to_title() {
     if (is_running_scene()) save_progress();
     _drive_hour = time_of_day;
     if (big_map) big_map->close();
+    if (touch) touch->release_all();
     state = State::TITLE;
     set_time_of_day(TITLE_HOUR);
     _title_enter();

@@ -84,7 +84,7 @@ TEST_F(PauseMenu, EscapeWhileDrivingPausesAndResumeDrivesOn) {
     press(button_in(pause, "Settings"));
     EXPECT_TRUE(menu()->showing_settings());
     EXPECT_FALSE(menu()->showing_pause());
-    EXPECT_EQ(menu()->rows.size(), 45u);
+    EXPECT_EQ(menu()->rows.size(), 46u);
     key(Key::ESCAPE);
     EXPECT_TRUE(menu()->showing_pause());
     EXPECT_TRUE(tree.is_paused());
@@ -227,7 +227,7 @@ TEST_F(PauseMenu, FromTheTitleAndFromTheGear) {
 TEST_F(PauseMenu, RowsSlidersPresetsAndResets) {
     ASSERT_TRUE(start_world());
     world->open_settings();
-    ASSERT_EQ(menu()->rows.size(), 45u);
+    ASSERT_EQ(menu()->rows.size(), 46u);
     // Each control is named after its key.
     for (const SettingDef& d : GameSettings::defs()) {
         const auto& r = menu()->rows.at(d.key);

@@ -49,7 +49,7 @@ protected:
 
 TEST(GameSettings, TableShapeAndDefaults) {
     const auto& defs = GameSettings::defs();
-    ASSERT_EQ(defs.size(), 45u);
+    ASSERT_EQ(defs.size(), 46u);
     std::set<std::string> keys;
     int per_tab[GameSettings::TAB_COUNT] = {};
     for (const SettingDef& d : defs) {
@@ -69,7 +69,7 @@ TEST(GameSettings, TableShapeAndDefaults) {
             EXPECT_EQ(d.def.type(), ConfigValue::Type::BOOL);
         }
     }
-    EXPECT_EQ(std::vector<int>(per_tab, per_tab + 5), (std::vector<int>{10, 7, 13, 9, 6}));
+    EXPECT_EQ(std::vector<int>(per_tab, per_tab + 5), (std::vector<int>{10, 7, 14, 9, 6}));
     int custom = 0;
     for (const SettingDef& d : defs)
         custom += d.custom;

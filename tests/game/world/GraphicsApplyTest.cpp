@@ -193,14 +193,10 @@ protected:
 };
 
 TEST_F(HudArrangement, TouchOrKeysMovesTheLinesAndShowsTheirButtons) {
-    // Before the touch controls exist the key arrangement stays as built.
-    world.force_touch = true;
-    world._apply_quality();
-    EXPECT_EQ(world.speed_label->offsets(), glm::vec4(-280, -96, -24, -40));
-    EXPECT_TRUE(world.back_button->visible());
-
-    auto* touch = static_cast<Control*>(world.hud->add_child(std::make_unique<Control>("TouchControls")));
-    touch->hide();
+    // The HUD's build makes the touch controls, hidden until touch is wanted.
+    Control* touch = world.hud->find<Control>("TouchControls");
+    ASSERT_TRUE(touch);
+    EXPECT_FALSE(touch->visible());
     // Speed, vehicle and mode lines: centred above the bottom edge with touch, in
     // the bottom-right corner with keys.
     struct Arrangement {
