@@ -144,6 +144,12 @@ MpVoice::Unpacked MpVoice::unpack(const std::string& frame) {
 
 void MpVoice::pump() {
     if (!mic_on) return;
+    // Out of a room in any way (left, back on the title, the socket dropped): the
+    // microphone goes off with it.
+    if (!mp || !mp->in_room() || !mp->is_online()) {
+        set_mic(false);
+        return;
+    }
     AudioServer& a = _audio();
     if (!a.is_capturing()) return;
     const int got = a.read_capture(_read, 1 << 16);
