@@ -84,6 +84,7 @@ class GalleryScreen;
 class PhotoModeScreen;
 class TextureRect;
 class MultiplayerClient;
+class MpVoice;
 class RemotePlayer;
 struct InputEvent;
 
@@ -293,6 +294,9 @@ public:
     BigMap* big_map = nullptr;
     MultiplayerClient* mp = nullptr;
     Node3D* mp_root = nullptr;
+    MpVoice* mp_voice = nullptr;
+    // Voice chat on the relay client, with the touch controls' room and microphone buttons.
+    void _build_voice();
     Node* mp_lobby = nullptr;
     Node* mp_social = nullptr;
     std::map<int, RemotePlayer*> mp_remotes;

@@ -29,7 +29,10 @@ namespace hv {
 std::string World::launch_invite;
 bool World::launch_quick_play = false;
 
-void World::_boot_online() { _build_multiplayer(); }
+void World::_boot_online() {
+    _build_multiplayer();
+    _build_voice();
+}
 
 void World::_build_multiplayer() {
     mp_root = add<Node3D>("RemotePlayers");

@@ -1,0 +1,90 @@
+#pragma once
+// Voice chat in an online room: the microphone in 50 ms frames, thinned to about
+// 11 kHz, sent only while the player speaks (a level gate with a hang time) as
+// 8-bit mu-law bytes; each other member's frames play through a stream of their own.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Node.h"
+
+namespace hv {
+
+class AudioPlayer;
+class AudioServer;
+class AudioStreamGenerator;
+class MultiplayerClient;
+
+class MpVoice : public Node {
+public:
+    static constexpr double TARGET_RATE = 11025.0;
+    static constexpr double FRAME_SEC = 0.05;
+    static constexpr float GATE = 0.012f;
+    static constexpr double HANG_SEC = 0.45;
+    static constexpr int HANG_FRAMES = 9; // HANG_SEC in frames
+    static constexpr double TALK_SHOW_SEC = 0.6;
+    static constexpr int MIN_RATE = 4000;
+    static constexpr int MAX_RATE = 48000;
+
+    explicit MpVoice(std::string name = "Voice");
+    ~MpVoice() override;
+
+    MultiplayerClient* mp = nullptr;
+    bool mic_on = false;
+    float level = 0.0f;
+    std::map<int, int64_t> talking; // sender id -> local msec of their last frame
+    int sent_frames = 0;
+    int got_frames = 0;
+    // Why the microphone could not be switched on ("" when it could).
+    std::string mic_error;
+    // The sound system; the main one unless a test hands its own.
+    AudioServer* audio = nullptr;
+
+    void setup(MultiplayerClient* client);
+    // Audio input is there to use (a microphone device is known to the sound system).
+    bool can_record() const;
+    bool set_mic(bool on);
+    bool is_talking(int sender) const;
+    // Plays one frame from a sender as the relay handed it (the sender id already off).
+    void receive(int sender, const std::string& frame);
+    void forget(int sender);
+    void forget_all();
+    size_t playback_count() const { return _playback.size(); }
+    int playback_rate(int sender) const;
+
+    static std::vector<float> thin(const std::vector<float>& samples, int step);
+    static std::string pack(const std::vector<float>& mono, int rate);
+    struct Unpacked {
+        bool ok = false;
+        int rate = 0;
+        std::vector<float> mono;
+    };
+    static Unpacked unpack(const std::string& frame);
+    static uint8_t compand(float s);
+    static float expand(uint8_t b);
+
+    // One frame's sending work; `process` calls it.
+    void pump();
+    void process(double) override { pump(); }
+
+private:
+    AudioServer& _audio() const;
+    int64_t _now_msec() const;
+    bool _start_capture();
+    void _stop_capture();
+
+    struct Playback {
+        AudioPlayer* player = nullptr;
+        std::shared_ptr<AudioStreamGenerator> stream;
+        int rate = 0;
+    };
+    std::map<int, Playback> _playback;
+    int _step = 4;
+    int _frame_rate = 11025;
+    std::vector<float> _acc;
+    std::vector<float> _read;
+    int _hang = 0; // frames still sent after the last one above the gate
+};
+
+} // namespace hv

@@ -1,0 +1,33 @@
+// Voice chat in the world: made on the relay client at boot, the microphone
+// switched from the touch controls' MIC button, and off whenever the player is
+// no longer in a room.
+#include "game/menus/TouchControls.h"
+#include "game/online/MpVoice.h"
+#include "game/online/MultiplayerClient.h"
+#include "game/world/Lang.h"
+#include "game/world/World.h"
+
+namespace hv {
+
+void World::_build_voice() {
+    if (mp_voice || !mp) return;
+    mp_voice = static_cast<MpVoice*>(mp->add_child(std::make_unique<MpVoice>("Voice")));
+    mp_voice->tree_exiting.connect([this]() { mp_voice = nullptr; }, life());
+    mp_voice->setup(mp);
+    if (touch) {
+        touch->in_room = [this]() { return mp && mp->in_room(); };
+        touch->mic_live = [this]() { return mp_voice && mp_voice->mic_on; };
+    }
+    hud_actions["mic"] = [this]() {
+        if (!mp_voice) return;
+        const bool on = !mp_voice->mic_on;
+        if (on && !(mp && mp->in_room())) return;
+        if (!mp_voice->set_mic(on)) {
+            toast(Lang::t(mp_voice->mic_error));
+            return;
+        }
+        toast(Lang::t(on ? "Microphone on" : "Microphone off"));
+    };
+}
+
+} // namespace hv
