@@ -26,7 +26,7 @@ void World::_build_voice() {
             toast(Lang::t(mp_voice->mic_error));
             return;
         }
-        toast(Lang::t(on ? "Microphone on" : "Microphone off"));
+        toast(Lang::t(on ? "Microphone ON — your room can hear you" : "Microphone off"));
     };
 }
 
