@@ -11,6 +11,7 @@
 // told apart; HV_BENCH_TOP=1 lists the 25 largest draws of each camera.
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -284,6 +285,17 @@ int main() {
                     top.push_back({it.mesh->triangle_count() * it.instances,
                                    (it.mesh_instance ? it.mesh_instance->name() : std::string("batch")) + " " +
                                        it.mesh->name + " d=" + std::to_string(int(it.near_distance))});
+                // Draws by the world's top-level part they belong to.
+                std::map<std::string, int> groups;
+                auto top_name = [&](const Node* n) {
+                    while (n && n->parent() && n->parent() != &world) n = n->parent();
+                    return n ? n->name() : std::string("?");
+                };
+                for (const auto& it : list.opaque)
+                    groups[top_name(it.mesh_instance ? static_cast<const Node*>(it.mesh_instance) : static_cast<const Node*>(it.batch))]++;
+                for (const auto& it : list.transparent)
+                    groups["T:" + top_name(it.mesh_instance ? static_cast<const Node*>(it.mesh_instance) : static_cast<const Node*>(it.batch))]++;
+                for (auto& [k, n] : groups) std::printf("   group %s: %d\n", k.c_str(), n);
                 std::sort(top.rbegin(), top.rend());
                 for (size_t i = 0; i < top.size() && i < 25; ++i)
                     std::printf("   %8llu %s\n", (unsigned long long)top[i].first, top[i].second.c_str());

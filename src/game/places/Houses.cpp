@@ -52,14 +52,19 @@ float Houses::dist_to_road(float x, float z) const {
     return best;
 }
 
-PropBatch* Houses::_batch_for(int index, const Model& model) {
-    if (house_batches.size() <= static_cast<size_t>(index)) house_batches.resize(static_cast<size_t>(index) + 1);
-    if (!house_batches[static_cast<size_t>(index)]) {
-        auto* b = add<PropBatch>("HouseBatch" + std::to_string(index));
-        b->setup(model, 2500.0f);
-        house_batches[static_cast<size_t>(index)] = b;
+PropBatch* Houses::_batch_for(int index, const Model& model, glm::vec2 at) {
+    // One batch per model and stretch of map, so a house far away costs nothing
+    // where the camera is: each batch's range counts from its own copies' bounds.
+    const std::pair<int, int> cell{static_cast<int>(std::floor(at.x / BATCH_CELL)),
+                                   static_cast<int>(std::floor(at.y / BATCH_CELL))};
+    PropBatch*& b = _cell_batches[{index, cell}];
+    if (!b) {
+        b = add<PropBatch>("HouseBatch" + std::to_string(index) + "_" + std::to_string(cell.first) + "_" +
+                           std::to_string(cell.second));
+        b->setup(model, BATCH_SEE);
+        house_batches.push_back(b);
     }
-    return house_batches[static_cast<size_t>(index)];
+    return b;
 }
 
 void Houses::place_houses(const TerrainData& terrain, const Group& g, Rng& rng,
@@ -89,7 +94,7 @@ void Houses::place_houses(const TerrainData& terrain, const Group& g, Rng& rng,
         const auto& m = models[static_cast<size_t>(placed) % models.size()];
         const float yaw = static_cast<float>(rng.randf_range(0.0, TAU));
         const glm::vec3 pos(c.x, h - 0.35f, c.y);
-        if (m.second) _batch_for(m.first, *m.second)->add(placed_xf(pos, yaw));
+        if (m.second) _batch_for(m.first, *m.second, glm::vec2(pos.x, pos.z))->add(placed_xf(pos, yaw));
         houses.push_back({pos, yaw, m.first});
         keep_out.push_back(c);
         circles.push_back({c.x, c.y, HOUSE_R});

@@ -74,12 +74,15 @@ public:
     std::vector<Placed> shops;
     std::vector<glm::vec3> circles;       // obstacle circles of houses and shops, in order
     std::vector<glm::vec2> keep_out;      // every shop and house centre, in order
-    std::vector<PropBatch*> house_batches; // by model index, null for a missing model
+    std::vector<PropBatch*> house_batches; // every house batch, by model and stretch of map
+    static constexpr float BATCH_CELL = 1500.0f; // side of the stretch one batch covers
+    static constexpr float BATCH_SEE = 1200.0f;  // drawn this far from its copies' bounds
 
 private:
     void _make_shop(Stonework& sw, Mesh& boards, const glm::vec3& origin, const Shop& s, const glm::vec3& pos,
                     float yaw);
-    PropBatch* _batch_for(int index, const Model& model);
+    PropBatch* _batch_for(int index, const Model& model, glm::vec2 at);
+    std::map<std::pair<int, std::pair<int, int>>, PropBatch*> _cell_batches;
     std::map<std::pair<int, int>, std::vector<glm::vec2>> _road_grid;
 };
 

@@ -109,15 +109,15 @@ void ViewDeck::build(const TerrainData& terrain, TerrainView* terrain_view, Walk
     const float hw = W * 0.5f, hd = D * 0.5f;
 
     Stonework sw;
-    sw.use("coping", Stonework::flat_mat("coping", {0.8f, 0.77f, 0.7f, 1.0f}, 0.85f));
     sw.use("rail_green", Stonework::flat_mat("rail_green", {0.06f, 0.16f, 0.1f, 1.0f}, 0.55f, 0.0f, 0.3f));
     // The floor slab, its top on the floor.
     sw.box("paving", {W, 0.36f, D}, {0.0f, -0.18f, 0.0f});
-    // Walls down to the ground on the three outer sides.
+    // Walls down to the ground on the three outer sides, capped in the same stone
+    // (one draw for walls and coping).
     const glm::vec2 fl(-hw, -hd), bl(-hw, hd), br(hw, hd), fr(hw, -hd);
-    sw.ground_wall("stone", "coping", fl, bl, 0.0f, ground, 0.45f, 0.0f);
-    sw.ground_wall("stone", "coping", bl, br, 0.0f, ground, 0.45f, 0.0f);
-    sw.ground_wall("stone", "coping", br, fr, 0.0f, ground, 0.45f, 0.0f);
+    sw.ground_wall("stone", "stone", fl, bl, 0.0f, ground, 0.45f, 0.0f);
+    sw.ground_wall("stone", "stone", bl, br, 0.0f, ground, 0.45f, 0.0f);
+    sw.ground_wall("stone", "stone", br, fr, 0.0f, ground, 0.45f, 0.0f);
     // The railing in three runs; the end runs stop short of the road-side edge.
     const std::pair<glm::vec2, glm::vec2> runs[3] = {
         {{-hw, -hd + 0.3f}, bl}, {bl, br}, {br, {hw, -hd + 0.3f}}};

@@ -26,6 +26,7 @@
 #include "game/nature/Meadow.h"
 #include "game/nature/Weather.h"
 #include "game/menus/TouchControls.h"
+#include "game/places/ViewDeck.h"
 #include "game/world/World.h"
 #include "game/vehicles/Traffic.h"
 
@@ -173,6 +174,10 @@ void SettingsApply::graphics(World& world) {
     const float k = float(d.view_distance) / 100.0f;
     scale_draw_ranges(world.forest, k);
     scale_draw_ranges(world.find_child(ROAD_FURNITURE_NAME, false), k);
+    // The flower strips and beds and the decks' benches and telescopes are roadside detail too.
+    scale_draw_ranges(world.flowers, k);
+    for (ViewDeck* deck : world.view_decks)
+        scale_draw_ranges(deck, k);
 
     // The ground and the roads: farther stand-ins and cheap shaders at Low.
     const int preset = s.effective_preset(phone);

@@ -41,7 +41,7 @@ public:
         float road_group_from;
         float near_zone;
     };
-    static constexpr GroundDetail GROUND_LOW{3.0f, 2000.0f, 1000.0f, 150.0f};
+    static constexpr GroundDetail GROUND_LOW{3.0f, 1500.0f, 1000.0f, 150.0f};
     static constexpr GroundDetail GROUND_MEDIUM{2.0f, 3000.0f, 1800.0f, 220.0f};
     static constexpr GroundDetail GROUND_HIGH{1.0f, 4000.0f, 2500.0f, 300.0f};
     static GroundDetail ground_detail(int preset_in_force);
