@@ -145,7 +145,9 @@ void Hamlets::_commit(Batches& b, const std::string& name) {
     auto* root = add<Node3D>(name);
     b.sw.use("ham_paint", Stonework::paint_mat("ham_paint", 0.85f));
     b.sw.use("ham_lamp", Stonework::flat_mat("ham_lamp", {1.0f, 0.75f, 0.35f, 1.0f}, 0.4f, 1.4f));
-    b.sw.commit(root, SHOW_M);
+    // The batches are in world coordinates: their draw range counts from their bounds.
+    for (MeshInstance* mi : b.sw.commit(root, SHOW_M))
+        mi->set_visibility_range_to_bounds(true);
     if (!b.tris.positions.empty()) {
         static std::shared_ptr<Material> mat;
         if (!mat) {
@@ -165,6 +167,7 @@ void Hamlets::_commit(Batches& b, const std::string& name) {
         mesh->finalize();
         auto* mi = root->add<MeshInstance>("Roofs", mesh);
         mi->set_visibility_range(0.0f, SHOW_M);
+        mi->set_visibility_range_to_bounds(true);
     }
 }
 

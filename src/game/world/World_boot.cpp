@@ -197,7 +197,6 @@ void World::_build_rocks_ground() {
 }
 void World::_boot_life() {
     _build_boats();
-    _build_flora();
     _build_onfoot();
     _build_humans();
     _build_birds();
@@ -218,6 +217,9 @@ void World::_boot_temple() {
     // The temple itself joins here, before the decks, with its own issue.
     _build_viewdecks();
     _build_hamlets();
+    // The flowers and the meadow once every site has cut its hole in the ground
+    // and the villages have listed their flower beds.
+    _build_flora();
     _build_wake();
     _build_voices();
 }
