@@ -122,6 +122,11 @@ int main() {
     // The furniture and the place boards, as the road stage builds them.
     world._build_road_furniture(rails.segments);
     // The forest as its boot stage plants it (HV_BENCH_NO_FOREST=1 leaves it out).
+    // The villages are planned before the forest, which keeps clear of them.
+    if (!std::getenv("HV_BENCH_NO_SITES")) {
+        world._load_data();
+        world._plan_hamlets();
+    }
     if (!std::getenv("HV_BENCH_NO_FOREST")) world._plant_forest();
     // The flowers, palms and meadow as the boot plants them (HV_BENCH_NO_FLORA=1
     // leaves them out). The lakefront terrace is not built yet, so the palms and

@@ -71,6 +71,10 @@ const Swatch* swatch(const std::string& key) {
 struct Hamlets::Batches {
     Stonework sw;
     Mesh tris;
+    Batches() {
+        sw.use("ham_paint", Stonework::paint_mat("ham_paint", 0.85f));
+        sw.use("ham_lamp", Stonework::flat_mat("ham_lamp", {1.0f, 0.75f, 0.35f, 1.0f}, 0.4f, 1.4f));
+    }
     void box(const std::string& key, const glm::vec3& size, const glm::vec3& at, float yaw) {
         if (key == "stone" || key == "paving" || key == "step") {
             sw.box(key, size, at, yaw);
@@ -143,8 +147,6 @@ void Hamlets::build(World* world, Tourists* tourists) {
 
 void Hamlets::_commit(Batches& b, const std::string& name) {
     auto* root = add<Node3D>(name);
-    b.sw.use("ham_paint", Stonework::paint_mat("ham_paint", 0.85f));
-    b.sw.use("ham_lamp", Stonework::flat_mat("ham_lamp", {1.0f, 0.75f, 0.35f, 1.0f}, 0.4f, 1.4f));
     // The batches are in world coordinates: their draw range counts from their bounds.
     for (MeshInstance* mi : b.sw.commit(root, SHOW_M))
         mi->set_visibility_range_to_bounds(true);
