@@ -35,7 +35,9 @@
 #include "game/world/GameSettings.h"
 #include "game/world/SettingsApply.h"
 #include "game/people/DriverRig.h"
+#include "game/places/Hamlets.h"
 #include "game/places/Houses.h"
+#include "game/people/Tourists.h"
 #include "game/places/Townsfolk.h"
 #include "game/places/ViewDeck.h"
 #include "game/world/World.h"
@@ -121,6 +123,11 @@ int main() {
     // The furniture and the place boards, as the road stage builds them.
     world._build_road_furniture(rails.segments);
     // The forest as its boot stage plants it (HV_BENCH_NO_FOREST=1 leaves it out).
+    // The villages are planned before the forest, which keeps clear of them.
+    if (!std::getenv("HV_BENCH_NO_SITES")) {
+        world._load_data();
+        world._plan_hamlets();
+    }
     if (!std::getenv("HV_BENCH_NO_FOREST")) world._plant_forest();
     // The flowers, palms and meadow as the boot plants them (HV_BENCH_NO_FLORA=1
     // leaves them out). The lakefront terrace is not built yet, so the palms and
@@ -186,6 +193,7 @@ int main() {
     struct View {
         std::string name;
         glm::vec3 eye, target;
+        float hour = -1.0f; // the title hour unless set
     };
     std::vector<View> views = {
         {"kathgodam", road_at(t, 0, -12.0f) + glm::vec3(0, 4, 0), road_at(t, 0, 40.0f) + glm::vec3(0, 3, 0)},
@@ -213,6 +221,30 @@ int main() {
             const Houses::Placed& sh = world.houses->shops[0];
             const glm::vec3 front(std::sin(sh.yaw), 0.0f, std::cos(sh.yaw));
             views.push_back({"shop", sh.pos + front * 13.0f + glm::vec3(0, 2.4f, 0), sh.pos + glm::vec3(0, 2.2f, 0)});
+        }
+        // The villages and camps with their people: two villages by day, the
+        // third at night with its fire lit, and the first hill camp.
+        world._plan_hamlets();
+        world._build_tourists();
+        world.tourists->camera_pos = [cam]() { return std::optional<glm::vec3>(cam->global_position()); };
+        world._build_hamlets();
+        if (world.hamlets) {
+            world.hamlets->camera_pos = world.tourists->camera_pos;
+            auto view_of = [&](const Hamlets::Site& s, const char* name, float hour) {
+                const glm::vec3 in = s.track.size() >= 2 ? s.track[s.track.size() - 2] : s.centre;
+                glm::vec3 back = in - s.centre;
+                back.y = 0.0f;
+                back = glm::length(back) > 0.1f ? glm::normalize(back) : glm::vec3(0, 0, 1);
+                const float far = s.name.empty() ? 17.0f : 30.0f;
+                glm::vec3 eye = s.centre + back * far;
+                eye.y = std::max(t.ground_at(eye.x, eye.z), s.centre.y) + (s.name.empty() ? 6.0f : 9.0f);
+                views.push_back({name, eye, s.centre + glm::vec3(0, 1.0f, 0), hour});
+            };
+            const auto& vs = world.hamlets->villages;
+            if (vs.size() > 0) view_of(vs[0], "village_a", -1.0f);
+            if (vs.size() > 1) view_of(vs[1], "village_b", -1.0f);
+            if (vs.size() > 2) view_of(vs[2], "village_night", 21.5f);
+            if (!world.hamlets->camps.empty()) view_of(world.hamlets->camps[0], "camp", -1.0f);
         }
         if (world.townsfolk && !world.townsfolk->walkers.empty()) {
             const glm::vec3 p = world.townsfolk->walkers[0].rig->global_position();
@@ -250,6 +282,9 @@ int main() {
         for (const View& v : views) {
             cam->set_position(v.eye);
             cam->look_at(v.target);
+            world.set_time_of_day(v.hour >= 0.0f ? v.hour : World::TITLE_HOUR);
+            if (world.tourists) world.tourists->update(1.0f / 60.0f);
+            if (world.hamlets) world.hamlets->update(1.0f / 60.0f);
             // The traffic's draw range follows the camera.
             traffic->advance(0.0f);
             traffic->set_density(1.0f);

@@ -8,6 +8,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Texture.h"
+#include "game/places/Hamlets.h"
 #include "game/terrain/TerrainData.h"
 #include "game/terrain/TerrainView.h"
 #include "game/world/World.h"
@@ -245,7 +246,12 @@ void Flowers::_roadside() {
 }
 
 void Flowers::_beds() {
-    // The villages' and camps' beds join once the villages list their flower spots.
+    // The villages' and camps' beds: round each centre and before each house.
+    if (_world->hamlets)
+        for (const Hamlets::Bed& b : _world->hamlets->flower_spots) {
+            if (_built_on(b.centre.x, b.centre.z) || _lake(b.centre.x, b.centre.z)) continue;
+            _patch(b.centre, b.radius, b.count);
+        }
     for (const World::Viewpoint& vp : _world->viewpoints) {
         for (int k = 0; k < 9; ++k) {
             const float a = float(k) / 9.0f * TAU + _rand(-0.2f, 0.2f);

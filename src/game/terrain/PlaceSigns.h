@@ -77,6 +77,10 @@ public:
     void build(RoadFurniture* p_rf, const TerrainData* p_terrain, const std::string& path = DATA);
     // The nearest named stop more than 40 m ahead of road_dist; none past the last.
     std::optional<NextPlace> next_place(float road_dist) const;
+    // The board atlas (one tile per stop, Devanagari over Latin) and its grid.
+    std::shared_ptr<Texture> atlas() const { return _atlas; }
+    int atlas_cols() const { return _cols; }
+    int atlas_rows() const { return _rows; }
 
 private:
     bool _read(const json& doc);

@@ -772,6 +772,9 @@ public:
     float lake_swell() const;
     // --- the visitors' registry and the first people in it (World_people.cpp)
     void _build_tourists();
+    // The villages and camps: planned in the sites stage, built with the places.
+    void _plan_hamlets();
+    void _build_hamlets();
     void _place_first_visitors();
 
     // --- getting out and in, and the walker (World_onfoot.cpp)

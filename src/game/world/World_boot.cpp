@@ -185,7 +185,7 @@ void World::_build_guardrails() {
     _build_road_furniture(g.segments);
 }
 
-void World::_boot_sites() {}
+void World::_boot_sites() { _plan_hamlets(); }
 void World::_boot_roadside() {}
 void World::_build_trees() {
     _plant_forest();
@@ -215,7 +215,9 @@ void World::_boot_temple() {
     _build_tourists();
     // The temple itself joins here, before the decks, with its own issue.
     _build_viewdecks();
-    // The flowers and the meadow once every site has cut its hole in the ground.
+    _build_hamlets();
+    // The flowers and the meadow once every site has cut its hole in the ground
+    // and the villages have listed their flower beds.
     _build_flora();
     _build_wake();
     _build_voices();

@@ -13,6 +13,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshInstance.h"
 #include "engine/render/Model.h"
+#include "game/places/Hamlets.h"
 #include "game/places/Houses.h"
 #include "game/places/NameBoard.h"
 #include "game/places/PropBatch.h"
@@ -337,6 +338,10 @@ void World::_build_houses() {
     for (const Viewpoint& vp : viewpoints)
         if (vp.deck) clear.push_back(flat(vp.deck->pos));
     if (temple_pos != glm::vec3(0.0f)) clear.push_back(flat(temple_pos));
+    // The villages' centres, rings and tracks.
+    if (hamlets)
+        for (const glm::vec2& k : hamlets->keep_outs())
+            clear.push_back(k);
     if (!models.empty()) {
         houses->place_houses(terrain, {town, 90, 620, 20, 1958, 2320, 0.42f}, _rng, models, clear);
         houses->place_houses(terrain, {shore, 70, 460, 6, 1958, 2350, 0.42f}, _rng, models, clear);

@@ -1,0 +1,36 @@
+// The villages and hill camps: planned once the roads and stops are known, so
+// the houses and the forest keep clear of them, and built with the places.
+#include "engine/core/Log.h"
+#include "game/nature/Meadow.h"
+#include "game/people/Tourists.h"
+#include "game/vehicles/ChaseCam.h"
+#include "game/places/Hamlets.h"
+#include "game/terrain/TerrainView.h"
+#include "game/world/World.h"
+
+namespace hv {
+
+void World::_plan_hamlets() {
+    if (hamlets) return;
+    hamlets = add<Hamlets>();
+    hamlets->tree_exiting.connect([this]() { hamlets = nullptr; }, life());
+    hamlets->plan(this);
+    // The scattered houses and the forest keep clear of the villages and camps.
+    const std::vector<glm::vec2> keep = hamlets->keep_outs();
+    house_positions.insert(house_positions.end(), keep.begin(), keep.end());
+}
+
+void World::_build_hamlets() {
+    if (!hamlets) return;
+    hamlets->camera_pos = [this]() -> std::optional<glm::vec3> {
+        if (!cam) return std::nullopt;
+        return cam->global_position();
+    };
+    hamlets->daylight = [this]() { return day_bright; };
+    hamlets->build(this, tourists);
+    obstacles.insert(obstacles.end(), hamlets->obstacles.begin(), hamlets->obstacles.end());
+    if (auto* m = dynamic_cast<Meadow*>(meadow)) m->refresh_sites();
+    if (terrain_view) terrain_view->set_fields(hamlets->fields());
+}
+
+} // namespace hv
