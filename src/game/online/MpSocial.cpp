@@ -506,13 +506,16 @@ void MpSocial::share_sky() {
 
 void MpSocial::process(double dt) {
     const bool in = in_room();
-    if (in != _was_in) {
+    // The voice chat switches its microphone off by itself when the room ends.
+    if (in != _was_in || mic_on() != _was_mic) {
         _was_in = in;
+        _was_mic = mic_on();
         refresh();
         layout();
-        if (!in) give_sky_back();
     }
     if (!in) {
+        // Also when the room came and went between two of the panel's frames.
+        give_sky_back();
         if (world && world->minimap && !world->minimap->friends.empty()) world->minimap->friends.clear();
         return;
     }

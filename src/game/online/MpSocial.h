@@ -104,6 +104,7 @@ private:
     double _share_t = 0.0;
     bool _following = false;
     bool _was_in = false;
+    bool _was_mic = false;
     bool _closing = false;
 
     VBoxContainer* _log = nullptr;
