@@ -65,8 +65,8 @@ public:
     void layout_children() override {
         for (const auto& ch : children())
             if (auto* c = dynamic_cast<Control*>(ch.get())) {
-                c->set_anchors_preset(Preset::TOP_LEFT);
-                c->set_layout_rect({_m, _m}, glm::max(size() - glm::vec2(2.0f * _m), glm::vec2(0.0f)));
+                c->set_full_rect();
+                c->set_offsets({_m, _m, -_m, -_m});
             }
     }
 

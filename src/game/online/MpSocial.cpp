@@ -256,15 +256,19 @@ void MpSocial::refresh() {
     if (_people) _people->set_visible(in);
     if (_bar) _bar->set_visible(in && !touch_on);
     if (!in) close_chat();
-    if (_mic_btn) {
-        const bool on = mic_on();
-        const std::string caption = on ? "Mic on" : "Mic off";
-        _mic_btn->tooltip_text = caption;
-        _mic_btn->words = caption;
-        UiKit::paint(_mic_btn, on ? "primary" : "glass");
-        UiKit::set_icon(_mic_btn, on ? "mic" : "mic_off", 20);
-        _mic_btn->focus_mode = FocusMode::NONE;
-    }
+    const bool on = mic_on();
+    auto paint = [](KitButton* b, const std::string& caption, const char* kind, const char* icon) {
+        if (!b) return;
+        b->text.clear();
+        b->tooltip_text = caption;
+        b->words = caption;
+        UiKit::paint(b, kind);
+        UiKit::set_icon(b, icon, 20);
+        b->focus_mode = FocusMode::NONE;
+    };
+    paint(_chat_btn, "Chat", "glass", "chat");
+    paint(_mic_btn, on ? "Mic on" : "Mic off", on ? "primary" : "glass", on ? "mic" : "mic_off");
+    paint(_invite_btn, "Invite", "glass", "share");
 }
 
 void MpSocial::_set_locks(bool on) {
@@ -393,7 +397,7 @@ void MpSocial::_redraw_log() {
         l->custom_minimum_size.x = std::max(width, 1.0f);
         const float a = chat_open ? 1.0f : static_cast<float>(std::clamp(ln.left / FADE_SEC, 0.0, 1.0));
         l->look.color = glm::vec4(ln.col, a);
-        l->look.outline_size = 2;
+        l->look.outline_size = 1;
         l->look.outline_color = {0.0f, 0.0f, 0.0f, 0.75f * a};
         l->look.shadow_color = {0.0f, 0.0f, 0.0f, 0.6f * a};
         l->look.shadow_offset = {1.0f, 1.0f};
