@@ -101,7 +101,6 @@ const std::vector<Lang::Row> ROWS = {
     {"Auto drive", "ऑटो ड्राइव", "Auto drive"},
     {"Auto drive speed", "ऑटो ड्राइव की रफ़्तार", "Auto drive speed"},
     {"Microphone on", "माइक चालू", "Mic on"},
-    {"Microphone off", "माइक बंद", "Mic band"},
     {"No microphone found — voice chat is off", "माइक नहीं मिला — वॉइस चैट बंद है", "Mic nahi mila — voice chat band hai"},
     {"This build cannot use the microphone", "यह संस्करण माइक इस्तेमाल नहीं कर सकता", "Yeh build mic use nahi kar sakta"},
     {"Touch controls", "टच कंट्रोल", "Touch controls"},
