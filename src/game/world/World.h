@@ -85,6 +85,7 @@ class PhotoModeScreen;
 class TextureRect;
 class MultiplayerClient;
 class MpVoice;
+class MpSocial;
 class RemotePlayer;
 struct InputEvent;
 
@@ -297,8 +298,13 @@ public:
     MpVoice* mp_voice = nullptr;
     // Voice chat on the relay client, with the touch controls' room and microphone buttons.
     void _build_voice();
+    // The PLAY ONLINE screen (an MpLobby; the title opens it through LobbyLike).
     Node* mp_lobby = nullptr;
-    Node* mp_social = nullptr;
+    MpSocial* mp_social = nullptr;
+    // The lobby and the in-room social panel, right after the relay client (World_lobby.cpp).
+    void _build_lobby();
+    void _hide_lobby();
+    void _layout_social();
     std::map<int, RemotePlayer*> mp_remotes;
     Label* mp_title_status = nullptr;
     std::string _mp_invite_code;

@@ -401,6 +401,7 @@ void World::_layout_hud() {
         pose_row->set_offsets({o.x, touch_on ? -118.0f : -150.0f, o.z, touch_on ? -80.0f : -112.0f});
     }
     if (economy) economy->layout();
+    _layout_social();
 }
 
 } // namespace hv

@@ -13,6 +13,7 @@
 #include "engine/ui/Control.h"
 #include "engine/ui/UiLayer.h"
 #include "game/economy/Economy.h"
+#include "game/online/MpSocial.h"
 #include "game/people/Driver.h"
 #include "game/vehicles/ChaseCam.h"
 #include "game/world/Lang.h"
@@ -102,8 +103,9 @@ bool World::unhandled_input(const InputEvent& ev) {
         close_setup();
         return false;
     }
-    // The room's chat and microphone keys and the temple's keys are offered their
-    // events here once those join the game.
+    // The room's chat and microphone keys (and, while the chat line is open, every key).
+    if (state != State::TITLE && mp_social && mp_social->handle_key(ev)) return false;
+    // The temple's keys are offered their events here once the temple joins the game.
 
     if (key_press(ev)) {
         const int32_t k = ev.keycode;

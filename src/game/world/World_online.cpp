@@ -31,6 +31,7 @@ bool World::launch_quick_play = false;
 
 void World::_boot_online() {
     _build_multiplayer();
+    _build_lobby();
     _build_voice();
 }
 
@@ -62,8 +63,6 @@ void World::_build_multiplayer() {
         },
         life());
     mp->player_left.connect([this](int) { _update_mp_hud(); }, life());
-    // The online lobby and the in-room social panel join here with their own work;
-    // until then mp_lobby and mp_social stay empty and every use of them is guarded.
     mp->state_provider = [this]() { return _mp_state(); };
     hud_actions["mp_leave"] = [this]() { _on_mp_leave_pressed(); };
     _mp_invite_code = _invite_code_from_page();
@@ -203,7 +202,8 @@ glm::vec3 World::player_position() const {
 void World::_on_mp_room_joined(const std::string& code) {
     if (mp) Log::info(strf("world: in room %s with %d riders", code.c_str(), mp->player_count()));
     _update_mp_hud();
-    // The lobby, once it is part of the game, hides itself on the same notification.
+    // Hidden, not closed: the connection now holds the room.
+    _hide_lobby();
     if (state == State::TITLE) begin_drive();
     if (!mp) return;
     if (mp->room_public)

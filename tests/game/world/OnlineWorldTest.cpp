@@ -91,6 +91,7 @@ TEST_F(OnlineWorld, ARoomFromTheTitleDrivesWithFriendsAndTheLeaveButtonEndsIt) {
     friend_client.server_url = url;
     friend_client.player_name = "[b]kiran[/b]";
     friend_client.player_vehicle = "bike";
+    // Greeting and states agree, so the rider is not remade under the test's hands.
     friend_client.player_character = 2;
     const glm::vec3 near = glm::vec3(world->active_vehicle->global_position()) + glm::vec3(4.0f, 0.0f, 0.0f);
     friend_client.state_provider = [near]() {
