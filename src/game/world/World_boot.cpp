@@ -185,7 +185,7 @@ void World::_build_guardrails() {
     _build_road_furniture(g.segments);
 }
 
-void World::_boot_sites() {}
+void World::_boot_sites() { _place_yatri_shed(); }
 void World::_boot_roadside() {}
 void World::_build_trees() {
     _plant_forest();
@@ -217,6 +217,7 @@ void World::_boot_temple() {
     _build_tourists();
     // The temple itself joins here, before the decks, with its own issue.
     _build_viewdecks();
+    _build_yatri_shed();
     _build_wake();
     _build_voices();
 }

@@ -337,6 +337,7 @@ void World::_build_houses() {
     for (const Viewpoint& vp : viewpoints)
         if (vp.deck) clear.push_back(flat(vp.deck->pos));
     if (temple_pos != glm::vec3(0.0f)) clear.push_back(flat(temple_pos));
+    if (yatri_site) clear.push_back(flat(yatri_site->pos));
     if (!models.empty()) {
         houses->place_houses(terrain, {town, 90, 620, 20, 1958, 2320, 0.42f}, _rng, models, clear);
         houses->place_houses(terrain, {shore, 70, 460, 6, 1958, 2350, 0.42f}, _rng, models, clear);
