@@ -100,6 +100,11 @@ std::vector<std::string> PassengerShed::fare_rows(const std::vector<Stop>& stops
     return out;
 }
 
+void PassengerShed::lay_floor(WalkSpace& walk, const glm::vec3& pos, float yaw) {
+    const glm::mat4 xf = glm::rotate(glm::translate(glm::mat4(1.0f), pos), yaw, glm::vec3(0.0f, 1.0f, 0.0f));
+    walk.add_floor(xf, {-W * 0.5f, -D * 0.5f, W, D}, 0.0f);
+}
+
 MeshInstance* PassengerShed::_label(const std::string& text, const glm::vec3& at, float pixel, const glm::vec3& col,
                                     int size, bool facing_road, float visible_to) {
     const std::shared_ptr<Font> font = Font::default_font();
@@ -345,7 +350,7 @@ void PassengerShed::build(const TerrainData& terrain, TerrainView* terrain_view,
     }
 
     if (walk) {
-        walk->add_floor(xf, {-hw, -hd, W, D}, 0.0f);
+        if (!floor_laid) walk->add_floor(xf, {-hw, -hd, W, D}, 0.0f);
         walk->add_wall(xf, {-hw + 0.1f, wz}, {hw - 0.1f, wz});
         walk->add_wall(xf, {-hw + 0.1f, -0.2f}, {-hw + 0.1f, wz});
         walk->add_wall(xf, {hw - 0.1f, -0.2f}, {hw - 0.1f, wz});

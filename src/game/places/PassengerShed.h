@@ -66,6 +66,12 @@ public:
     void build(const TerrainData& terrain, TerrainView* terrain_view, WalkSpace* walk, Tourists* people,
                const std::vector<Stop>& stops, float own_dist);
 
+    // The platform's floor in the walk space, for a shed that stands at `pos`
+    // turned to `yaw`; the world lays it when the site is found, so the flowers
+    // and grass planted before the shed is built keep off it.
+    static void lay_floor(WalkSpace& walk, const glm::vec3& pos, float yaw);
+    bool floor_laid = false;
+
     int waiting = 0;
     bool hole_cut = false;
     std::vector<std::string> rows; // the fare board's rows as shown

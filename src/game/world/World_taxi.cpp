@@ -33,6 +33,7 @@ void World::_place_yatri_shed() {
     site.drop = s->drop;
     site.rise = s->rise;
     yatri_site = site;
+    PassengerShed::lay_floor(walk, s->pos, s->yaw);
     Log::info(strf("world: passenger shed at %.0f m, %.1f m above the lowest ground under it, ground %.1f m above it",
                    s->dist, s->drop, s->rise));
 }
@@ -43,6 +44,7 @@ void World::_build_yatri_shed() {
     yatri_shed->tree_exiting.connect([this]() { yatri_shed = nullptr; }, life());
     yatri_shed->set_position(yatri_site->pos);
     yatri_shed->set_rotation_euler({0.0f, yatri_site->yaw, 0.0f});
+    yatri_shed->floor_laid = true;
     std::vector<PassengerShed::Stop> stops;
     if (place_signs)
         for (const PlaceSigns::Place& p : place_signs->stops)
