@@ -281,3 +281,15 @@ TEST_F(TaxiWorld, ACrashCostsComfortOnceInACoolDown) {
     EXPECT_NEAR(taxi->comfort, 0.73f, 1e-4f);
     EXPECT_LT(taxi->payout(), before);
 }
+
+TEST_F(TaxiWorld, LettingOutWithoutAVehiclePlacesNobody) {
+    wait_at_shed();
+    ASSERT_TRUE(frames_until([&] { return seated(); }, 60 * 30));
+    Vehicle* v = world->active_vehicle;
+    world->active_vehicle = nullptr;
+    taxi->stop();
+    world->active_vehicle = v;
+    EXPECT_FALSE(taxi->on_duty());
+    EXPECT_EQ(taxi->rider(), nullptr);
+    EXPECT_TRUE(taxi->leaving().empty()) << "nobody stands beside a vehicle that is not there";
+}
