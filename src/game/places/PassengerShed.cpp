@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -169,26 +170,40 @@ void PassengerShed::build(const TerrainData& terrain, TerrainView* terrain_view,
     sw.use("post", Stonework::flat_mat("shed_post", {0.03f, 0.12f, 0.16f, 1.0f}, 0.5f, 0.0f, 0.5f));
     sw.use("tin", Stonework::flat_mat("shed_tin", {0.1f, 0.22f, 0.24f, 1.0f}, 0.45f, 0.0f, 0.6f));
     sw.use("tin_rib", Stonework::flat_mat("shed_tin_rib", {0.14f, 0.28f, 0.3f, 1.0f}, 0.4f, 0.0f, 0.6f));
-    sw.use("wall_low", Stonework::flat_mat("shed_wall_low", {0.3f, 0.06f, 0.05f, 1.0f}, 0.9f));
-    sw.use("wall_up", Stonework::flat_mat("shed_wall_up", {0.72f, 0.66f, 0.5f, 1.0f}, 0.9f));
-    sw.use("wood", Stonework::flat_mat("bench_wood", {0.33f, 0.2f, 0.1f, 1.0f}, 0.8f));
     sw.use("iron", Stonework::flat_mat("bench_iron", {0.05f, 0.05f, 0.055f, 1.0f}, 0.5f, 0.0f, 0.5f));
-    sw.use("board", Stonework::flat_mat("shed_board", {0.03f, 0.09f, 0.2f, 1.0f}, 0.6f));
-    sw.use("yellow", Stonework::flat_mat("shed_yellow", {0.8f, 0.58f, 0.03f, 1.0f}, 0.6f));
-    sw.use("green", Stonework::flat_mat("shed_bin", {0.04f, 0.22f, 0.09f, 1.0f}, 0.6f));
     sw.use("steel", Stonework::flat_mat("shed_steel", {0.55f, 0.56f, 0.58f, 1.0f}, 0.3f, 0.0f, 0.9f));
-    sw.use("case_a", Stonework::flat_mat("shed_case_a", {0.25f, 0.13f, 0.06f, 1.0f}, 0.7f));
-    sw.use("case_b", Stonework::flat_mat("shed_case_b", {0.05f, 0.12f, 0.25f, 1.0f}, 0.6f));
-    sw.use("sack", Stonework::flat_mat("shed_sack", {0.5f, 0.42f, 0.26f, 1.0f}, 1.0f));
-    sw.use("white", Stonework::flat_mat("shed_white", {0.85f, 0.85f, 0.82f, 1.0f}, 0.7f));
     sw.use("tube", Stonework::flat_mat("shed_tube", {0.95f, 0.95f, 0.9f, 1.0f}, 0.4f, 1.6f));
+    // The plain painted parts share one material that takes each box's colour: one draw.
+    sw.use("paint", Stonework::paint_mat("shed_paint", 0.8f));
+    auto box = [&](const std::string& key, const glm::vec3& size, const glm::vec3& at, float yaw = 0.0f) {
+        static const std::map<std::string, glm::vec4> paint = {
+            {"wall_low", {0.3f, 0.06f, 0.05f, 1.0f}},
+            {"wall_up", {0.72f, 0.66f, 0.5f, 1.0f}},
+            {"wood", {0.33f, 0.2f, 0.1f, 1.0f}},
+            {"board", {0.03f, 0.09f, 0.2f, 1.0f}},
+            {"yellow", {0.8f, 0.58f, 0.03f, 1.0f}},
+            {"green", {0.04f, 0.22f, 0.09f, 1.0f}},
+            {"case_a", {0.25f, 0.13f, 0.06f, 1.0f}},
+            {"case_b", {0.05f, 0.12f, 0.25f, 1.0f}},
+            {"sack", {0.5f, 0.42f, 0.26f, 1.0f}},
+            {"white", {0.85f, 0.85f, 0.82f, 1.0f}},
+        };
+        const auto it = paint.find(key);
+        if (it == paint.end()) {
+            sw.box(key, size, at, yaw);
+            return;
+        }
+        sw.set_tint(it->second);
+        sw.box("paint", size, at, yaw);
+        sw.clear_tint();
+    };
 
     // Platform, front kerb and its paint.
-    sw.box("paving", {W, 0.36f, D}, {0.0f, -0.18f, 0.0f});
-    sw.box("coping", {W + 0.2f, 0.12f, 0.22f}, {0.0f, -0.02f, -hd - 0.05f});
+    box("paving", {W, 0.36f, D}, {0.0f, -0.18f, 0.0f});
+    box("coping", {W + 0.2f, 0.12f, 0.22f}, {0.0f, -0.02f, -hd - 0.05f});
     const float blk = (W + 0.2f) / 9.0f;
     for (int k = 0; k < 9; ++k)
-        sw.box(k % 2 == 0 ? "yellow" : "iron", {blk, 0.125f, 0.225f},
+        box(k % 2 == 0 ? "yellow" : "iron", {blk, 0.125f, 0.225f},
                {-hw - 0.1f + (k + 0.5f) * blk, -0.02f, -hd - 0.05f});
     // Retaining walls on three sides, down to the ground.
     const glm::vec2 fl(-hw, -hd), bl(-hw, hd), br(hw, hd), fr(hw, -hd);
@@ -201,21 +216,21 @@ void PassengerShed::build(const TerrainData& terrain, TerrainView* terrain_view,
     const float front_h = 3.05f, back_h = 2.55f;
     const float post_x[3] = {-hw + 0.35f, 0.0f, hw - 0.35f};
     for (float x : post_x) {
-        sw.box("post", {0.11f, front_h, 0.11f}, {x, front_h * 0.5f, front_z});
-        sw.box("post", {0.11f, back_h, 0.11f}, {x, back_h * 0.5f, back_z});
-        sw.box("iron", {0.26f, 0.05f, 0.26f}, {x, 0.025f, front_z});
-        sw.box("iron", {0.26f, 0.05f, 0.26f}, {x, 0.025f, back_z});
-        sw.box("post", {0.06f, 0.06f, 0.62f}, {x, front_h - 0.36f, front_z + 0.26f});
+        box("post", {0.11f, front_h, 0.11f}, {x, front_h * 0.5f, front_z});
+        box("post", {0.11f, back_h, 0.11f}, {x, back_h * 0.5f, back_z});
+        box("iron", {0.26f, 0.05f, 0.26f}, {x, 0.025f, front_z});
+        box("iron", {0.26f, 0.05f, 0.26f}, {x, 0.025f, back_z});
+        box("post", {0.06f, 0.06f, 0.62f}, {x, front_h - 0.36f, front_z + 0.26f});
     }
-    sw.box("post", {W - 0.5f, 0.1f, 0.08f}, {0.0f, front_h - 0.05f, front_z});
-    sw.box("post", {W - 0.5f, 0.1f, 0.08f}, {0.0f, back_h - 0.05f, back_z});
+    box("post", {W - 0.5f, 0.1f, 0.08f}, {0.0f, front_h - 0.05f, front_z});
+    box("post", {W - 0.5f, 0.1f, 0.08f}, {0.0f, back_h - 0.05f, back_z});
 
     // Back and side walls: red below, cream above, a coping cap.
     const float wz = hd - 0.14f;
     auto wall = [&](const glm::vec3& size_low, const glm::vec3& c) {
-        sw.box("wall_low", size_low, {c.x, 0.275f, c.z});
-        sw.box("wall_up", {size_low.x * 0.999f, 0.62f, size_low.z * 0.94f}, {c.x, 0.86f, c.z});
-        sw.box("coping", {size_low.x + 0.06f, 0.06f, size_low.z + 0.06f}, {c.x, 1.2f, c.z});
+        box("wall_low", size_low, {c.x, 0.275f, c.z});
+        box("wall_up", {size_low.x * 0.999f, 0.62f, size_low.z * 0.94f}, {c.x, 0.86f, c.z});
+        box("coping", {size_low.x + 0.06f, 0.06f, size_low.z + 0.06f}, {c.x, 1.2f, c.z});
     };
     wall({W - 0.2f, 0.55f, 0.18f}, {0.0f, 0.0f, wz});
     for (float s : {-1.0f, 1.0f})
@@ -225,54 +240,54 @@ void PassengerShed::build(const TerrainData& terrain, TerrainView* terrain_view,
     const float bench_z = hd - 0.62f;
     for (float x : {-3.1f, 0.0f, 3.1f}) {
         for (float dz : {-0.14f, 0.0f, 0.14f})
-            sw.box("wood", {2.2f, 0.04f, 0.125f}, {x, 0.45f, bench_z + dz});
-        sw.box("wood", {2.2f, 0.11f, 0.035f}, {x, 0.7f, bench_z + 0.21f});
-        sw.box("wood", {2.2f, 0.11f, 0.035f}, {x, 0.86f, bench_z + 0.23f});
+            box("wood", {2.2f, 0.04f, 0.125f}, {x, 0.45f, bench_z + dz});
+        box("wood", {2.2f, 0.11f, 0.035f}, {x, 0.7f, bench_z + 0.21f});
+        box("wood", {2.2f, 0.11f, 0.035f}, {x, 0.86f, bench_z + 0.23f});
         for (float dx : {-0.98f, 0.0f, 0.98f}) {
-            sw.box("iron", {0.05f, 0.43f, 0.4f}, {x + dx, 0.215f, bench_z});
-            sw.box("iron", {0.05f, 0.52f, 0.045f}, {x + dx, 0.69f, bench_z + 0.22f});
+            box("iron", {0.05f, 0.43f, 0.4f}, {x + dx, 0.215f, bench_z});
+            box("iron", {0.05f, 0.52f, 0.045f}, {x + dx, 0.69f, bench_z + 0.22f});
         }
     }
 
     // Fare board on its legs against the back wall.
     const glm::vec3 board_c(-1.55f, 1.92f, wz - 0.03f);
-    sw.box("board", {1.9f, 1.15f, 0.05f}, board_c);
-    sw.box("white", {1.98f, 1.23f, 0.03f}, {board_c.x, board_c.y, wz});
+    box("board", {1.9f, 1.15f, 0.05f}, board_c);
+    box("white", {1.98f, 1.23f, 0.03f}, {board_c.x, board_c.y, wz});
     for (float x : {-2.3f, -0.8f})
-        sw.box("iron", {0.06f, 1.3f, 0.06f}, {x, 1.85f, wz + 0.05f});
+        box("iron", {0.06f, 1.3f, 0.06f}, {x, 1.85f, wz + 0.05f});
 
     // The taxi sign at the up-road front corner.
     const glm::vec3 sign(hw + 0.55f, 2.52f, -hd - 0.35f);
-    sw.box("post", {0.07f, 2.7f, 0.07f}, {sign.x, 1.35f, sign.z});
-    sw.box("yellow", {0.78f, 0.4f, 0.045f}, sign);
-    sw.box("iron", {0.84f, 0.46f, 0.03f}, sign);
+    box("post", {0.07f, 2.7f, 0.07f}, {sign.x, 1.35f, sign.z});
+    box("yellow", {0.78f, 0.4f, 0.045f}, sign);
+    box("iron", {0.84f, 0.46f, 0.03f}, sign);
 
     // Clock, dust bin, water pot stand and luggage.
-    sw.box("iron", {0.34f, 0.34f, 0.05f}, {2.2f, 2.05f, wz - 0.03f});
-    sw.box("white", {0.28f, 0.28f, 0.055f}, {2.2f, 2.05f, wz - 0.035f});
-    sw.box("iron", {0.015f, 0.11f, 0.06f}, {2.2f, 2.1f, wz - 0.038f});
-    sw.box("iron", {0.09f, 0.015f, 0.06f}, {2.245f, 2.05f, wz - 0.038f});
-    sw.box("green", {0.36f, 0.62f, 0.36f}, {hw - 0.55f, 0.31f, -hd + 1.25f});
-    sw.box("iron", {0.4f, 0.04f, 0.4f}, {hw - 0.55f, 0.64f, -hd + 1.25f});
-    sw.box("white", {0.2f, 0.1f, 0.012f}, {hw - 0.55f, 0.42f, -hd + 1.066f});
-    sw.box("iron", {0.42f, 0.52f, 0.42f}, {-hw + 0.62f, 0.26f, hd - 0.55f});
-    sw.box("steel", {0.075f, 0.1f, 0.075f}, {-hw + 0.46f, 0.57f, hd - 0.42f});
-    sw.box("case_a", {0.62f, 0.42f, 0.24f}, {1.55f, 0.21f, hd - 1.22f}, 0.25f);
-    sw.box("case_b", {0.5f, 0.34f, 0.2f}, {1.5f, 0.59f, hd - 1.22f}, 0.1f);
-    sw.box("sack", {0.5f, 0.34f, 0.4f}, {2.15f, 0.17f, hd - 1.3f}, -0.3f);
-    sw.box("iron", {0.16f, 0.03f, 0.03f}, {1.55f, 0.44f, hd - 1.22f}, 0.25f);
+    box("iron", {0.34f, 0.34f, 0.05f}, {2.2f, 2.05f, wz - 0.03f});
+    box("white", {0.28f, 0.28f, 0.055f}, {2.2f, 2.05f, wz - 0.035f});
+    box("iron", {0.015f, 0.11f, 0.06f}, {2.2f, 2.1f, wz - 0.038f});
+    box("iron", {0.09f, 0.015f, 0.06f}, {2.245f, 2.05f, wz - 0.038f});
+    box("green", {0.36f, 0.62f, 0.36f}, {hw - 0.55f, 0.31f, -hd + 1.25f});
+    box("iron", {0.4f, 0.04f, 0.4f}, {hw - 0.55f, 0.64f, -hd + 1.25f});
+    box("white", {0.2f, 0.1f, 0.012f}, {hw - 0.55f, 0.42f, -hd + 1.066f});
+    box("iron", {0.42f, 0.52f, 0.42f}, {-hw + 0.62f, 0.26f, hd - 0.55f});
+    box("steel", {0.075f, 0.1f, 0.075f}, {-hw + 0.46f, 0.57f, hd - 0.42f});
+    box("case_a", {0.62f, 0.42f, 0.24f}, {1.55f, 0.21f, hd - 1.22f}, 0.25f);
+    box("case_b", {0.5f, 0.34f, 0.2f}, {1.5f, 0.59f, hd - 1.22f}, 0.1f);
+    box("sack", {0.5f, 0.34f, 0.4f}, {2.15f, 0.17f, hd - 1.3f}, -0.3f);
+    box("iron", {0.16f, 0.03f, 0.03f}, {1.55f, 0.44f, hd - 1.22f}, 0.25f);
 
     // Tube light under the roof.
-    sw.box("iron", {1.3f, 0.05f, 0.09f}, {0.0f, back_h + 0.22f, 0.2f});
-    sw.box("tube", {1.2f, 0.035f, 0.035f}, {0.0f, back_h + 0.18f, 0.2f});
+    box("iron", {1.3f, 0.05f, 0.09f}, {0.0f, back_h + 0.22f, 0.2f});
+    box("tube", {1.2f, 0.035f, 0.035f}, {0.0f, back_h + 0.18f, 0.2f});
 
     // Fascia along the roof's front edge.
     const float slope = std::atan2(front_h - back_h, back_z - front_z);
     const float z0 = front_z - 0.85f, z1 = back_z + 0.45f;
     const float fy = front_h + 0.1f - std::tan(slope) * (z0 - front_z) - 0.26f;
-    sw.box("board", {W + 0.9f, 0.46f, 0.05f}, {0.0f, fy, z0 + 0.03f});
+    box("board", {W + 0.9f, 0.46f, 0.05f}, {0.0f, fy, z0 + 0.03f});
     for (float dy : {-0.215f, 0.215f})
-        sw.box("yellow", {W + 0.9f, 0.035f, 0.055f}, {0.0f, fy + dy, z0 + 0.03f});
+        box("yellow", {W + 0.9f, 0.035f, 0.055f}, {0.0f, fy + dy, z0 + 0.03f});
     sw.commit(this, VISIBLE_TO);
 
     // The sloping parts: roof, ribs and rafters in a frame tilted down to the back.
