@@ -15,6 +15,8 @@
 #include "game/economy/ShopCatalog.h"
 #include "game/economy/ShopMenu.h"
 #include "game/economy/Wallet.h"
+#include "game/terrain/MinimapView.h"
+#include "game/vehicles/Taxi.h"
 #include "game/menus/KitButton.h"
 #include "game/menus/TitleScreen.h"
 #include "game/menus/UiKit.h"
@@ -55,7 +57,25 @@ void Economy::setup(World* w) {
     menu->set_name("ShopMenu");
     shop = static_cast<ShopMenu*>(add_child(std::move(menu)));
     shop->setup(world, wallet);
-    // 3. The taxi job arrives with the visitors registry; without it there is none.
+    // 3. The taxi job, with the visitors to wave at the stands; without them there is none.
+    if (world->tourists) {
+        auto t = std::make_unique<Taxi>();
+        auto* job = static_cast<Taxi*>(world->add_child(std::move(t)));
+        taxi = job;
+        job->tree_exiting.connect([this]() { taxi = nullptr; }, life());
+        job->setup(world, world->tourists, wallet);
+        job->changed.connect([this]() { _refresh_taxi(); }, life());
+        job->ride_finished.connect(
+            [this](int pay, int stars) {
+                if (!world) return;
+                std::string s;
+                for (int i = 0; i < 5; ++i)
+                    s += i < stars ? "★" : "☆";
+                world->toast(Lang::tf("{c} +%d  •  %s", {static_cast<long long>(pay), s}));
+                world->play_click();
+            },
+            life());
+    }
     // 4. The HUD controls.
     _build_hud();
     // 5. Coin texts on every change, a coin toast on every earning but fares.
@@ -232,8 +252,15 @@ void Economy::on_state(bool driving, bool in_game, bool at_title) {
     if (shop_button) shop_button->set_visible(in_game && !touch_on);
     if (settings_button) settings_button->set_visible(in_game && !touch_on);
     if (taxi_button) taxi_button->set_visible(driving && !touch_on);
+    if (at_title) {
+        // Back at the title a ride is abandoned: the passenger gets out unpaid.
+        if (auto* t = dynamic_cast<Taxi*>(taxi); t && t->on_duty()) {
+            t->stop();
+            if (world && world->minimap) world->minimap->targets.clear();
+        }
+        _refresh_taxi_panel();
+    }
     if (panel) panel->set_visible(_taxi_on_duty() && in_game);
-    if (at_title) _refresh_taxi_panel();
 }
 
 void Economy::on_begin_drive() {
@@ -242,15 +269,50 @@ void Economy::on_begin_drive() {
     wallet->daily();
 }
 
+bool Economy::_taxi_on_duty() const {
+    auto* t = dynamic_cast<Taxi*>(taxi);
+    return t && t->on_duty();
+}
+
 void Economy::toggle_taxi() {
     // Taxi duty needs the taxi job, which comes with the visitors.
-    if (!taxi) return;
+    auto* t = dynamic_cast<Taxi*>(taxi);
+    if (!t || !world) return;
+    if (!t->on_duty() && world->state != World::State::DRIVING) {
+        world->toast("Get in your vehicle to drive the taxi.");
+        return;
+    }
+    t->toggle();
+    if (t->on_duty()) {
+        world->toast("Taxi on duty  •  stop beside someone waving");
+    } else {
+        world->toast("Taxi off duty");
+        if (world->minimap) world->minimap->targets.clear();
+    }
+    _refresh_taxi();
+}
+
+void Economy::_refresh_taxi() {
     _refresh_taxi_panel();
+    auto* t = dynamic_cast<Taxi*>(taxi);
+    if (t && world && world->minimap) world->minimap->targets = t->map_targets();
 }
 
 void Economy::_refresh_taxi_panel() {
-    if (!taxi || !panel) return;
-    panel->set_visible(_taxi_on_duty());
+    auto* t = dynamic_cast<Taxi*>(taxi);
+    if (!t || !panel) return;
+    const bool on = t->on_duty();
+    panel->set_visible(on && world && world->playing());
+    if (auto* l = dynamic_cast<Label*>(panel->find_child("Line", true))) {
+        l->auto_translate = false;
+        l->text = t->status_line();
+    }
+    if (auto* bar = dynamic_cast<ProgressBar*>(panel->find_child("Comfort", true))) {
+        const bool riding = t->phase() == VoiceTaxi::Phase::RIDE;
+        bar->set_visible(riding);
+        bar->set_value(t->comfort);
+        bar->fill.bg_color = t->comfort > 0.6f ? UiKit::GREEN : t->comfort > 0.3f ? UiKit::GOLD : UiKit::RED;
+    }
 }
 
 std::vector<int> Economy::owned_poses() const {

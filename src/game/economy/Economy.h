@@ -31,7 +31,7 @@ public:
     World* world = nullptr;
     Wallet* wallet = nullptr;
     ShopMenu* shop = nullptr;
-    // The taxi job joins with the visitors; until then duty never starts.
+    // The taxi job, made with the visitors' registry; none without it.
     Node* taxi = nullptr;
     Button* coin_button = nullptr;
     Button* shop_button = nullptr;
@@ -57,7 +57,8 @@ public:
 private:
     void _build_hud();
     void _refresh_taxi_panel();
-    bool _taxi_on_duty() const { return false; }
+    void _refresh_taxi();
+    bool _taxi_on_duty() const;
     std::vector<int> _built_poses;
     bool _poses_built = false;
     double _panel_t = 0.0;

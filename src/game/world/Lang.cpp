@@ -535,6 +535,25 @@ const std::vector<Lang::Row> ROWS = {
     {"Tea collector", "चाय की शौकीन", "Chai ki shaukeen"},
     {"Long-distance rider", "लंबी दूरी का राइडर", "Lambi doori ka rider"},
     {"Sharp suit, sharp lines", "स्मार्ट सूट, सधा हुआ अंदाज़", "Smart suit, smart style"},
+
+    // Taxi job
+    {"Get in your vehicle to drive the taxi.", "टैक्सी चलाने के लिए अपनी गाड़ी में बैठें।",
+     "Taxi chalane ke liye apni gaadi me baitho."},
+    {"Taxi on duty  •  stop beside someone waving", "टैक्सी ड्यूटी पर  •  हाथ हिलाते किसी के पास रुकें",
+     "Taxi duty par  •  haath hilate kisi ke paas ruko"},
+    {"Taxi off duty", "टैक्सी ड्यूटी ख़त्म", "Taxi duty khatam"},
+    {"Careful! Your passenger felt that.", "सँभलकर! आपकी सवारी को झटका लगा।", "Dhyan se! Sawari ko jhatka laga."},
+    {"%s is getting in…", "%s गाड़ी में बैठ रहे हैं…", "%s gaadi me baith rahe hain…"},
+    {"\"%s, please.\"", "\"%s, चलिए।\"", "\"%s, chaliye.\""},
+    {"\"%s, please — I'm in a hurry!\"", "\"%s, चलिए — मुझे जल्दी है!\"", "\"%s, chaliye — mujhe jaldi hai!\""},
+    {"TAXI  •  your passenger is getting %s", "टैक्सी  •  आपकी सवारी %s", "TAXI  •  aapki sawari %s"},
+    {"in…", "बैठ रही है…", "baith rahi hai…"},
+    {"out…", "उतर रही है…", "utar rahi hai…"},
+    {"TAXI  •  nobody is waiting nearby", "टैक्सी  •  पास में कोई इंतज़ार नहीं कर रहा", "TAXI  •  paas me koi wait nahi kar raha"},
+    {"TAXI  •  %s  •  %s", "टैक्सी  •  %s  •  %s", "TAXI  •  %s  •  %s"},
+    {"%s is waiting at %s", "%s, %s पर इंतज़ार कर रहे हैं", "%s, %s par wait kar rahe hain"},
+    {"%s  →  %s  •  %s  •  %d coins", "%s  →  %s  •  %s  •  %d सिक्के", "%s  →  %s  •  %s  •  %d coins"},
+    {"late", "देर", "late"},
 };
 
 struct State {

@@ -67,6 +67,7 @@ class SettingsMenu;
 class UiLayer;
 class TouchControls;
 class MinimapView;
+class PassengerShed;
 class Label;
 class RichTextLine;
 class Model;
@@ -379,6 +380,10 @@ public:
     // Hindi (the place's own name_hi, or the region's row of the table), the
     // Latin name in English and Hinglish.
     std::string place_text(const std::string& name) const;
+    // What the taxi job asks of the world: destinations beside the named stops
+    // (the temple, the chai point, the viewpoints) and whether it may work now.
+    std::vector<std::pair<std::string, float>> taxi_extra_stops() const;
+    bool taxi_can_work() const { return state == State::DRIVING; }
     // Shows a message on the toast line: translated, its text escaped so nothing in it
     // reads as markup, then the coin pictures put in.
     // Texts from other riders or the relay come with coin_pictures false, so
@@ -845,6 +850,11 @@ public:
     void _build_viewpoints();
     Node3D* _make_sign(const std::string& text, const glm::vec3& pos, float yaw);
     void _build_viewdecks();
+    // The passenger shed: its site in "Finding room for the villages", the shed
+    // itself after the decks (World_taxi.cpp).
+    void _place_yatri_shed();
+    void _build_yatri_shed();
+    PassengerShed* yatri_shed = nullptr;
     void _build_humans();
     void _update_walkers(float dt);
     bool _guards_built_place(size_t slot, const glm::vec3& circle) const;

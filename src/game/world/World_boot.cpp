@@ -185,7 +185,10 @@ void World::_build_guardrails() {
     _build_road_furniture(g.segments);
 }
 
-void World::_boot_sites() { _plan_hamlets(); }
+void World::_boot_sites() {
+    _plan_hamlets();
+    _place_yatri_shed();
+}
 void World::_boot_roadside() {}
 void World::_build_trees() {
     _plant_forest();
@@ -215,6 +218,7 @@ void World::_boot_temple() {
     _build_tourists();
     // The temple itself joins here, before the decks, with its own issue.
     _build_viewdecks();
+    _build_yatri_shed();
     _build_hamlets();
     // The flowers and the meadow once every site has cut its hole in the ground
     // and the villages have listed their flower beds.

@@ -31,8 +31,20 @@ void World::_gather_keep_outs() {
             obstacles.push_back({c.x, c.y, 2.7f});
         }
     }
-    // The temple court, the passenger shed and the villages add theirs when they
-    // are sited.
+    // The passenger shed: trees and houses keep off its platform, vehicles bump its
+    // back half (the kerb in front stays free for the taxi).
+    if (yatri_site) {
+        const glm::vec2 a(std::cos(yatri_site->yaw), -std::sin(yatri_site->yaw));
+        const glm::vec2 out(std::sin(yatri_site->yaw), std::cos(yatri_site->yaw));
+        const glm::vec2 p(yatri_site->pos.x, yatri_site->pos.z);
+        for (float s : {-6.0f, -3.0f, 0.0f, 3.0f, 6.0f})
+            house_positions.push_back(p + a * s);
+        for (float s : {-3.6f, 0.0f, 3.6f}) {
+            const glm::vec2 c = p + a * s + out * 0.6f;
+            obstacles.push_back({c.x, c.y, 1.9f});
+        }
+    }
+    // The temple court and the villages add theirs when they are sited.
 }
 
 void World::_plant_forest() {

@@ -122,7 +122,7 @@ bool World::unhandled_input(const InputEvent& ev) {
             set_auto_drive(!(settings && settings->getb("controls/auto_drive")));
             return false;
         }
-        if (k == Key::J && economy && state == State::DRIVING) {
+        if (k == Key::J && economy && playing()) {
             economy->toggle_taxi();
             return false;
         }

@@ -342,6 +342,7 @@ void World::_build_houses() {
     if (hamlets)
         for (const glm::vec2& k : hamlets->keep_outs())
             clear.push_back(k);
+    if (yatri_site) clear.push_back(flat(yatri_site->pos));
     if (!models.empty()) {
         houses->place_houses(terrain, {town, 90, 620, 20, 1958, 2320, 0.42f}, _rng, models, clear);
         houses->place_houses(terrain, {shore, 70, 460, 6, 1958, 2350, 0.42f}, _rng, models, clear);
