@@ -27,6 +27,7 @@
 #include "game/nature/Weather.h"
 #include "game/menus/TouchControls.h"
 #include "game/world/World.h"
+#include "game/places/Temple.h"
 #include "game/vehicles/Traffic.h"
 
 namespace hv {
