@@ -51,8 +51,8 @@ TEST_F(TempleWorld, EveryGroundHoleIsGrantedOnTheBakedWorld) {
     EXPECT_GE(t->hall->holes_asked, 1);
     EXPECT_EQ(t->hall->holes_cut, t->hall->holes_asked);
     int decks = 0;
-    for (Node* c : world->get_children())
-        if (auto* d = dynamic_cast<ViewDeck*>(c)) decks += d->hole_cut ? 1 : 0;
+    for (const auto& c : world->children())
+        if (auto* d = dynamic_cast<ViewDeck*>(c.get())) decks += d->hole_cut ? 1 : 0;
     ASSERT_NE(world->terrain_view, nullptr);
     EXPECT_EQ(world->terrain_view->holes().size() / 6, size_t(t->hall->holes_cut + decks));
     EXPECT_LT(world->terrain_view->holes().size() / 6, size_t(TerrainView::MAX_HOLES));
@@ -149,6 +149,8 @@ TEST_F(TempleWorld, TheTelevisionMenuFitsTheSmallestWindow) {
 }
 
 TEST_F(TempleWorld, DigitsTypedIntoTheLinkFieldStrikeNoPose) {
+    world->begin_drive();
+    world->exit_vehicle();
     world->_driver_to_onfoot(at(11.5f, 1.3f, 0.25f), facing(0.0f, 1.0f));
     ASSERT_EQ(world->state, World::State::ONFOOT);
     ASSERT_NE(world->onfoot, nullptr);
@@ -162,10 +164,20 @@ TEST_F(TempleWorld, DigitsTypedIntoTheLinkFieldStrikeNoPose) {
         InputEvent ev = InputEvent::key(k, true);
         ev.unicode = uint32_t(k);
         tree.route_input(ev);
+        InputEvent typed;
+        typed.type = InputEvent::Type::TEXT;
+        typed.text = std::string(1, char(k));
+        tree.route_input(typed);
         tree.route_input(InputEvent::key(k, false));
     }
     EXPECT_EQ(world->onfoot->pose_id, 0);
     EXPECT_EQ(w->link->text(), "1234");
+    // With the menu closed the same keys are the poses again.
+    w->close_tv();
+    EXPECT_FALSE(world->onfoot->input_locked);
+    tree.route_input(InputEvent::key(Key::K3, true));
+    tree.route_input(InputEvent::key(Key::K3, false));
+    EXPECT_NE(world->onfoot->pose_id, 0);
 }
 
 TEST(TempleScript, OutsideTextTravelsOnlyAsAJsonString) {
