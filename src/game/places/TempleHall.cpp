@@ -44,7 +44,8 @@ float snap(float v, float q) { return std::round(v / q) * q; }
 // Draws lines of text, centred, onto an image with the game's font; nothing when
 // the font is not there (tests without the assets).
 void draw_lines(Image& img, const std::vector<std::pair<std::string, int>>& lines, const std::vector<glm::vec3>& cols) {
-    static std::shared_ptr<FontFace> face = FontFace::load("assets/fonts/NotoSans-Bold.ttf");
+    // Loaded for each picture: the screen changes only on a track change.
+    const std::shared_ptr<FontFace> face = FontFace::load("assets/fonts/NotoSans-Bold.ttf");
     if (!face || !face->ft_face()) return;
     FT_Face ft = face->ft_face();
     float y = img.height * 0.36f;
