@@ -59,6 +59,12 @@ TEST_F(TempleScreens, FromTheRoadTheCourtAndTheHall) {
     ASSERT_TRUE(road);
     const glm::vec3 rp(road->pos.x, world->terrain.height_at(road->pos.x, road->pos.z) + 1.6f, road->pos.z);
     shot("temple_from_road.png", rp, at(5.0f, 2.0f, -1.0f));
+    {
+        // Before the gate, where the temple looks toward the road.
+        const glm::vec3 p = at(4.0f, 0.0f, -38.0f);
+        const glm::vec3 eye(p.x, world->terrain.ground_at(p.x, p.z) + 1.7f, p.z);
+        shot("temple_gate_side.png", eye, at(2.0f, 2.0f, -6.0f));
+    }
     shot("temple_court.png", at(-1.0f, 1.7f, -8.8f), at(0.0f, 2.5f, 0.0f));
     shot("temple_hall.png", at(11.5f, 1.75f, -1.5f), at(12.3f, 1.7f, 4.3f));
 }
