@@ -7,6 +7,8 @@
 
 #include "../world/BootFixture.h"
 #include "engine/core/InputEvent.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Label.h"
 #include "engine/ui/LineEdit.h"
 #include "engine/audio/AudioPlayer3D.h"
 #include "game/people/OnFoot.h"
@@ -190,4 +192,31 @@ TEST(TempleScript, OutsideTextTravelsOnlyAsAJsonString) {
     EXPECT_EQ(Temple::video_id("https://youtu.be/dQw4w9WgXcQ"), "dQw4w9WgXcQ");
     EXPECT_EQ(Temple::video_id("  dQw4w9WgXcQ "), "dQw4w9WgXcQ");
     EXPECT_EQ(Temple::video_id("https://example.com/nothing"), "");
+}
+
+TEST_F(TempleWorld, ThePanelShowsDrivingByAndTakesItsKeysButNotTheTaxis) {
+    world->begin_drive();
+    const glm::vec3 near = at(0.0f, -17.0f);
+    t->update(0.016f, near);
+    EXPECT_TRUE(t->panel_shown);
+    ASSERT_NE(t->panel, nullptr);
+    EXPECT_TRUE(t->panel->visible());
+    EXPECT_EQ(t->music_button->text, "  Stop (K)  ");
+    EXPECT_FALSE(t->handle_key(InputEvent::key(Key::J, true)));
+    EXPECT_FALSE(t->handle_key(InputEvent::key(Key::K, true, true))) << "a repeat";
+    EXPECT_TRUE(t->handle_key(InputEvent::key(Key::K, true)));
+    EXPECT_FALSE(t->music_on);
+    EXPECT_EQ(t->music_button->text, "  Play (K)  ");
+    EXPECT_EQ(t->track_line->text, "Music stopped");
+    EXPECT_TRUE(t->handle_key(InputEvent::key(Key::N, true)));
+    EXPECT_TRUE(t->music_on);
+    EXPECT_EQ(t->track_line->text, "Now playing: Evening Flute  (2 of 3)");
+    // Not the web build: the video answers say so and the radio plays on.
+    EXPECT_EQ(t->play_youtube("  "), "Paste a YouTube link first.");
+    EXPECT_NE(t->play_youtube("dQw4w9WgXcQ").find("browser version"), std::string::npos);
+    EXPECT_EQ(t->radio_track(), 1);
+    // On foot the panel hides even this near.
+    world->exit_vehicle();
+    t->update(0.016f, near);
+    EXPECT_FALSE(t->panel_shown);
 }
