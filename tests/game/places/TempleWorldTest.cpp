@@ -7,6 +7,7 @@
 
 #include "../world/BootFixture.h"
 #include "engine/core/InputEvent.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/LineEdit.h"
@@ -219,4 +220,46 @@ TEST_F(TempleWorld, ThePanelShowsDrivingByAndTakesItsKeysButNotTheTaxis) {
     world->exit_vehicle();
     t->update(0.016f, near);
     EXPECT_FALSE(t->panel_shown);
+}
+
+TEST_F(TempleWorld, TheScreenIsSeenFromTheHallAndNotFromBehindItsWall) {
+    auto* cam = world->add<Camera>("TvCam");
+    cam->fov = 1.2f;
+    const glm::vec2 view(1280.0f, 720.0f);
+    // Standing in the hall at (11.5, 1.3), eyes 1.65 m above the hall floor.
+    cam->set_position(at(11.5f, 1.3f, 1.9f));
+    cam->look_at(t->hall->screen_centre());
+    const glm::vec4 r = t->screen_rect(cam, view);
+    EXPECT_GT(r.z, 0.05f);
+    EXPECT_GT(r.w, 0.04f);
+    EXPECT_GE(r.x, 0.0f);
+    EXPECT_GE(r.y, 0.0f);
+    EXPECT_LE(r.x + r.z, 1.0f);
+    EXPECT_LE(r.y + r.w, 1.0f);
+    cam->set_position(at(11.5f, 8.3f, 2.0f));
+    cam->look_at(t->hall->screen_centre());
+    EXPECT_EQ(t->screen_rect(cam, view), glm::vec4(0.0f));
+    cam->set_position(at(11.5f, -80.0f, 2.0f));
+    cam->look_at(t->hall->screen_centre());
+    EXPECT_EQ(t->screen_rect(cam, view), glm::vec4(0.0f));
+}
+
+TEST_F(TempleWorld, TheBuiltFloorsStandAtTheirHeights) {
+    const float o = t->global_position().y;
+    struct Case {
+        glm::vec2 at;
+        float near, want;
+    } cases[] = {
+        {{-4.0f, 6.5f}, 0.06f, 0.06f},  // the court
+        {{0.0f, 2.6f}, 1.29f, 1.29f},   // in the sanctum, before the altar rail
+        {{5.0f, -4.0f}, 0.06f, 0.06f},  // the court beside the plinth
+        {{11.5f, 1.3f}, 0.25f, 0.25f},  // the hall
+    };
+    for (const Case& c : cases) {
+        const glm::vec3 p = at(c.at.x, c.at.y);
+        EXPECT_NEAR(world->walk.height(p.x, p.z, o + c.near) - o, c.want, 0.06f) << c.at.x << " " << c.at.y;
+    }
+    // The stairs' outer end meets the ground outside the gate.
+    const glm::vec3 foot = glm::vec3(t->global_transform() * glm::vec4(t->hall->stairs_foot, 1.0f));
+    EXPECT_NEAR(foot.y, world->terrain.ground_at(foot.x, foot.z), 0.25f);
 }
