@@ -4,7 +4,7 @@
 // Site holes cut the ground away under built platforms.
 
 bool in_site_hole(vec2 p) {
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < 16; ++i) {
         if (float(i) >= hole_count) break;
         int o = i * 6;
         vec2 d = p - vec2(holes[o], holes[o + 1]);

@@ -8,24 +8,29 @@
 namespace hv {
 
 std::vector<uint32_t>& GpuReleaseQueue::buffers() {
-    static std::vector<uint32_t> v;
-    return v;
+    // Never destroyed: scene data held in function statics may die after these at exit.
+    static auto* v = new std::vector<uint32_t>();
+    return *v;
 }
 std::vector<uint32_t>& GpuReleaseQueue::vertex_arrays() {
-    static std::vector<uint32_t> v;
-    return v;
+    // Never destroyed: scene data held in function statics may die after these at exit.
+    static auto* v = new std::vector<uint32_t>();
+    return *v;
 }
 std::vector<uint32_t>& GpuReleaseQueue::textures() {
-    static std::vector<uint32_t> v;
-    return v;
+    // Never destroyed: scene data held in function statics may die after these at exit.
+    static auto* v = new std::vector<uint32_t>();
+    return *v;
 }
 std::vector<uint32_t>& GpuReleaseQueue::framebuffers() {
-    static std::vector<uint32_t> v;
-    return v;
+    // Never destroyed: scene data held in function statics may die after these at exit.
+    static auto* v = new std::vector<uint32_t>();
+    return *v;
 }
 std::vector<uint32_t>& GpuReleaseQueue::renderbuffers() {
-    static std::vector<uint32_t> v;
-    return v;
+    // Never destroyed: scene data held in function statics may die after these at exit.
+    static auto* v = new std::vector<uint32_t>();
+    return *v;
 }
 
 Mesh::~Mesh() {

@@ -127,7 +127,29 @@ Flowers::PalmMesh Flowers::palm_mesh(float height, float bend, uint64_t seed) {
     return out;
 }
 
-bool Flowers::_built_on(float x, float z) const { return _world && _world->walk.on_built(x, z); }
+bool Flowers::_built_on(float x, float z) const {
+    if (!_world) return false;
+    if (_world->walk.on_built(x, z)) return true;
+    // The temple court with the stairs before its gate, and the view decks, are
+    // built later in the boot than the flowers: their sites answer for them.
+    auto local = [&](const glm::vec3& at, float yaw) {
+        const glm::vec2 d(x - at.x, z - at.z);
+        return glm::vec2(d.x * std::cos(yaw) - d.y * std::sin(yaw), d.x * std::sin(yaw) + d.y * std::cos(yaw));
+    };
+    if (_world->temple_pos != glm::vec3(0.0f)) {
+        const glm::vec2 l = local(_world->temple_pos, _world->temple_yaw);
+        if (l.x >= COURT_MIN.x && l.x <= COURT_MAX.x && l.y >= COURT_MIN.y && l.y <= COURT_MAX.y) return true;
+        if (std::fabs(l.x - GATE_X) <= GATE_W * 0.5f + 0.7f && l.y < COURT_MIN.y && l.y > COURT_MIN.y - 24.0f)
+            return true;
+    }
+    for (const World::Viewpoint& vp : _world->viewpoints) {
+        if (!vp.deck) continue;
+        // A deck is 12 x 5.6 m about its site.
+        const glm::vec2 l = local(vp.deck->pos, vp.deck->yaw);
+        if (std::fabs(l.x) <= 6.0f && std::fabs(l.y) <= 2.8f) return true;
+    }
+    return false;
+}
 bool Flowers::_lake(float x, float z) const { return _world && _world->water_depth_at(x, z) > 0.02f; }
 bool Flowers::_road(float x, float z) const { return _terrain && _terrain->on_road(x, z); }
 
@@ -261,7 +283,8 @@ void Flowers::_beds() {
             _patch(p, 1.6f, 9);
         }
     }
-    if (_world->temple) {
+    // The temple is built on its chosen site later in the boot; its ring is planted now.
+    if (_world->temple || _world->temple_pos != glm::vec3(0.0f)) {
         const float yaw = _world->temple_yaw;
         const glm::vec3 origin = _world->temple_pos;
         // The temple's own axes: x across its front, z from the road (forward is -z).

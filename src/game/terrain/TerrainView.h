@@ -36,7 +36,7 @@ class TerrainView : public Node3D {
 public:
     static constexpr int CHUNK_CELLS = 30;
     static constexpr int FINE_DIV = 4;
-    static constexpr int MAX_HOLES = 8;
+    static constexpr int MAX_HOLES = 16;
     static constexpr int MAX_PAINT = 16;
     static constexpr int MAX_FIELDS = 8;
     static constexpr const char* NORMAL_MAP = "assets/nature/terrain_normal.png";

@@ -28,6 +28,7 @@
 #include "game/menus/TouchControls.h"
 #include "game/places/ViewDeck.h"
 #include "game/world/World.h"
+#include "game/places/Temple.h"
 #include "game/vehicles/Traffic.h"
 
 namespace hv {

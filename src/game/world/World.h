@@ -34,6 +34,7 @@ class Driver;
 class IntroCutscene;
 class OnFoot;
 class TempleWalk;
+class Temple;
 class Boats;
 class BoatCrew;
 class Traffic;
@@ -251,7 +252,7 @@ public:
     RoadFurniture* road_furniture = nullptr;
     PlaceSigns* place_signs = nullptr;
     TerrainView* terrain_view = nullptr;
-    Node* temple = nullptr;
+    Temple* temple = nullptr;
     Tourists* tourists = nullptr;
     Voices* voices = nullptr;
     Hamlets* hamlets = nullptr;
@@ -462,6 +463,10 @@ public:
     }
     void _run_toast(float dt);
     void _update_play_lines(float dt);
+    // The temple's radio range, panel and bell, and on foot its walk-in targets.
+    void _update_temple(float dt);
+    void _build_temple();
+    void _build_temple_walk();
     void _update_mode_line();
     void _update_prompt_on_foot();
     void _find_viewpoint();

@@ -216,7 +216,8 @@ void World::_build_ui() { _build_hud(); }
 void World::_boot_temple() {
     // Before any place adds its people, and before the voices that hear them.
     _build_tourists();
-    // The temple itself joins here, before the decks, with its own issue.
+    // The temple first: its court and stairs take their ground holes before the decks.
+    _build_temple();
     _build_viewdecks();
     _build_yatri_shed();
     _build_hamlets();
@@ -230,6 +231,7 @@ void World::_boot_places() {
     _build_account();
     _build_economy();
     _build_settings_menu();
+    _build_temple_walk();
 }
 
 void World::_boot_finish() {

@@ -9,6 +9,7 @@
 #include "game/nature/Flowers.h"
 #include "game/nature/Forest.h"
 #include "game/nature/Meadow.h"
+#include "game/places/TempleHall.h"
 #include "game/world/World.h"
 
 namespace hv {
@@ -44,7 +45,26 @@ void World::_gather_keep_outs() {
             obstacles.push_back({c.x, c.y, 1.9f});
         }
     }
-    // The temple court and the villages add theirs when they are sited.
+    // The temple court and the stairs before its gate: no trees, and its walls
+    // stop vehicles (the gate stays open).
+    if (temple_pos != glm::vec3(0.0f)) {
+        const glm::vec2 ax(std::cos(temple_yaw), -std::sin(temple_yaw)), az(std::sin(temple_yaw), std::cos(temple_yaw));
+        const glm::vec2 o(temple_pos.x, temple_pos.z);
+        auto at = [&](float x, float z) { return o + ax * x + az * z; };
+        for (glm::vec2 l : {glm::vec2(-2.5f, -1.0f), glm::vec2(12.5f, -1.0f), glm::vec2(0.0f, -18.0f)})
+            house_positions.push_back(at(l.x, l.y));
+        const glm::vec2 lo = TempleHall::COURT_MIN, hi = TempleHall::COURT_MAX;
+        for (float x = lo.x; x <= hi.x + 1e-3f; x += 2.0f) {
+            obstacles.push_back({at(x, hi.y).x, at(x, hi.y).y, 1.0f});
+            if (std::fabs(x - TempleHall::GATE_X) > TempleHall::GATE_W * 0.5f + 1.0f)
+                obstacles.push_back({at(x, lo.y).x, at(x, lo.y).y, 1.0f});
+        }
+        for (float z = lo.y; z <= hi.y + 1e-3f; z += 2.0f) {
+            obstacles.push_back({at(lo.x, z).x, at(lo.x, z).y, 1.0f});
+            obstacles.push_back({at(hi.x, z).x, at(hi.x, z).y, 1.0f});
+        }
+    }
+    // The villages add theirs through the forest's keep-outs.
 }
 
 void World::_plant_forest() {

@@ -19,6 +19,8 @@
 #include "game/world/Lang.h"
 #include "game/nature/DayCycle.h"
 #include "game/world/World.h"
+#include "game/places/Temple.h"
+#include "game/places/TempleWalk.h"
 #include "game/people/IntroCutscene.h"
 
 namespace hv {
@@ -80,8 +82,9 @@ bool World::input(const InputEvent& ev) {
         }
         return false;
     }
-    // The temple television's panel takes the pointer while it is open, once it stands.
+    // The temple television's menu takes the pointer while it is open.
     if (state == State::TITLE || !cam) return false;
+    if (on_foot && on_foot->tv_open) return false;
     if (ev.type == InputEvent::Type::MOUSE_MOTION && !ev.from_touch) {
         cam->handle_mouse_motion(ev.relative);
     } else if (ev.is_wheel() && ev.pressed) {
@@ -105,7 +108,8 @@ bool World::unhandled_input(const InputEvent& ev) {
     }
     // The room's chat and microphone keys (and, while the chat line is open, every key).
     if (state != State::TITLE && mp_social && mp_social->handle_key(ev)) return false;
-    // The temple's keys are offered their events here once the temple joins the game.
+    // The temple on foot: its menu's text field takes typed keys before the game.
+    if (on_foot && on_foot->handle_key(ev)) return false;
 
     if (key_press(ev)) {
         const int32_t k = ev.keycode;
@@ -126,6 +130,7 @@ bool World::unhandled_input(const InputEvent& ev) {
             economy->toggle_taxi();
             return false;
         }
+        if (state == State::DRIVING && temple && temple->handle_key(ev)) return false;
         if (k == Key::EQUAL || k == Key::KP_ADD || k == Key::MINUS || k == Key::KP_SUBTRACT) {
             const bool in = k == Key::EQUAL || k == Key::KP_ADD;
             if (cam && state != State::TITLE) cam->handle_zoom(in ? -1.0f : 1.0f);
@@ -173,8 +178,9 @@ bool World::unhandled_input(const InputEvent& ev) {
     if (pressed("switch_vehicle")) {
         switch_vehicle();
     } else if (pressed("interact")) {
-        // On foot this uses the temple walk's target once the walk is part of the game.
-        if (state == State::DRIVING && current_vp) {
+        if (state == State::ONFOOT && on_foot) {
+            on_foot->use_target();
+        } else if (state == State::DRIVING && current_vp) {
             const World::Viewpoint vp = *current_vp;
             enter_photo(vp.anchor == glm::vec3(0.0f) ? vp.pos : vp.anchor, vp.look_at, 5.0f);
         }

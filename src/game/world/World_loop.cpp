@@ -114,6 +114,7 @@ void World::_frame(float dt) {
         _title_camera(dt);
     } else if (playing() && active_vehicle) {
         _update_play_lines(dt);
+        _update_temple(dt);
     }
 
     _frame_step("prompt");

@@ -15,6 +15,8 @@
 #include "game/world/Lang.h"
 #include "game/menus/TouchControls.h"
 #include "game/world/World.h"
+#include "game/places/Temple.h"
+#include "game/places/TempleWalk.h"
 
 namespace hv {
 
@@ -64,7 +66,7 @@ void World::open_controls() {
 void World::open_pause_menu() {
     if (!settings_menu) return;
     if (state != State::DRIVING && state != State::ONFOOT) return;
-    // The temple's television lets go here once it is part of the game.
+    if (on_foot) on_foot->close_tv();
     if (touch) touch->release_all();
     settings_menu->open_pause();
 }

@@ -13,6 +13,8 @@
 #include "game/world/Lang.h"
 #include "game/vehicles/ChaseCam.h"
 #include "game/world/World.h"
+#include "game/places/Temple.h"
+#include "game/places/TempleWalk.h"
 
 namespace hv {
 
@@ -106,8 +108,7 @@ void World::enter_vehicle() {
         // Seated, the figure is the vehicle's again (and may be rebuilt there).
         onfoot->driver = nullptr;
     }
-    // The walk-in places' targets and the temple screen's menu are cancelled here
-    // once the temple walk is part of the game.
+    if (on_foot) on_foot->cancel();
     driver->attach(active_vehicle);
     active_vehicle->active = true;
     state = State::DRIVING;

@@ -15,6 +15,8 @@
 #include "game/menus/TouchControls.h"
 #include "game/vehicles/Boats.h"
 #include "game/world/World.h"
+#include "game/places/Temple.h"
+#include "game/places/TempleWalk.h"
 #include "game/people/Driver.h"
 #include "game/terrain/BigMap.h"
 #include "game/people/OnFoot.h"
@@ -90,11 +92,13 @@ void World::_to_title() {
     // Only the running game keeps the ride on disk; a world inside a test or bench keeps none.
     if (is_running_scene()) save_progress();
     _drive_hour = time_of_day;
+    if (on_foot) on_foot->cancel();
     if (big_map) big_map->close();
-    if (touch) touch->release_all();
     state = State::TITLE;
     set_time_of_day(TITLE_HOUR);
     _title_enter();
+    if (temple) temple->leave();
+    if (touch) touch->release_all();
     if (intro) intro->running = false;
     if (active_vehicle) active_vehicle->active = false;
     if (title_layer) title_layer->set_visible(true);

@@ -11,6 +11,7 @@
 #include "FloraSite.h"
 #include "engine/render/InstancedBatch.h"
 #include "game/nature/Flowers.h"
+#include "game/places/Temple.h"
 #include "game/world/World.h"
 
 using namespace hv;
@@ -86,14 +87,15 @@ TEST_F(FlowersWorld, TheSameWorldGivesTheSameFlowers) {
 TEST_F(FlowersWorld, TheTempleRingTurnsWithTheTempleAndOpensAtTheGate) {
     // A temple on open ground well away from the roads and the lake.
     const glm::vec3 site = hvtest::open_ground(*world);
-    Node3D temple("Temple");
+    Temple temple("Temple");
+    Temple* built = world->temple;
     world->temple = &temple;
     world->temple_pos = site;
     world->temple_yaw = 0.0f;
     Flowers* straight = plant("Straight");
     world->temple_yaw = 1.1f;
     Flowers* turned = plant("Turned");
-    world->temple = nullptr;
+    world->temple = built;
     ASSERT_EQ(straight->temple_beds.size(), 39u);
     ASSERT_EQ(turned->temple_beds.size(), 39u);
     const float c = std::cos(1.1f), s = std::sin(1.1f);

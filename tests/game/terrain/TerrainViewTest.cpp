@@ -232,14 +232,14 @@ TEST(TerrainView, HeightTextureHoldsTheExactGridValues) {
     EXPECT_EQ(unpack(TerrainView::height_texture({})->image(), 5, 5), 0.0f);
 }
 
-TEST(TerrainView, TheNinthSiteHoleIsRefusedAndTheEightStayOnEveryMaterial) {
+TEST(TerrainView, TheHoleBeyondTheBudgetIsRefusedAndTheRestStayOnEveryMaterial) {
     Fixture f;
     std::string bin = two_chunk_bin();
     f.load(two_chunk_maps(), &bin);
     TerrainView v;
     v.build(f.t);
     hvtest::LogCapture log;
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < TerrainView::MAX_HOLES; ++i)
         EXPECT_TRUE(v.add_hole({100.0f * i, 50.0f}, {0.6f, 0.8f}, {4.0f, 2.5f}));
     EXPECT_FALSE(v.add_hole({999, 999}, {1, 0}, {1, 1}));
     int warnings = 0;
@@ -247,9 +247,9 @@ TEST(TerrainView, TheNinthSiteHoleIsRefusedAndTheEightStayOnEveryMaterial) {
         warnings += l.find("TerrainView: no room for another site hole") != std::string::npos;
     EXPECT_EQ(warnings, 1);
     for (const auto& m : v.materials()) {
-        EXPECT_FLOAT_EQ(m->get_float("hole_count"), 8.0f);
+        EXPECT_FLOAT_EQ(m->get_float("hole_count"), float(TerrainView::MAX_HOLES));
         std::vector<float> holes = m->get_float_array("holes");
-        ASSERT_EQ(holes.size(), 48u);
+        ASSERT_EQ(holes.size(), size_t(TerrainView::MAX_HOLES) * 6);
         EXPECT_EQ(std::vector<float>(holes.begin(), holes.begin() + 6),
                   (std::vector<float>{0.0f, 50.0f, 0.6f, 0.8f, 4.0f, 2.5f}));
         EXPECT_FLOAT_EQ(holes[42], 700.0f);

@@ -1,0 +1,50 @@
+// The temple on its hill and its on-foot walk: built in the boot, run each frame.
+#include "engine/core/Log.h"
+#include "game/people/OnFoot.h"
+#include "game/places/Temple.h"
+#include "game/places/TempleWalk.h"
+#include "game/terrain/TerrainView.h"
+#include "game/world/World.h"
+
+namespace hv {
+
+void World::_build_temple() {
+    if (temple || temple_pos == glm::vec3(0.0f)) return;
+    Temple::Host host;
+    host.ground = [this](float x, float z) { return terrain.ground_at(x, z); };
+    host.walk = &walk;
+    host.hole = [this](glm::vec2 c, glm::vec2 ax, glm::vec2 half) {
+        return terrain_view ? terrain_view->add_hole(c, ax, half) : false;
+    };
+    host.load_sound = [this](const std::string& path, bool loop) { return _load_wav(path, loop); };
+    host.toast = [this](const std::string& s) { toast(s); };
+    host.on_foot = [this]() { return state == State::ONFOOT; };
+    host.hud = hud;
+    temple = add<Temple>("HanumanTemple");
+    temple->setup(host, temple_pos, temple_yaw);
+    Log::info(strf("world: temple built, %d stair treads, %d of %d ground holes granted", temple->hall->stairs_steps,
+                   temple->hall->holes_cut, temple->hall->holes_asked));
+}
+
+void World::_build_temple_walk() {
+    if (on_foot) return;
+    TempleWalk::Host host;
+    host.temple = [this]() { return temple; };
+    host.walker = [this]() { return onfoot; };
+    host.touch = [this]() { return touch_wanted(); };
+    host.on_foot = [this]() { return state == State::ONFOOT; };
+    host.click = [this]() { play_click(); };
+    host.capture_mouse = [this](bool on) { _capture_mouse(on); };
+    on_foot = add<TempleWalk>("TempleWalk");
+    on_foot->setup(host);
+}
+
+void World::_update_temple(float dt) {
+    if (!temple) return;
+    const bool foot = state == State::ONFOOT && onfoot;
+    const glm::vec3 listener = foot ? onfoot->pos : (active_vehicle ? active_vehicle->global_position() : temple_pos);
+    temple->update(dt, listener);
+    if (foot && on_foot) on_foot->walk_update(dt, onfoot->pos, onfoot->face_yaw());
+}
+
+} // namespace hv

@@ -1,0 +1,265 @@
+// The temple in the world booted from the baked data: its holes in the ground,
+// the radio by distance, the bell, the walk-in targets and the television menu.
+#include <cmath>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "../world/BootFixture.h"
+#include "engine/core/InputEvent.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/LineEdit.h"
+#include "engine/audio/AudioPlayer3D.h"
+#include "game/people/OnFoot.h"
+#include "game/places/Temple.h"
+#include "game/places/TempleWalk.h"
+#include "game/places/ViewDeck.h"
+#include "game/terrain/TerrainView.h"
+#include "game/world/InputMap.h"
+#include "game/world/World.h"
+
+using namespace hv;
+
+namespace {
+
+class TempleWorld : public hvtest::BootTest {
+protected:
+    void SetUp() override {
+        BootTest::SetUp();
+        if (!baked.have_world()) GTEST_SKIP() << "no baked world data";
+        InputMap::install(tree.input());
+        world = tree.root()->add<Node>("Scene")->add<World>();
+        ASSERT_TRUE(world->is_booted());
+        ASSERT_NE(world->temple, nullptr);
+        ASSERT_NE(world->on_foot, nullptr);
+        t = world->temple;
+    }
+    glm::vec3 at(float x, float z, float y = 0.0f) const {
+        return glm::vec3(t->global_transform() * glm::vec4(x, y, z, 1.0f));
+    }
+    // The walker's yaw that faces the frame's direction (dx, dz).
+    float facing(float dx, float dz) const {
+        const glm::vec3 d = glm::vec3(t->global_transform() * glm::vec4(dx, 0.0f, dz, 0.0f));
+        return std::atan2(-d.x, -d.z);
+    }
+    World* world = nullptr;
+    Temple* t = nullptr;
+};
+
+} // namespace
+
+TEST_F(TempleWorld, EveryGroundHoleIsGrantedOnTheBakedWorld) {
+    EXPECT_GE(t->hall->holes_asked, 1);
+    EXPECT_EQ(t->hall->holes_cut, t->hall->holes_asked);
+    int decks = 0;
+    for (const auto& c : world->children())
+        if (auto* d = dynamic_cast<ViewDeck*>(c.get())) decks += d->hole_cut ? 1 : 0;
+    ASSERT_NE(world->terrain_view, nullptr);
+    EXPECT_EQ(world->terrain_view->holes().size() / 6, size_t(t->hall->holes_cut + decks));
+    EXPECT_LT(world->terrain_view->holes().size() / 6, size_t(TerrainView::MAX_HOLES));
+    EXPECT_EQ(t->hall->bells.size(), 5u);
+    EXPECT_GE(t->hall->stairs_steps, 3);
+}
+
+TEST_F(TempleWorld, TheRadioPlaysInRangeOnlyAndChangesTrack) {
+    const glm::vec3 o = t->global_position();
+    t->update(0.016f, o + glm::vec3(900.0f, 0.0f, 0.0f));
+    EXPECT_EQ(t->radio_track(), -1);
+    t->update(0.016f, o + glm::vec3(250.0f, 0.0f, 0.0f));
+    EXPECT_EQ(t->radio_track(), 0);
+    EXPECT_FALSE(t->panel_shown);
+    // Nearer is louder, and beyond the hearing range it is silent.
+    auto gain = [&](float d) {
+        float l = 0.0f, r = 0.0f;
+        glm::mat4 m(1.0f);
+        m[3] = glm::vec4(t->radio->global_position() + glm::vec3(d, 0.0f, 0.0f), 1.0f);
+        t->radio->gains_for(m, l, r);
+        return l + r;
+    };
+    EXPECT_GT(gain(40.0f), gain(200.0f));
+    EXPECT_GT(gain(200.0f), 0.0f);
+    EXPECT_FLOAT_EQ(gain(400.0f), 0.0f);
+    t->next_track();
+    EXPECT_EQ(t->radio_track(), 1);
+    EXPECT_EQ(t->hall->tv_label, "Evening Flute");
+    t->play_track(7);
+    EXPECT_EQ(t->radio_track(), 2);
+    t->toggle_music();
+    EXPECT_EQ(t->radio_track(), -1);
+    t->toggle_music();
+    EXPECT_EQ(t->radio_track(), 2);
+    t->leave();
+    EXPECT_EQ(t->radio_track(), -1);
+}
+
+TEST_F(TempleWorld, EachWalkTargetHasItsPromptAndAction) {
+    TempleWalk* w = world->on_foot;
+    struct Case {
+        glm::vec2 pos, face;
+        const char* target;
+        const char* prompt;
+    } cases[] = {
+        {{0.0f, -3.4f}, {0.0f, 1.0f}, "shrine_bell", "E  —  ring the bell"},
+        {{11.5f, 1.3f}, {0.0f, 1.0f}, "tv", "E  —  television"},
+        {{14.4f, 3.0f}, {0.0f, 1.0f}, "radio", "E  —  radio: next track"},
+        {{0.0f, -8.6f}, {0.0f, -1.0f}, "bell", "E  —  ring the bell"},
+        {{-5.0f, 3.0f}, {0.0f, 1.0f}, "", ""},
+    };
+    for (const Case& c : cases) {
+        w->walk_update(0.016f, at(c.pos.x, c.pos.y), facing(c.face.x, c.face.y));
+        EXPECT_EQ(w->target, c.target) << c.target;
+        EXPECT_EQ(w->prompt, c.prompt) << c.target;
+    }
+    // A target behind the walker beyond 0.8 m never counts.
+    w->walk_update(0.016f, at(11.5f, 1.3f), facing(0.0f, -1.0f));
+    EXPECT_EQ(w->target, "");
+
+    // E at the porch bell rings it.
+    t->update(0.016f, at(0.0f, -3.4f));
+    w->walk_update(0.016f, at(0.0f, -3.4f), facing(0.0f, 1.0f));
+    EXPECT_TRUE(w->handle_key(InputEvent::key(Key::E, true)));
+    EXPECT_GT(t->bell_swing, 0.9f);
+    EXPECT_GT(t->hall->kick(), 0.9f);
+    EXPECT_TRUE(t->bell->is_playing());
+
+    // The radio set moves the radio on.
+    t->update(0.016f, at(14.4f, 3.0f));
+    w->walk_update(0.016f, at(14.4f, 3.0f), facing(0.0f, 1.0f));
+    const int before = t->track;
+    EXPECT_TRUE(w->use_target());
+    EXPECT_EQ(t->track, (before + 1) % 3);
+
+    // The television opens its menu; with it open the prompt is empty; Escape closes it.
+    w->walk_update(0.016f, at(11.5f, 1.3f), facing(0.0f, 1.0f));
+    EXPECT_TRUE(w->use_target());
+    EXPECT_TRUE(w->tv_open);
+    w->walk_update(0.016f, at(11.5f, 1.3f), facing(0.0f, 1.0f));
+    EXPECT_EQ(w->prompt, "");
+    EXPECT_TRUE(w->handle_key(InputEvent::key(Key::ESCAPE, true)));
+    EXPECT_FALSE(w->tv_open);
+    w->cancel();
+    EXPECT_FALSE(w->active);
+}
+
+TEST_F(TempleWorld, TheTelevisionMenuFitsTheSmallestWindow) {
+    TempleWalk* w = world->on_foot;
+    const glm::vec4 o = w->menu->offsets();
+    EXPECT_LE(o.z - o.x, 800.0f);
+    EXPECT_LE(o.w - o.y, 450.0f);
+    EXPECT_GE(o.x, -400.0f);
+}
+
+TEST_F(TempleWorld, DigitsTypedIntoTheLinkFieldStrikeNoPose) {
+    world->begin_drive();
+    world->exit_vehicle();
+    world->_driver_to_onfoot(at(11.5f, 1.3f, 0.25f), facing(0.0f, 1.0f));
+    ASSERT_EQ(world->state, World::State::ONFOOT);
+    ASSERT_NE(world->onfoot, nullptr);
+    TempleWalk* w = world->on_foot;
+    w->walk_update(0.016f, world->onfoot->pos, facing(0.0f, 1.0f));
+    ASSERT_EQ(w->target, "tv");
+    w->open_tv();
+    ASSERT_TRUE(w->tv_open);
+    w->link->grab_focus();
+    for (int32_t k : {Key::K1, Key::K2, Key::K3, Key::K4}) {
+        InputEvent ev = InputEvent::key(k, true);
+        ev.unicode = uint32_t(k);
+        tree.route_input(ev);
+        InputEvent typed;
+        typed.type = InputEvent::Type::TEXT;
+        typed.text = std::string(1, char(k));
+        tree.route_input(typed);
+        tree.route_input(InputEvent::key(k, false));
+    }
+    EXPECT_EQ(world->onfoot->pose_id, 0);
+    EXPECT_EQ(w->link->text(), "1234");
+    // With the menu closed the same keys are the poses again.
+    w->close_tv();
+    EXPECT_FALSE(world->onfoot->input_locked);
+    tree.route_input(InputEvent::key(Key::K3, true));
+    tree.route_input(InputEvent::key(Key::K3, false));
+    EXPECT_NE(world->onfoot->pose_id, 0);
+}
+
+TEST(TempleScript, OutsideTextTravelsOnlyAsAJsonString) {
+    EXPECT_EQ(Temple::json_string("a\"b\\c\n\x01"), "\"a\\\"b\\\\c\\u000a\\u0001\"");
+    EXPECT_EQ(Temple::json_string("x\xE2\x80\xA8y\xE2\x80\xA9</script>"), "\"x\\u2028y\\u2029\\u003c/script>\"");
+    const std::string js = Temple::youtube_js("');alert(1);//");
+    EXPECT_NE(js.find("var link=\"');alert(1);//\";"), std::string::npos);
+    EXPECT_NE(Temple::open_tab_js(" \"x ").find("var link=\"\\\"x\";"), std::string::npos);
+    EXPECT_EQ(Temple::video_id("https://www.youtube.com/watch?v=dQw4w9WgXcQ&t=1"), "dQw4w9WgXcQ");
+    EXPECT_EQ(Temple::video_id("https://youtu.be/dQw4w9WgXcQ"), "dQw4w9WgXcQ");
+    EXPECT_EQ(Temple::video_id("  dQw4w9WgXcQ "), "dQw4w9WgXcQ");
+    EXPECT_EQ(Temple::video_id("https://example.com/nothing"), "");
+}
+
+TEST_F(TempleWorld, ThePanelShowsDrivingByAndTakesItsKeysButNotTheTaxis) {
+    world->begin_drive();
+    const glm::vec3 near = at(0.0f, -17.0f);
+    t->update(0.016f, near);
+    EXPECT_TRUE(t->panel_shown);
+    ASSERT_NE(t->panel, nullptr);
+    EXPECT_TRUE(t->panel->visible());
+    EXPECT_EQ(t->music_button->text, "  Stop (K)  ");
+    EXPECT_FALSE(t->handle_key(InputEvent::key(Key::J, true)));
+    EXPECT_FALSE(t->handle_key(InputEvent::key(Key::K, true, true))) << "a repeat";
+    EXPECT_TRUE(t->handle_key(InputEvent::key(Key::K, true)));
+    EXPECT_FALSE(t->music_on);
+    EXPECT_EQ(t->music_button->text, "  Play (K)  ");
+    EXPECT_EQ(t->track_line->text, "Music stopped");
+    EXPECT_TRUE(t->handle_key(InputEvent::key(Key::N, true)));
+    EXPECT_TRUE(t->music_on);
+    EXPECT_EQ(t->track_line->text, "Now playing: Evening Flute  (2 of 3)");
+    // Not the web build: the video answers say so and the radio plays on.
+    EXPECT_EQ(t->play_youtube("  "), "Paste a YouTube link first.");
+    EXPECT_NE(t->play_youtube("dQw4w9WgXcQ").find("browser version"), std::string::npos);
+    EXPECT_EQ(t->radio_track(), 1);
+    // On foot the panel hides even this near.
+    world->exit_vehicle();
+    t->update(0.016f, near);
+    EXPECT_FALSE(t->panel_shown);
+}
+
+TEST_F(TempleWorld, TheScreenIsSeenFromTheHallAndNotFromBehindItsWall) {
+    auto* cam = world->add<Camera>("TvCam");
+    cam->fov = 1.2f;
+    const glm::vec2 view(1280.0f, 720.0f);
+    // Standing in the hall at (11.5, 1.3), eyes 1.65 m above the hall floor.
+    cam->set_position(at(11.5f, 1.3f, 1.9f));
+    cam->look_at(t->hall->screen_centre());
+    const glm::vec4 r = t->screen_rect(cam, view);
+    EXPECT_GT(r.z, 0.05f);
+    EXPECT_GT(r.w, 0.04f);
+    EXPECT_GE(r.x, 0.0f);
+    EXPECT_GE(r.y, 0.0f);
+    EXPECT_LE(r.x + r.z, 1.0f);
+    EXPECT_LE(r.y + r.w, 1.0f);
+    cam->set_position(at(11.5f, 8.3f, 2.0f));
+    cam->look_at(t->hall->screen_centre());
+    EXPECT_EQ(t->screen_rect(cam, view), glm::vec4(0.0f));
+    cam->set_position(at(11.5f, -80.0f, 2.0f));
+    cam->look_at(t->hall->screen_centre());
+    EXPECT_EQ(t->screen_rect(cam, view), glm::vec4(0.0f));
+}
+
+TEST_F(TempleWorld, TheBuiltFloorsStandAtTheirHeights) {
+    const float o = t->global_position().y;
+    struct Case {
+        glm::vec2 at;
+        float near, want;
+    } cases[] = {
+        {{-4.0f, 6.5f}, 0.06f, 0.06f},  // the court
+        {{0.0f, 2.6f}, 1.29f, 1.29f},   // in the sanctum, before the altar rail
+        {{5.0f, -4.0f}, 0.06f, 0.06f},  // the court beside the plinth
+        {{11.5f, 1.3f}, 0.25f, 0.25f},  // the hall
+    };
+    for (const Case& c : cases) {
+        const glm::vec3 p = at(c.at.x, c.at.y);
+        EXPECT_NEAR(world->walk.height(p.x, p.z, o + c.near) - o, c.want, 0.06f) << c.at.x << " " << c.at.y;
+    }
+    // The stairs' outer end meets the ground outside the gate.
+    const glm::vec3 foot = glm::vec3(t->global_transform() * glm::vec4(t->hall->stairs_foot, 1.0f));
+    EXPECT_NEAR(foot.y, world->terrain.ground_at(foot.x, foot.z), 0.25f);
+}
