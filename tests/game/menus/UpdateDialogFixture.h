@@ -50,15 +50,16 @@ protected:
         hv::Updater* u = world->updater;
         EXPECT_TRUE(u);
         if (!u) return nullptr;
-        wait([&]() { return !u->busy(); });
+        EXPECT_TRUE(wait([&]() { return !u->busy(); })) << "the first check never ended";
         u->public_key = site.public_key;
         u->platform = platform;
         world->check_for_updates();
-        wait([&]() { return !u->busy(); });
+        EXPECT_TRUE(wait([&]() { return !u->busy(); })) << "the second check never ended";
         frames(2);
         return world->update_dialog;
     }
-    bool wait(const std::function<bool()>& done, double max_sec = 10.0) {
+    // Generous: a sanitizer build on a busy machine runs many times slower.
+    bool wait(const std::function<bool()>& done, double max_sec = 45.0) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(max_sec);
         while (std::chrono::steady_clock::now() < until) {
             frames(1);

@@ -15,6 +15,7 @@
 #include "game/people/OnFoot.h"
 #include "game/places/Temple.h"
 #include "game/places/TempleWalk.h"
+#include "game/places/PassengerShed.h"
 #include "game/places/ViewDeck.h"
 #include "game/terrain/TerrainView.h"
 #include "game/world/InputMap.h"
@@ -56,8 +57,10 @@ TEST_F(TempleWorld, EveryGroundHoleIsGrantedOnTheBakedWorld) {
     int decks = 0;
     for (const auto& c : world->children())
         if (auto* d = dynamic_cast<ViewDeck*>(c.get())) decks += d->hole_cut ? 1 : 0;
+    // The passenger shed cuts one more where its platform stands.
+    const int shed = world->yatri_shed && world->yatri_shed->hole_cut ? 1 : 0;
     ASSERT_NE(world->terrain_view, nullptr);
-    EXPECT_EQ(world->terrain_view->holes().size() / 6, size_t(t->hall->holes_cut + decks));
+    EXPECT_EQ(world->terrain_view->holes().size() / 6, size_t(t->hall->holes_cut + decks + shed));
     EXPECT_LT(world->terrain_view->holes().size() / 6, size_t(TerrainView::MAX_HOLES));
     EXPECT_EQ(t->hall->bells.size(), 5u);
     EXPECT_GE(t->hall->stairs_steps, 3);
