@@ -59,6 +59,7 @@ class Hamlets;
 class Houses;
 class Townsfolk;
 class ViewDeck;
+class LakeFront;
 class PropBatch;
 class RoadsideLife;
 class Economy;
@@ -141,6 +142,7 @@ public:
         float road_dist = 0.0f;
         float drop = 0.0f;
         float rise = 0.0f;
+        float path = 0.0f; // length of a stepped path from the road, where there is one
     };
     struct Viewpoint {
         std::string name;
@@ -796,6 +798,12 @@ public:
     void _build_viewpoints();
     Node3D* _make_sign(const std::string& text, const glm::vec3& pos, float yaw);
     void _build_viewdecks();
+    // --- the lakefront terrace and the roadside life (World_roadside.cpp)
+    LakeFront* lakefront = nullptr;
+    // The terrace crowd's generator seed; 0: a fresh one every run.
+    uint64_t lakefront_seed = 0;
+    void _site_lakefront();
+    void _build_lakefront();
     void _build_humans();
     void _update_walkers(float dt);
     bool _guards_built_place(size_t slot, const glm::vec3& circle) const;

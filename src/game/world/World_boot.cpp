@@ -186,7 +186,7 @@ void World::_build_guardrails() {
 }
 
 void World::_boot_sites() {}
-void World::_boot_roadside() {}
+void World::_boot_roadside() { _site_lakefront(); }
 void World::_build_trees() {
     _plant_forest();
     _add_furniture_solids();
@@ -217,6 +217,7 @@ void World::_boot_temple() {
     _build_tourists();
     // The temple itself joins here, before the decks, with its own issue.
     _build_viewdecks();
+    _build_lakefront();
     _build_wake();
     _build_voices();
 }
