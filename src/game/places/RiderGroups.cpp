@@ -17,7 +17,8 @@ const glm::vec3 JACKETS[7] = {{0.08f, 0.06f, 0.05f}, {0.3f, 0.17f, 0.08f}, {0.2f
 
 // How fast `want` is cut for something ahead: close to 9 m behind it, then ride at its speed.
 float follow(float want, float ahead, float its_speed) {
-    return std::min(want, std::max(its_speed, 0.0f) + std::max(ahead - 9.0f, 0.0f) * 0.75f);
+    // Closer than that it drops back.
+    return std::min(want, std::max(std::max(its_speed, 0.0f) + (ahead - 9.0f) * 0.75f, 0.0f));
 }
 
 } // namespace
@@ -61,9 +62,11 @@ void RiderGroups::update(float dt, const RoadAt& road_at, float total, const std
             auto slow_for = [&](const Mover& m, float reach_side) {
                 glm::vec3 rel = m.pos - lead->pos;
                 rel.y = 0.0f;
-                const float ahead = glm::dot(rel, f);
-                const float beside = glm::length(rel - f * ahead);
-                if (ahead > 0.5f && ahead < 34.0f && beside < reach_side) {
+                const float centre = glm::dot(rel, f);
+                const float beside = glm::length(rel - f * centre);
+                const float ahead = centre - m.len * 0.5f;
+                // A cone rather than a strip: on a bend what is ahead lies off to the side.
+                if (centre > 0.5f && ahead < 34.0f && beside < reach_side + 0.25f * centre) {
                     const float mine = glm::dot(m.fwd, f) > 0.0f ? m.speed : 0.0f;
                     want = follow(want, ahead, mine);
                 }
@@ -71,7 +74,7 @@ void RiderGroups::update(float dt, const RoadAt& road_at, float total, const std
             if (player) slow_for(*player, 4.5f);
             // Traffic going the group's way in its lane.
             for (const Mover& m : traffic)
-                if (glm::dot(m.fwd, f) > 0.3f) slow_for(m, 3.2f);
+                if (glm::dot(m.fwd, f) > 0.3f) slow_for(m, 3.0f);
         }
         if (g.down > 0.0f) {
             g.down -= dt;
@@ -89,7 +92,7 @@ void RiderGroups::update(float dt, const RoadAt& road_at, float total, const std
         const auto now = road_at(g.dist);
         if (!now) continue;
         const glm::vec3 d = now->pos - cam;
-        const bool near = glm::length(glm::vec2(d.x, d.z)) < SEE_M;
+        const bool near = place_all || glm::length(glm::vec2(d.x, d.z)) < SEE_M;
         g.shown = near;
         if (!near) {
             for (Rider& r : g.riders) r.placed = false;

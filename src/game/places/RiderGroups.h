@@ -58,9 +58,12 @@ public:
         glm::vec3 pos{0.0f};
         glm::vec3 fwd{0.0f, 0.0f, -1.0f};
         float speed = 0.0f;
+        float len = 0.0f; // its length: the group keeps its gap to the tail
     };
 
     std::vector<Group> groups;
+    // Every group placed whatever the camera (the bench and the long headless runs).
+    bool place_all = false;
 
     // The four groups spread along a road of length `total`; gaps and speeds drawn from rng.
     void make(float total, Rng& rng);

@@ -60,6 +60,7 @@ class Houses;
 class Townsfolk;
 class ViewDeck;
 class LakeFront;
+class TrafficLook;
 class PropBatch;
 class RoadsideLife;
 class Economy;
@@ -804,6 +805,14 @@ public:
     uint64_t lakefront_seed = 0;
     void _site_lakefront();
     void _build_lakefront();
+    // The roadside life's view of the world, its plan and build, and its frame.
+    TrafficLook* roadside_bikes = nullptr;
+    float _patch_t = 0.0f;
+    int riders_knocked = 0;
+    void _plan_roadside();
+    void _build_roadside();
+    void _update_roadside(float dt);
+    void _retext_roadside();
     void _build_humans();
     void _update_walkers(float dt);
     bool _guards_built_place(size_t slot, const glm::vec3& circle) const;

@@ -186,7 +186,10 @@ void World::_build_guardrails() {
 }
 
 void World::_boot_sites() {}
-void World::_boot_roadside() { _site_lakefront(); }
+void World::_boot_roadside() {
+    _site_lakefront();
+    _plan_roadside();
+}
 void World::_build_trees() {
     _plant_forest();
     _add_furniture_solids();
@@ -218,6 +221,8 @@ void World::_boot_temple() {
     // The temple itself joins here, before the decks, with its own issue.
     _build_viewdecks();
     _build_lakefront();
+    // After the villages' build, which puts up the biker camps' tents.
+    _build_roadside();
     _build_wake();
     _build_voices();
 }
