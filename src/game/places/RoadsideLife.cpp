@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "game/places/SignText.h"
 #include "game/terrain/Stonework.h"
@@ -34,6 +35,35 @@ struct Frame {
 };
 
 } // namespace
+
+// One stall's or scene's boxes: every colour on one painted material (one draw),
+// the embers on a glowing one, placed round the spot so the draw range counts from it.
+struct RoadsideBatch {
+    Stonework sw;
+    glm::vec3 origin{0.0f};
+    bool glow = false;
+    explicit RoadsideBatch(const glm::vec3& o) : origin(o) {
+        sw.use("paint", Stonework::paint_mat("rs_paint", 0.8f));
+        sw.use("glow", Stonework::flat_mat("rs_ember", {1.0f, 0.35f, 0.05f, 1.0f}, 0.6f, 1.6f));
+    }
+    void box(const std::string& key, const glm::vec3& size, const glm::vec3& at, float yaw = 0.0f) {
+        static const std::map<std::string, glm::vec3> COLOURS = {
+            {"wood", {0.22f, 0.14f, 0.08f}},    {"wood_dark", {0.075f, 0.045f, 0.026f}}, {"tin", {0.24f, 0.25f, 0.26f}},
+            {"roof", {0.32f, 0.18f, 0.12f}},    {"blue", {0.06f, 0.16f, 0.3f}},         {"green", {0.05f, 0.2f, 0.1f}},
+            {"steel", {0.55f, 0.56f, 0.58f}},   {"iron", {0.05f, 0.05f, 0.055f}},       {"board", {0.5f, 0.38f, 0.05f}},
+            {"red", {0.55f, 0.05f, 0.04f}},     {"orange", {0.85f, 0.36f, 0.02f}},      {"yellow", {0.8f, 0.6f, 0.05f}},
+            {"leaf", {0.1f, 0.3f, 0.06f}},      {"apple", {0.6f, 0.07f, 0.06f}},        {"cream", {0.62f, 0.56f, 0.42f}},
+            {"jar", {0.55f, 0.42f, 0.2f}},      {"phone", {0.03f, 0.03f, 0.04f}},       {"rubber", {0.025f, 0.025f, 0.028f}}};
+        if (key == "ember") {
+            glow = true;
+            sw.box("glow", size, at - origin, yaw);
+            return;
+        }
+        const auto it = COLOURS.find(key);
+        sw.set_tint(glm::vec4(it != COLOURS.end() ? it->second : glm::vec3(0.5f), 1.0f));
+        sw.box("paint", size, at - origin, yaw);
+    }
+};
 
 const char* const RoadsideLife::STALLS[12] = {"chai", "maggi", "fruit", "bhutta", "chai", "momo",
                                               "fruit", "maggi", "chai",  "bhutta", "momo", "chai"};
@@ -176,7 +206,7 @@ static const char* sign_of(const std::string& kind) {
     return "HOT MOMOS";
 }
 
-void RoadsideLife::_shack(const World& w, const Spot& s, const std::string& kind, Stonework& sw) {
+void RoadsideLife::_shack(const World& w, const Spot& s, const std::string& kind, RoadsideBatch& sw) {
     const Frame f(s);
     const float y = s.yaw;
     auto box = [&](const char* key, glm::vec3 size, glm::vec3 at, float turn = 0.0f) {
@@ -219,7 +249,7 @@ void RoadsideLife::_shack(const World& w, const Spot& s, const std::string& kind
     circles.push_back({s.pos.x, s.pos.z, 2.0f});
 }
 
-void RoadsideLife::_cart(const World& w, const Spot& s, const std::string& kind, Stonework& sw) {
+void RoadsideLife::_cart(const World& w, const Spot& s, const std::string& kind, RoadsideBatch& sw) {
     const Frame f(s);
     const float y = s.yaw;
     const int n = static_cast<int>(stalls.size());
@@ -278,7 +308,7 @@ void RoadsideLife::_bike(int n, const glm::vec3& at, float yaw) {
     circles.push_back({at.x, at.z, 0.85f});
 }
 
-void RoadsideLife::_repair(const World& w, const Spot& s, int n, Stonework& sw) {
+void RoadsideLife::_repair(const World& w, const Spot& s, int n, RoadsideBatch& sw) {
     const Frame f(s);
     // The bike stands along the road, facing the way of increasing distance.
     _bike(n + 5, s.pos, std::atan2(-s.along.x, -s.along.z));
@@ -296,7 +326,7 @@ void RoadsideLife::_repair(const World& w, const Spot& s, int n, Stonework& sw) 
     _person(w, "clip", n == 0 ? "phone" : "idle", s, {-0.9f, 1.9f}, -0.5f);
 }
 
-void RoadsideLife::_dance(const World& w, const Spot& s, int n, Stonework& sw) {
+void RoadsideLife::_dance(const World& w, const Spot& s, int n, RoadsideBatch& sw) {
     const Frame f(s);
     glm::vec3 bp = f.at({-2.4f, 0.0f, -0.2f});
     bp.y = w.terrain->ground_at(bp.x, bp.z);
@@ -341,44 +371,35 @@ void RoadsideLife::build(const World& w) {
     if (!w.terrain || !w.road_at || w.total <= 0.0f) return;
     taken.insert(taken.end(), w.taken.begin(), w.taken.end());
 
-    Stonework sw;
-    sw.use("wood", Stonework::flat_mat("rs_wood", {0.22f, 0.14f, 0.08f, 1.0f}, 0.9f));
-    sw.use("wood_dark", Stonework::flat_mat("rs_wood_dark", {0.075f, 0.045f, 0.026f, 1.0f}, 0.85f));
-    sw.use("tin", Stonework::flat_mat("rs_tin", {0.24f, 0.25f, 0.26f, 1.0f}, 0.6f, 0.0f, 0.3f));
-    sw.use("roof", Stonework::flat_mat("rs_roof", {0.32f, 0.18f, 0.12f, 1.0f}, 0.6f, 0.0f, 0.3f));
-    sw.use("blue", Stonework::flat_mat("rs_blue", {0.06f, 0.16f, 0.3f, 1.0f}, 0.8f));
-    sw.use("green", Stonework::flat_mat("rs_green", {0.05f, 0.2f, 0.1f, 1.0f}, 0.8f));
-    sw.use("steel", Stonework::flat_mat("rs_steel", {0.55f, 0.56f, 0.58f, 1.0f}, 0.3f, 0.0f, 0.9f));
-    sw.use("iron", Stonework::flat_mat("rs_iron", {0.05f, 0.05f, 0.055f, 1.0f}, 0.5f, 0.0f, 0.5f));
-    sw.use("ember", Stonework::flat_mat("rs_ember", {1.0f, 0.35f, 0.05f, 1.0f}, 0.6f, 1.6f));
-    sw.use("board", Stonework::flat_mat("rs_board", {0.5f, 0.38f, 0.05f, 1.0f}, 0.8f));
-    sw.use("red", Stonework::flat_mat("rs_red", {0.55f, 0.05f, 0.04f, 1.0f}, 0.8f));
-    sw.use("orange", Stonework::flat_mat("rs_orange", {0.85f, 0.36f, 0.02f, 1.0f}, 0.8f));
-    sw.use("yellow", Stonework::flat_mat("rs_yellow", {0.8f, 0.6f, 0.05f, 1.0f}, 0.8f));
-    sw.use("leaf", Stonework::flat_mat("rs_leaf", {0.1f, 0.3f, 0.06f, 1.0f}, 0.9f));
-    sw.use("apple", Stonework::flat_mat("rs_apple", {0.6f, 0.07f, 0.06f, 1.0f}, 0.6f));
-    sw.use("cream", Stonework::flat_mat("rs_cream", {0.62f, 0.56f, 0.42f, 1.0f}, 0.9f));
-    sw.use("jar", Stonework::flat_mat("rs_jar", {0.55f, 0.42f, 0.2f, 1.0f}, 0.25f));
-    sw.use("phone", Stonework::flat_mat("rs_phone", {0.03f, 0.03f, 0.04f, 1.0f}, 0.3f));
-    sw.use("rubber", Stonework::flat_mat("rs_rubber", {0.025f, 0.025f, 0.028f, 1.0f}, 0.9f));
-
+    // Each stall and scene its own node at its spot, so it is drawn only near it.
+    auto commit = [&](RoadsideBatch& b, const char* name) {
+        auto* n = add<Node3D>(name);
+        n->set_position(b.origin);
+        b.sw.commit(n, SEE_M);
+    };
     for (int k = 0; k < 12; ++k) {
         const std::string kind = STALLS[k];
         const auto s = verge(w, (0.045f + 0.078f * k) * w.total, 3.4f);
         if (!s) continue;
+        RoadsideBatch sw(s->pos);
         if (kind == "chai" || kind == "maggi")
             _shack(w, *s, kind, sw);
         else
             _cart(w, *s, kind, sw);
+        commit(sw, "Stall");
         stalls.push_back({kind, s->pos, s->yaw, s->dist, s->side});
     }
     for (int k = 0; k < 2; ++k) {
         if (const auto s = verge(w, (0.13f + 0.45f * k) * w.total, 3.0f)) {
+            RoadsideBatch sw(s->pos);
             _repair(w, *s, k, sw);
+            commit(sw, "Repair");
             scenes.push_back({"repair", s->pos, s->dist});
         }
         if (const auto s = verge(w, (0.33f + 0.4f * k) * w.total, 3.2f)) {
+            RoadsideBatch sw(s->pos);
             _dance(w, *s, k, sw);
+            commit(sw, "Dance");
             scenes.push_back({"dance", s->pos, s->dist});
         }
     }
@@ -393,7 +414,6 @@ void RoadsideLife::build(const World& w) {
             _bike(4 * static_cast<int>(n) + k, p, std::atan2(out.x, out.z) + 0.25f);
         }
     }
-    sw.commit(this, SEE_M);
     riders.make(w.total, _rng);
 }
 

@@ -14,6 +14,7 @@ namespace hv {
 
 class TerrainData;
 class SignText;
+struct RoadsideBatch;
 
 // The life of the main road's verges: twelve food stalls (tea and noodle
 // shacks, fruit, roasted-corn and momo carts) with their keepers and customers,
@@ -116,10 +117,10 @@ public:
     std::vector<float> taken;
 
 private:
-    void _shack(const World& w, const Spot& s, const std::string& kind, class Stonework& sw);
-    void _cart(const World& w, const Spot& s, const std::string& kind, class Stonework& sw);
-    void _repair(const World& w, const Spot& s, int n, class Stonework& sw);
-    void _dance(const World& w, const Spot& s, int n, class Stonework& sw);
+    void _shack(const World& w, const Spot& s, const std::string& kind, struct RoadsideBatch& sw);
+    void _cart(const World& w, const Spot& s, const std::string& kind, struct RoadsideBatch& sw);
+    void _repair(const World& w, const Spot& s, int n, struct RoadsideBatch& sw);
+    void _dance(const World& w, const Spot& s, int n, struct RoadsideBatch& sw);
     void _bike(int n, const glm::vec3& at, float yaw);
     void _sign(const World& w, const std::string& en, const Spot& s, glm::vec3 local, float width);
     void _person(const World& w, const std::string& kind, const std::string& clip, const Spot& s, glm::vec2 local,
