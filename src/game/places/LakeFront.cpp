@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "engine/core/Rng.h"
 #include "game/people/Tourists.h"
@@ -111,19 +112,33 @@ void LakeFront::build(const TerrainData& terrain, TerrainView* terrain_view, Wal
     const float p = path_len;
     const bool stairs = p > 0.5f;
 
-    Stonework sw;
-    sw.use("coping", Stonework::flat_mat("coping", {0.8f, 0.77f, 0.7f, 1.0f}, 0.85f));
-    sw.use("rail", Stonework::flat_mat("rail_green", {0.06f, 0.16f, 0.1f, 1.0f}, 0.55f, 0.0f, 0.3f));
-    sw.use("wood", Stonework::flat_mat("bench_wood", {0.33f, 0.2f, 0.1f, 1.0f}, 0.8f));
-    sw.use("iron", Stonework::flat_mat("bench_iron", {0.05f, 0.05f, 0.055f, 1.0f}, 0.5f, 0.0f, 0.5f));
-    sw.use("stall", Stonework::flat_mat("stall_teal", {0.06f, 0.34f, 0.36f, 1.0f}, 0.7f));
-    sw.use("tin", Stonework::flat_mat("stall_tin", {0.52f, 0.12f, 0.08f, 1.0f}, 0.5f, 0.0f, 0.3f));
-    sw.use("steel", Stonework::flat_mat("stall_steel", {0.62f, 0.63f, 0.65f, 1.0f}, 0.3f, 0.0f, 0.85f));
-    sw.use("counter", Stonework::flat_mat("stall_counter", {0.42f, 0.27f, 0.14f, 1.0f}, 0.7f));
-    sw.use("flame", Stonework::flat_mat("stall_flame", {0.25f, 0.55f, 1.0f, 1.0f}, 0.5f, 2.5f));
-    sw.use("glass", Stonework::flat_mat("stall_tea", {0.52f, 0.3f, 0.12f, 1.0f}, 0.2f));
-    sw.use("jar", Stonework::flat_mat("stall_jar", {0.8f, 0.66f, 0.4f, 1.0f}, 0.25f));
-    sw.use("board", Stonework::flat_mat("chai_board", {0.95f, 0.8f, 0.2f, 1.0f}, 0.6f));
+    // The stone in its own materials; every painted part on one material that
+    // takes each box's colour (one draw), the stove's flame on a glowing one.
+    Stonework stone;
+    stone.use("coping", Stonework::flat_mat("coping", {0.8f, 0.77f, 0.7f, 1.0f}, 0.85f));
+    stone.use("paint", Stonework::paint_mat("lakefront_paint", 0.7f));
+    stone.use("flame", Stonework::flat_mat("stall_flame", {0.25f, 0.55f, 1.0f, 1.0f}, 0.5f, 2.5f));
+    struct Painted {
+        Stonework& sw;
+        void box(const std::string& key, const glm::vec3& size, const glm::vec3& at, float yaw = 0.0f) {
+            static const std::map<std::string, glm::vec3> COLOURS = {
+                {"rail", {0.06f, 0.16f, 0.1f}},    {"wood", {0.33f, 0.2f, 0.1f}},      {"iron", {0.05f, 0.05f, 0.055f}},
+                {"stall", {0.06f, 0.34f, 0.36f}},  {"tin", {0.52f, 0.12f, 0.08f}},     {"steel", {0.62f, 0.63f, 0.65f}},
+                {"counter", {0.42f, 0.27f, 0.14f}}, {"glass", {0.52f, 0.3f, 0.12f}},   {"jar", {0.8f, 0.66f, 0.4f}},
+                {"board", {0.95f, 0.8f, 0.2f}}};
+            const auto it = COLOURS.find(key);
+            if (it == COLOURS.end()) {
+                sw.box(key, size, at, yaw);
+                return;
+            }
+            sw.set_tint(glm::vec4(it->second, 1.0f));
+            sw.box("paint", size, at, yaw);
+        }
+        void ground_wall(const std::string& key, const std::string& cap, glm::vec2 a, glm::vec2 b, float f,
+                         const Stonework::GroundFn& g, float thick, float above) {
+            sw.ground_wall(key, cap, a, b, f, g, thick, above);
+        }
+    } sw{stone};
 
     // The floor and the walls down to the ground, open at the steps.
     sw.box("paving", {W, 0.36f, D}, {0.0f, -0.18f, 0.0f});
@@ -213,7 +228,7 @@ void LakeFront::build(const TerrainData& terrain, TerrainView* terrain_view, Wal
     for (const glm::vec2 s : {glm::vec2(2.6f, -0.9f), glm::vec2(3.1f, 0.7f), glm::vec2(2.3f, 1.5f)})
         sw.box("wood", {0.32f, 0.46f, 0.32f}, {sx + s.x, 0.23f, sz + s.y});
     sw.box("board", {0.05f, 0.46f, 2.5f}, {sx + 1.93f, 2.62f, sz});
-    sw.commit(this, VISIBLE_TO);
+    stone.commit(this, VISIBLE_TO);
 
     // Cut the drawn ground where it would show through the floor and the steps.
     hole_cut = false;

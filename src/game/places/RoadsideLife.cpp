@@ -102,7 +102,12 @@ void RoadsideLife::plan(const World& w) {
                 const float road_h = t.height_at(rp->pos.x, rp->pos.z);
                 if (std::fabs(edge.y - road_h) > 1.4f || std::fabs(c.y - road_h) > 2.4f) continue;
                 if (relief(w, c, 7.5f) > 2.2f) continue;
-                if (w.water_depth && (w.water_depth(c.x, c.z) > 0.0f || c.y < w.water_y + 1.0f)) continue;
+                // Wet: in the lake, or on its shore within a metre of the water's height.
+                if (w.water_depth && (w.water_depth(c.x, c.z) > 0.0f ||
+                                      (w.water_depth(c.x + 20.0f, c.z) > 0.0f || w.water_depth(c.x - 20.0f, c.z) > 0.0f ||
+                                       w.water_depth(c.x, c.z + 20.0f) > 0.0f || w.water_depth(c.x, c.z - 20.0f) > 0.0f) &&
+                                          c.y < w.water_y + 1.0f))
+                    continue;
                 const auto nr = t.nearest_road(c.x, c.z);
                 if (nr && nr->dist < t.road_cut + 8.0f) continue;
                 bool crowded = false;
