@@ -39,6 +39,8 @@
 #include "game/places/Houses.h"
 #include "game/people/Tourists.h"
 #include "game/places/Townsfolk.h"
+#include "game/places/LakeFront.h"
+#include "game/places/RoadsideLife.h"
 #include "game/places/ViewDeck.h"
 #include "game/world/World.h"
 #include "game/terrain/PlaceSigns.h"
@@ -212,6 +214,21 @@ int main() {
         world._build_houses();
         world._build_viewdecks();
         world._build_humans();
+        // The lakefront terrace, the roadside stalls and scenes (no people: the
+        // bench builds no visitors' registry).
+        world._site_lakefront();
+        world._plan_roadside();
+        world._build_roadside();
+        if (world.lakefront) {
+            const glm::mat4 xf = world.lakefront->global_transform();
+            views.push_back({"lakefront", glm::vec3(xf * glm::vec4(-14.0f, 4.5f, -9.0f, 1.0f)),
+                             glm::vec3(xf * glm::vec4(2.0f, 0.5f, 3.0f, 1.0f))});
+        }
+        if (world.roadside && !world.roadside->stalls.empty()) {
+            const RoadsideLife::Stall& s = world.roadside->stalls[0];
+            const glm::vec3 z(std::sin(s.yaw), 0.0f, std::cos(s.yaw));
+            views.push_back({"stall", s.pos + z * 6.5f + glm::vec3(0, 2.2f, 0), s.pos + glm::vec3(0, 1.2f, 0)});
+        }
         for (ViewDeck* d : world.view_decks) {
             const glm::mat4 xf = d->global_transform();
             views.push_back({d->name(), glm::vec3(xf * glm::vec4(-7.0f, 3.2f, -9.0f, 1.0f)),

@@ -151,6 +151,15 @@ bool Flowers::_built_on(float x, float z) const {
     return false;
 }
 bool Flowers::_lake(float x, float z) const { return _world && _world->water_depth_at(x, z) > 0.02f; }
+// A patch of this radius would reach into the lake.
+bool Flowers::_shore(const glm::vec3& c, float r) const {
+    if (_lake(c.x, c.z)) return true;
+    for (int k = 0; k < 8; ++k) {
+        const float a = TAU * float(k) / 8.0f;
+        if (_lake(c.x + r * std::cos(a), c.z + r * std::sin(a))) return true;
+    }
+    return false;
+}
 bool Flowers::_road(float x, float z) const { return _terrain && _terrain->on_road(x, z); }
 
 void Flowers::build(World* world, const TerrainData* terrain) {
@@ -315,14 +324,14 @@ void Flowers::_beds() {
             const float x = -17.0f + 34.0f * float(i) / 15.0f;
             for (float depth : {4.6f, 6.4f}) {
                 const glm::vec3 p = s.pos + a * x + b * depth;
-                if (_built_on(p.x, p.z) || _lake(p.x, p.z)) continue;
+                if (_built_on(p.x, p.z) || _shore(p, 1.0f)) continue;
                 _patch(p, 1.0f, 5);
             }
         }
         for (int k = 0; k < 14; ++k) {
             const float x = (13.0f + 5.0f * float(k / 2)) * (k % 2 == 0 ? 1.0f : -1.0f);
             const glm::vec3 p = s.pos + a * x + b * 2.5f;
-            if (_built_on(p.x, p.z) || _lake(p.x, p.z)) continue;
+            if (_built_on(p.x, p.z) || _shore(p, 1.4f)) continue;
             _patch(p, 1.4f, 7);
         }
     }

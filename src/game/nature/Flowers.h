@@ -82,6 +82,7 @@ private:
     void _flush();
     void _palms();
     bool _built_on(float x, float z) const;
+    bool _shore(const glm::vec3& c, float r) const;
     bool _lake(float x, float z) const;
     bool _road(float x, float z) const;
 

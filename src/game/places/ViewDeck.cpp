@@ -169,9 +169,16 @@ void ViewDeck::build(const TerrainData& terrain, TerrainView* terrain_view, Walk
         for (const auto& run : runs)
             walk->add_wall(xf, run.first, run.second);
         walk->add_post(xf, {4.6f, 2.25f}, 0.2f);
+        // A seat a sightseer already sits on is not offered to the player.
+        const std::vector<Visitor>& people = layout(((seed % 3) + 3) % 3);
+        auto taken = [&](glm::vec2 at) {
+            for (const Visitor& v : people)
+                if (std::string(v.kind) == "bench" && glm::length(v.at - at) < 0.3f) return true;
+            return false;
+        };
         for (float x : {-3.1f, 3.1f}) {
-            walk->add_seat(xf, {x - 0.45f, SEAT_H, -1.52f}, PI);
-            walk->add_seat(xf, {x + 0.45f, SEAT_H, -1.52f}, PI);
+            for (float dx : {-0.45f, 0.45f})
+                if (!taken({x + dx, -1.52f})) walk->add_seat(xf, {x + dx, SEAT_H, -1.52f}, PI);
             walk->add_post(xf, {x, -1.8f}, 0.2f);
         }
     }

@@ -68,7 +68,20 @@ void Knockdown::physics_process(double dt_in) {
     }
     if (_world->state != World::State::DRIVING || !_world->active_vehicle) return;
     _check_traffic();
-    // The roadside riding groups join this check once they ride the hills.
+    _check_riders();
+}
+
+void Knockdown::_check_riders() {
+    if (!riders_hit || down) return;
+    Vehicle* me = _world->active_vehicle;
+    const glm::vec3 p = me->sim_valid() ? me->sim_position() : me->position();
+    glm::vec3 f = me->forward_vec();
+    f.y = 0.0f;
+    f = glm::length(f) > 1e-5f ? glm::normalize(f) : glm::vec3(0.0f, 0.0f, -1.0f);
+    if (riders_hit(p, f, me->speed, me == _world->bike)) {
+        ++toppled;
+        _thud();
+    }
 }
 
 void Knockdown::_check_traffic() {

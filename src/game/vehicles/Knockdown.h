@@ -1,6 +1,8 @@
 #pragma once
 #include <functional>
 
+#include <glm/glm.hpp>
+
 #include "engine/core/Node.h"
 
 namespace hv {
@@ -35,6 +37,9 @@ public:
     // the game both stay empty, and the player never comes off the bike.
     std::function<void()> exit_vehicle;
     std::function<void(int pose, bool locked)> body_pose;
+    // The roadside riders: knocks over a rider the vehicle at p heading f at
+    // `speed` reaches (closer on the bike than in the 4x4); true when it did.
+    std::function<bool(const glm::vec3& p, const glm::vec3& f, float speed, bool on_bike)> riders_hit;
 
     void setup(World* world);
     // Throws the player off that bike.
@@ -48,6 +53,7 @@ private:
     void _on_crash(float impact, Vehicle* v);
     void _thud();
     void _check_traffic();
+    void _check_riders();
 
     World* _world = nullptr;
     float _lie = 0.0f;

@@ -355,6 +355,23 @@ void Traffic::_step_vehicle(size_t i, float dt) {
             has_lead = true;
         }
     }
+    // The roadside riders going this way in this lane.
+    if (!riders.empty()) {
+        const Pose here = _pose_at(R, v.fi);
+        const glm::vec2 f = here.dir * d;
+        for (const Rider& o : riders) {
+            const glm::vec2 rel(o.pos.x - v.pos.x, o.pos.z - v.pos.z);
+            const float ahead = glm::dot(rel, f);
+            if (ahead < -1.0f || ahead > 60.0f || glm::dot(glm::vec2(o.fwd.x, o.fwd.z), f) < 0.3f) continue;
+            if (std::fabs(rel.x * f.y - rel.y * f.x) > v.wid * 0.5f + 1.1f) continue;
+            const float gap = ahead - (v.len + 2.0f) * 0.5f;
+            if (gap < lead_gap) {
+                lead_gap = gap;
+                lead_speed = o.speed;
+                has_lead = true;
+            }
+        }
+    }
     // Road blocks stand still like a leader.
     for (const Block& b : blocks) {
         if (b.road != v.road) continue;

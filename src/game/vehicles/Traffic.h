@@ -153,6 +153,14 @@ public:
     // Lamps on whatever the hour: the weather's wish for lights (fog, rain, storm)
     // is put here once the weather exists.
     bool lights_wanted = false;
+    // The roadside riders, which the traffic keeps behind like a vehicle of its
+    // own: a point, its heading and its speed, refreshed by the world each frame.
+    struct Rider {
+        glm::vec3 pos{0.0f};
+        glm::vec3 fwd{0.0f, 0.0f, -1.0f};
+        float speed = 0.0f;
+    };
+    std::vector<Rider> riders;
 
     std::vector<Road> _roads;
     PlayerRoad _player;

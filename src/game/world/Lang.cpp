@@ -393,11 +393,11 @@ const std::vector<Lang::Row> ROWS = {
      "Server se connect nahi ho paya — aap offline khel rahe hain"},
 
     // Roadside stall signs
-    {"CHAI  •  PAKORA", "चाय  •  पकौड़े", "CHAI  •  PAKORA"},
+    {"CHAI  •  PAKORA", "चाय  •  पकोड़ा", "CHAI  •  PAKORA"},
     {"MAGGI POINT", "मैगी पॉइंट", "MAGGI POINT"},
     {"FRESH FRUIT", "ताज़े फल", "TAAZE PHAL"},
     {"BHUTTA", "भुट्टा", "BHUTTA"},
-    {"HOT MOMOS", "गरमा-गरम मोमोज़", "GARMA GARAM MOMOS"},
+    {"HOT MOMOS", "गरम मोमोज़", "GARAM MOMOS"},
 
     // HUD: the lines, hints and buttons it is built with
     {"NORMAL  •  hold Shift for TURBO", "सामान्य  •  टर्बो के लिए Shift दबाए रखें",

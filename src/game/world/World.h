@@ -60,6 +60,8 @@ class Hamlets;
 class Houses;
 class Townsfolk;
 class ViewDeck;
+class LakeFront;
+class TrafficLook;
 class PropBatch;
 class RoadsideLife;
 class Economy;
@@ -147,6 +149,7 @@ public:
         float road_dist = 0.0f;
         float drop = 0.0f;
         float rise = 0.0f;
+        float path = 0.0f; // length of a stepped path from the road, where there is one
     };
     struct Viewpoint {
         std::string name;
@@ -860,6 +863,20 @@ public:
     void _place_yatri_shed();
     void _build_yatri_shed();
     PassengerShed* yatri_shed = nullptr;
+    // --- the lakefront terrace and the roadside life (World_roadside.cpp)
+    LakeFront* lakefront = nullptr;
+    // The terrace crowd's generator seed; 0: a fresh one every run.
+    uint64_t lakefront_seed = 0;
+    void _site_lakefront();
+    void _build_lakefront();
+    // The roadside life's view of the world, its plan and build, and its frame.
+    TrafficLook* roadside_bikes = nullptr;
+    float _patch_t = 0.0f;
+    int riders_knocked = 0;
+    void _plan_roadside();
+    void _build_roadside();
+    void _update_roadside(float dt);
+    void _retext_roadside();
     void _build_humans();
     void _update_walkers(float dt);
     bool _guards_built_place(size_t slot, const glm::vec3& circle) const;

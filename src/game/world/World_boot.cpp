@@ -189,7 +189,10 @@ void World::_boot_sites() {
     _plan_hamlets();
     _place_yatri_shed();
 }
-void World::_boot_roadside() {}
+void World::_boot_roadside() {
+    _site_lakefront();
+    _plan_roadside();
+}
 void World::_build_trees() {
     _plant_forest();
     _add_furniture_solids();
@@ -221,6 +224,9 @@ void World::_boot_temple() {
     _build_viewdecks();
     _build_yatri_shed();
     _build_hamlets();
+    _build_lakefront();
+    // After the villages' build, which puts up the biker camps' tents.
+    _build_roadside();
     // The flowers and the meadow once every site has cut its hole in the ground
     // and the villages have listed their flower beds.
     _build_flora();

@@ -141,8 +141,8 @@ void World::_retext_hud() {
 void World::on_language_changed() {
     if (title_layer) title_layer->refresh();
     _retext_hud();
-    // The stall signs of the group "roadside_signs" take their English text's
-    // translation here once the roadside stalls stand.
+    // The stall signs (the group "roadside_signs") show their English text's translation.
+    _retext_roadside();
     if (settings_menu) settings_menu->retext();
     if (auto* gate = dynamic_cast<RotateGate*>(rotate_gate)) gate->rebuild();
 }

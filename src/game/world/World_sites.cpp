@@ -383,6 +383,7 @@ void World::_build_humans() {
 
 void World::_update_walkers(float dt) {
     if (townsfolk) townsfolk->update(_time, dt);
+    _update_roadside(dt);
 }
 
 // --- keeping a walker out of solid circles ------------------------------------

@@ -48,7 +48,8 @@ TEST_F(FlowersWorld, RoadsideStripsFollowTheirRules) {
     auto* f = dynamic_cast<Flowers*>(world->flowers);
     ASSERT_NE(f, nullptr) << "the world plants its flowers at the boot";
     EXPECT_GT(f->clumps, 1500u);
-    EXPECT_EQ(f->palms, 0u) << "no lakefront site yet, so no palms";
+    ASSERT_TRUE(world->lakefront_site);
+    EXPECT_GT(f->palms, 0u) << "the lakefront terrace has its palms";
     float total = world->road_total + world->mall_cumdist.back();
     ASSERT_FALSE(f->strips.empty());
     EXPECT_FLOAT_EQ(f->strips.front().start, 260.0f);

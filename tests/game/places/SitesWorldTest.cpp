@@ -98,8 +98,8 @@ TEST_F(SitesWorld, FiveViewpointsInTheirOrderWithDecks) {
                   world->obstacles.end())
             << d->name();
     }
-    // Four seats a deck in the walk space.
-    EXPECT_GE(world->walk.seats.size(), 4 * world->view_decks.size());
+    // Four seats a deck in the walk space, less the one a sightseer sits on.
+    EXPECT_GE(world->walk.seats.size(), 3 * world->view_decks.size());
 }
 
 TEST_F(SitesWorld, DeckFloorsMeetTheRoadAndWalkersStepOnThem) {

@@ -1,0 +1,257 @@
+// The lakefront terrace on Mall Road (found in the boot stage of the roadside
+// stalls, so the trees, flowers and animals can keep to it; its crowd comes
+// with the visitors) and the roadside life: the biker camps planned with the
+// villages, the stalls and scenes built after them, and the groups of riders
+// moved and drawn every frame.
+#include <chrono>
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/core/Rng.h"
+#include "engine/render/Model.h"
+#include "game/nature/Meadow.h"
+#include "game/people/Clips.h"
+#include "game/people/OnFoot.h"
+#include "game/people/Tourists.h"
+#include "game/places/LakeFront.h"
+#include "game/places/RoadsideLife.h"
+#include "game/places/SignText.h"
+#include "game/vehicles/ChaseCam.h"
+#include "game/vehicles/Knockdown.h"
+#include "game/vehicles/Traffic.h"
+#include "game/vehicles/TrafficLook.h"
+#include "game/world/Lang.h"
+#include "game/world/World.h"
+
+namespace hv {
+
+void World::_site_lakefront() {
+    lakefront_site.reset();
+    LakeFront::Ground g;
+    g.terrain = &terrain;
+    g.mall_points = mall_points;
+    g.road_points = road_points;
+    g.water_depth = [this](float x, float z) { return water_depth_at(x, z); };
+    g.water_y = lake_water_y;
+    for (const Viewpoint& vp : viewpoints)
+        if (vp.deck) g.deck_sites.push_back(vp.deck->pos);
+    if (temple_pos != glm::vec3(0.0f)) g.temple = temple_pos;
+    const auto s = LakeFront::site(g);
+    if (!s) {
+        Log::info("world: no room for the lakefront terrace");
+        return;
+    }
+    Site site;
+    site.pos = s->pos;
+    site.yaw = s->yaw;
+    site.road_dist = _road_dist_of(s->pos);
+    site.path = s->path;
+    site.rise = s->rise;
+    lakefront_site = site;
+    Log::info(strf("world: lakefront terrace at (%.1f, %.1f, %.1f), steps %.1f m long rising %.2f m", s->pos.x,
+                   s->pos.y, s->pos.z, s->path, s->rise));
+    // The stonework and the walk space stand at once, so the flowers, trees and
+    // houses planted next see the terrace; its crowd comes with the visitors.
+    lakefront = add<LakeFront>("LakeFront");
+    lakefront->tree_exiting.connect([this]() { lakefront = nullptr; }, life());
+    lakefront->set_position(site.pos);
+    lakefront->set_rotation_euler({0.0f, site.yaw, 0.0f});
+    uint64_t seed = lakefront_seed;
+    if (seed == 0)
+        seed = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) | 1u;
+    Rng rng(seed);
+    lakefront->build(terrain, terrain_view, &walk, rng, true, nullptr, site.path, site.rise);
+    // The cars keep off the terrace: circles along its middle line.
+    const glm::mat4 xf = lakefront->global_transform();
+    for (int k = 0; k < 5; ++k) {
+        const glm::vec3 c = glm::vec3(xf * glm::vec4(-8.8f + 4.4f * k, 0.0f, 0.0f, 1.0f));
+        obstacles.push_back({c.x, c.z, 3.2f});
+    }
+}
+
+void World::_build_lakefront() {
+    if (!lakefront || !tourists) return;
+    const auto add = LakeFront::to_registry(tourists);
+    for (const LakeFront::Person& p : lakefront->crowd) {
+        // Without child figures the children stay at home.
+        if (p.kind.rfind("kid", 0) == 0 && tourists->kid_ids.empty()) continue;
+        add(p);
+    }
+}
+
+// --- the roadside life ---------------------------------------------------------
+
+namespace {
+
+RoadsideLife::World roadside_world(World& w) {
+    RoadsideLife::World r;
+    r.terrain = &w.terrain;
+    r.total = w.road_total;
+    r.road_at = [&w](float d) -> std::optional<RiderGroups::RoadPoint> {
+        const auto p = w.road_point_at(d);
+        if (!p) return std::nullopt;
+        glm::vec3 dir(p->dir.x, 0.0f, p->dir.z);
+        if (glm::length(dir) < 1e-5f) return std::nullopt;
+        RiderGroups::RoadPoint q;
+        q.pos = p->pos;
+        q.dir = glm::normalize(dir);
+        // On the baked centre line, which the traffic follows: the polyline cuts
+        // the inside of a hairpin by metres.
+        if (const auto c = w.terrain.nearest_road(p->pos.x, p->pos.z); c && c->dist < 6.0f) {
+            glm::vec3 cd(c->dir.x, 0.0f, c->dir.z);
+            if (glm::length(cd) > 1e-5f) {
+                cd = glm::normalize(cd);
+                q.pos = c->pos;
+                q.dir = glm::dot(cd, q.dir) < 0.0f ? -cd : cd;
+            }
+        }
+        q.pos.y = w.terrain.height_at(q.pos.x, q.pos.z);
+        return q;
+    };
+    r.water_y = w.lake_water_y;
+    r.water_depth = [&w](float x, float z) { return w.water_depth_at(x, z); };
+    r.blocked = [&w](glm::vec2 p, float rad) {
+        for (const glm::vec3& o : w.obstacles)
+            if (glm::length(glm::vec2(o.x, o.y) - p) < o.z + rad) return true;
+        const int reach = static_cast<int>(std::ceil(rad / Vehicle::TREE_CELL)) + 1;
+        const int cx = static_cast<int>(std::floor(p.x / Vehicle::TREE_CELL));
+        const int cz = static_cast<int>(std::floor(p.y / Vehicle::TREE_CELL));
+        for (int ox = -reach; ox <= reach; ++ox)
+            for (int oz = -reach; oz <= reach; ++oz) {
+                auto cell = w.tree_grid.find({cx + ox, cz + oz});
+                if (cell == w.tree_grid.end()) continue;
+                const std::vector<float>& t = cell->second;
+                for (size_t i = 0; i + 2 < t.size(); i += 3)
+                    if (glm::length(glm::vec2(t[i], t[i + 1]) - p) < t[i + 2] + rad) return true;
+            }
+        return false;
+    };
+    for (const World::Viewpoint& vp : w.viewpoints) r.taken.push_back(vp.road_dist);
+    if (w.temple_pos != glm::vec3(0.0f)) r.taken.push_back(w._road_dist_of(w.temple_pos));
+    if (w.yatri_site) r.taken.push_back(w.yatri_site->road_dist);
+    r.translate = [](const std::string& en) { return Lang::t(en); };
+    r.has_clip = [](const std::string& c) { return Clips::has(c); };
+    Tourists* t = w.tourists;
+    r.add_person = [t](const RoadsideLife::Person& p) {
+        if (!t) return false;
+        const VisitorHandle h = p.clip.empty() ? t->add(p.kind, p.at, p.yaw) : t->add_clip(p.clip, p.at, p.yaw);
+        return h.valid();
+    };
+    return r;
+}
+
+} // namespace
+
+void World::_plan_roadside() {
+    roadside = add<RoadsideLife>("RoadsideLife");
+    roadside->tree_exiting.connect([this]() { roadside = nullptr; }, life());
+    // The villages' plan joins the biker camps to its own camps (tents, fire,
+    // people, trodden ground) once the villages are part of the game; until
+    // then the camps are found here and their bikes stand parked all the same.
+    const RoadsideLife::World rw = roadside_world(*this);
+    roadside->plan(rw);
+}
+
+void World::_build_roadside() {
+    if (!roadside) return;
+    RoadsideLife::World rw = roadside_world(*this);
+    rw.taken.insert(rw.taken.end(), roadside->taken.begin(), roadside->taken.end());
+    roadside->taken.clear();
+    roadside->build(rw);
+    obstacles.insert(obstacles.end(), roadside->circles.begin(), roadside->circles.end());
+    // The parked bikes and the riders: one instanced batch per bike kind.
+    roadside_bikes = roadside->add<TrafficLook>("Bikes");
+    const char* files[2] = {"traffic_bike.glb", "scooter.glb"};
+    for (int k = 0; k < 2; ++k)
+        if (auto m = _load_scene(std::string(MODELS) + "/" + files[k])) roadside_bikes->add_kind(k, *m);
+    // The knock-down of the player's vehicle tries the riders too.
+    if (knockdown)
+        knockdown->riders_hit = [this](const glm::vec3& p, const glm::vec3& f, float speed, bool on_bike) {
+            if (!roadside) return false;
+            const bool hit = roadside->riders.knock(p, f, speed, on_bike ? 1.5f : 2.1f);
+            if (hit) ++riders_knocked;
+            return hit;
+        };
+    Log::info(strf("roadside life: %zu stalls, %zu scenes, %zu biker camps, %zu riding groups, %zu parked bikes, %d "
+                   "people",
+                   roadside->stalls.size(), roadside->scenes.size(), roadside->camps.size(),
+                   roadside->riders.groups.size(), roadside->parked.size(), roadside->people));
+}
+
+void World::_update_roadside(float dt) {
+    if (!roadside || !cam) return;
+    const glm::vec3 eye = cam->global_position();
+    // The grass keeps off the trodden ground by the stalls near the camera.
+    _patch_t -= dt;
+    if (_patch_t <= 0.0f) {
+        _patch_t = 1.0f;
+        if (auto* m = dynamic_cast<Meadow*>(meadow)) m->set_patches(roadside->patches_near(eye));
+    }
+    if (roadside->riders.groups.empty()) return;
+    std::optional<RiderGroups::Mover> me;
+    if (state != State::TITLE && active_vehicle) {
+        RiderGroups::Mover m;
+        m.pos = state == State::ONFOOT && onfoot ? onfoot->pos
+                                                 : (active_vehicle->sim_valid() ? active_vehicle->sim_position()
+                                                                                : active_vehicle->position());
+        glm::vec3 f = active_vehicle->forward_vec();
+        f.y = 0.0f;
+        m.fwd = glm::length(f) > 1e-5f ? glm::normalize(f) : glm::vec3(0.0f, 0.0f, -1.0f);
+        m.speed = state == State::DRIVING ? std::max(active_vehicle->speed, 0.0f) : 0.0f;
+        me = m;
+    }
+    std::vector<RiderGroups::Mover> cars;
+    if (traffic)
+        for (const Traffic::Car& c : traffic->vehicles) {
+            if (c.off) continue;
+            RiderGroups::Mover m;
+            m.pos = c.pos;
+            glm::vec3 f(0.0f, 0.0f, -1.0f);
+            if (c.node) {
+                const glm::mat4& xf = c.node->transform();
+                f = glm::vec3(-xf[2].x, 0.0f, -xf[2].z);
+                f = glm::length(f) > 1e-5f ? glm::normalize(f) : glm::vec3(0.0f, 0.0f, -1.0f);
+            }
+            m.fwd = f;
+            m.speed = c.down > 0.0f ? 0.0f : c.speed;
+            m.len = c.len;
+            cars.push_back(m);
+        }
+    const RoadsideLife::World rw = roadside_world(*this);
+    roadside->riders.update(dt, rw.road_at, road_total, me, cars, eye);
+    if (traffic) {
+        traffic->riders.clear();
+        for (const RiderGroups::Mover& m : roadside->riders.as_movers()) traffic->riders.push_back({m.pos, m.fwd, m.speed});
+    }
+    if (!roadside_bikes) return;
+    std::vector<TrafficLook::Item> items;
+    auto item = [&](int kind, const glm::vec3& pos, float yaw, float roll, const glm::vec3& paint,
+                    const glm::vec3& jacket, float spin) {
+        if (!roadside_bikes->has_kind(kind)) return;
+        TrafficLook::Item it;
+        it.kind = kind;
+        it.xf = glm::translate(glm::mat4(1.0f), pos) * glm::rotate(glm::mat4(1.0f), yaw, {0.0f, 1.0f, 0.0f}) *
+                glm::rotate(glm::mat4(1.0f), roll, {0.0f, 0.0f, 1.0f});
+        it.paint = paint;
+        it.jacket = jacket;
+        it.spin = spin;
+        items.push_back(it);
+    };
+    for (const RoadsideLife::Bike& b : roadside->parked)
+        if (glm::length(glm::vec2(b.pos.x - eye.x, b.pos.z - eye.z)) < RoadsideLife::SEE_M)
+            item(b.kind, b.pos, b.yaw, b.lean, b.paint, glm::vec3(0.1f), 0.0f);
+    for (const RiderGroups::Group& g : roadside->riders.groups) {
+        if (!g.shown) continue;
+        for (const RiderGroups::Rider& r : g.riders)
+            if (r.placed) item(r.kind, r.pos, r.yaw, r.roll, r.paint, r.jacket, r.spin);
+    }
+    roadside_bikes->show(items);
+}
+
+void World::_retext_roadside() {
+    if (roadside) roadside->retext([](const std::string& en) { return Lang::t(en); });
+}
+
+} // namespace hv

@@ -1,0 +1,98 @@
+// The lakefront terrace, a food stall and a group of riders in the booted world,
+// drawn on software GL; the pictures stay in the build tree (roadside_views/)
+// for a person to look at. Runs under Xvfb; skips without a display or the baked data.
+#include <cmath>
+#include <string>
+
+#include "../world/BootFixture.h"
+#include "engine/core/Files.h"
+#include "engine/render/Camera.h"
+#include "engine/render/GlRenderer.h"
+#include "engine/render/GlTestContext.h"
+#include "engine/render/Image.h"
+#include "game/people/Tourists.h"
+#include "game/places/LakeFront.h"
+#include "game/places/RoadsideLife.h"
+#include "game/world/World.h"
+
+using namespace hv;
+
+namespace {
+
+constexpr int W = 960, H = 540;
+
+double detail(const Image& img) {
+    double sum = 0.0;
+    int n = 0;
+    for (int y = 0; y < img.height; y += 3)
+        for (int x = 0; x + 1 < img.width; x += 3) {
+            const glm::u8vec4 a = img.pixel(x, y), b = img.pixel(x + 1, y);
+            sum += std::abs(int(a.r) - int(b.r)) + std::abs(int(a.g) - int(b.g));
+            ++n;
+        }
+    return sum / std::max(n, 1);
+}
+
+class RoadsideLifeScreens : public hvtest::BootTest {
+protected:
+    void SetUp() override {
+        HV_NEED_GL();
+        BootTest::SetUp();
+    }
+};
+
+} // namespace
+
+TEST_F(RoadsideLifeScreens, TerraceStallAndRiders) {
+    if (!baked.have_world()) GTEST_SKIP() << "no baked world data";
+    GlRenderer r;
+    ASSERT_TRUE(r.init());
+    r.set_screen_size({W, H});
+    Renderer::set_current(&r);
+    World* world = tree.root()->add<Node>("Scene")->add<World>();
+    ASSERT_TRUE(world->is_booted());
+    world->set_time_of_day(11.0f);
+    auto* cam = world->add<Camera>("RoadsideCam");
+    cam->fov = 1.1f;
+    r.main_view().world = tree.root();
+    r.main_view().camera = cam;
+    if (world->tourists) world->tourists->camera_pos = [cam]() -> std::optional<glm::vec3> { return cam->global_position(); };
+    ASSERT_NE(world->roadside, nullptr);
+    world->roadside->riders.place_all = true;
+    frames(2);
+    const std::string out = Files::join(HV_BUILD_DIR, "roadside_views");
+    Files::make_dirs(out);
+    auto shot = [&](const std::string& file, glm::vec3 from, glm::vec3 at) {
+        cam->set_position(from);
+        cam->look_at(at);
+        frames(2);
+        Image img;
+        r.request_screenshot([&](const Image& i) { img = i; });
+        r.draw_frame();
+        img.save_png(Files::join(out, file));
+        return img;
+    };
+    ASSERT_NE(world->lakefront, nullptr);
+    {
+        const glm::mat4 xf = world->lakefront->global_transform();
+        const glm::vec3 from(xf * glm::vec4(-14.0f, 4.5f, -9.0f, 1.0f));
+        const glm::vec3 at(xf * glm::vec4(2.0f, 0.5f, 3.0f, 1.0f));
+        EXPECT_GT(detail(shot("lakefront_terrace.png", from, at)), 2.0);
+    }
+    ASSERT_FALSE(world->roadside->stalls.empty());
+    {
+        const RoadsideLife::Stall& s = world->roadside->stalls[0];
+        const glm::vec3 z(std::sin(s.yaw), 0.0f, std::cos(s.yaw)), x(std::cos(s.yaw), 0.0f, -std::sin(s.yaw));
+        const glm::vec3 from = s.pos + z * 6.5f + x * 2.0f + glm::vec3(0.0f, 2.2f, 0.0f);
+        EXPECT_GT(detail(shot("food_stall.png", from, s.pos + glm::vec3(0.0f, 1.2f, 0.0f))), 2.0);
+    }
+    {
+        const RiderGroups::Group& g = world->roadside->riders.groups[0];
+        ASSERT_TRUE(g.riders[0].placed);
+        const glm::vec3 p = g.riders[0].pos;
+        const glm::vec3 f(-std::sin(g.riders[0].yaw), 0.0f, -std::cos(g.riders[0].yaw));
+        const glm::vec3 side(f.z, 0.0f, -f.x);
+        const glm::vec3 from = p + f * 14.0f - side * 5.0f + glm::vec3(0.0f, 2.0f, 0.0f);
+        EXPECT_GT(detail(shot("rider_group.png", from, p - f * 4.0f + glm::vec3(0.0f, 0.8f, 0.0f))), 2.0);
+    }
+}

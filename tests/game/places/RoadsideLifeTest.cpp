@@ -1,0 +1,248 @@
+// The roadside life in the world booted from the baked data: stalls and scenes
+// on the verges, their signs in every language, and the groups of riders.
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <string>
+#include <tuple>
+
+#include <gtest/gtest.h>
+
+#include "../world/BootFixture.h"
+#include "engine/core/Rng.h"
+#include "game/places/RiderGroups.h"
+#include "game/places/RoadsideLife.h"
+#include "game/places/SignText.h"
+#include "game/vehicles/Traffic.h"
+#include "game/world/Lang.h"
+#include "game/world/World.h"
+
+using namespace hv;
+
+namespace {
+
+class RoadsideLifeWorld : public hvtest::BootTest {
+protected:
+    void SetUp() override {
+        BootTest::SetUp();
+        if (!baked.have_world()) GTEST_SKIP() << "no baked world data";
+        world = tree.root()->add<Node>("Scene")->add<World>();
+        ASSERT_TRUE(world->is_booted());
+        ASSERT_NE(world->roadside, nullptr);
+    }
+    void TearDown() override {
+        Lang::set_language(Lang::ENGLISH);
+        BootTest::TearDown();
+    }
+    RiderGroups::RoadAt road_at() const {
+        World* w = world;
+        return [w](float d) -> std::optional<RiderGroups::RoadPoint> {
+            const auto p = w->road_point_at(d);
+            if (!p) return std::nullopt;
+            glm::vec3 dir(p->dir.x, 0.0f, p->dir.z);
+            RiderGroups::RoadPoint q;
+            q.pos = p->pos;
+            q.dir = glm::normalize(dir);
+            if (const auto c = w->terrain.nearest_road(p->pos.x, p->pos.z); c && c->dist < 6.0f) {
+                const glm::vec3 cd = glm::normalize(glm::vec3(c->dir.x, 0.0f, c->dir.z));
+                q.pos = c->pos;
+                q.dir = glm::dot(cd, q.dir) < 0.0f ? -cd : cd;
+            }
+            return q;
+        };
+    }
+    World* world = nullptr;
+};
+
+} // namespace
+
+TEST_F(RoadsideLifeWorld, StallsStandOnTheVergeNeverOnTheRoad) {
+    const RoadsideLife& r = *world->roadside;
+    ASSERT_GE(r.stalls.size(), 8u);
+    std::set<std::string> kinds;
+    const float cut = world->terrain.road_cut;
+    for (size_t i = 0; i < r.stalls.size(); ++i) {
+        const RoadsideLife::Stall& s = r.stalls[i];
+        kinds.insert(s.kind);
+        const auto near = world->terrain.nearest_road(s.pos.x, s.pos.z);
+        ASSERT_TRUE(near);
+        EXPECT_GE(near->dist, cut + 1.5f) << s.kind << " " << i;
+        EXPECT_FALSE(world->terrain.on_road(s.pos.x, s.pos.z)) << s.kind << " " << i;
+        EXPECT_NEAR(s.pos.y, world->terrain.ground_at(s.pos.x, s.pos.z), 0.05f);
+        for (size_t j = i + 1; j < r.stalls.size(); ++j)
+            EXPECT_GT(glm::length(glm::vec2(s.pos.x - r.stalls[j].pos.x, s.pos.z - r.stalls[j].pos.z)), 100.0f);
+    }
+    EXPECT_GE(kinds.size(), 4u);
+    int repairs = 0, dances = 0;
+    for (const auto& s : r.scenes) (s.kind == "repair" ? repairs : dances) += 1;
+    EXPECT_GE(repairs, 1);
+    EXPECT_GE(dances, 1);
+    // Each scene's bike, every camp's row, and a keeper for every stall.
+    EXPECT_GE(r.parked.size(), r.scenes.size() + 3 * r.camps.size());
+    EXPECT_GE(r.people, static_cast<int>(2 * r.stalls.size()));
+    // A stall is a solid circle for the vehicles.
+    for (const auto& s : r.stalls)
+        EXPECT_NE(std::find_if(world->obstacles.begin(), world->obstacles.end(),
+                               [&](const glm::vec3& o) { return o.x == s.pos.x && o.y == s.pos.z; }),
+                  world->obstacles.end());
+}
+
+TEST_F(RoadsideLifeWorld, SignsShowTheLanguageAndFitTheirBoards) {
+    const RoadsideLife& r = *world->roadside;
+    ASSERT_FALSE(r.signs.empty());
+    for (int lang : {Lang::HINDI, Lang::HINGLISH, Lang::ENGLISH}) {
+        Lang::set_language(lang);
+        world->on_language_changed();
+        for (const SignText* s : r.signs) {
+            EXPECT_EQ(s->shown, Lang::t(s->english));
+            EXPECT_TRUE(s->is_in_group(SignText::GROUP));
+            EXPECT_LE(s->shown_width(), s->width + 1e-4f) << s->shown << " in language " << lang;
+            EXPECT_GT(s->shown_width(), 0.5f * s->width) << s->shown << " in language " << lang;
+        }
+    }
+    Lang::set_language(Lang::HINDI);
+    world->on_language_changed();
+    EXPECT_NE(r.signs.front()->shown, r.signs.front()->english);
+}
+
+TEST(SignText, ALongerTextGetsSmallerLetters) {
+    SignText a, b;
+    a.setup("BHUTTA", 1.3f, glm::vec3(1.0f), glm::vec3(0.0f), 140.0f);
+    b.setup("BHUTTA", 1.3f, glm::vec3(1.0f), glm::vec3(0.0f), 140.0f);
+    b.show("GARMA GARAM BHUTTA");
+    EXPECT_LT(b.pixel_size, a.pixel_size);
+    EXPECT_LE(b.shown_width(), 1.3f);
+    EXPECT_LE(a.shown_width(), 1.3f);
+}
+
+TEST_F(RoadsideLifeWorld, FourGroupsOfDistinctRiders) {
+    const RiderGroups& g = world->roadside->riders;
+    ASSERT_EQ(g.groups.size(), 4u);
+    std::set<std::tuple<int, float, float>> seen;
+    for (const auto& grp : g.groups) {
+        EXPECT_GE(grp.riders.size(), 2u);
+        EXPECT_LE(grp.riders.size(), 4u);
+        EXPECT_GE(grp.want, 10.5f);
+        EXPECT_LE(grp.want, 13.5f);
+        for (const auto& r : grp.riders) seen.insert({r.kind, r.paint.r + 3.0f * r.paint.g, r.jacket.r + 3.0f * r.jacket.b});
+    }
+    EXPECT_EQ(static_cast<int>(seen.size()), g.rider_count());
+}
+
+TEST_F(RoadsideLifeWorld, GroupsKeepLeftAndNeverRideIntoTrafficForTenMinutes) {
+    ASSERT_NE(world->traffic, nullptr);
+    RiderGroups& g = world->roadside->riders;
+    g.place_all = true;
+    const auto at = road_at();
+    const float dt = 0.05f;
+    int overlaps = 0, checks = 0, turns = 0;
+    (void)turns;
+    std::vector<int> dirs;
+    for (const auto& grp : g.groups) dirs.push_back(grp.dir);
+    for (int frame = 0; frame < static_cast<int>(600.0f / dt); ++frame) {
+        world->traffic->advance(dt);
+        std::vector<RiderGroups::Mover> cars;
+        for (const Traffic::Car& c : world->traffic->vehicles) {
+            if (c.off || !c.node) continue;
+            const glm::mat4& xf = c.node->transform();
+            cars.push_back({c.pos, glm::normalize(glm::vec3(-xf[2].x, 0.0f, -xf[2].z)), c.speed, c.len});
+        }
+        g.update(dt, at, world->road_total, std::nullopt, cars, glm::vec3(0.0f));
+        world->traffic->riders.clear();
+        for (const auto& m : g.as_movers()) world->traffic->riders.push_back({m.pos, m.fwd, m.speed});
+        for (size_t i = 0; i < g.groups.size(); ++i) {
+            if (g.groups[i].dir != dirs[i]) ++turns;
+            dirs[i] = g.groups[i].dir;
+        }
+        if (frame % 10 != 0) continue;
+        for (const auto& grp : g.groups) {
+            for (size_t k = 0; k < grp.riders.size(); ++k) {
+                const RiderGroups::Rider& r = grp.riders[k];
+                if (!r.placed) continue;
+                // Settled riders ride left of the centre line in their direction of travel.
+                if (std::fabs(r.side) > 0.999f) {
+                    const auto rp = at(r.at);
+                    ASSERT_TRUE(rp);
+                    const glm::vec3 fwd(-std::sin(r.yaw), 0.0f, -std::cos(r.yaw));
+                    const float left = glm::dot(r.pos - rp->pos, RiderGroups::left_of(fwd));
+                    EXPECT_GT(left, 0.4f);
+                }
+                for (const Traffic::Car& c : world->traffic->vehicles) {
+                    if (c.off || !c.node) continue;
+                    const glm::mat4& xf = c.node->transform();
+                    const glm::vec2 f = glm::normalize(glm::vec2(-xf[2].x, -xf[2].z));
+                    const glm::vec2 rel(r.pos.x - c.pos.x, r.pos.z - c.pos.z);
+                    if (std::fabs(rel.x) > 8.0f || std::fabs(rel.y) > 8.0f) continue;
+                    ++checks;
+                    const float along = glm::dot(rel, f), across = std::fabs(rel.x * f.y - rel.y * f.x);
+                    if (std::fabs(along) < c.len * 0.5f + 0.9f && across < c.wid * 0.5f + 0.35f) {
+                        ++overlaps;
+                        const glm::vec3 rf(-std::sin(r.yaw), 0.0f, -std::cos(r.yaw));
+                        ADD_FAILURE() << "rider " << k << " side " << r.side << " group speed " << grp.speed << " car "
+                                      << c.kind << " speed " << c.speed << " along " << along << " across " << across
+                                      << " same way " << glm::dot(glm::vec2(rf.x, rf.z), f) << " frame " << frame << " dist " << grp.dist
+                                      << " of " << world->road_total << " car road " << c.road << " fi " << c.fi << " lat " << c.lat;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(overlaps, 0) << "of " << checks << " close passes";
+    for (const auto& grp : g.groups) {
+        EXPECT_GE(grp.dist, RiderGroups::TURN_M - 20.0f);
+        EXPECT_LE(grp.dist, world->road_total - RiderGroups::TURN_M + 20.0f);
+    }
+}
+
+TEST_F(RoadsideLifeWorld, AGroupStopsShortOfThePlayerAndStandsStillWhenKnockedDown) {
+    RiderGroups& g = world->roadside->riders;
+    g.place_all = true;
+    const auto at = road_at();
+    RiderGroups::Group& grp = g.groups[0];
+    const auto lead = at(grp.dist);
+    ASSERT_TRUE(lead);
+    const glm::vec3 f = lead->dir * static_cast<float>(grp.dir);
+    grp.speed = grp.want;
+    // The player stopped on the road 22 m ahead, 1.8 m left of the centre line, facing the group's way.
+    RiderGroups::Mover me;
+    me.pos = lead->pos + f * 22.0f + RiderGroups::left_of(f) * 1.8f;
+    me.fwd = f;
+    me.speed = 0.0f;
+    for (int i = 0; i < 70; ++i) g.update(0.05f, at, world->road_total, me, {}, glm::vec3(0.0f));
+    EXPECT_LT(grp.speed, 1.5f);
+    const auto now = at(grp.dist);
+    ASSERT_TRUE(now);
+    const float behind = glm::dot(me.pos - now->pos, f);
+    EXPECT_GT(behind, 4.0f);
+    EXPECT_LT(behind, 16.0f);
+    // Now a 4x4 at 9 m/s runs into the lead rider from behind.
+    const RiderGroups::Rider& r0 = grp.riders[0];
+    EXPECT_FALSE(g.knock(r0.pos - f * 1.5f, f, 4.0f, 2.1f)) << "too slow to knock anyone over";
+    ASSERT_TRUE(g.knock(r0.pos - f * 1.5f, f, 9.0f, 2.1f));
+    EXPECT_GT(grp.down, 0.0f);
+    for (int i = 0; i < 40; ++i) g.update(0.05f, at, world->road_total, std::nullopt, {}, glm::vec3(0.0f));
+    EXPECT_EQ(grp.speed, 0.0f);
+    EXPECT_GT(grp.riders[0].roll, 0.6f);
+    // Up again and on its way after the six seconds.
+    for (int i = 0; i < 200; ++i) g.update(0.05f, at, world->road_total, std::nullopt, {}, glm::vec3(0.0f));
+    EXPECT_GT(grp.speed, 5.0f);
+    EXPECT_LT(grp.riders[0].roll, 0.1f);
+}
+
+TEST(RiderGroups, TurnBackBeforeTheEndAndRideTheOtherSide) {
+    Rng rng(1);
+    RiderGroups g;
+    g.make(5000.0f, rng);
+    g.place_all = true;
+    auto straight = [](float d) -> std::optional<RiderGroups::RoadPoint> {
+        return RiderGroups::RoadPoint{{0.0f, 0.0f, -d}, {0.0f, 0.0f, -1.0f}};
+    };
+    RiderGroups::Group& grp = g.groups[0];
+    grp.dist = 5000.0f - 330.0f;
+    grp.speed = 12.0f;
+    for (int i = 0; i < 20; ++i) g.update(0.05f, straight, 5000.0f, std::nullopt, {}, glm::vec3(0.0f));
+    EXPECT_EQ(grp.dir, -1);
+    for (int i = 0; i < 200; ++i) g.update(0.05f, straight, 5000.0f, std::nullopt, {}, glm::vec3(0.0f));
+    // Riding up (towards -z here) the left is -x; riding down it is +x.
+    for (const auto& r : grp.riders) EXPECT_GT(r.pos.x, 1.0f);
+}
