@@ -577,7 +577,7 @@ void Tourists::update(float dt) {
         Person* p = entry(h);
         if (!p || !p->rig) continue;
         const float d = glm::distance(p->rig->global_position(), *cam);
-        const bool shown = d < SHOW_M;
+        const bool shown = d < show_m;
         if (p->rig->visible() != shown) p->rig->set_visible(shown);
         if (!shown) continue;
         if (p->has_path()) _walk(*p, dt);

@@ -45,6 +45,8 @@ public:
     // few draws at a distance.
     static constexpr float FACE_M = 10.0f;
     static constexpr float BODY_SCALE = 0.94f;
+    // How far people are shown (and moved); the detail distance setting shortens it.
+    float show_m = SHOW_M;
     static constexpr const char* CHARACTER_DIR = "assets/characters/";
 
     // One person. The record is live: edits act from the next frame on.

@@ -26,6 +26,7 @@
 #include "game/nature/Meadow.h"
 #include "game/nature/Weather.h"
 #include "game/menus/TouchControls.h"
+#include "game/people/Tourists.h"
 #include "game/places/ViewDeck.h"
 #include "game/world/World.h"
 #include "game/places/Temple.h"
@@ -179,6 +180,8 @@ void SettingsApply::graphics(World& world) {
     scale_draw_ranges(world.flowers, k);
     for (ViewDeck* deck : world.view_decks)
         scale_draw_ranges(deck, k);
+    // People in the world are shown as far as the detail distance reaches.
+    if (world.tourists) world.tourists->show_m = Tourists::SHOW_M * k;
 
     // The ground and the roads: farther stand-ins and cheap shaders at Low.
     const int preset = s.effective_preset(phone);
