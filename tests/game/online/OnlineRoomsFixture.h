@@ -46,9 +46,12 @@ protected:
             c->update(dt);
     }
     // Game frames, the riders' sockets in between, until `done` or the time is up.
+    // The limits are seconds of a quick machine; a sanitizer build on a busy one
+    // runs many times slower, so each wait may take this many times as long.
+    static constexpr double SLOW = 8.0;
     bool play_until(const std::function<bool()>& done, double limit = 6.0) {
         const auto t0 = std::chrono::steady_clock::now();
-        while (std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() < limit) {
+        while (std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() < limit * SLOW) {
             frames(1);
             pump_others(1.0 / 60.0);
             if (done()) return true;
@@ -59,7 +62,7 @@ protected:
     // Only the riders, until `done`.
     bool riders_until(const std::function<bool()>& done, double limit = 5.0) {
         const auto t0 = std::chrono::steady_clock::now();
-        while (std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() < limit) {
+        while (std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() < limit * SLOW) {
             pump_others(1.0 / 60.0);
             if (done()) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
