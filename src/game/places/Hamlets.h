@@ -128,7 +128,8 @@ public:
     std::vector<Stroke> strokes;
     std::vector<glm::vec3> obstacles; // circles (x, z, r) made by the build
     // Circles (x, z, r) over each house and its walled yard, each fire circle and
-    // pump and each camp: the ground the forest must leave clear once built.
+    // pump, each camp and along every track: the ground the forest must leave
+    // clear once built.
     std::vector<glm::vec3> footprints;
     int people = 0;
     int walls = 0;

@@ -15,9 +15,11 @@
 #include "engine/render/InstancedBatch.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshInstance.h"
+#include "game/nature/Forest.h"
 #include "game/places/Hamlets.h"
 #include "game/terrain/PlaceSigns.h"
 #include "game/terrain/TerrainView.h"
+#include "game/vehicles/Vehicle.h"
 #include "game/world/World.h"
 
 using namespace hv;
@@ -281,7 +283,7 @@ TEST_F(HamletsWorld, EveryFireCracklesOnTheAmbienceBusWithinItsRange) {
     }
 }
 
-TEST_F(HamletsWorld, NoTreeTrunkStandsInAHouseAYardOrAFire) {
+TEST_F(HamletsWorld, NoTreeStandsInAHouseAYardAFireOrOnATrack) {
     ASSERT_FALSE(world->tree_grid.empty());
     size_t near_village = 0;
     for (const auto& cell : world->tree_grid) {
@@ -302,8 +304,31 @@ TEST_F(HamletsWorld, NoTreeTrunkStandsInAHouseAYardOrAFire) {
                 EXPECT_GT(flat_dist({x, 0, z}, f.pos), 2.5f + r);
         }
     }
-    // The villages stand in the forest: trees are still round them.
-    EXPECT_GT(near_village, 0u);
+    // Nor a tree on a track, from the road up to the village or camp (the road's
+    // own posts at the track's mouth are not the forest's).
+    const auto* forest = dynamic_cast<const Forest*>(world->forest);
+    ASSERT_NE(forest, nullptr);
+    for (const auto* list : {&ham->villages, &ham->camps})
+        for (const Hamlets::Site& v : *list) {
+            const std::vector<glm::vec3> line = Hamlets::_smooth(v.track);
+            for (size_t i = 0; i + 1 < line.size(); ++i) {
+                const glm::vec2 a(line[i].x, line[i].z), b(line[i + 1].x, line[i + 1].z);
+                const int cx = int(std::floor(a.x / Vehicle::TREE_CELL)), cz = int(std::floor(a.y / Vehicle::TREE_CELL));
+                for (int ox = -1; ox <= 1; ++ox)
+                    for (int oz = -1; oz <= 1; ++oz) {
+                        const auto cell = forest->tree_grid.find({cx + ox, cz + oz});
+                        if (cell == forest->tree_grid.end()) continue;
+                        const std::vector<float>& t = cell->second;
+                        for (size_t k = 0; k + 2 < t.size(); k += 3) {
+                            const glm::vec2 p(t[k], t[k + 1]), ab = b - a;
+                            const float u =
+                                std::clamp(glm::dot(p - a, ab) / std::max(glm::dot(ab, ab), 1e-6f), 0.0f, 1.0f);
+                            EXPECT_GT(glm::length(p - (a + u * ab)), Hamlets::TRACK_W / 2.0f + t[k + 2])
+                                << (v.name.empty() ? "camp" : v.name) << " track point " << i;
+                        }
+                    }
+            }
+        }
 }
 
 TEST_F(HamletsWorld, BoardsShowTheVillageNameInEachLanguage) {
@@ -401,5 +426,43 @@ TEST_F(HamletsWorld, DamagedPlanFileFallsBackToTheSearch) {
         EXPECT_TRUE(h.from_file);
         EXPECT_EQ(h.camps.size(), ham->camps.size());
     }
+    Vfs::main().unmount(dir.path());
+}
+
+TEST_F(HamletsWorld, BakingWritesThePlanBesideTheWorldDataOrWarns) {
+    const Hamlets::Inputs in = Hamlets::inputs_of(world);
+    // A data folder of its own, over the baked one: the plan goes beside its heights.
+    hvtest::TempDir dir;
+    ASSERT_TRUE(dir.write("heights.bin", "stand-in"));
+    ASSERT_TRUE(Vfs::main().mount_dir(dir.path(), "data"));
+    ::setenv("BAKE_HAMLETS", "1", 1);
+    log.lines.clear();
+    {
+        Hamlets h;
+        h.plan(in);
+        EXPECT_FALSE(h.from_file);
+        EXPECT_TRUE(log.contains("hamlets: baked ")) << "baked";
+        std::string bytes, print, why;
+        std::vector<Hamlets::Site> v, c;
+        ASSERT_TRUE(Files::read(dir.file("hamlets_plan.bin"), bytes));
+        ASSERT_TRUE(Hamlets::decode_plan(bytes, print, v, c, why)) << why;
+        EXPECT_EQ(print, Hamlets::data_print(in));
+        ASSERT_EQ(v.size(), ham->villages.size());
+        for (size_t i = 0; i < v.size(); ++i)
+            EXPECT_EQ(v[i].name, ham->villages[i].name);
+    }
+    // A plan file that cannot be written: the searched plan is used and the
+    // failure is told.
+    ASSERT_TRUE(Files::remove_tree(dir.file("hamlets_plan.bin")));
+    ASSERT_TRUE(Files::make_dirs(dir.file("hamlets_plan.bin/in_the_way")));
+    log.lines.clear();
+    {
+        Hamlets h;
+        h.plan(in);
+        EXPECT_EQ(h.villages.size(), ham->villages.size());
+        EXPECT_TRUE(log.contains("hamlets: could not write the village plan file")) << "not writable";
+        EXPECT_FALSE(log.contains("hamlets: baked "));
+    }
+    ::unsetenv("BAKE_HAMLETS");
     Vfs::main().unmount(dir.path());
 }
