@@ -1,5 +1,5 @@
-// Two villages by day with their cows and buffaloes in the yards, and a village
-// fire at night, drawn from the booted world on software GL; the pictures stay
+// Two villages by day with their cows and buffaloes in the yards, a hill camp
+// and a village fire at night, drawn from the booted world on software GL; the pictures stay
 // in the build tree (village_views/) for a person to look at. Runs under Xvfb;
 // skips without a display or the baked data.
 #include <cmath>
@@ -13,6 +13,7 @@
 #include "engine/render/Image.h"
 #include "engine/render/InstancedBatch.h"
 #include "engine/render/Light.h"
+#include "game/people/Tourists.h"
 #include "game/places/Hamlets.h"
 #include "game/world/World.h"
 
@@ -55,7 +56,7 @@ double brightness(const Image& img, int x0, int y0, int x1, int y1) {
 
 } // namespace
 
-TEST_F(HamletsScreens, TwoVillagesByDayAndAFireAtNight) {
+TEST_F(HamletsScreens, TwoVillagesAndACampByDayAndAFireAtNight) {
     if (!baked.have_world()) GTEST_SKIP() << "no baked world data";
     GlRenderer r;
     ASSERT_TRUE(r.init());
@@ -73,6 +74,9 @@ TEST_F(HamletsScreens, TwoVillagesByDayAndAFireAtNight) {
     r.main_view().world = tree.root();
     r.main_view().camera = cam;
     ham->camera_pos = [cam]() { return std::optional<glm::vec3>(cam->global_position()); };
+    // The villagers are shown and posed round this camera too.
+    ASSERT_NE(world->tourists, nullptr);
+    world->tourists->camera_pos = ham->camera_pos;
     const std::string out = Files::join(HV_BUILD_DIR, "village_views");
     Files::make_dirs(out);
     auto draw = [&]() {
@@ -112,6 +116,28 @@ TEST_F(HamletsScreens, TwoVillagesByDayAndAFireAtNight) {
         herds(v, true);
         // The cow and its yard mates show in the view.
         EXPECT_GT(changed(img, bare), 0.004);
+    }
+    // The first hill camp by day, from its track: tents round the fire.
+    ASSERT_FALSE(ham->camps.empty());
+    {
+        const Hamlets::Site& camp = ham->camps[0];
+        const glm::vec3 in = camp.track.size() >= 2 ? camp.track[camp.track.size() - 2] : camp.centre;
+        glm::vec3 back = in - camp.centre;
+        back.y = 0.0f;
+        back = glm::length(back) > 0.1f ? glm::normalize(back) : glm::vec3(0.0f, 0.0f, 1.0f);
+        glm::vec3 eye = camp.centre + back * 11.0f;
+        eye.y = std::max(world->terrain.ground_at(eye.x, eye.z), camp.centre.y) + 3.5f;
+        cam->set_position(eye);
+        cam->look_at(camp.centre + glm::vec3(0.0f, 0.5f, 0.0f));
+        frames(1);
+        const Image img = draw();
+        img.save_png(Files::join(out, "camp_1_day.png"));
+        auto* root = dynamic_cast<Node3D*>(ham->find_child("Camp_0"));
+        ASSERT_NE(root, nullptr);
+        root->set_visible(false);
+        const Image bare = draw();
+        root->set_visible(true);
+        EXPECT_GT(changed(img, bare), 0.02) << "the tents fill part of the view";
     }
     // Village one's fire after dark, from beside its sitters.
     world->set_time_of_day(21.5f);
