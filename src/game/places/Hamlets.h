@@ -128,8 +128,8 @@ public:
     std::vector<Stroke> strokes;
     std::vector<glm::vec3> obstacles; // circles (x, z, r) made by the build
     // Circles (x, z, r) over each house and its walled yard, each fire circle and
-    // pump, each camp and along every track: the ground the forest must leave
-    // clear once built.
+    // pump, each camp and along every track and trodden stroke: the ground the
+    // forest must leave clear once built.
     std::vector<glm::vec3> footprints;
     int people = 0;
     int walls = 0;

@@ -163,19 +163,23 @@ void Hamlets::build(World* world, Tourists* tourists) {
         _lay_camp(camps[j], static_cast<int>(j), b);
         _commit(b, "Camp_" + std::to_string(j));
     }
-    // The tracks, a little wider than they are painted, every metre or so.
+    // The tracks, a little wider than they are painted, and every trodden lane,
+    // path and yard: circles every metre or so along each.
+    auto clear_along = [this](const glm::vec3& a, const glm::vec3& b, float r) {
+        const int n = std::max(1, static_cast<int>(std::ceil(glm::distance(a, b) / 1.2f)));
+        for (int k = 0; k <= n; ++k) {
+            const glm::vec3 p = glm::mix(a, b, float(k) / n);
+            footprints.push_back({p.x, p.z, r});
+        }
+    };
     for (const auto* list : {&villages, &camps})
         for (const Site& s : *list) {
             const std::vector<glm::vec3> line = _smooth(s.track);
-            for (size_t i = 0; i + 1 < line.size(); ++i) {
-                const int n = std::max(1, static_cast<int>(std::ceil(glm::distance(line[i], line[i + 1]) / 1.2f)));
-                for (int k = 0; k < n; ++k) {
-                    const glm::vec3 p = glm::mix(line[i], line[i + 1], float(k) / n);
-                    footprints.push_back({p.x, p.z, TRACK_W / 2.0f + 0.5f});
-                }
-            }
-            if (!line.empty()) footprints.push_back({line.back().x, line.back().z, TRACK_W / 2.0f + 0.5f});
+            for (size_t i = 0; i + 1 < line.size(); ++i)
+                clear_along(line[i], line[i + 1], TRACK_W / 2.0f + 0.5f);
         }
+    for (const Stroke& st : strokes)
+        clear_along(st.a, st.b, st.r);
     _bake_paint();
     set_process(!fires.empty() || !cattle.empty());
     Log::info(strf("hamlets: built %zu villages (%d houses, %d wall runs), %zu camps, %zu fires (%d with sound), "

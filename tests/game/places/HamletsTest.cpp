@@ -283,7 +283,7 @@ TEST_F(HamletsWorld, EveryFireCracklesOnTheAmbienceBusWithinItsRange) {
     }
 }
 
-TEST_F(HamletsWorld, NoTreeStandsInAHouseAYardAFireOrOnATrack) {
+TEST_F(HamletsWorld, NoTreeStandsInAHouseAYardAFireOrOnTroddenGround) {
     ASSERT_FALSE(world->tree_grid.empty());
     size_t near_village = 0;
     for (const auto& cell : world->tree_grid) {
@@ -305,30 +305,42 @@ TEST_F(HamletsWorld, NoTreeStandsInAHouseAYardAFireOrOnATrack) {
         }
     }
     // Nor a tree on a track, from the road up to the village or camp (the road's
-    // own posts at the track's mouth are not the forest's).
+    // own posts at the track's mouth are not the forest's), nor on a lane, a
+    // door path or a trodden yard.
     const auto* forest = dynamic_cast<const Forest*>(world->forest);
     ASSERT_NE(forest, nullptr);
+    auto clear_of = [&](const glm::vec3& from, const glm::vec3& to, float r, const std::string& what) {
+        const glm::vec2 a(from.x, from.z), b(to.x, to.z), ab = b - a;
+        const float reach = glm::length(ab) + r;
+        const int c0x = int(std::floor((std::min(a.x, b.x) - r) / Vehicle::TREE_CELL)) - 1;
+        const int c1x = int(std::floor((std::max(a.x, b.x) + r) / Vehicle::TREE_CELL)) + 1;
+        const int c0z = int(std::floor((std::min(a.y, b.y) - r) / Vehicle::TREE_CELL)) - 1;
+        const int c1z = int(std::floor((std::max(a.y, b.y) + r) / Vehicle::TREE_CELL)) + 1;
+        ASSERT_LT(reach, 200.0f);
+        for (int cx = c0x; cx <= c1x; ++cx)
+            for (int cz = c0z; cz <= c1z; ++cz) {
+                const auto cell = forest->tree_grid.find({cx, cz});
+                if (cell == forest->tree_grid.end()) continue;
+                const std::vector<float>& t = cell->second;
+                for (size_t k = 0; k + 2 < t.size(); k += 3) {
+                    const glm::vec2 p(t[k], t[k + 1]);
+                    const float u = std::clamp(glm::dot(p - a, ab) / std::max(glm::dot(ab, ab), 1e-6f), 0.0f, 1.0f);
+                    EXPECT_GT(glm::length(p - (a + u * ab)), r + t[k + 2]) << what;
+                }
+            }
+    };
     for (const auto* list : {&ham->villages, &ham->camps})
         for (const Hamlets::Site& v : *list) {
             const std::vector<glm::vec3> line = Hamlets::_smooth(v.track);
-            for (size_t i = 0; i + 1 < line.size(); ++i) {
-                const glm::vec2 a(line[i].x, line[i].z), b(line[i + 1].x, line[i + 1].z);
-                const int cx = int(std::floor(a.x / Vehicle::TREE_CELL)), cz = int(std::floor(a.y / Vehicle::TREE_CELL));
-                for (int ox = -1; ox <= 1; ++ox)
-                    for (int oz = -1; oz <= 1; ++oz) {
-                        const auto cell = forest->tree_grid.find({cx + ox, cz + oz});
-                        if (cell == forest->tree_grid.end()) continue;
-                        const std::vector<float>& t = cell->second;
-                        for (size_t k = 0; k + 2 < t.size(); k += 3) {
-                            const glm::vec2 p(t[k], t[k + 1]), ab = b - a;
-                            const float u =
-                                std::clamp(glm::dot(p - a, ab) / std::max(glm::dot(ab, ab), 1e-6f), 0.0f, 1.0f);
-                            EXPECT_GT(glm::length(p - (a + u * ab)), Hamlets::TRACK_W / 2.0f + t[k + 2])
-                                << (v.name.empty() ? "camp" : v.name) << " track point " << i;
-                        }
-                    }
-            }
+            for (size_t i = 0; i + 1 < line.size(); ++i)
+                clear_of(line[i], line[i + 1], Hamlets::TRACK_W / 2.0f,
+                         (v.name.empty() ? "camp" : v.name) + " track point " + std::to_string(i));
         }
+    ASSERT_FALSE(ham->strokes.empty());
+    for (size_t i = 0; i < ham->strokes.size(); ++i) {
+        const Hamlets::Stroke& st = ham->strokes[i];
+        clear_of(st.a, st.b, st.r, "site " + std::to_string(st.site) + " stroke " + std::to_string(i));
+    }
 }
 
 TEST_F(HamletsWorld, BoardsShowTheVillageNameInEachLanguage) {
