@@ -1,6 +1,9 @@
 // Builds the whole world inside another scene from the baked data, the way tests
 // do, and prints what each boot stage took (the mean of several boots; one with
-// HV_BENCH_SHORT=1), ending with the line "boot total: <ms> ms".
+// HV_BENCH_SHORT=1), then the villages' own share of their stages: the plan
+// read from the baked plan file, the search made when that file is missing or
+// damaged, and the build. Ends with the line "boot total: <ms> ms".
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -13,6 +16,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneTree.h"
 #include "engine/core/Vfs.h"
+#include "game/places/Hamlets.h"
 #include "game/world/World.h"
 
 using namespace hv;
@@ -29,6 +33,50 @@ bool mount_baked() {
     if (!Files::exists(Files::join(data, "heights.bin")) || !Vfs::main().mount_dir(data, "data")) return false;
     Vfs::main().mount_dir(assets, "assets");
     return true;
+}
+
+double ms_since(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+struct VillageTimes {
+    double from_file = 0.0, search = 0.0, build = 0.0;
+    size_t villages = 0, camps = 0, houses = 0, animals = 0, fires = 0;
+    bool read_file = false;
+};
+
+// The villages planned and built again beside the booted world's own.
+VillageTimes time_villages(World* world, int runs, const std::string& scratch) {
+    VillageTimes vt;
+    const Hamlets::Inputs in = Hamlets::inputs_of(world);
+    for (int r = 0; r < runs; ++r) {
+        Hamlets h;
+        auto t0 = std::chrono::steady_clock::now();
+        h.plan(in);
+        vt.from_file += ms_since(t0) / runs;
+        vt.read_file = h.from_file;
+        t0 = std::chrono::steady_clock::now();
+        h.build(world, nullptr);
+        vt.build += ms_since(t0) / runs;
+        vt.villages = h.villages.size();
+        vt.camps = h.camps.size();
+        vt.houses = size_t(h.houses_built);
+        vt.animals = h.cattle.size();
+        vt.fires = h.fires.size();
+    }
+    // A damaged plan file over the baked one: the plan is searched afresh.
+    const std::string dir = Files::join(scratch, "plan");
+    if (Files::make_dirs(dir) && Files::write_atomic(Files::join(dir, "hamlets_plan.bin"), "damaged") &&
+        Vfs::main().mount_dir(dir, "data")) {
+        for (int r = 0; r < runs; ++r) {
+            Hamlets h;
+            const auto t0 = std::chrono::steady_clock::now();
+            h.plan(in);
+            vt.search += ms_since(t0) / runs;
+        }
+        Vfs::main().unmount(dir);
+    }
+    return vt;
 }
 
 } // namespace
@@ -56,6 +104,7 @@ int main() {
 
     const auto& steps = World::_boot_steps();
     std::vector<double> ms(steps.size(), 0.0);
+    VillageTimes vt;
     for (int r = 0; r < runs; ++r) {
         SceneTree tree;
         Node* host = tree.root()->add<Node>("Host");
@@ -67,6 +116,7 @@ int main() {
         }
         for (size_t i = 0; i < times.size(); ++i)
             ms[i] += times[i].ms / runs;
+        if (r + 1 == runs) vt = time_villages(world, short_run ? 1 : 3, user);
     }
     Log::set_quiet(false);
     Log::set_hook(nullptr);
@@ -78,6 +128,11 @@ int main() {
         std::printf("  %2zu %-34s %9.3f ms\n", i + 1, steps[i].text, ms[i]);
         total += ms[i];
     }
+    std::printf("villages (%zu villages, %zu camps, %zu houses, %zu animals, %zu fires):\n", vt.villages, vt.camps,
+                vt.houses, vt.animals, vt.fires);
+    std::printf("  plan from the baked plan file %s %9.3f ms\n", vt.read_file ? "    " : "(not read!)", vt.from_file);
+    std::printf("  plan searched (file damaged)      %9.3f ms\n", vt.search);
+    std::printf("  build (no people)                 %9.3f ms\n", vt.build);
     std::printf("boot total: %.3f ms\n", total);
     return 0;
 }

@@ -48,6 +48,9 @@ hv_add_xvfb_suite(boats.xvfb_pictures hv_tests_game "BoatsScreens.*")
 # The view decks, a roadside shop, Mall Road's walkers and a stone wall; pictures in
 # build/site_views.
 hv_add_xvfb_suite(sites.xvfb_pictures hv_tests_game "SitesScreens.*")
+# Two villages by day with their animals, a hill camp and a village fire at night; pictures in
+# build/village_views.
+hv_add_xvfb_suite(hamlets.xvfb_pictures hv_tests_game "HamletsScreens.*")
 # The title screen in English and Hindi; pictures in build/screenshots/title_*.png.
 hv_add_xvfb_suite(title.xvfb_pictures hv_tests_game "TitleScreenshot.*")
 # The ride setup screen and its previews; pictures in build/screenshots/setup_*.png.

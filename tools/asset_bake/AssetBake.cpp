@@ -3,6 +3,7 @@
 #include "AnimalBaker.h"
 #include "BakeImage.h"
 #include "BoatBaker.h"
+#include "CattleBaker.h"
 #include "CharacterBaker.h"
 #include "FloraBaker.h"
 #include "GlbWriter.h"
@@ -38,6 +39,8 @@ std::vector<std::string> AssetBake::model_paths() {
     for (const auto& id : NatureBaker::ids())
         out.push_back("polyhaven/" + id);
     for (const auto& k : AnimalBaker::kinds())
+        out.push_back("models/animals/" + k + ".glb");
+    for (const auto& k : CattleBaker::kinds())
         out.push_back("models/animals/" + k + ".glb");
     out.push_back("models/bird.glb");
     return out;
@@ -136,6 +139,13 @@ bool AssetBake::run(const AssetBakeOptions& o, std::string& error) {
     for (const auto& k : AnimalBaker::kinds()) {
         GlbWriter w;
         if (!AnimalBaker::build_animal(k, w) || !write_model("models/animals/" + k + ".glb", w)) {
+            if (error.empty()) error = "models/animals/" + k + ".glb: cannot be built";
+            return false;
+        }
+    }
+    for (const auto& k : CattleBaker::kinds()) {
+        GlbWriter w;
+        if (!CattleBaker::build(k, w) || !write_model("models/animals/" + k + ".glb", w)) {
             if (error.empty()) error = "models/animals/" + k + ".glb: cannot be built";
             return false;
         }

@@ -196,44 +196,41 @@ SoundBuffer rain(uint64_t seed, bool heavy) {
 }
 
 SoundBuffer fire(uint64_t seed) {
-    // A camp fire: the soft roar of the flames, the crackle of sap and the odd
-    // pop of a knot in the wood.
+    // A bonfire heard from close by, one voice for a sound placed in the world:
+    // the soft roar of the flames, the crackle of sap in little clusters and the
+    // odd pop of a knot in the wood. Every event and filter runs round the end.
     Rng rng(seed);
-    const int64_t n = samples(8.0);
-    std::vector<float> side[2];
-    for (auto& s : side) {
-        s.assign(size_t(n), 0.0f);
-        std::vector<float> flame(static_cast<size_t>(n));
-        for (auto& x : flame)
-            x = white(rng);
-        Biquad lp = Biquad::lowpass(260, 0.7), lp2 = Biquad::lowpass(600, 0.7), hp = Biquad::highpass(40, 0.7);
-        filter_loop(flame, [&](float x) { return hp.run(lp2.run(lp.run(x))); });
-        std::vector<float> flicker = smooth_noise(n, samples(0.3), rng);
-        for (int64_t i = 0; i < n; ++i)
-            s[size_t(i)] = flame[size_t(i)] * float(0.9 * (0.7 + 0.3 * flicker[size_t(i)]));
-        // Crackles come in little clusters.
-        for (int c = 0; c < 70; ++c) {
-            const double t0 = 8.0 * rng.randf();
-            const int count = 1 + int(rng.bounded(6));
-            for (int k = 0; k < count; ++k) {
-                const double t = t0 + 0.04 * rng.randf();
-                const double f = 1500 + 5000 * rng.randf();
-                const double g = 0.5 * (0.2 + 0.8 * rng.randf());
-                const int64_t start = samples(t), len = samples(0.006);
-                for (int64_t i = 0; i < len; ++i) {
-                    const double env = std::exp(-double(i) / (0.0012 * RATE));
-                    put(s, start + i, float(g * env * (0.5 * std::sin(2 * PI * f * i / RATE) + white(rng))), true);
-                }
+    const double len = 6.0;
+    const int64_t n = samples(len);
+    std::vector<float> s(static_cast<size_t>(n));
+    for (auto& x : s)
+        x = white(rng);
+    Biquad lp = Biquad::lowpass(260, 0.7), lp2 = Biquad::lowpass(600, 0.7), hp = Biquad::highpass(40, 0.7);
+    filter_loop(s, [&](float x) { return hp.run(lp2.run(lp.run(x))); });
+    std::vector<float> flicker = smooth_noise(n, samples(0.3), rng);
+    for (int64_t i = 0; i < n; ++i)
+        s[size_t(i)] *= float(0.9 * (0.7 + 0.3 * flicker[size_t(i)]));
+    for (int c = 0; c < 60; ++c) {
+        const double t0 = len * rng.randf();
+        const int count = 1 + int(rng.bounded(6));
+        for (int k = 0; k < count; ++k) {
+            const double t = t0 + 0.04 * rng.randf();
+            const double f = 1500 + 5000 * rng.randf();
+            const double g = 0.5 * (0.2 + 0.8 * rng.randf());
+            const int64_t start = samples(t), clen = samples(0.006);
+            for (int64_t i = 0; i < clen; ++i) {
+                const double env = std::exp(-double(i) / (0.0012 * RATE));
+                put(s, start + i, float(g * env * (0.5 * std::sin(2 * PI * f * i / RATE) + white(rng))), true);
             }
         }
-        for (int p = 0; p < 5; ++p) {
-            const double t = 8.0 * rng.randf();
-            add_partial(s, t, 400 + 600 * rng.randf(), 0.6, 0.012, true);
-            add_partial(s, t, 1800 + 1500 * rng.randf(), 0.4, 0.006, true);
-        }
-        normalize(s, 0.75f);
     }
-    return stereo(side[0], side[1], 0.7f);
+    for (int p = 0; p < 4; ++p) {
+        const double t = len * rng.randf();
+        add_partial(s, t, 400 + 600 * rng.randf(), 0.6, 0.012, true);
+        add_partial(s, t, 1800 + 1500 * rng.randf(), 0.4, 0.006, true);
+    }
+    normalize(s, 0.75f);
+    return mono(std::move(s));
 }
 
 } // namespace SoundSynth

@@ -108,6 +108,54 @@ float Forest::trunk_radius(const KindInfo& k, float scale) {
     return std::clamp(k.trunk_r * scale, 0.18f, 0.7f);
 }
 
+std::vector<glm::vec3> Forest::clear_round(const std::vector<glm::vec3>& circles) {
+    std::vector<glm::vec3> gone;
+    size_t cleared = 0;
+    for (Stand& st : _stands) {
+        std::vector<glm::vec3> near;
+        for (const glm::vec3& c : circles)
+            if (std::abs(c.x - st.c.x) < st.reach + c.z + 1.0f && std::abs(c.y - st.c.y) < st.reach + c.z + 1.0f)
+                near.push_back(c);
+        if (near.empty()) continue;
+        for (size_t i = 0; i < st.plants.size(); ++i) {
+            glm::vec3& p = st.plants[i];
+            if (p.z < 0.0f) continue;
+            bool in = false;
+            for (const glm::vec3& c : near)
+                in = in || glm::length(glm::vec2(p.x - c.x, p.y - c.y)) < c.z + p.z;
+            if (!in) continue;
+            // Shrunk to nothing where it stands, in every batch of its group.
+            for (InstancedBatch* b : st.batches) {
+                if (i >= b->instance_count()) continue;
+                glm::mat4 m = b->instance(i).transform;
+                m[0] = m[1] = m[2] = glm::vec4(0.0f);
+                b->set_instance_transform(i, m);
+            }
+            if (p.z > 0.0f) gone.push_back(p);
+            p.z = -1.0f;
+            ++cleared;
+        }
+    }
+    drop_trunks(tree_grid, gone);
+    tree_count -= std::min(tree_count, gone.size());
+    if (cleared) Log::info(strf("forest: %zu plants cleared for the places built (%zu trunks)", cleared, gone.size()));
+    return gone;
+}
+
+void Forest::drop_trunks(Vehicle::TreeGrid& grid, const std::vector<glm::vec3>& trunks) {
+    for (const glm::vec3& t : trunks) {
+        auto cell = grid.find({int(std::floor(t.x / GRID_CELL)), int(std::floor(t.y / GRID_CELL))});
+        if (cell == grid.end()) continue;
+        std::vector<float>& v = cell->second;
+        for (size_t i = 0; i + 2 < v.size(); i += 3)
+            if (v[i] == t.x && v[i + 1] == t.y) {
+                v.erase(v.begin() + long(i), v.begin() + long(i) + 3);
+                break;
+            }
+        if (v.empty()) grid.erase(cell);
+    }
+}
+
 void Forest::build(const std::vector<glm::vec2>& house_positions) {
     std::string text, bin;
     if (!Vfs::main().read(JSON_PATH, text) || !Vfs::main().read(BIN_PATH, bin)) {
@@ -205,6 +253,9 @@ void Forest::build(const std::vector<glm::vec2>& house_positions) {
         }
         const float cy = yn ? float(ysum / double(yn)) : 0.0f;
         std::vector<InstancedBatch::Instance> inst(n);
+        Stand stand;
+        stand.c = {cx, cz};
+        stand.plants.assign(n, glm::vec3(0.0f, 0.0f, -1.0f));
         for (size_t i = 0; i < n; ++i) {
             const float* r = &f[(at + i) * R];
             const float x = r[0], y = r[1], z = r[2], yaw = r[4];
@@ -215,6 +266,10 @@ void Forest::build(const std::vector<glm::vec2>& house_positions) {
             for (const glm::vec2& p : near)
                 if (std::abs(p.x - x) < KEEP_OUT && std::abs(p.y - z) < KEEP_OUT) s = 0.0f;
             const float tr = trunk_radius(*k, s);
+            if (ok && s > 0.0f) {
+                stand.plants[i] = {x, z, tr};
+                stand.reach = std::max(stand.reach, std::max(std::abs(x - cx), std::abs(z - cz)));
+            }
             if (ok && tr > 0.0f) {
                 auto& cell = tree_grid[{int(std::floor(x / GRID_CELL)), int(std::floor(z / GRID_CELL))}];
                 cell.insert(cell.end(), {x, z, tr});
@@ -233,6 +288,7 @@ void Forest::build(const std::vector<glm::vec2>& house_positions) {
         auto add_batches = [&](const std::vector<Part>& parts, float begin, float end, const std::string& key) {
             for (size_t p = 0; p < parts.size(); ++p) {
                 auto* b = add<InstancedBatch>(key + "_" + std::to_string(gi) + "_" + std::to_string(p), parts[p].mesh);
+                stand.batches.push_back(b);
                 b->set_material(parts[p].material);
                 b->set_position({cx, cy, cz});
                 b->set_cast_shadow(false);
@@ -253,6 +309,7 @@ void Forest::build(const std::vector<glm::vec2>& house_positions) {
         if (k->has_stand_in) add_batches(_parts(*k, true), k->far, k->stand_in_far, k->name + STAND_IN);
         instance_count += n;
         ++group_count;
+        _stands.push_back(std::move(stand));
     }
     Log::info(strf("forest: %zu plants in %zu groups; %zu solid trunks, %zu rocks", instance_count, group_count,
                    tree_count, collide_rocks.size()));

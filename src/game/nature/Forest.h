@@ -15,6 +15,7 @@
 
 namespace hv {
 
+class InstancedBatch;
 class Material;
 class Mesh;
 class Texture;
@@ -59,6 +60,12 @@ public:
     explicit Forest(std::string name = "Forest") : Node3D(std::move(name)) {}
 
     void build(const std::vector<glm::vec2>& house_positions);
+    // Takes out every plant standing within one of the circles (x, z, r), a tree
+    // as soon as its trunk's edge reaches in, and its trunk from the grid; gives
+    // the trunks taken out (x, z, r) so a copy of the grid can drop them too.
+    // For places whose ground is only known once they are built.
+    std::vector<glm::vec3> clear_round(const std::vector<glm::vec3>& circles);
+    static void drop_trunks(Vehicle::TreeGrid& grid, const std::vector<glm::vec3>& trunks);
 
     Vehicle::TreeGrid tree_grid;
     size_t tree_count = 0;
@@ -72,6 +79,15 @@ public:
     size_t batch_count = 0;
 
 private:
+    // One group's batches and where each of its plants stands (x, z, trunk
+    // radius; 0 for no trunk, below 0 once taken out).
+    struct Stand {
+        glm::vec2 c{0.0f};
+        float reach = 0.0f;
+        std::vector<InstancedBatch*> batches;
+        std::vector<glm::vec3> plants;
+    };
+    std::vector<Stand> _stands;
     struct Part {
         std::shared_ptr<Mesh> mesh;
         std::shared_ptr<Material> material;

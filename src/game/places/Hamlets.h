@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +13,8 @@
 
 namespace hv {
 
+class AudioStreamSample;
+class InstancedBatch;
 class Light;
 class Material;
 class Mesh;
@@ -48,6 +51,10 @@ public:
     static constexpr uint64_t SEED = 20261127;
     static constexpr float SHOW_M = 900.0f;
     static constexpr float LIGHT_M = 85.0f;
+    static constexpr const char* ANIMAL_DIR = "assets/models/animals/";
+    static constexpr const char* FIRE_SOUND = "assets/audio/fire.wav";
+    static constexpr float CATTLE_M = 400.0f; // draw range of the tethered animals
+    static constexpr float POSE_M = 90.0f;    // animals nearer the camera than this move
     static constexpr int PAINT_TILE = 384;
     static constexpr int PAINT_COLS = 4;
     static constexpr float PAINT_REACH = 7.0f;
@@ -77,6 +84,18 @@ public:
         float ph = 0.0f;
         float d = 0.0f;
     };
+    // A tethered cow or buffalo. Each village draws its animals as instanced
+    // batches of one body, one head and one tail per kind; the head and tail
+    // are the instances the per-frame work turns.
+    struct Cattle {
+        std::string kind;
+        glm::mat4 xf{1.0f}; // where the animal stands and how it is turned
+        InstancedBatch* head = nullptr;
+        InstancedBatch* tail = nullptr;
+        size_t slot = 0; // its instance in the head and tail batches
+        float t0 = 0.0f;
+        bool graze = false;
+    };
     struct Bed {
         glm::vec3 centre{0.0f};
         float radius = 0.0f;
@@ -104,9 +123,14 @@ public:
     std::vector<Site> villages;
     std::vector<Site> camps;
     std::vector<Fire> fires;
+    std::vector<Cattle> cattle;
     std::vector<Bed> flower_spots;
     std::vector<Stroke> strokes;
     std::vector<glm::vec3> obstacles; // circles (x, z, r) made by the build
+    // Circles (x, z, r) over each house and its walled yard, each fire circle and
+    // pump, each camp and along every track and trodden stroke: the ground the
+    // forest must leave clear once built.
+    std::vector<glm::vec3> footprints;
     int people = 0;
     int walls = 0;
     int fire_sounds = 0;
@@ -154,6 +178,7 @@ public:
     glm::vec3 _front(const House& h, float d) const;
     float _plinth_y(const glm::vec3& p, float yaw) const;
     struct Batches;
+    struct Herd;
 
 private:
     void _lay_village(Site& v, Batches& b);
@@ -167,6 +192,11 @@ private:
     void _bonfire(Batches& b, const glm::vec3& at, int sitters);
     void _tent(Batches& b, const glm::vec3& at, float yaw, glm::vec3 colour);
     void _sign(const std::string& text, const glm::vec3& at, float yaw);
+    void _tether(Batches& b, const std::string& kind, const glm::vec3& at, float yaw);
+    const Herd* _herd(const std::string& kind);
+    void _commit_cattle(const std::vector<size_t>& animals, Node3D* root);
+    void _pose_cattle(const glm::vec3& cp, float t);
+    void _fire_sound(const glm::vec3& at);
     void _commit(Batches& b, const std::string& name);
     void _solid(const glm::vec3& at, float r) { obstacles.push_back({at.x, at.z, r}); }
     float _u(float a, float b) { return static_cast<float>(_rng.randf_range(a, b)); }
@@ -178,6 +208,9 @@ private:
     Inputs _in;
     World* _world = nullptr;
     Tourists* _tourists = nullptr;
+    std::map<std::string, std::shared_ptr<Herd>> _herds; // null: that kind's model is missing
+    std::shared_ptr<AudioStreamSample> _crackle;
+    bool _crackle_tried = false;
     Rng _rng;
     int _site = 0;
     double _t = 0.0;

@@ -7,7 +7,11 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/audio/AudioPlayer3D.h"
+#include "engine/audio/AudioServer.h"
+#include "engine/audio/AudioStreamSample.h"
 #include "engine/core/Log.h"
+#include "engine/core/Vfs.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -71,6 +75,7 @@ const Swatch* swatch(const std::string& key) {
 struct Hamlets::Batches {
     Stonework sw;
     Mesh tris;
+    std::vector<size_t> animals; // this site's entries in `cattle`
     Batches() {
         sw.use("ham_paint", Stonework::paint_mat("ham_paint", 0.85f));
         sw.use("ham_lamp", Stonework::flat_mat("ham_lamp", {1.0f, 0.75f, 0.35f, 1.0f}, 0.4f, 1.4f));
@@ -106,6 +111,25 @@ struct Hamlets::Batches {
         for (uint32_t k = 0; k < 3; ++k)
             tris.indices.push_back(base + k);
     }
+    // A thin square bar from a to b (a rope, a pole at any slant).
+    void bar(const glm::vec3& a, const glm::vec3& b, float w, const glm::vec3& col) {
+        const glm::vec3 d = b - a;
+        const float len = glm::length(d);
+        if (!(len > 1e-4f)) return;
+        const glm::vec3 z = d / len;
+        const glm::vec3 up = std::fabs(z.y) < 0.95f ? glm::vec3(0, 1, 0) : glm::vec3(1, 0, 0);
+        const glm::vec3 x = glm::normalize(glm::cross(up, z)) * (w * 0.5f);
+        const glm::vec3 y = glm::normalize(glm::cross(z, x)) * (w * 0.5f);
+        const glm::vec3 m = (a + b) * 0.5f, hz = z * (len * 0.5f + 0.005f);
+        const glm::vec3 sides[4][2] = {{x, y}, {-x, y}, {y, x}, {-y, x}};
+        for (const auto& s : sides) {
+            const glm::vec3 n = glm::normalize(s[0]);
+            const glm::vec3 u = s[0], v = s[1];
+            const glm::vec3 p0 = m + u - v - hz, p1 = m + u + v - hz, p2 = m + u + v + hz, p3 = m + u - v + hz;
+            tri(p0, p1, p2, n, col);
+            tri(p0, p2, p3, n, col);
+        }
+    }
 };
 
 glm::vec3 Hamlets::_front(const House& h, float d) const {
@@ -139,14 +163,34 @@ void Hamlets::build(World* world, Tourists* tourists) {
         _lay_camp(camps[j], static_cast<int>(j), b);
         _commit(b, "Camp_" + std::to_string(j));
     }
+    // The tracks, a little wider than they are painted, and every trodden lane,
+    // path and yard: circles every metre or so along each.
+    auto clear_along = [this](const glm::vec3& a, const glm::vec3& b, float r) {
+        const int n = std::max(1, static_cast<int>(std::ceil(glm::distance(a, b) / 1.2f)));
+        for (int k = 0; k <= n; ++k) {
+            const glm::vec3 p = glm::mix(a, b, float(k) / n);
+            footprints.push_back({p.x, p.z, r});
+        }
+    };
+    for (const auto* list : {&villages, &camps})
+        for (const Site& s : *list) {
+            const std::vector<glm::vec3> line = _smooth(s.track);
+            for (size_t i = 0; i + 1 < line.size(); ++i)
+                clear_along(line[i], line[i + 1], TRACK_W / 2.0f + 0.5f);
+        }
+    for (const Stroke& st : strokes)
+        clear_along(st.a, st.b, st.r);
     _bake_paint();
-    set_process(!fires.empty());
-    Log::info(strf("hamlets: built %zu villages (%d houses, %d wall runs), %zu camps, %zu fires, %d people",
-                   villages.size(), houses_built, walls, camps.size(), fires.size(), people));
+    set_process(!fires.empty() || !cattle.empty());
+    Log::info(strf("hamlets: built %zu villages (%d houses, %d wall runs), %zu camps, %zu fires (%d with sound), "
+                   "%zu animals, %d people",
+                   villages.size(), houses_built, walls, camps.size(), fires.size(), fire_sounds, cattle.size(),
+                   people));
 }
 
 void Hamlets::_commit(Batches& b, const std::string& name) {
     auto* root = add<Node3D>(name);
+    _commit_cattle(b.animals, root);
     // The batches are in world coordinates: their draw range counts from their bounds.
     for (MeshInstance* mi : b.sw.commit(root, SHOW_M))
         mi->set_visibility_range_to_bounds(true);
@@ -221,8 +265,13 @@ void Hamlets::_lay_village(Site& v, Batches& b) {
         _tread(end, c + glm::dot(end - c, lane) * lane, 0.8f, 0.95f);
         _tread(_front(h, 2.4f), _front(h, 2.4f), 3.6f, 0.8f);
         _walls(b, h, idx);
+        // The house on its plinth, and the walled yard in front of it out to the gate.
+        footprints.push_back({h.pos.x, h.pos.z, 5.6f});
+        const glm::vec3 yard = h.pos + rot(h.yaw, {0.0f, 0.0f, -6.1f});
+        footprints.push_back({yard.x, yard.z, 6.4f});
         ++houses_built;
     }
+    footprints.push_back({c.x, c.z, 5.0f});
     const int sitters = 3 + static_cast<int>(_rng.bounded(2));
     _bonfire(b, _on_ground(c + 3.0f * hd(gate + 2.4f)), sitters);
     const glm::vec3 pump = _on_ground(c + 4.5f * hd(gate - 2.2f));
@@ -232,6 +281,7 @@ void Hamlets::_lay_village(Site& v, Batches& b) {
     b.box("iron", {0.06f, 0.06f, 0.3f}, pump + glm::vec3(0, 0.78f, 0.2f), 0.0f);
     b.box("steel", {0.3f, 0.3f, 0.3f}, pump + glm::vec3(0, 0.26f, 0.42f), 0.0f);
     _solid(pump, 0.5f);
+    footprints.push_back({pump.x, pump.z, 1.2f});
     if (_tourists) {
         const int walkers = 1 + static_cast<int>(_rng.bounded(2));
         const size_t n = hs.size();
@@ -269,6 +319,7 @@ void Hamlets::_lay_camp(Site& cp, int j, Batches& b) {
         _solid(p, 1.5f);
     }
     _tread(at, at, 5.2f, 0.9f);
+    footprints.push_back({at.x, at.z, 6.5f});
     _bonfire(b, at, 4);
     const glm::vec3 g = _on_ground(at + 3.0f * hd(head + 2.0f));
     b.box("cloth_c", {0.36f, 0.62f, 0.28f}, g + glm::vec3(0, 0.31f, 0), 0.3f);
@@ -405,9 +456,9 @@ void Hamlets::_yard(Batches& b, const House& h, int index) {
     }
     const glm::vec3 y0 = _front(h, 3.0f);
     if (index % 3 != 2) {
-        // The tethered cow or buffalo stands here once the animals are modelled;
-        // the turn is drawn all the same so the layout stays the same.
-        (void)_u(-0.5f, 0.5f);
+        const float turn = _u(-0.5f, 0.5f);
+        _tether(b, index % 2 == 0 ? "cow" : "buffalo", _on_ground(y0 + rot(yaw, {-2.6f, 0, 0.4f})),
+                yaw + PI / 2.0f + turn);
     }
     if (index % 3 == 1) {
         const glm::vec3 hs = _on_ground(y0 + rot(yaw, {3.4f, 0, -0.6f}));
@@ -460,6 +511,30 @@ void Hamlets::_yard(Batches& b, const House& h, int index) {
         if (_tourists->add_clip("phone", wk, yaw + 2.0f)) ++people;
         break;
     }
+}
+
+void Hamlets::_tether(Batches& b, const std::string& kind, const glm::vec3& at, float yaw) {
+    // Without the animal's model nothing of it is made: no peg, rope or trough.
+    if (!_herd(kind)) return;
+    const glm::vec3 f(-std::sin(yaw), 0.0f, -std::cos(yaw));
+    const glm::vec3 peg = _on_ground(at + 2.3f * f + 0.5f * glm::vec3(f.z, 0.0f, -f.x));
+    b.box("timber_dark", {0.1f, 0.75f, 0.1f}, peg + glm::vec3(0, 0.33f, 0), yaw);
+    // The rope from the neck down to the peg, sagging in the middle.
+    const glm::vec3 r0 = at + 1.15f * f + glm::vec3(0, 0.95f, 0), r1 = peg + glm::vec3(0, 0.55f, 0);
+    auto rope = [&](float t) { return glm::mix(r0, r1, t) - glm::vec3(0, 1.8f * t * (1.0f - t), 0); };
+    for (int k = 0; k < 6; ++k)
+        b.bar(rope(k / 6.0f), rope((k + 1) / 6.0f), 0.022f, swatch("rope")->col);
+    const glm::vec3 trough = _on_ground(at + 1.75f * f);
+    b.box("timber", {1.0f, 0.34f, 0.5f}, trough + glm::vec3(0, 0.17f, 0), yaw);
+    b.box("hay", {0.86f, 0.1f, 0.38f}, trough + glm::vec3(0, 0.36f, 0), yaw);
+    _solid(at, 1.0f);
+    Cattle c;
+    c.kind = kind;
+    c.xf = glm::rotate(glm::translate(glm::mat4(1.0f), at), yaw, glm::vec3(0, 1, 0));
+    c.t0 = _u(0.0f, 1.0f) * 20.0f;
+    c.graze = kind == "cow";
+    b.animals.push_back(cattle.size());
+    cattle.push_back(c);
 }
 
 void Hamlets::_walls(Batches& b, const House& h, int index) {
@@ -574,7 +649,9 @@ void Hamlets::_bonfire(Batches& b, const glm::vec3& at, int sitters) {
     f.light = light;
     f.ph = _u(0.0f, 1.0f) * 9.0f;
     fires.push_back(f);
+    _fire_sound(at);
     _solid(at, 0.7f);
+    footprints.push_back({at.x, at.z, 3.0f});
     for (int k = 0; k < sitters; ++k) {
         const float a = float(k) / sitters * 2.0f * PI * 0.78f + 0.5f;
         const glm::vec3 sp = _on_ground(at + 1.75f * hd(a));
@@ -582,6 +659,30 @@ void Hamlets::_bonfire(Batches& b, const glm::vec3& at, int sitters) {
         b.box("log", {0.9f, 0.3f, 0.34f}, sp + rot(face, {0, 0.15f, 0.1f}), face);
         if (_tourists && _tourists->add("warm", sp, face, 0.3f)) ++people;
     }
+}
+
+void Hamlets::_fire_sound(const glm::vec3& at) {
+    if (!_crackle_tried) {
+        _crackle_tried = true;
+        if (Vfs::main().exists(FIRE_SOUND))
+            _crackle = AudioServer::main().load(FIRE_SOUND, true, "hamlets: fire sound ");
+        else
+            Log::warning(std::string("hamlets: ") + FIRE_SOUND + " missing - the fires burn silently");
+    }
+    if (!_crackle) return;
+    // Each fire plays its own stream over the shared frames, so every crackle
+    // runs from its own place in the loop.
+    auto own = std::make_shared<AudioStreamSample>(_crackle->shared_frames(), _crackle->sample_rate());
+    own->set_loop(true);
+    auto* p = add<AudioPlayer3D>("FireSound");
+    p->set_stream(std::move(own));
+    p->set_bus("Ambience");
+    p->set_unit_size(3.5f);
+    p->set_max_distance(46.0f);
+    p->set_volume_db(-3.0f);
+    p->set_position(at + glm::vec3(0, 0.4f, 0));
+    p->play();
+    ++fire_sounds;
 }
 
 void Hamlets::_tent(Batches& b, const glm::vec3& at, float yaw, glm::vec3 colour) {
@@ -682,6 +783,7 @@ void Hamlets::update(float dt) {
             f.glow->albedo = {k, 0.45f * k, 0.12f * k, 1.0f};
         }
     }
+    _pose_cattle(*cp, t);
 }
 
 } // namespace hv

@@ -1,6 +1,7 @@
 // The villages and hill camps: planned once the roads and stops are known, so
 // the houses and the forest keep clear of them, and built with the places.
 #include "engine/core/Log.h"
+#include "game/nature/Forest.h"
 #include "game/nature/Meadow.h"
 #include "game/people/Tourists.h"
 #include "game/vehicles/ChaseCam.h"
@@ -29,6 +30,9 @@ void World::_build_hamlets() {
     hamlets->daylight = [this]() { return day_bright; };
     hamlets->build(this, tourists);
     obstacles.insert(obstacles.end(), hamlets->obstacles.begin(), hamlets->obstacles.end());
+    // The houses and yards are only known now: the forest gives up the trees
+    // that stand on them, in its own trunk grid and in the world's copy.
+    if (auto* f = dynamic_cast<Forest*>(forest)) Forest::drop_trunks(tree_grid, f->clear_round(hamlets->footprints));
     if (auto* m = dynamic_cast<Meadow*>(meadow)) m->refresh_sites();
     if (terrain_view) terrain_view->set_fields(hamlets->fields());
 }

@@ -5,15 +5,21 @@
 #include <cstdlib>
 #include <string>
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
 #include "../world/BootFixture.h"
+#include "engine/audio/AudioPlayer3D.h"
+#include "engine/audio/AudioStreamSample.h"
 #include "engine/core/Files.h"
+#include "engine/render/InstancedBatch.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshInstance.h"
+#include "game/nature/Forest.h"
 #include "game/places/Hamlets.h"
 #include "game/terrain/PlaceSigns.h"
 #include "game/terrain/TerrainView.h"
+#include "game/vehicles/Vehicle.h"
 #include "game/world/World.h"
 
 using namespace hv;
@@ -21,6 +27,24 @@ using namespace hv;
 namespace {
 
 float flat_dist(const glm::vec3& a, const glm::vec3& b) { return glm::length(glm::vec2(a.x - b.x, a.z - b.z)); }
+
+// A world point in a house's own frame (origin at the house, its front toward -z).
+glm::vec2 in_house(const Hamlets::House& h, float x, float z) {
+    const float dx = x - h.pos.x, dz = z - h.pos.z, c = std::cos(h.yaw), s = std::sin(h.yaw);
+    return {dx * c - dz * s, dx * s + dz * c};
+}
+
+// How far a point lies outside a rectangle (0 inside).
+float outside(glm::vec2 p, glm::vec2 lo, glm::vec2 hi) {
+    return glm::length(glm::max(glm::max(lo - p, p - hi), glm::vec2(0.0f)));
+}
+
+// The head's nod in an animal's head instance, negative down (the models'
+// parts stand unturned at rest, so the head's own z axis tips only by it).
+float head_pitch(const Hamlets::Cattle& c) {
+    const glm::vec3 z = glm::normalize(glm::vec3(c.head->instance(c.slot).transform[2]));
+    return std::asin(std::clamp(-z.y, -1.0f, 1.0f));
+}
 
 class HamletsWorld : public hvtest::BootTest {
 protected:
@@ -155,6 +179,170 @@ TEST_F(HamletsWorld, TheNearestFiresLightAfterDarkAndNoneByDay) {
     EXPECT_EQ(lit(), 0);
 }
 
+TEST_F(HamletsWorld, CowsAndBuffaloesStandTetheredInTheirYards) {
+    // An animal in every yard whose index is not 2 more than a multiple of 3: a
+    // cow at an even index, a buffalo at an odd one, inside the yard's walls.
+    size_t expected = 0, at = 0;
+    for (const Hamlets::Site& v : ham->villages) {
+        size_t here = 0;
+        for (size_t i = 0; i < v.houses.size(); ++i) {
+            if (i % 3 == 2) continue;
+            ++expected;
+            ++here;
+            ASSERT_LT(at, ham->cattle.size());
+            const Hamlets::Cattle& c = ham->cattle[at++];
+            EXPECT_EQ(c.kind, i % 2 == 0 ? "cow" : "buffalo") << v.name << " house " << i;
+            EXPECT_EQ(c.graze, i % 2 == 0);
+            const glm::vec2 p = in_house(v.houses[i], c.xf[3].x, c.xf[3].z);
+            EXPECT_EQ(outside(p, {-5.6f, -9.0f}, {5.6f, -2.2f}), 0.0f) << v.name << " house " << i;
+            EXPECT_NEAR(c.xf[3].y, world->terrain.height_at(c.xf[3].x, c.xf[3].z), 0.05f);
+            ASSERT_NE(c.head, nullptr);
+            ASSERT_NE(c.tail, nullptr);
+            // Something solid stands where it is.
+            bool solid = false;
+            for (const glm::vec3& o : world->obstacles)
+                solid = solid || (flat_dist({o.x, 0, o.y}, glm::vec3(c.xf[3])) < 0.01f && o.z >= 1.0f);
+            EXPECT_TRUE(solid) << v.name << " house " << i;
+        }
+        EXPECT_GE(here, 2u) << v.name;
+    }
+    EXPECT_EQ(ham->cattle.size(), expected);
+    // Each village draws its animals as a body, a head and a tail batch per kind.
+    for (size_t i = 0; i < ham->villages.size(); ++i) {
+        auto* root = ham->find_child("Village_" + std::to_string(i));
+        ASSERT_NE(root, nullptr);
+        for (const char* kind : {"Cow", "Buffalo"}) {
+            auto* herd = root->find_child(kind);
+            ASSERT_NE(herd, nullptr) << i << " " << kind;
+            for (const char* part : {"Body", "Head", "Tail"}) {
+                auto* b = dynamic_cast<InstancedBatch*>(herd->find_child(part));
+                ASSERT_NE(b, nullptr) << kind << " " << part;
+                EXPECT_GE(b->instance_count(), 1u);
+                EXPECT_FLOAT_EQ(b->visibility_range_end(), Hamlets::CATTLE_M);
+            }
+        }
+    }
+}
+
+TEST_F(HamletsWorld, NearCowsGrazeNowAndThenBuffaloesOnlyLookAbout) {
+    ASSERT_FALSE(ham->cattle.empty());
+    const Hamlets::Cattle* cow = nullptr;
+    const Hamlets::Cattle* buffalo = nullptr;
+    for (const Hamlets::Cattle& c : ham->cattle) {
+        if (!cow && c.graze) cow = &c;
+        if (!buffalo && !c.graze && cow && flat_dist(glm::vec3(c.xf[3]), glm::vec3(cow->xf[3])) < 60.0f) buffalo = &c;
+    }
+    ASSERT_NE(cow, nullptr);
+    ASSERT_NE(buffalo, nullptr);
+    // A far animal keeps its pose; the camera sits by the cow.
+    const Hamlets::Cattle* far = nullptr;
+    for (const Hamlets::Cattle& c : ham->cattle)
+        if (flat_dist(glm::vec3(c.xf[3]), glm::vec3(cow->xf[3])) > 500.0f) far = &c;
+    ASSERT_NE(far, nullptr);
+    const glm::vec3 at = glm::vec3(cow->xf[3]) + glm::vec3(2.0f, 1.6f, 0.0f);
+    ham->camera_pos = [at]() { return std::optional<glm::vec3>(at); };
+    const glm::mat4 far_before = far->head->instance(far->slot).transform;
+    const glm::mat4 tail_before = cow->tail->instance(cow->slot).transform;
+    float cow_low = 0.0f, buf_low = 0.0f;
+    bool tail_moved = false;
+    // A minute of frames at 10 a second covers a whole grazing cycle (30 s).
+    for (int i = 0; i < 600; ++i) {
+        ham->update(0.1f);
+        cow_low = std::min(cow_low, head_pitch(*cow));
+        buf_low = std::min(buf_low, head_pitch(*buffalo));
+        tail_moved = tail_moved || cow->tail->instance(cow->slot).transform != tail_before;
+    }
+    EXPECT_LT(cow_low, -0.6f) << "the cow's head goes down to graze";
+    EXPECT_GT(buf_low, -0.05f) << "the buffalo only nods";
+    EXPECT_TRUE(tail_moved);
+    EXPECT_EQ(far->head->instance(far->slot).transform, far_before);
+}
+
+TEST_F(HamletsWorld, EveryFireCracklesOnTheAmbienceBusWithinItsRange) {
+    ASSERT_FALSE(ham->fires.empty());
+    EXPECT_EQ(ham->fire_sounds, static_cast<int>(ham->fires.size()));
+    std::vector<AudioPlayer3D*> sounds;
+    for (const auto& n : ham->children())
+        if (auto* p = dynamic_cast<AudioPlayer3D*>(n.get())) sounds.push_back(p);
+    ASSERT_EQ(sounds.size(), ham->fires.size());
+    for (size_t i = 0; i < sounds.size(); ++i) {
+        AudioPlayer3D* p = sounds[i];
+        EXPECT_EQ(p->name().rfind("FireSound", 0), 0u) << p->name();
+        EXPECT_EQ(p->bus(), "Ambience");
+        EXPECT_TRUE(p->is_playing());
+        auto* s = dynamic_cast<AudioStreamSample*>(p->stream().get());
+        ASSERT_NE(s, nullptr);
+        EXPECT_TRUE(s->loops());
+        // Heard beside the fire, not beyond its reach.
+        const glm::vec3 f = ham->fires[i].pos;
+        EXPECT_NEAR(glm::distance(p->global_position(), f + glm::vec3(0, 0.4f, 0)), 0.0f, 1e-3f);
+        float l = 0.0f, r = 0.0f;
+        EXPECT_TRUE(p->gains_for(glm::translate(glm::mat4(1.0f), f + glm::vec3(4.0f, 1.6f, 0.0f)), l, r));
+        EXPECT_GT(l + r, 0.1f);
+        EXPECT_FALSE(p->gains_for(glm::translate(glm::mat4(1.0f), f + glm::vec3(50.0f, 1.6f, 0.0f)), l, r));
+    }
+}
+
+TEST_F(HamletsWorld, NoTreeStandsInAHouseAYardAFireOrOnTroddenGround) {
+    ASSERT_FALSE(world->tree_grid.empty());
+    size_t near_village = 0;
+    for (const auto& cell : world->tree_grid) {
+        const std::vector<float>& t = cell.second;
+        for (size_t k = 0; k + 2 < t.size(); k += 3) {
+            const float x = t[k], z = t[k + 1], r = t[k + 2];
+            for (const Hamlets::Site& v : ham->villages) {
+                if (flat_dist({x, 0, z}, v.centre) > 70.0f) continue;
+                ++near_village;
+                for (size_t i = 0; i < v.houses.size(); ++i) {
+                    const glm::vec2 p = in_house(v.houses[i], x, z);
+                    // The plinth, and the yard out to its front wall.
+                    EXPECT_GT(outside(p, {-3.8f, -4.0f}, {3.8f, 3.0f}), r) << v.name << " house " << i;
+                    EXPECT_GT(outside(p, {-5.6f, -9.0f}, {5.6f, -2.2f}), r) << v.name << " yard " << i;
+                }
+            }
+            for (const Hamlets::Fire& f : ham->fires)
+                EXPECT_GT(flat_dist({x, 0, z}, f.pos), 2.5f + r);
+        }
+    }
+    // Nor a tree on a track, from the road up to the village or camp (the road's
+    // own posts at the track's mouth are not the forest's), nor on a lane, a
+    // door path or a trodden yard.
+    const auto* forest = dynamic_cast<const Forest*>(world->forest);
+    ASSERT_NE(forest, nullptr);
+    auto clear_of = [&](const glm::vec3& from, const glm::vec3& to, float r, const std::string& what) {
+        const glm::vec2 a(from.x, from.z), b(to.x, to.z), ab = b - a;
+        const float reach = glm::length(ab) + r;
+        const int c0x = int(std::floor((std::min(a.x, b.x) - r) / Vehicle::TREE_CELL)) - 1;
+        const int c1x = int(std::floor((std::max(a.x, b.x) + r) / Vehicle::TREE_CELL)) + 1;
+        const int c0z = int(std::floor((std::min(a.y, b.y) - r) / Vehicle::TREE_CELL)) - 1;
+        const int c1z = int(std::floor((std::max(a.y, b.y) + r) / Vehicle::TREE_CELL)) + 1;
+        ASSERT_LT(reach, 200.0f);
+        for (int cx = c0x; cx <= c1x; ++cx)
+            for (int cz = c0z; cz <= c1z; ++cz) {
+                const auto cell = forest->tree_grid.find({cx, cz});
+                if (cell == forest->tree_grid.end()) continue;
+                const std::vector<float>& t = cell->second;
+                for (size_t k = 0; k + 2 < t.size(); k += 3) {
+                    const glm::vec2 p(t[k], t[k + 1]);
+                    const float u = std::clamp(glm::dot(p - a, ab) / std::max(glm::dot(ab, ab), 1e-6f), 0.0f, 1.0f);
+                    EXPECT_GT(glm::length(p - (a + u * ab)), r + t[k + 2]) << what;
+                }
+            }
+    };
+    for (const auto* list : {&ham->villages, &ham->camps})
+        for (const Hamlets::Site& v : *list) {
+            const std::vector<glm::vec3> line = Hamlets::_smooth(v.track);
+            for (size_t i = 0; i + 1 < line.size(); ++i)
+                clear_of(line[i], line[i + 1], Hamlets::TRACK_W / 2.0f,
+                         (v.name.empty() ? "camp" : v.name) + " track point " + std::to_string(i));
+        }
+    ASSERT_FALSE(ham->strokes.empty());
+    for (size_t i = 0; i < ham->strokes.size(); ++i) {
+        const Hamlets::Stroke& st = ham->strokes[i];
+        clear_of(st.a, st.b, st.r, "site " + std::to_string(st.site) + " stroke " + std::to_string(i));
+    }
+}
+
 TEST_F(HamletsWorld, BoardsShowTheVillageNameInEachLanguage) {
     for (const Hamlets::Site& v : ham->villages) {
         auto* board = ham->find_child("Board_" + v.name);
@@ -250,5 +438,43 @@ TEST_F(HamletsWorld, DamagedPlanFileFallsBackToTheSearch) {
         EXPECT_TRUE(h.from_file);
         EXPECT_EQ(h.camps.size(), ham->camps.size());
     }
+    Vfs::main().unmount(dir.path());
+}
+
+TEST_F(HamletsWorld, BakingWritesThePlanBesideTheWorldDataOrWarns) {
+    const Hamlets::Inputs in = Hamlets::inputs_of(world);
+    // A data folder of its own, over the baked one: the plan goes beside its heights.
+    hvtest::TempDir dir;
+    ASSERT_TRUE(dir.write("heights.bin", "stand-in"));
+    ASSERT_TRUE(Vfs::main().mount_dir(dir.path(), "data"));
+    ::setenv("BAKE_HAMLETS", "1", 1);
+    log.lines.clear();
+    {
+        Hamlets h;
+        h.plan(in);
+        EXPECT_FALSE(h.from_file);
+        EXPECT_TRUE(log.contains("hamlets: baked ")) << "baked";
+        std::string bytes, print, why;
+        std::vector<Hamlets::Site> v, c;
+        ASSERT_TRUE(Files::read(dir.file("hamlets_plan.bin"), bytes));
+        ASSERT_TRUE(Hamlets::decode_plan(bytes, print, v, c, why)) << why;
+        EXPECT_EQ(print, Hamlets::data_print(in));
+        ASSERT_EQ(v.size(), ham->villages.size());
+        for (size_t i = 0; i < v.size(); ++i)
+            EXPECT_EQ(v[i].name, ham->villages[i].name);
+    }
+    // A plan file that cannot be written: the searched plan is used and the
+    // failure is told.
+    ASSERT_TRUE(Files::remove_tree(dir.file("hamlets_plan.bin")));
+    ASSERT_TRUE(Files::make_dirs(dir.file("hamlets_plan.bin/in_the_way")));
+    log.lines.clear();
+    {
+        Hamlets h;
+        h.plan(in);
+        EXPECT_EQ(h.villages.size(), ham->villages.size());
+        EXPECT_TRUE(log.contains("hamlets: could not write the village plan file")) << "not writable";
+        EXPECT_FALSE(log.contains("hamlets: baked "));
+    }
+    ::unsetenv("BAKE_HAMLETS");
     Vfs::main().unmount(dir.path());
 }

@@ -24,7 +24,10 @@ TEST_F(BakedAssets, WritesEveryAssetAndRepeatsByteForByte) {
           "nature/rock_nor.jpg", "polyhaven/forest_floor_diff.jpg", "temple/masonry.png", "temple/paving.png",
           "nature/flowers.png", "nature/palm_frond.png", "nature/meadow.png"})
         files.push_back(t);
-    EXPECT_EQ(files.size(), 69u); // with the traffic, the nine forest models, the flora pictures, seven animals, the bird, the four boats, the road crew's four, the wear and the five place models
+    // With the traffic, the nine forest models, the flora pictures, seven animals, the
+    // cow and the buffalo, the bird, the four boats, the road crew's four, the wear and
+    // the five place models.
+    EXPECT_EQ(files.size(), 71u);
     for (const auto& f : files) {
         std::string a, b;
         ASSERT_TRUE(hv::Files::read(dir() + "/" + f, a)) << f;

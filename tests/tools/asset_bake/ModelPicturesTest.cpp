@@ -58,6 +58,8 @@ TEST_F(ModelPictures, EachModelFillsItsFrame) {
         {"models/pedal_swan.glb", {-3.4f, 2.4f, -4.2f}, {0, 0.6f, 0}, 0.04, 0.80},
         {"models/pedal_duck.glb", {-3.4f, 2.4f, -4.2f}, {0, 0.5f, 0}, 0.04, 0.80},
         {"models/pedal_classic.glb", {-3.4f, 2.4f, -4.2f}, {0, 0.6f, 0}, 0.04, 0.80},
+        {"models/animals/cow.glb", {-2.4f, 1.5f, -2.6f}, {0, 0.7f, 0}, 0.05, 0.80},
+        {"models/animals/buffalo.glb", {-2.6f, 1.6f, -2.9f}, {0, 0.75f, 0}, 0.05, 0.80},
     };
     GlRenderer r;
     ASSERT_TRUE(r.init());
