@@ -240,4 +240,9 @@ int MpVoice::playback_rate(int sender) const {
     return it == _playback.end() ? 0 : it->second.rate;
 }
 
+const AudioStreamGenerator* MpVoice::playback_stream(int sender) const {
+    auto it = _playback.find(sender);
+    return it == _playback.end() ? nullptr : it->second.stream.get();
+}
+
 } // namespace hv

@@ -52,6 +52,8 @@ public:
     void forget_all();
     size_t playback_count() const { return _playback.size(); }
     int playback_rate(int sender) const;
+    // The stream a sender's frames are queued on for their playback (null before their first frame).
+    const AudioStreamGenerator* playback_stream(int sender) const;
 
     static std::vector<float> thin(const std::vector<float>& samples, int step);
     static std::string pack(const std::vector<float>& mono, int rate);
