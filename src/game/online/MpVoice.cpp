@@ -194,9 +194,11 @@ void MpVoice::pump() {
 void MpVoice::receive(int sender, const std::string& frame) {
     const Unpacked u = unpack(frame);
     if (!u.ok) return;
+    auto it = _playback.find(sender);
+    if (it == _playback.end() && !_room_for_playback()) return;
+    it = _playback.find(sender);
     ++got_frames;
     talking[sender] = _now_msec();
-    auto it = _playback.find(sender);
     if (it == _playback.end() || it->second.rate != u.rate) {
         if (it != _playback.end()) {
             if (it->second.player) it->second.player->queue_free();
@@ -217,6 +219,16 @@ void MpVoice::receive(int sender, const std::string& frame) {
     if (!pb.stream || pb.stream->frames_available() < int(u.mono.size())) return; // full: drop, never wait
     for (float s : u.mono)
         pb.stream->push_frame(glm::vec2(s, s));
+}
+
+bool MpVoice::_room_for_playback() {
+    if (_playback.size() < MAX_PLAYBACKS) return true;
+    for (auto it = _playback.begin(); it != _playback.end();) {
+        const int id = it->first;
+        ++it;
+        if (!mp || !mp->players.count(id)) forget(id);
+    }
+    return _playback.size() < MAX_PLAYBACKS;
 }
 
 void MpVoice::forget(int sender) {

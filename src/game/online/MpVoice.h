@@ -26,6 +26,9 @@ public:
     static constexpr double TALK_SHOW_SEC = 0.6;
     static constexpr int MIN_RATE = 4000;
     static constexpr int MAX_RATE = 48000;
+    // Playbacks at most: a room holds ten riders, and ids from the relay cannot
+    // grow this past a few megabytes of buffers.
+    static constexpr size_t MAX_PLAYBACKS = 16;
 
     explicit MpVoice(std::string name = "Voice");
     ~MpVoice() override;
@@ -75,6 +78,9 @@ private:
     int64_t _now_msec() const;
     bool _start_capture();
     void _stop_capture();
+    // Room for one more playback: frees those of senders no longer in the room
+    // when the cap is reached; false when it is still full.
+    bool _room_for_playback();
 
     struct Playback {
         AudioPlayer* player = nullptr;

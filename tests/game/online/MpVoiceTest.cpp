@@ -157,3 +157,22 @@ TEST_F(VoiceTest, MicGoesOffWhenThePlayerIsNoLongerInARoom) {
     voice->pump();
     EXPECT_FALSE(voice->mic_on);
 }
+
+TEST_F(VoiceTest, PlaybacksAreCappedAndMembersOfTheRoomKeepTheirs) {
+    in_room(3);
+    const std::string f = MpVoice::pack(tone(600, 0.2f, 12000), 12000);
+    client->voice_received.emit(2, f);
+    const auto* two = voice->playback_stream(2);
+    ASSERT_TRUE(two);
+    // Ids the room does not hold, far more than the cap.
+    for (int id = 100; id < 100 + int(MpVoice::MAX_PLAYBACKS) * 3; ++id) {
+        client->voice_received.emit(id, f);
+        ASSERT_LE(voice->playback_count(), MpVoice::MAX_PLAYBACKS) << id;
+    }
+    EXPECT_LE(voice->talking.size(), MpVoice::MAX_PLAYBACKS);
+    EXPECT_EQ(voice->playback_stream(2), two) << "a member keeps their playback";
+    EXPECT_TRUE(voice->is_talking(2));
+    client->voice_received.emit(3, f);
+    EXPECT_TRUE(voice->playback_stream(3));
+    EXPECT_TRUE(voice->is_talking(3));
+}

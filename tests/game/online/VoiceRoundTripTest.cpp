@@ -1,7 +1,7 @@
 // Voice between two members of a room through the real relay (build/hillvane-server
 // on a loopback port): a tone at one microphone comes out of the other member's
 // playback at its pitch and loudness, sound below the gate never leaves, and
-// nothing more goes once the speaker has left the room.
+// nothing more goes once the speaker has left the room or lost the connection.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -132,6 +132,15 @@ protected:
             ASSERT_TRUE(until([&] { return b.voice->got_frames >= a.voice->sent_frames; }));
         }
     }
+    // Asha makes a room, Bilal joins it by its code.
+    bool both_in_room() {
+        a.client->create_room(false);
+        if (!until([&] { return a.client->in_room(); })) return false;
+        b.client->join_room(a.client->room_code);
+        if (!until([&] { return b.client->in_room() && a.client->player_count() == 2; })) return false;
+        a_id = a.client->my_id;
+        return a_id != 0;
+    }
     // Mixes exactly what the listener has queued from the speaker, so the sound
     // comes out whole however the frames arrive.
     void hear() {
@@ -159,12 +168,7 @@ protected:
 } // namespace
 
 TEST_F(VoiceRoundTrip, AToneIsHeardByTheOtherMemberSilenceStaysAndLeavingEndsIt) {
-    a.client->create_room(false);
-    ASSERT_TRUE(until([&] { return a.client->in_room(); }));
-    b.client->join_room(a.client->room_code);
-    ASSERT_TRUE(until([&] { return b.client->in_room() && a.client->player_count() == 2; }));
-    a_id = a.client->my_id;
-    ASSERT_NE(a_id, 0);
+    ASSERT_TRUE(both_in_room());
 
     ASSERT_TRUE(a.voice->set_mic(true));
     ASSERT_TRUE(a.audio.is_capturing());
@@ -215,4 +219,36 @@ TEST_F(VoiceRoundTrip, AToneIsHeardByTheOtherMemberSilenceStaysAndLeavingEndsIt)
     EXPECT_EQ(b.voice->got_frames, 17);
     EXPECT_EQ(b.voice->playback_count(), 0u) << "the speaker's playback went with them";
     EXPECT_FALSE(b.voice->talking.count(a_id));
+}
+
+TEST_F(VoiceRoundTrip, ADroppedSocketTurnsTheMicOffAndGettingBackInLeavesItOff) {
+    ASSERT_TRUE(both_in_room());
+    std::vector<std::string> chats;
+    b.client->chat_received.connect([&](int, const std::string&, const std::string& t) { chats.push_back(t); });
+    ASSERT_TRUE(a.voice->set_mic(true));
+    speak(LOUD, 2);
+    ASSERT_EQ(b.voice->got_frames, 2);
+
+    a.client->cut_connection();
+    ASSERT_TRUE(until([&] { return !a.client->is_online(); }));
+    frame();
+    EXPECT_FALSE(a.voice->mic_on);
+    EXPECT_FALSE(a.audio.is_capturing());
+
+    // Back in the same room by itself; the microphone waits for the player.
+    ASSERT_TRUE(until([&] { return a.client->in_room() && a.client->player_count() == 2; }));
+    speak(LOUD, 4);
+    EXPECT_FALSE(a.voice->mic_on);
+    EXPECT_EQ(a.voice->sent_frames, 2);
+    // Whatever went before the chat line reached the listener before it.
+    a.client->send_chat("back");
+    ASSERT_TRUE(until([&] { return !chats.empty(); }));
+    EXPECT_EQ(b.voice->got_frames, 2);
+
+    // Switched on again, the voice goes through as before.
+    ASSERT_TRUE(a.voice->set_mic(true));
+    a_id = a.client->my_id;
+    speak(LOUD, 3);
+    EXPECT_EQ(a.voice->sent_frames, 5);
+    EXPECT_EQ(b.voice->got_frames, 5);
 }
