@@ -49,13 +49,13 @@ bool MpVoice::can_record() const { return true; }
 bool MpVoice::set_mic(bool on) {
     mic_error.clear();
     if (on && !can_record()) {
-        mic_error = "This build cannot use the microphone";
+        mic_error = CANNOT_RECORD;
         return false;
     }
     if (on == mic_on) return true;
     if (on) {
         if (!_start_capture()) {
-            mic_error = "No microphone found — voice chat is off";
+            mic_error = NO_MIC;
             return false;
         }
         mic_on = true;
@@ -153,6 +153,12 @@ void MpVoice::pump() {
     AudioServer& a = _audio();
     if (!a.is_capturing()) return;
     const int got = a.read_capture(_read, 1 << 16);
+    if (a.capture_refused()) {
+        set_mic(false);
+        mic_error = MIC_REFUSED;
+        mic_lost.emit();
+        return;
+    }
     if (got <= 0) return;
     if (!mp || !mp->in_room() || mp->player_count() < 2) {
         level = 0.0f;

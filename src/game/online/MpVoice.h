@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Node.h"
+#include "engine/core/Signal.h"
 
 namespace hv {
 
@@ -30,6 +31,10 @@ public:
     // grow this past a few megabytes of buffers.
     static constexpr size_t MAX_PLAYBACKS = 16;
 
+    static constexpr const char* NO_MIC = "No microphone found — voice chat is off";
+    static constexpr const char* MIC_REFUSED = "Microphone access was refused — voice chat is off";
+    static constexpr const char* CANNOT_RECORD = "This build cannot use the microphone";
+
     explicit MpVoice(std::string name = "Voice");
     ~MpVoice() override;
 
@@ -41,6 +46,9 @@ public:
     int got_frames = 0;
     // Why the microphone could not be switched on ("" when it could).
     std::string mic_error;
+    // The microphone went off by itself after it was on (refused or gone), with
+    // `mic_error` saying why; the panel tells the player.
+    Signal<> mic_lost;
     // The sound system; the main one unless a test hands its own.
     AudioServer* audio = nullptr;
 

@@ -158,6 +158,30 @@ TEST_F(VoiceTest, MicGoesOffWhenThePlayerIsNoLongerInARoom) {
     EXPECT_FALSE(voice->mic_on);
 }
 
+TEST_F(VoiceTest, AMicrophoneRefusedAfterItOpenedGoesOffAndSaysWhy) {
+    in_room(2);
+    int lost = 0;
+    voice->mic_lost.connect([&]() { ++lost; });
+    mic->refuse(); // as a browser whose prompt the player answers no
+    ASSERT_TRUE(voice->set_mic(true));
+    speak(0.3f);
+    EXPECT_FALSE(voice->mic_on);
+    EXPECT_FALSE(audio.is_capturing());
+    EXPECT_EQ(voice->mic_error, MpVoice::MIC_REFUSED);
+    EXPECT_EQ(lost, 1);
+    EXPECT_EQ(voice->sent_frames, 0);
+    speak(0.3f);
+    EXPECT_EQ(lost, 1);
+
+    // Allowed at last, it sends again.
+    mic->refuse(false);
+    ASSERT_TRUE(voice->set_mic(true));
+    EXPECT_TRUE(voice->mic_error.empty());
+    speak(0.3f);
+    EXPECT_TRUE(voice->mic_on);
+    EXPECT_EQ(voice->sent_frames, 1);
+}
+
 TEST_F(VoiceTest, PlaybacksAreCappedAndMembersOfTheRoomKeepTheirs) {
     in_room(3);
     const std::string f = MpVoice::pack(tone(600, 0.2f, 12000), 12000);
