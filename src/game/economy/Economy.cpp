@@ -30,6 +30,9 @@ namespace {
 void place(Control* c, float l, float t, float r, float b) {
     if (!c) return;
     c->set_anchors_preset(Control::Preset::TOP_RIGHT);
+    // A button whose content needs more than the strip's width widens to the left,
+    // so it never runs past the window's right edge.
+    c->grow_horizontal = GrowDirection::BEGIN;
     c->set_offsets({l, t, r, b});
 }
 

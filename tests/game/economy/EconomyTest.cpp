@@ -113,6 +113,14 @@ TEST_F(EconomyTest, ANewPlayerHas250CoinsOnTheTitleAndInTheHud) {
     EXPECT_TRUE(world->economy->coin_button->visible());
     EXPECT_TRUE(world->economy->shop_button->visible());
     EXPECT_TRUE(world->economy->settings_button->visible());
+    // The strip of buttons under the coins stays inside the window, however wide
+    // their pictures make them.
+    for (Control* b : {static_cast<Control*>(world->economy->coin_button), static_cast<Control*>(world->economy->shop_button),
+                       static_cast<Control*>(world->economy->settings_button), static_cast<Control*>(world->economy->taxi_button)}) {
+        const glm::vec4 r = b->global_rect();
+        EXPECT_LE(r.x + r.z, static_cast<float>(Gui::DESIGN_W)) << b->name();
+        EXPECT_GE(r.x, 0.0f) << b->name();
+    }
 }
 
 TEST_F(EconomyTest, AScriptedRideEarnsByTheRewardTable) {
