@@ -232,6 +232,19 @@ TEST_F(Social, TheInviteGoesToTheClipboardAndTheMicIsOffAfterLeaving) {
     EXPECT_FALSE(social->room_bar()->visible());
     // Out of the room the keys do nothing.
     EXPECT_FALSE(social->handle_key(n));
+
+    // Going back to the title ends the room, and the mic with it.
+    world->_to_title();
+    frames(2);
+    world->_mp_start("create");
+    ASSERT_TRUE(play_until([&] { return social->in_room(); }));
+    EXPECT_TRUE(social->handle_key(n));
+    ASSERT_TRUE(social->mic_on());
+    world->_to_title();
+    frames(2);
+    EXPECT_FALSE(world->mp->in_room());
+    EXPECT_FALSE(social->mic_on());
+    EXPECT_FALSE(audio.is_capturing());
     social->voice->audio = nullptr;
 }
 
