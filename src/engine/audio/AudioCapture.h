@@ -18,6 +18,9 @@ public:
     // Replaces `stereo` with up to `max_frames` frames; returns how many.
     virtual int read(std::vector<float>& stereo, int max_frames) = 0;
     virtual std::string name() const = 0;
+    // True once a microphone that started was then refused (the browser's
+    // permission prompt answered no) or went away; it hears nothing more.
+    virtual bool refused() const { return false; }
 };
 
 } // namespace hv

@@ -87,6 +87,7 @@ public:
     bool start_capture();
     void stop_capture();
     bool is_capturing() const { return _capture && _capture->is_active(); }
+    bool capture_refused() const { return _capture && _capture->refused(); }
     int capture_frames_available();
     // Replaces `stereo` with up to `max_frames` captured frames; returns how many.
     int read_capture(std::vector<float>& stereo, int max_frames);

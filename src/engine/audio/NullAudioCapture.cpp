@@ -15,7 +15,7 @@ void NullAudioCapture::stop() {
 }
 
 void NullAudioCapture::push(const std::vector<float>& mono) {
-    if (_active) _pending.insert(_pending.end(), mono.begin(), mono.end());
+    if (_active && !_refuse) _pending.insert(_pending.end(), mono.begin(), mono.end());
 }
 
 int NullAudioCapture::read(std::vector<float>& stereo, int max_frames) {

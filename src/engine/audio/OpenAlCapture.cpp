@@ -17,6 +17,7 @@ OpenAlCapture::~OpenAlCapture() { stop(); }
 
 bool OpenAlCapture::start() {
     if (_device) return true;
+    _refused = false;
     _device = alcCaptureOpenDevice(nullptr, ALCuint(_rate), AL_FORMAT_MONO16, ALCsizei(_rate / 2));
     if (!_device) {
         Log::warning("audio: no microphone found — voice capture is off");
@@ -34,9 +35,16 @@ void OpenAlCapture::stop() {
 }
 
 int OpenAlCapture::frames_available() {
-    if (!_device) return 0;
+    if (!_device || _refused) return 0;
     ALCint n = 0;
     alcGetIntegerv(dev(_device), ALC_CAPTURE_SAMPLES, 1, &n);
+    // In the browser the device opens at once and the permission prompt answers
+    // later; a "no" (or a microphone that went away) shows as an invalid device.
+    if (alcGetError(dev(_device)) == ALC_INVALID_DEVICE) {
+        _refused = true;
+        Log::warning("audio: the microphone was refused — voice capture is off");
+        return 0;
+    }
     return std::max(0, int(n));
 }
 

@@ -19,10 +19,12 @@ public:
     int frames_available() override;
     int read(std::vector<float>& stereo, int max_frames) override;
     std::string name() const override { return "openal-capture"; }
+    bool refused() const override { return _refused; }
 
 private:
     int _rate;
     void* _device = nullptr; // ALCdevice, kept out of the header
+    bool _refused = false;
     std::vector<int16_t> _pcm;
 };
 

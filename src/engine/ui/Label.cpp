@@ -33,7 +33,9 @@ const std::vector<ShapedLine>& Label::lines(float width) const {
 }
 
 glm::vec2 Label::get_minimum_size() const {
-    const auto& ls = lines(size().x);
+    // A label is never laid out narrower than its own minimum width, so a new
+    // one (no size yet) wraps at that width from its first layout on.
+    const auto& ls = lines(std::max(size().x, custom_minimum_size.x));
     float w = 0.0f, h = 0.0f;
     for (size_t i = 0; i < ls.size(); ++i) {
         w = std::max(w, ls[i].width);

@@ -162,6 +162,12 @@ void MpSocial::setup(World* w, MultiplayerClient* client) {
     auto v = std::make_unique<MpVoice>("Voice");
     voice = static_cast<MpVoice*>(add_child(std::move(v)));
     voice->setup(mp);
+    voice->mic_lost.connect(
+        [this]() {
+            if (world) world->toast(voice->mic_error);
+            refresh();
+        },
+        life());
 
     if (mp) {
         mp->chat_received.connect(
@@ -333,8 +339,7 @@ void MpSocial::toggle_mic() {
     const bool on = !voice->mic_on;
     if (!voice->set_mic(on)) {
         if (world)
-            world->toast(voice->mic_error.empty() ? std::string("This build cannot use the microphone")
-                                                  : voice->mic_error);
+            world->toast(voice->mic_error.empty() ? std::string(MpVoice::CANNOT_RECORD) : voice->mic_error);
         refresh();
         return;
     }

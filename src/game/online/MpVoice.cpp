@@ -49,13 +49,13 @@ bool MpVoice::can_record() const { return true; }
 bool MpVoice::set_mic(bool on) {
     mic_error.clear();
     if (on && !can_record()) {
-        mic_error = "This build cannot use the microphone";
+        mic_error = CANNOT_RECORD;
         return false;
     }
     if (on == mic_on) return true;
     if (on) {
         if (!_start_capture()) {
-            mic_error = "No microphone found — voice chat is off";
+            mic_error = NO_MIC;
             return false;
         }
         mic_on = true;
@@ -153,6 +153,12 @@ void MpVoice::pump() {
     AudioServer& a = _audio();
     if (!a.is_capturing()) return;
     const int got = a.read_capture(_read, 1 << 16);
+    if (a.capture_refused()) {
+        set_mic(false);
+        mic_error = MIC_REFUSED;
+        mic_lost.emit();
+        return;
+    }
     if (got <= 0) return;
     if (!mp || !mp->in_room() || mp->player_count() < 2) {
         level = 0.0f;
@@ -194,9 +200,11 @@ void MpVoice::pump() {
 void MpVoice::receive(int sender, const std::string& frame) {
     const Unpacked u = unpack(frame);
     if (!u.ok) return;
+    auto it = _playback.find(sender);
+    if (it == _playback.end() && !_room_for_playback()) return;
+    it = _playback.find(sender);
     ++got_frames;
     talking[sender] = _now_msec();
-    auto it = _playback.find(sender);
     if (it == _playback.end() || it->second.rate != u.rate) {
         if (it != _playback.end()) {
             if (it->second.player) it->second.player->queue_free();
@@ -219,6 +227,16 @@ void MpVoice::receive(int sender, const std::string& frame) {
         pb.stream->push_frame(glm::vec2(s, s));
 }
 
+bool MpVoice::_room_for_playback() {
+    if (_playback.size() < MAX_PLAYBACKS) return true;
+    for (auto it = _playback.begin(); it != _playback.end();) {
+        const int id = it->first;
+        ++it;
+        if (!mp || !mp->players.count(id)) forget(id);
+    }
+    return _playback.size() < MAX_PLAYBACKS;
+}
+
 void MpVoice::forget(int sender) {
     auto it = _playback.find(sender);
     if (it != _playback.end()) {
@@ -238,6 +256,11 @@ void MpVoice::forget_all() {
 int MpVoice::playback_rate(int sender) const {
     auto it = _playback.find(sender);
     return it == _playback.end() ? 0 : it->second.rate;
+}
+
+const AudioStreamGenerator* MpVoice::playback_stream(int sender) const {
+    auto it = _playback.find(sender);
+    return it == _playback.end() ? nullptr : it->second.stream.get();
 }
 
 } // namespace hv

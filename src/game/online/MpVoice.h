@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Node.h"
+#include "engine/core/Signal.h"
 
 namespace hv {
 
@@ -26,6 +27,13 @@ public:
     static constexpr double TALK_SHOW_SEC = 0.6;
     static constexpr int MIN_RATE = 4000;
     static constexpr int MAX_RATE = 48000;
+    // Playbacks at most: a room holds ten riders, and ids from the relay cannot
+    // grow this past a few megabytes of buffers.
+    static constexpr size_t MAX_PLAYBACKS = 16;
+
+    static constexpr const char* NO_MIC = "No microphone found — voice chat is off";
+    static constexpr const char* MIC_REFUSED = "Microphone access was refused — voice chat is off";
+    static constexpr const char* CANNOT_RECORD = "This build cannot use the microphone";
 
     explicit MpVoice(std::string name = "Voice");
     ~MpVoice() override;
@@ -38,6 +46,9 @@ public:
     int got_frames = 0;
     // Why the microphone could not be switched on ("" when it could).
     std::string mic_error;
+    // The microphone went off by itself after it was on (refused or gone), with
+    // `mic_error` saying why; the panel tells the player.
+    Signal<> mic_lost;
     // The sound system; the main one unless a test hands its own.
     AudioServer* audio = nullptr;
 
@@ -52,6 +63,8 @@ public:
     void forget_all();
     size_t playback_count() const { return _playback.size(); }
     int playback_rate(int sender) const;
+    // The stream a sender's frames are queued on for their playback (null before their first frame).
+    const AudioStreamGenerator* playback_stream(int sender) const;
 
     static std::vector<float> thin(const std::vector<float>& samples, int step);
     static std::string pack(const std::vector<float>& mono, int rate);
@@ -73,6 +86,9 @@ private:
     int64_t _now_msec() const;
     bool _start_capture();
     void _stop_capture();
+    // Room for one more playback: frees those of senders no longer in the room
+    // when the cap is reached; false when it is still full.
+    bool _room_for_playback();
 
     struct Playback {
         AudioPlayer* player = nullptr;

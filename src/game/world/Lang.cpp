@@ -101,6 +101,8 @@ const std::vector<Lang::Row> ROWS = {
     {"Auto drive", "ऑटो ड्राइव", "Auto drive"},
     {"Auto drive speed", "ऑटो ड्राइव की रफ़्तार", "Auto drive speed"},
     {"No microphone found — voice chat is off", "माइक नहीं मिला — वॉइस चैट बंद है", "Mic nahi mila — voice chat band hai"},
+    {"Microphone access was refused — voice chat is off", "माइक की अनुमति नहीं मिली — वॉइस चैट बंद है",
+     "Mic ki permission nahi mili — voice chat band hai"},
     {"This build cannot use the microphone", "यह संस्करण माइक इस्तेमाल नहीं कर सकता", "Yeh build mic use nahi kar sakta"},
     {"Touch controls", "टच कंट्रोल", "Touch controls"},
     {"On a touch screen", "टच स्क्रीन पर", "Touch screen par"},

@@ -365,7 +365,11 @@ void World::_layout_hud() {
     // 5. The room line and the leave button, placed only without touch.
     if (!touch_on) {
         if (mp_leave_button) {
-            const glm::vec4 c = compact ? cell(4, 1) : cell(7, 0);
+            glm::vec4 c = compact ? cell(4, 1) : cell(7, 0);
+            // On a window of the usual height row 7 runs into the mode line over
+            // the speed; the button then stands beside Invite instead.
+            const float mode_top = view.y - 146.0f;
+            if (!compact && c.w > mode_top - 4.0f) c = cell(6, 1);
             anchor(mp_leave_button, P::TOP_RIGHT, c.x, c.y, c.z, c.w);
         }
         if (mp_status_label) {

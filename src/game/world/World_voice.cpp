@@ -17,6 +17,7 @@ void World::_build_voice() {
     } else {
         mp_voice = static_cast<MpVoice*>(mp->add_child(std::make_unique<MpVoice>("Voice")));
         mp_voice->setup(mp);
+        mp_voice->mic_lost.connect([this]() { toast(Lang::t(mp_voice->mic_error)); }, life());
     }
     mp_voice->tree_exiting.connect([this]() { mp_voice = nullptr; }, life());
     if (touch) {

@@ -202,3 +202,18 @@ TEST_F(LayoutTest, WrappingLabelGrowsInHeight) {
     EXPECT_GT(many->size().y, 2.5f * one->size().y);
     EXPECT_FLOAT_EQ(many->size().x, 160);
 }
+
+TEST_F(LayoutTest, ANewWrappingLabelSitsAtTheBottomOfItsColumnFromItsFirstLayout) {
+    // As a chat log adds its lines: a column aligned to its end, a wrapping line
+    // given its width, laid out once.
+    auto* box = add<VBoxContainer>(layer);
+    box->set_offsets({0, 0, 300, 200});
+    box->alignment = BoxContainer::Align::END;
+    auto* line = add<Label>(box);
+    line->text = "Priya: see you at the lake";
+    line->autowrap = true;
+    line->custom_minimum_size.x = 300;
+    gui.layout();
+    EXPECT_LT(line->size().y, 40.0f);
+    EXPECT_NEAR(line->position().y + line->size().y, 200.0f, 0.01f);
+}

@@ -172,7 +172,7 @@ TEST_F(Social, ChatShowsNamesAsWrittenInTheRidersColourAndTypingLocksTheKeys) {
 }
 
 TEST_F(Social, TheInviteGoesToTheClipboardAndTheMicIsOffAfterLeaving) {
-    host_with_friend("Bilal");
+    MultiplayerClient& f = host_with_friend("Bilal");
     frames(1);
     const std::string code = world->mp->room_code;
     EXPECT_EQ(social->invite_text(), std::string(MultiplayerClient::INVITE_BASE) + "?room=" + code);
@@ -194,6 +194,25 @@ TEST_F(Social, TheInviteGoesToTheClipboardAndTheMicIsOffAfterLeaving) {
     EXPECT_FALSE(social->mic_on());
     EXPECT_EQ(world->toast_label->text, "No microphone found — voice chat is off");
 
+    // The browser's permission prompt answered no after the microphone opened: it
+    // goes off again with a message that says so, and the room goes on.
+    AudioServer asked;
+    auto refusing = std::make_unique<NullAudioCapture>(48000);
+    refusing->refuse();
+    asked.set_capture(std::move(refusing));
+    social->voice->audio = &asked;
+    EXPECT_TRUE(social->handle_key(n));
+    frames(2);
+    EXPECT_FALSE(social->mic_on());
+    EXPECT_FALSE(asked.is_capturing());
+    EXPECT_EQ(world->toast_label->text, "Microphone access was refused — voice chat is off");
+    EXPECT_EQ(social->mic_button()->tooltip_text, "Mic off");
+    std::vector<std::string> heard;
+    f.chat_received.connect([&](int, const std::string&, const std::string& t) { heard.push_back(t); });
+    world->mp->send_chat("still here");
+    ASSERT_TRUE(play_until([&] { return !heard.empty(); }));
+    EXPECT_EQ(heard[0], "still here");
+
     // With one, the mic button switches it on; leaving the room turns it off.
     AudioServer audio;
     audio.set_capture(std::make_unique<NullAudioCapture>(48000));
@@ -213,6 +232,19 @@ TEST_F(Social, TheInviteGoesToTheClipboardAndTheMicIsOffAfterLeaving) {
     EXPECT_FALSE(social->room_bar()->visible());
     // Out of the room the keys do nothing.
     EXPECT_FALSE(social->handle_key(n));
+
+    // Going back to the title ends the room, and the mic with it.
+    world->_to_title();
+    frames(2);
+    world->_mp_start("create");
+    ASSERT_TRUE(play_until([&] { return social->in_room(); }));
+    EXPECT_TRUE(social->handle_key(n));
+    ASSERT_TRUE(social->mic_on());
+    world->_to_title();
+    frames(2);
+    EXPECT_FALSE(world->mp->in_room());
+    EXPECT_FALSE(social->mic_on());
+    EXPECT_FALSE(audio.is_capturing());
     social->voice->audio = nullptr;
 }
 

@@ -98,6 +98,38 @@ TEST(VoiceFrames, PackUnpackThinAndBadFrames) {
     EXPECT_TRUE(MpVoice::unpack(with_rate(48000)).ok);
 }
 
+// Other players' games read these bytes, so they are pinned one by one.
+TEST(VoiceFrames, CompandingAndTheFrameLayoutByTheByte) {
+    struct C {
+        float s;
+        int byte;
+    } cs[] = {{0.0f, 128},  {0.001f, 138}, {-0.001f, 117}, {0.01f, 171}, {-0.01f, 84},
+              {0.05f, 205}, {0.2f, 236},   {-0.3f, 10},    {0.45f, 255}, {0.6f, 255}, {-0.46f, 0}};
+    for (const C& c : cs)
+        EXPECT_EQ(int(MpVoice::compand(c.s)), c.byte) << c.s;
+    struct E {
+        int byte;
+        float s;
+    } es[] = {{0, -0.454545f}, {1, -0.435124f}, {64, -0.02643f}, {128, 0.000039f}, {192, 0.027684f}, {255, 0.454545f}};
+    for (const E& e : es)
+        EXPECT_NEAR(MpVoice::expand(uint8_t(e.byte)), e.s, 2e-6f) << e.byte;
+
+    struct F {
+        int rate, samples;
+        uint8_t lo, hi;
+    } fs[] = {{11025, 551, 0x11, 0x2B}, {12000, 600, 0xE0, 0x2E}};
+    for (const F& f : fs) {
+        const int n = static_cast<int>(double(f.rate) * MpVoice::FRAME_SEC);
+        EXPECT_EQ(n, f.samples);
+        const std::string frame = MpVoice::pack(std::vector<float>(size_t(n), 0.0f), f.rate);
+        ASSERT_EQ(frame.size(), size_t(n) + 3);
+        EXPECT_EQ(uint8_t(frame[0]), 1);
+        EXPECT_EQ(uint8_t(frame[1]), f.lo);
+        EXPECT_EQ(uint8_t(frame[2]), f.hi);
+        EXPECT_EQ(frame.find_first_not_of(char(128), 3), std::string::npos) << "silence is 128";
+    }
+}
+
 TEST_F(VoiceTest, MicOffAtStartAloneSendsNothingGateHangsNineFrames) {
     EXPECT_FALSE(voice->mic_on);
     in_room(1);
@@ -156,4 +188,47 @@ TEST_F(VoiceTest, MicGoesOffWhenThePlayerIsNoLongerInARoom) {
     client->phase = MultiplayerClient::Phase::OFFLINE; // the socket dropped
     voice->pump();
     EXPECT_FALSE(voice->mic_on);
+}
+
+TEST_F(VoiceTest, AMicrophoneRefusedAfterItOpenedGoesOffAndSaysWhy) {
+    in_room(2);
+    int lost = 0;
+    voice->mic_lost.connect([&]() { ++lost; });
+    mic->refuse(); // as a browser whose prompt the player answers no
+    ASSERT_TRUE(voice->set_mic(true));
+    speak(0.3f);
+    EXPECT_FALSE(voice->mic_on);
+    EXPECT_FALSE(audio.is_capturing());
+    EXPECT_EQ(voice->mic_error, MpVoice::MIC_REFUSED);
+    EXPECT_EQ(lost, 1);
+    EXPECT_EQ(voice->sent_frames, 0);
+    speak(0.3f);
+    EXPECT_EQ(lost, 1);
+
+    // Allowed at last, it sends again.
+    mic->refuse(false);
+    ASSERT_TRUE(voice->set_mic(true));
+    EXPECT_TRUE(voice->mic_error.empty());
+    speak(0.3f);
+    EXPECT_TRUE(voice->mic_on);
+    EXPECT_EQ(voice->sent_frames, 1);
+}
+
+TEST_F(VoiceTest, PlaybacksAreCappedAndMembersOfTheRoomKeepTheirs) {
+    in_room(3);
+    const std::string f = MpVoice::pack(tone(600, 0.2f, 12000), 12000);
+    client->voice_received.emit(2, f);
+    const auto* two = voice->playback_stream(2);
+    ASSERT_TRUE(two);
+    // Ids the room does not hold, far more than the cap.
+    for (int id = 100; id < 100 + int(MpVoice::MAX_PLAYBACKS) * 3; ++id) {
+        client->voice_received.emit(id, f);
+        ASSERT_LE(voice->playback_count(), MpVoice::MAX_PLAYBACKS) << id;
+    }
+    EXPECT_LE(voice->talking.size(), MpVoice::MAX_PLAYBACKS);
+    EXPECT_EQ(voice->playback_stream(2), two) << "a member keeps their playback";
+    EXPECT_TRUE(voice->is_talking(2));
+    client->voice_received.emit(3, f);
+    EXPECT_TRUE(voice->playback_stream(3));
+    EXPECT_TRUE(voice->is_talking(3));
 }

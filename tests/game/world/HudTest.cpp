@@ -108,6 +108,18 @@ TEST_F(HudWorld, LayoutOnThreeWindows) {
         // Without touch the leave button takes its cell of the strip.
         const glm::vec4 leave = world->mp_leave_button->offsets();
         EXPECT_FLOAT_EQ(leave.z - leave.x, c.strip_s);
+        // ... on screen, clear of the lines over the speed and of the strip's other buttons.
+        const glm::vec4 lr = world->mp_leave_button->global_rect();
+        EXPECT_TRUE(inside(lr, view));
+        for (Control* p : {static_cast<Control*>(world->mode_label), static_cast<Control*>(world->vehicle_label),
+                           static_cast<Control*>(world->speed_label)})
+            EXPECT_FALSE(overlap(lr, p->global_rect())) << p->name();
+        for (int row = 0; row < 7; ++row) {
+            const float top = c.strip_y + row * (c.strip_s + 6.0f);
+            const float right = view.x - 12.0f - (c.compact ? c.strip_s + 6.0f : 0.0f);
+            if (c.compact && row > 3) continue;
+            EXPECT_FALSE(overlap(lr, {right - c.strip_s, top, c.strip_s, c.strip_s})) << "row " << row;
+        }
     }
 }
 
