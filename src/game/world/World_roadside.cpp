@@ -5,18 +5,25 @@
 // moved and drawn every frame.
 #include <chrono>
 #include <cmath>
+#include <map>
 
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/Log.h"
 #include "engine/core/Rng.h"
 #include "engine/render/Model.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
 #include "game/nature/Meadow.h"
+#include "game/economy/ShopCatalog.h"
 #include "game/people/Clips.h"
+#include "game/people/DriverRig.h"
 #include "game/people/OnFoot.h"
 #include "game/people/Tourists.h"
+#include "game/people/Wear.h"
 #include "game/places/Hamlets.h"
 #include "game/places/LakeFront.h"
+#include "game/places/RiderFigures.h"
 #include "game/places/RoadsideLife.h"
 #include "game/places/SignText.h"
 #include "game/vehicles/ChaseCam.h"
@@ -204,6 +211,28 @@ void World::_build_roadside() {
             roadside_bikes->add_kind(k, *m);
             roadside_bikes->add_kind(k + PARKED_KIND, *m, false);
         }
+    // The riders' own bodies, shown on the nearest bikes.
+    rider_figures = roadside->add<RiderFigures>("RiderFigures");
+    RiderFigures::Source src;
+    for (int c = 0; c < RiderFigures::CHARACTERS && c < CHARACTER_COUNT; ++c) src.characters.push_back(CHARACTERS[size_t(c)].id);
+    auto models = std::make_shared<std::map<std::string, std::shared_ptr<Model>>>();
+    src.model_of = [models](const std::string& id) {
+        auto it = models->find(id);
+        if (it != models->end()) return it->second;
+        return (*models)[id] = _load_scene(std::string(CHARACTER_DIR) + "/" + id + ".glb");
+    };
+    src.dress = [](DriverRig* rig, const std::string& character, const std::vector<std::string>& items) {
+        Wear::Look look;
+        for (const std::string& id : items) {
+            const ShopCatalog::Item& it = ShopCatalog::find(id);
+            if (!it.empty()) look[it.cat] = it;
+        }
+        Wear* w = Wear::on(rig, character);
+        if (!w) return false;
+        w->set_look(look);
+        return true;
+    };
+    rider_figures->build(roadside->riders, src);
     // The knock-down of the player's vehicle tries the riders too.
     if (knockdown)
         knockdown->riders_hit = [this](const glm::vec3& p, const glm::vec3& f, float speed, bool on_bike) {
@@ -220,7 +249,10 @@ void World::_build_roadside() {
 
 void World::_update_roadside(float dt) {
     if (!roadside || !cam) return;
-    const glm::vec3 eye = cam->global_position();
+    // The camera drawing the view; the chase camera stands in without a renderer.
+    glm::vec3 eye = cam->global_position();
+    if (Renderer* r = Renderer::current())
+        if (const Camera* c = r->main_view().camera) eye = c->global_position();
     // The grass keeps off the trodden ground by the stalls near the camera.
     _patch_t -= dt;
     if (_patch_t <= 0.0f) {
@@ -265,13 +297,16 @@ void World::_update_roadside(float dt) {
     }
     if (!roadside_bikes) return;
     std::vector<TrafficLook::Item> items;
+    auto xf_of = [](const glm::vec3& pos, float yaw, float roll) {
+        return glm::translate(glm::mat4(1.0f), pos) * glm::rotate(glm::mat4(1.0f), yaw, {0.0f, 1.0f, 0.0f}) *
+               glm::rotate(glm::mat4(1.0f), roll, {0.0f, 0.0f, 1.0f});
+    };
     auto item = [&](int kind, const glm::vec3& pos, float yaw, float roll, const glm::vec3& paint,
                     const glm::vec3& jacket, float spin) {
         if (!roadside_bikes->has_kind(kind)) return;
         TrafficLook::Item it;
         it.kind = kind;
-        it.xf = glm::translate(glm::mat4(1.0f), pos) * glm::rotate(glm::mat4(1.0f), yaw, {0.0f, 1.0f, 0.0f}) *
-                glm::rotate(glm::mat4(1.0f), roll, {0.0f, 0.0f, 1.0f});
+        it.xf = xf_of(pos, yaw, roll);
         it.paint = paint;
         it.jacket = jacket;
         it.spin = spin;
@@ -280,11 +315,18 @@ void World::_update_roadside(float dt) {
     for (const RoadsideLife::Bike& b : roadside->parked)
         if (glm::length(glm::vec2(b.pos.x - eye.x, b.pos.z - eye.z)) < RoadsideLife::SEE_M)
             item(b.kind + PARKED_KIND, b.pos, b.yaw, b.lean, b.paint, glm::vec3(0.1f), 0.0f);
-    for (const RiderGroups::Group& g : roadside->riders.groups) {
-        if (!g.shown) continue;
-        for (const RiderGroups::Rider& r : g.riders)
-            if (r.placed) item(r.kind, r.pos, r.yaw, r.roll, r.paint, r.jacket, r.spin);
-    }
+    // The nearest riders sit on their bikes in their own bodies; the rest are the bikes' figures.
+    std::vector<char> bodies;
+    if (rider_figures)
+        bodies = rider_figures->show(roadside->riders, eye,
+                                     [&](const RiderGroups::Rider& r) { return xf_of(r.pos, r.yaw, r.roll); });
+    size_t i = 0;
+    for (const RiderGroups::Group& g : roadside->riders.groups)
+        for (const RiderGroups::Rider& r : g.riders) {
+            const bool body = i < bodies.size() && bodies[i];
+            ++i;
+            if (g.shown && r.placed) item(r.kind + (body ? PARKED_KIND : 0), r.pos, r.yaw, r.roll, r.paint, r.jacket, r.spin);
+        }
     roadside_bikes->show(items);
 }
 
