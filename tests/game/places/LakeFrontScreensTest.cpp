@@ -1,4 +1,5 @@
-// The lakefront terrace, a food stall, a group of riders and a biker camp by day
+// The lakefront terrace, a food stall, a group of riders (from afar and close to,
+// in their own bodies) and a biker camp by day
 // and by night with its fire in the booted world,
 // drawn on software GL; the pictures stay in the build tree (roadside_views/)
 // for a person to look at. Runs under Xvfb; skips without a display or the baked data.
@@ -14,6 +15,7 @@
 #include "game/people/Tourists.h"
 #include "game/places/Hamlets.h"
 #include "game/places/LakeFront.h"
+#include "game/places/RiderFigures.h"
 #include "game/places/RoadsideLife.h"
 #include "game/world/World.h"
 
@@ -96,6 +98,13 @@ TEST_F(RoadsideLifeScreens, TerraceStallAndRiders) {
         const glm::vec3 side(f.z, 0.0f, -f.x);
         const glm::vec3 from = p + f * 14.0f - side * 5.0f + glm::vec3(0.0f, 2.0f, 0.0f);
         EXPECT_GT(detail(shot("rider_group.png", from, p - f * 4.0f + glm::vec3(0.0f, 0.8f, 0.0f))), 2.0);
+        // Close to, the riders sit on their bikes in their own bodies.
+        const RiderGroups::Rider& r = g.riders[0];
+        const glm::vec3 rf(-std::sin(r.yaw), 0.0f, -std::cos(r.yaw)), rs(rf.z, 0.0f, -rf.x);
+        const glm::vec3 near = r.pos + rf * 6.0f - rs * 3.0f + glm::vec3(0.0f, 1.5f, 0.0f);
+        EXPECT_GT(detail(shot("rider_group_close.png", near, r.pos - rf * 3.0f + glm::vec3(0.0f, 0.9f, 0.0f))), 2.0);
+        ASSERT_NE(world->rider_figures, nullptr);
+        EXPECT_GT(world->rider_figures->shown(), 0);
     }
     // The first biker camp from the road side, past its row of bikes to the
     // tents and the fire: at 11:00, and at 21:30 with the fire lit.
