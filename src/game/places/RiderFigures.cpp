@@ -107,7 +107,7 @@ std::vector<char> RiderFigures::show(const RiderGroups& groups, const glm::vec3&
             on.push_back(0);
             if (!g.shown || !r.placed || i >= figures.size() || !figures[i].rig) continue;
             const float d = glm::length(r.pos - eye);
-            if (d < NEAR_M) near.push_back({d, i});
+            if (d < near_m) near.push_back({d, i});
         }
     std::sort(near.begin(), near.end());
     if (near.size() > static_cast<size_t>(MOST)) near.resize(size_t(MOST));

@@ -48,7 +48,7 @@ public:
     // index, its character the running count of riders mod CHARACTERS); all hidden.
     void build(const RiderGroups& groups, const Source& src);
     // Seats the figures of the nearest placed riders of the shown groups within
-    // NEAR_M of the eye (at most MOST) on their bikes, hides every other one, and
+    // near_m of the eye (at most MOST) on their bikes, hides every other one, and
     // returns for each rider, in group order, whether its figure is shown.
     // xf_of gives a rider's bike transform as it is drawn.
     std::vector<char> show(const RiderGroups& groups, const glm::vec3& eye,
@@ -59,6 +59,8 @@ public:
     static struct PoseRecord seat_pose(int kind);
 
     std::vector<Figure> figures; // one per rider, in group order (rig null when its model is missing)
+    // How close a rider is shown in its body; the detail distance setting shortens it.
+    float near_m = NEAR_M;
 
 private:
     int _shown = 0;

@@ -10,6 +10,7 @@
 #include "game/people/Wear.h"
 #include "game/places/RiderFigures.h"
 #include "game/places/RoadsideLife.h"
+#include "game/world/GameSettings.h"
 #include "game/world/World.h"
 
 using namespace hv;
@@ -143,6 +144,22 @@ TEST_F(RiderFiguresWorld, AKnockedOverRiderGoesOverWithHisBikeAndAHiddenGroupTak
     EXPECT_TRUE(on.empty());
     EXPECT_EQ(f.shown(), 0);
     for (const RiderFigures::Figure& fig : f.figures) EXPECT_FALSE(fig.rig->visible());
+}
+
+TEST_F(RiderFiguresWorld, AShorterDetailDistanceShowsTheBodiesOnlyCloser) {
+    RiderFigures& f = *world->rider_figures;
+    ASSERT_NE(world->settings, nullptr);
+    look_at_group(0, 30.0f);
+    frames(1);
+    EXPECT_GT(f.shown(), 0) << "30 m off at the full detail distance";
+    for (const char* key : {"graphics/preset", "graphics/view_distance"}) {
+        world->settings->set_value(key, std::string(key) == "graphics/preset" ? int(GameSettings::CUSTOM) : 50);
+        world->on_setting_changed(key);
+    }
+    EXPECT_FLOAT_EQ(f.near_m, 0.5f * RiderFigures::NEAR_M);
+    look_at_group(0, 30.0f);
+    frames(1);
+    EXPECT_EQ(f.shown(), 0);
 }
 
 TEST(RiderFigures, WithoutACharacterModelTheBikesKeepTheirOwnFigures) {
