@@ -13,6 +13,7 @@ namespace hv {
 
 class DriverRig;
 class Model;
+struct PoseRecord;
 
 // The people on the rider groups' bikes, seen close to: one of the first five
 // riders' bodies for each rider, seated with its hands on the grips and its feet
@@ -55,8 +56,9 @@ public:
                            const std::function<glm::mat4(const RiderGroups::Rider&)>& xf_of);
     int shown() const { return _shown; }
 
-    // The seated pose on a bike of that kind, in the bike's frame.
-    static struct PoseRecord seat_pose(int kind);
+    // The seated pose on a bike of that kind, in the bike's frame: the seat,
+    // grips and pegs where the traffic bikes' own rider figure has them.
+    static PoseRecord seat_pose(int kind);
 
     std::vector<Figure> figures; // one per rider, in group order (rig null when its model is missing)
     // How close a rider is shown in its body; the detail distance setting shortens it.
