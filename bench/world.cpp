@@ -21,6 +21,8 @@
 #include "game/nature/Birds.h"
 #include "game/nature/Wildlife.h"
 #include "game/vehicles/Traffic.h"
+#include "game/places/RiderFigures.h"
+#include "game/places/RoadsideLife.h"
 #include "game/places/Townsfolk.h"
 #include "game/world/World.h"
 
@@ -66,16 +68,33 @@ int main() {
     }
     Vehicle* car = world->active_vehicle;
     car->auto_drive = true;
+    // Every rider group moved and placed each frame, wherever the camera is; one
+    // group rides up behind the car and one comes down towards it, so their
+    // riders are close to for much of the ride.
+    if (world->roadside && world->roadside->riders.groups.size() >= 3) {
+        RiderGroups& rg = world->roadside->riders;
+        rg.place_all = true;
+        const float at = world->_road_dist_of(glm::vec3(car->step_transform()[3]));
+        rg.groups[0].dist = std::max(at - 120.0f, RiderGroups::TURN_M + 5.0f);
+        rg.groups[0].dir = 1;
+        rg.groups[2].dist = at + 700.0f;
+        rg.groups[2].dir = -1;
+    }
     world->begin_drive();
 
     const double dt = SceneTree::PHYSICS_DT;
     const int frames = static_cast<int>(game_seconds / dt + 0.5);
     double world_ms = 0.0, traffic_ms = 0.0, worst_traffic = 0.0;
+    int most_bodies = 0, body_frames = 0;
     for (int i = 0; i < frames; ++i) {
         pilot.drive(*car);
         auto t0 = std::chrono::steady_clock::now();
         tree.iteration_dt(dt);
         world_ms += ms_since(t0);
+        if (world->rider_figures && world->rider_figures->shown() > 0) {
+            most_bodies = std::max(most_bodies, world->rider_figures->shown());
+            ++body_frames;
+        }
         if (traffic) {
             t0 = std::chrono::steady_clock::now();
             traffic->physics_process(dt);
@@ -150,6 +169,11 @@ int main() {
                 world->road_total);
     std::printf("traffic: %.3f ms/frame (worst %.3f ms), %d vehicles, %d horns\n", traffic_ms / frames, worst_traffic,
                 traffic ? traffic->active_count() : 0, traffic ? traffic->horns_sounded : 0);
+    if (world->roadside)
+        std::printf("rider groups: %zu groups, %d riders placed every frame; up to %d in their own bodies, in %d "
+                    "frames\n",
+                    world->roadside->riders.groups.size(), world->roadside->riders.rider_count(), most_bodies,
+                    body_frames);
     // The town's standing figures and Mall Road's walkers are posed in every frame of it.
     if (world->townsfolk)
         std::printf("people: %zu standing figures and %zu Mall Road walkers posed every frame\n",

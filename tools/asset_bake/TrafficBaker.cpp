@@ -293,9 +293,11 @@ bool build_traffic_bike(GlbWriter& w) {
     b.box(vec3(0, 0.45f, -0.05f), vec3(0.28f, 0.3f, 0.4f));
     b.set_material("Chrome");
     b.cylinder(vec3(0.16f, 0.35f, 0.0f), vec3(0.18f, 0.42f, 0.95f), 0.04f, 0.045f, 8);
-    rider(b, vec3(0, 0.95f, 0.3f), vec3(0.2f, 0.85f, -0.25f), vec3(0.2f, 0.32f, -0.15f), vec3(0, 1.5f, -0.05f),
-          vec3(0.32f, 1.08f, -0.4f));
     add_part(w, "Body", -1, vec3(0), b);
+    MeshBuilder rb;
+    rider(rb, vec3(0, 0.95f, 0.3f), vec3(0.2f, 0.85f, -0.25f), vec3(0.2f, 0.32f, -0.15f), vec3(0, 1.5f, -0.05f),
+          vec3(0.32f, 1.08f, -0.4f));
+    add_part(w, "RiderFigure", -1, vec3(0), rb);
     add_wheel(w, "Wheel_F", vec3(0, R, zf), R, 0.1f);
     add_wheel(w, "Wheel_R", vec3(0, R, zr), R, 0.13f);
     {
@@ -332,9 +334,11 @@ bool build_scooter(GlbWriter& w) {
     b.beam(vec3(0, 1.0f, -0.62f), vec3(0, R, zf), 0.05f, 0.05f);
     b.set_material("Seat");
     b.box(vec3(0, 0.81f, 0.45f), vec3(0.3f, 0.08f, 0.6f));
-    rider(b, vec3(0, 0.9f, 0.35f), vec3(0.18f, 0.78f, -0.12f), vec3(0.14f, 0.33f, -0.2f), vec3(0, 1.48f, 0.2f),
-          vec3(0.3f, 1.05f, -0.6f));
     add_part(w, "Body", -1, vec3(0), b);
+    MeshBuilder rb;
+    rider(rb, vec3(0, 0.9f, 0.35f), vec3(0.18f, 0.78f, -0.12f), vec3(0.14f, 0.33f, -0.2f), vec3(0, 1.48f, 0.2f),
+          vec3(0.3f, 1.05f, -0.6f));
+    add_part(w, "RiderFigure", -1, vec3(0), rb);
     add_wheel(w, "Wheel_F", vec3(0, R, zf), R, 0.1f);
     add_wheel(w, "Wheel_R", vec3(0, R, zr), R, 0.12f);
     {

@@ -100,8 +100,11 @@ std::string Hamlets::encode_plan(const std::string& print, const std::vector<Sit
     put_u32(o, VERSION);
     put_str(o, print);
     for (const auto* list : {&v, &c}) {
-        put_u32(o, static_cast<uint32_t>(list->size()));
+        // Camps joined from elsewhere (the biker camps) are found again every run.
+        const auto stored = std::count_if(list->begin(), list->end(), [](const Site& s) { return !s.bikers; });
+        put_u32(o, static_cast<uint32_t>(stored));
         for (const Site& s : *list) {
+            if (s.bikers) continue;
             put_v3(o, s.centre);
             put_u32(o, static_cast<uint32_t>(s.track.size()));
             for (const glm::vec3& p : s.track)

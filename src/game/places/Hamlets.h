@@ -72,9 +72,12 @@ public:
         bool has_head = true;
         std::string name;
         float dist = 0.0f;
+        // A biker camp the roadside life found and joined to the camps.
+        bool bikers = false;
         // Added by the build.
         glm::vec3 lane{0.0f, 0.0f, 1.0f};
         std::vector<House> houses;
+        std::vector<glm::vec3> tents; // a camp's tents, where each stands
     };
     struct Fire {
         std::shared_ptr<Material> flame;

@@ -312,11 +312,13 @@ void Hamlets::_lay_camp(Site& cp, int j, Batches& b) {
     const glm::vec3 at = cp.centre;
     const float head = cp.has_head ? cp.head : 0.0f;
     const int tents = 2 + (j % 2);
+    cp.tents.clear();
     for (int k = 0; k < tents; ++k) {
         const float a = head + PI + (k - (tents - 1) / 2.0f) * 1.05f;
         const glm::vec3 p = _on_ground(at + 4.6f * hd(a));
         _tent(b, p, heading_of(p - at), TENT_COLS[(k + j) % 4]);
         _solid(p, 1.5f);
+        cp.tents.push_back(p);
     }
     _tread(at, at, 5.2f, 0.9f);
     footprints.push_back({at.x, at.z, 6.5f});

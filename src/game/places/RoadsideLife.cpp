@@ -84,9 +84,19 @@ void RoadsideLife::plan(const World& w) {
     _rng.seed(SEED);
     camps.clear();
     taken.clear();
-    if (!w.terrain || !w.road_at || w.total < 4000.0f) return;
+    if (!w.has_villages || !w.terrain || !w.road_at || w.total < 4000.0f) return;
     const TerrainData& t = *w.terrain;
     std::vector<glm::vec3> near = w.settlements;
+    auto rough = [&](const glm::vec3& c) { return w.relief_at ? w.relief_at(c, 7.5f) : relief(w, c, 7.5f); };
+    auto wet = [&](const glm::vec3& c) {
+        if (w.wet) return w.wet(c, w.water_y + 1.0f);
+        // In the lake, or on its shore within a metre of the water's height.
+        if (!w.water_depth) return false;
+        if (w.water_depth(c.x, c.z) > 0.0f) return true;
+        const bool shore = w.water_depth(c.x + 20.0f, c.z) > 0.0f || w.water_depth(c.x - 20.0f, c.z) > 0.0f ||
+                           w.water_depth(c.x, c.z + 20.0f) > 0.0f || w.water_depth(c.x, c.z - 20.0f) > 0.0f;
+        return shore && c.y < w.water_y + 1.0f;
+    };
     for (float frac : {0.24f, 0.63f}) {
         for (int k = 0; k < 61; ++k) {
             const float d = frac * w.total + offset(k, 45.0f);
@@ -101,13 +111,7 @@ void RoadsideLife::plan(const World& w) {
                 c.y = t.ground_at(c.x, c.z);
                 const float road_h = t.height_at(rp->pos.x, rp->pos.z);
                 if (std::fabs(edge.y - road_h) > 1.4f || std::fabs(c.y - road_h) > 2.4f) continue;
-                if (relief(w, c, 7.5f) > 2.2f) continue;
-                // Wet: in the lake, or on its shore within a metre of the water's height.
-                if (w.water_depth && (w.water_depth(c.x, c.z) > 0.0f ||
-                                      (w.water_depth(c.x + 20.0f, c.z) > 0.0f || w.water_depth(c.x - 20.0f, c.z) > 0.0f ||
-                                       w.water_depth(c.x, c.z + 20.0f) > 0.0f || w.water_depth(c.x, c.z - 20.0f) > 0.0f) &&
-                                          c.y < w.water_y + 1.0f))
-                    continue;
+                if (rough(c) > 2.2f || wet(c)) continue;
                 const auto nr = t.nearest_road(c.x, c.z);
                 if (nr && nr->dist < t.road_cut + 8.0f) continue;
                 bool crowded = false;
@@ -313,6 +317,45 @@ void RoadsideLife::_bike(int n, const glm::vec3& at, float yaw) {
     circles.push_back({at.x, at.z, 0.85f});
 }
 
+// A row along the road between the camp and the road, 1.5 m apart, each bike
+// facing away from the road and turned a little to its left. The row stands
+// 5.6 m from the fire, or farther out where a tent stands in the way; failing
+// that, behind the fire. A row that would reach the road is not used.
+void RoadsideLife::_camp_bikes(const World& w, const Camp& c, int n) {
+    const TerrainData& t = *w.terrain;
+    const glm::vec3 out(std::sin(c.head), 0.0f, std::cos(c.head));
+    const int count = 3 + n % 2;
+    const float yaw = std::atan2(-out.x, -out.z) + 0.25f;
+    auto row = [&](float r) {
+        std::vector<glm::vec3> ps;
+        for (int k = 0; k < count; ++k) {
+            glm::vec3 p = c.centre - out * r + c.along * ((k - (count - 1) * 0.5f) * 1.5f);
+            p.y = t.ground_at(p.x, p.z);
+            ps.push_back(p);
+        }
+        return ps;
+    };
+    auto fits = [&](const std::vector<glm::vec3>& ps) {
+        for (const glm::vec3& p : ps) {
+            for (const glm::vec3& tent : c.tents)
+                if (glm::length(glm::vec2(p.x - tent.x, p.z - tent.z)) < CAMP_TENT_CLEAR) return false;
+            const auto nr = t.nearest_road(p.x, p.z);
+            if (nr && nr->dist < t.road_cut + 1.2f) return false;
+        }
+        return true;
+    };
+    std::vector<glm::vec3> ps = row(5.6f);
+    for (float r : {5.6f, 6.0f, 6.4f, 6.8f, 7.2f, 7.6f, 8.0f, -5.6f, -6.4f, -7.2f}) {
+        const std::vector<glm::vec3> at = row(r);
+        if (fits(at)) {
+            ps = at;
+            break;
+        }
+    }
+    for (int k = 0; k < count; ++k)
+        _bike(4 * n + k, ps[size_t(k)], yaw);
+}
+
 void RoadsideLife::_repair(const World& w, const Spot& s, int n, RoadsideBatch& sw) {
     const Frame f(s);
     // The bike stands along the road, facing the way of increasing distance.
@@ -409,16 +452,8 @@ void RoadsideLife::build(const World& w) {
         }
     }
     // The bikes of the biker camps, in a row along the road in front of the tents.
-    for (size_t n = 0; n < camps.size(); ++n) {
-        const Camp& c = camps[n];
-        const glm::vec3 out(std::sin(c.head), 0.0f, std::cos(c.head));
-        const int count = 3 + static_cast<int>(n % 2);
-        for (int k = 0; k < count; ++k) {
-            glm::vec3 p = c.centre - out * 5.6f + c.along * ((k - (count - 1) * 0.5f) * 1.5f);
-            p.y = w.terrain->ground_at(p.x, p.z);
-            _bike(4 * static_cast<int>(n) + k, p, std::atan2(out.x, out.z) + 0.25f);
-        }
-    }
+    for (size_t n = 0; n < camps.size(); ++n)
+        _camp_bikes(w, camps[n], static_cast<int>(n));
     riders.make(w.total, _rng);
 }
 

@@ -27,6 +27,9 @@ public:
     static constexpr float SEE_M = 520.0f;
     static constexpr uint64_t SEED = 20261128;
     static constexpr float PATCH_R = 4.6f;
+    // How far a camp's parked bike keeps from a tent's middle (the tent's
+    // half-diagonal and the bike's half-length, with room to walk between).
+    static constexpr float CAMP_TENT_CLEAR = 2.7f;
     static const char* const STALLS[12];
 
     struct Stall {
@@ -49,6 +52,9 @@ public:
         int side = 1;
         glm::vec3 along{0.0f, 0.0f, -1.0f};
         bool bikers = true;
+        // Where the villages put up the camp's tents (known once they are built):
+        // the bikes park clear of them.
+        std::vector<glm::vec3> tents;
     };
     struct Spot {
         glm::vec3 pos{0.0f};
@@ -81,7 +87,12 @@ public:
         // True when an obstacle or a tree stands within r of the point.
         std::function<bool(glm::vec2, float)> blocked;
         std::vector<float> taken;           // road distances already used
-        std::vector<glm::vec3> settlements; // village and camp centres
+        // The villages: whether there are any, their village and camp centres,
+        // and their ground tests (relief within r of a point; wet below a level).
+        bool has_villages = false;
+        std::vector<glm::vec3> settlements;
+        std::function<float(const glm::vec3&, float)> relief_at;
+        std::function<bool(const glm::vec3&, float)> wet;
         // The translation of an English sign text in the language shown.
         std::function<std::string(const std::string&)> translate;
         std::function<bool(const std::string&)> has_clip;
@@ -90,7 +101,8 @@ public:
 
     explicit RoadsideLife(std::string name = "RoadsideLife") : Node3D(std::move(name)) {}
 
-    // Finds the two biker camps (before the villages are planned to read them).
+    // Finds the two biker camps, after the villages' plan and before their build,
+    // which puts up the camps' tents and fire.
     void plan(const World& w);
     // The stalls, scenes, parked bikes and rider groups.
     void build(const World& w);
@@ -122,6 +134,7 @@ private:
     void _repair(const World& w, const Spot& s, int n, struct RoadsideBatch& sw);
     void _dance(const World& w, const Spot& s, int n, struct RoadsideBatch& sw);
     void _bike(int n, const glm::vec3& at, float yaw);
+    void _camp_bikes(const World& w, const Camp& c, int n);
     void _sign(const World& w, const std::string& en, const Spot& s, glm::vec3 local, float width);
     void _person(const World& w, const std::string& kind, const std::string& clip, const Spot& s, glm::vec2 local,
                  float turn);

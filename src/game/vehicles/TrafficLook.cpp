@@ -84,13 +84,14 @@ glm::vec3 TrafficLook::unpack_colour(float packed) {
     return glm::vec3(float(p / 4096), float((p / 64) % 64), float(p % 64)) / 63.0f;
 }
 
-bool TrafficLook::add_kind(int k, const Model& model) {
+bool TrafficLook::add_kind(int k, const Model& model, bool with_rider) {
     if (k < 0 || k >= KIND_COUNT) return false;
     const auto& nodes = model.nodes();
     const size_t n = nodes.size();
     // Each node's place in the model, and the wheel it belongs to (-1: the body).
     std::vector<glm::mat4> global(n, glm::mat4(1.0f));
     std::vector<int> wheel_of(n, -1);
+    std::vector<char> rider_of(n, 0);
     std::vector<int> order;
     std::vector<int> stack;
     for (size_t i = 0; i < n; ++i)
@@ -105,6 +106,7 @@ bool TrafficLook::add_kind(int k, const Model& model) {
         global[size_t(i)] = p >= 0 && size_t(p) < n ? global[size_t(p)] * info.local : info.local;
         wheel_of[size_t(i)] = p >= 0 && size_t(p) < n ? wheel_of[size_t(p)] : -1;
         if (starts_with(info.name, "Wheel_")) wheel_of[size_t(i)] = i;
+        rider_of[size_t(i)] = (p >= 0 && size_t(p) < n && rider_of[size_t(p)]) || info.name == RIDER_PART;
         for (int c : info.children)
             // A malformed file could loop its tree; a node is visited once.
             if (c >= 0 && size_t(c) < n && std::find(order.begin(), order.end(), c) == order.end()) stack.push_back(c);
@@ -120,6 +122,7 @@ bool TrafficLook::add_kind(int k, const Model& model) {
             if (first_wheel < 0) first_wheel = i;
         }
         if (info.mesh < 0 || size_t(info.mesh) >= model.meshes().size()) continue;
+        if (!with_rider && rider_of[size_t(i)]) continue;
         const int w = wheel_of[size_t(i)];
         for (const auto& prim : model.meshes()[size_t(info.mesh)]) {
             if (!prim) continue;

@@ -48,8 +48,12 @@ public:
     explicit TrafficLook(std::string name = "TrafficLook");
     ~TrafficLook() override;
 
+    // A two-wheeler's rider is the model's part of this name (and its children).
+    static constexpr const char* RIDER_PART = "RiderFigure";
+
     // Reads a kind's model; false (the kind draws nothing) when it holds no mesh.
-    bool add_kind(int kind, const Model& model);
+    // Without the rider, a bike's figure is left out (a parked bike).
+    bool add_kind(int kind, const Model& model, bool with_rider = true);
     const KindMeshes& kind(int k) const { return _kinds[static_cast<size_t>(k)]; }
     bool has_kind(int k) const { return k >= 0 && k < KIND_COUNT && _kinds[static_cast<size_t>(k)].body; }
 

@@ -27,6 +27,7 @@
 #include "game/nature/Weather.h"
 #include "game/menus/TouchControls.h"
 #include "game/people/Tourists.h"
+#include "game/places/RiderFigures.h"
 #include "game/places/ViewDeck.h"
 #include "game/world/World.h"
 #include "game/places/Temple.h"
@@ -182,6 +183,7 @@ void SettingsApply::graphics(World& world) {
         scale_draw_ranges(deck, k);
     // People in the world are shown as far as the detail distance reaches.
     if (world.tourists) world.tourists->show_m = Tourists::SHOW_M * k;
+    if (world.rider_figures) world.rider_figures->near_m = RiderFigures::NEAR_M * k;
 
     // The ground and the roads: farther stand-ins and cheap shaders at Low.
     const int preset = s.effective_preset(phone);

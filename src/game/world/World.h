@@ -64,6 +64,7 @@ class LakeFront;
 class TrafficLook;
 class PropBatch;
 class RoadsideLife;
+class RiderFigures;
 class Economy;
 class Journey;
 class SettingsMenu;
@@ -871,6 +872,8 @@ public:
     void _build_lakefront();
     // The roadside life's view of the world, its plan and build, and its frame.
     TrafficLook* roadside_bikes = nullptr;
+    // The bodies on the nearest riders' bikes.
+    RiderFigures* rider_figures = nullptr;
     float _patch_t = 0.0f;
     int riders_knocked = 0;
     void _plan_roadside();

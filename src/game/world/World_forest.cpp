@@ -9,6 +9,7 @@
 #include "game/nature/Flowers.h"
 #include "game/nature/Forest.h"
 #include "game/nature/Meadow.h"
+#include "game/places/Hamlets.h"
 #include "game/places/TempleHall.h"
 #include "game/world/World.h"
 
@@ -64,7 +65,11 @@ void World::_gather_keep_outs() {
             obstacles.push_back({at(hi.x, z).x, at(hi.x, z).y, 1.0f});
         }
     }
-    // The villages add theirs through the forest's keep-outs.
+    // The villages and every camp, the biker camps joined by the roadside life included.
+    if (hamlets) {
+        const std::vector<glm::vec2> keep = hamlets->keep_outs();
+        house_positions.insert(house_positions.end(), keep.begin(), keep.end());
+    }
 }
 
 void World::_plant_forest() {

@@ -16,9 +16,8 @@ void World::_plan_hamlets() {
     hamlets = add<Hamlets>();
     hamlets->tree_exiting.connect([this]() { hamlets = nullptr; }, life());
     hamlets->plan(this);
-    // The scattered houses and the forest keep clear of the villages and camps.
-    const std::vector<glm::vec2> keep = hamlets->keep_outs();
-    house_positions.insert(house_positions.end(), keep.begin(), keep.end());
+    // The roadside life joins its biker camps next; the scattered houses and the
+    // forest read the keep-outs of every village and camp after that.
 }
 
 void World::_build_hamlets() {

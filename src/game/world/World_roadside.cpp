@@ -5,17 +5,25 @@
 // moved and drawn every frame.
 #include <chrono>
 #include <cmath>
+#include <map>
 
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/Log.h"
 #include "engine/core/Rng.h"
 #include "engine/render/Model.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
 #include "game/nature/Meadow.h"
+#include "game/economy/ShopCatalog.h"
 #include "game/people/Clips.h"
+#include "game/people/DriverRig.h"
 #include "game/people/OnFoot.h"
 #include "game/people/Tourists.h"
+#include "game/people/Wear.h"
+#include "game/places/Hamlets.h"
 #include "game/places/LakeFront.h"
+#include "game/places/RiderFigures.h"
 #include "game/places/RoadsideLife.h"
 #include "game/places/SignText.h"
 #include "game/vehicles/ChaseCam.h"
@@ -85,6 +93,9 @@ void World::_build_lakefront() {
 
 namespace {
 
+// The roadside bikes' look keeps the parked bikes, drawn without a rider, two kinds on.
+constexpr int PARKED_KIND = 2;
+
 RoadsideLife::World roadside_world(World& w) {
     RoadsideLife::World r;
     r.terrain = &w.terrain;
@@ -128,6 +139,14 @@ RoadsideLife::World roadside_world(World& w) {
             }
         return false;
     };
+    if (Hamlets* h = w.hamlets) {
+        r.has_villages = true;
+        for (const auto* list : {&h->villages, &h->camps})
+            for (const Hamlets::Site& s : *list)
+                r.settlements.push_back(s.centre);
+        r.relief_at = [h](const glm::vec3& c, float rad) { return h->_relief(c, rad); };
+        r.wet = [h](const glm::vec3& c, float level) { return h->_wet(c, level); };
+    }
     for (const World::Viewpoint& vp : w.viewpoints) r.taken.push_back(vp.road_dist);
     if (w.temple_pos != glm::vec3(0.0f)) r.taken.push_back(w._road_dist_of(w.temple_pos));
     if (w.yatri_site) r.taken.push_back(w.yatri_site->road_dist);
@@ -147,11 +166,23 @@ RoadsideLife::World roadside_world(World& w) {
 void World::_plan_roadside() {
     roadside = add<RoadsideLife>("RoadsideLife");
     roadside->tree_exiting.connect([this]() { roadside = nullptr; }, life());
-    // The villages' plan joins the biker camps to its own camps (tents, fire,
-    // people, trodden ground) once the villages are part of the game; until
-    // then the camps are found here and their bikes stand parked all the same.
     const RoadsideLife::World rw = roadside_world(*this);
     roadside->plan(rw);
+    // The biker camps join the villages' camps: the villages' build puts up
+    // their tents, fire, sitters and gear and wears their ground bare, and the
+    // houses and the forest keep clear of them like every camp.
+    if (!hamlets) return;
+    for (const RoadsideLife::Camp& c : roadside->camps) {
+        Hamlets::Site s;
+        s.centre = c.centre;
+        s.track = c.track;
+        s.head = c.head;
+        s.dist = c.dist;
+        s.bikers = true;
+        hamlets->camps.push_back(s);
+    }
+    if (!roadside->camps.empty())
+        Log::info(strf("roadside life: %zu biker camps joined to the villages' camps", roadside->camps.size()));
 }
 
 void World::_build_roadside() {
@@ -159,13 +190,49 @@ void World::_build_roadside() {
     RoadsideLife::World rw = roadside_world(*this);
     rw.taken.insert(rw.taken.end(), roadside->taken.begin(), roadside->taken.end());
     roadside->taken.clear();
+    if (hamlets) {
+        // No stall where a village's or camp's track leaves the road.
+        for (const auto* list : {&hamlets->villages, &hamlets->camps})
+            for (const Hamlets::Site& s : *list)
+                if (!s.track.empty()) rw.taken.push_back(_road_dist_of(s.track.front()));
+        // The bikes park clear of the tents the villages put up.
+        size_t n = 0;
+        for (const Hamlets::Site& s : hamlets->camps)
+            if (s.bikers && n < roadside->camps.size()) roadside->camps[n++].tents = s.tents;
+    }
     roadside->build(rw);
     obstacles.insert(obstacles.end(), roadside->circles.begin(), roadside->circles.end());
-    // The parked bikes and the riders: one instanced batch per bike kind.
+    // The riders and the parked bikes: one instanced batch per bike kind, the
+    // ridden ones with their rider, the parked ones (kinds 2 and 3) without.
     roadside_bikes = roadside->add<TrafficLook>("Bikes");
     const char* files[2] = {"traffic_bike.glb", "scooter.glb"};
     for (int k = 0; k < 2; ++k)
-        if (auto m = _load_scene(std::string(MODELS) + "/" + files[k])) roadside_bikes->add_kind(k, *m);
+        if (auto m = _load_scene(std::string(MODELS) + "/" + files[k])) {
+            roadside_bikes->add_kind(k, *m);
+            roadside_bikes->add_kind(k + PARKED_KIND, *m, false);
+        }
+    // The riders' own bodies, shown on the nearest bikes.
+    rider_figures = roadside->add<RiderFigures>("RiderFigures");
+    RiderFigures::Source src;
+    for (int c = 0; c < RiderFigures::CHARACTERS && c < CHARACTER_COUNT; ++c) src.characters.push_back(CHARACTERS[size_t(c)].id);
+    auto models = std::make_shared<std::map<std::string, std::shared_ptr<Model>>>();
+    src.model_of = [models](const std::string& id) {
+        auto it = models->find(id);
+        if (it != models->end()) return it->second;
+        return (*models)[id] = _load_scene(std::string(CHARACTER_DIR) + "/" + id + ".glb");
+    };
+    src.dress = [](DriverRig* rig, const std::string& character, const std::vector<std::string>& items) {
+        Wear::Look look;
+        for (const std::string& id : items) {
+            const ShopCatalog::Item& it = ShopCatalog::find(id);
+            if (!it.empty()) look[it.cat] = it;
+        }
+        Wear* w = Wear::on(rig, character);
+        if (!w) return false;
+        w->set_look(look);
+        return true;
+    };
+    rider_figures->build(roadside->riders, src);
     // The knock-down of the player's vehicle tries the riders too.
     if (knockdown)
         knockdown->riders_hit = [this](const glm::vec3& p, const glm::vec3& f, float speed, bool on_bike) {
@@ -182,7 +249,10 @@ void World::_build_roadside() {
 
 void World::_update_roadside(float dt) {
     if (!roadside || !cam) return;
-    const glm::vec3 eye = cam->global_position();
+    // The camera drawing the view; the chase camera stands in without a renderer.
+    glm::vec3 eye = cam->global_position();
+    if (Renderer* r = Renderer::current())
+        if (const Camera* c = r->main_view().camera) eye = c->global_position();
     // The grass keeps off the trodden ground by the stalls near the camera.
     _patch_t -= dt;
     if (_patch_t <= 0.0f) {
@@ -227,13 +297,16 @@ void World::_update_roadside(float dt) {
     }
     if (!roadside_bikes) return;
     std::vector<TrafficLook::Item> items;
+    auto xf_of = [](const glm::vec3& pos, float yaw, float roll) {
+        return glm::translate(glm::mat4(1.0f), pos) * glm::rotate(glm::mat4(1.0f), yaw, {0.0f, 1.0f, 0.0f}) *
+               glm::rotate(glm::mat4(1.0f), roll, {0.0f, 0.0f, 1.0f});
+    };
     auto item = [&](int kind, const glm::vec3& pos, float yaw, float roll, const glm::vec3& paint,
                     const glm::vec3& jacket, float spin) {
         if (!roadside_bikes->has_kind(kind)) return;
         TrafficLook::Item it;
         it.kind = kind;
-        it.xf = glm::translate(glm::mat4(1.0f), pos) * glm::rotate(glm::mat4(1.0f), yaw, {0.0f, 1.0f, 0.0f}) *
-                glm::rotate(glm::mat4(1.0f), roll, {0.0f, 0.0f, 1.0f});
+        it.xf = xf_of(pos, yaw, roll);
         it.paint = paint;
         it.jacket = jacket;
         it.spin = spin;
@@ -241,12 +314,19 @@ void World::_update_roadside(float dt) {
     };
     for (const RoadsideLife::Bike& b : roadside->parked)
         if (glm::length(glm::vec2(b.pos.x - eye.x, b.pos.z - eye.z)) < RoadsideLife::SEE_M)
-            item(b.kind, b.pos, b.yaw, b.lean, b.paint, glm::vec3(0.1f), 0.0f);
-    for (const RiderGroups::Group& g : roadside->riders.groups) {
-        if (!g.shown) continue;
-        for (const RiderGroups::Rider& r : g.riders)
-            if (r.placed) item(r.kind, r.pos, r.yaw, r.roll, r.paint, r.jacket, r.spin);
-    }
+            item(b.kind + PARKED_KIND, b.pos, b.yaw, b.lean, b.paint, glm::vec3(0.1f), 0.0f);
+    // The nearest riders sit on their bikes in their own bodies; the rest are the bikes' figures.
+    std::vector<char> bodies;
+    if (rider_figures)
+        bodies = rider_figures->show(roadside->riders, eye,
+                                     [&](const RiderGroups::Rider& r) { return xf_of(r.pos, r.yaw, r.roll); });
+    size_t i = 0;
+    for (const RiderGroups::Group& g : roadside->riders.groups)
+        for (const RiderGroups::Rider& r : g.riders) {
+            const bool body = i < bodies.size() && bodies[i];
+            ++i;
+            if (g.shown && r.placed) item(r.kind + (body ? PARKED_KIND : 0), r.pos, r.yaw, r.roll, r.paint, r.jacket, r.spin);
+        }
     roadside_bikes->show(items);
 }
 

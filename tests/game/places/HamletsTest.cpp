@@ -436,7 +436,10 @@ TEST_F(HamletsWorld, DamagedPlanFileFallsBackToTheSearch) {
         Hamlets h;
         h.plan(in);
         EXPECT_TRUE(h.from_file);
-        EXPECT_EQ(h.camps.size(), ham->camps.size());
+        // The file keeps the villages' own camps; the biker camps joined later are found again.
+        const auto own = std::count_if(ham->camps.begin(), ham->camps.end(), [](const Hamlets::Site& s) { return !s.bikers; });
+        EXPECT_LT(static_cast<size_t>(own), ham->camps.size());
+        EXPECT_EQ(h.camps.size(), static_cast<size_t>(own));
     }
     Vfs::main().unmount(dir.path());
 }

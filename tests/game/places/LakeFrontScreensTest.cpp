@@ -1,4 +1,6 @@
-// The lakefront terrace, a food stall and a group of riders in the booted world,
+// The lakefront terrace, a food stall, a group of riders (from afar and close to,
+// in their own bodies) and a biker camp by day
+// and by night with its fire in the booted world,
 // drawn on software GL; the pictures stay in the build tree (roadside_views/)
 // for a person to look at. Runs under Xvfb; skips without a display or the baked data.
 #include <cmath>
@@ -11,7 +13,9 @@
 #include "engine/render/GlTestContext.h"
 #include "engine/render/Image.h"
 #include "game/people/Tourists.h"
+#include "game/places/Hamlets.h"
 #include "game/places/LakeFront.h"
+#include "game/places/RiderFigures.h"
 #include "game/places/RoadsideLife.h"
 #include "game/world/World.h"
 
@@ -94,5 +98,35 @@ TEST_F(RoadsideLifeScreens, TerraceStallAndRiders) {
         const glm::vec3 side(f.z, 0.0f, -f.x);
         const glm::vec3 from = p + f * 14.0f - side * 5.0f + glm::vec3(0.0f, 2.0f, 0.0f);
         EXPECT_GT(detail(shot("rider_group.png", from, p - f * 4.0f + glm::vec3(0.0f, 0.8f, 0.0f))), 2.0);
+        // Close to, the riders sit on their bikes in their own bodies.
+        const RiderGroups::Rider& r = g.riders[0];
+        const glm::vec3 rf(-std::sin(r.yaw), 0.0f, -std::cos(r.yaw)), rs(rf.z, 0.0f, -rf.x);
+        const glm::vec3 near = r.pos + rf * 6.0f - rs * 3.0f + glm::vec3(0.0f, 1.5f, 0.0f);
+        EXPECT_GT(detail(shot("rider_group_close.png", near, r.pos - rf * 3.0f + glm::vec3(0.0f, 0.9f, 0.0f))), 2.0);
+        ASSERT_NE(world->rider_figures, nullptr);
+        EXPECT_GT(world->rider_figures->shown(), 0);
+    }
+    // The first biker camp from the road side, past its row of bikes to the
+    // tents and the fire: at 11:00, and at 21:30 with the fire lit.
+    ASSERT_NE(world->hamlets, nullptr);
+    ASSERT_FALSE(world->roadside->camps.empty());
+    {
+        const RoadsideLife::Camp& c = world->roadside->camps[0];
+        const glm::vec3 out(std::sin(c.head), 0.0f, std::cos(c.head));
+        const glm::vec3 from = c.centre - out * 13.0f + c.along * 5.0f + glm::vec3(0.0f, 3.2f, 0.0f);
+        const glm::vec3 at = c.centre + glm::vec3(0.0f, 0.6f, 0.0f);
+        world->hamlets->camera_pos = [cam]() -> std::optional<glm::vec3> { return cam->global_position(); };
+        // The car stops on the road by the camp, so the world's own camera is near its parked bikes.
+        const glm::vec3 road = c.track.front() - out * (world->terrain.road_cut + 2.0f);
+        world->teleport_active(road.x, road.z, std::atan2(-c.along.x, -c.along.z));
+        cam->set_position(from);
+        frames(4);
+        EXPECT_GT(detail(shot("biker_camp_day.png", from, at)), 2.0);
+        world->set_time_of_day(21.5f);
+        frames(4);
+        shot("biker_camp_night.png", from, at);
+        EXPECT_TRUE(world->hamlets->fires[world->hamlets->villages.size() + world->hamlets->camps.size() -
+                                          world->roadside->camps.size()]
+                        .light->visible());
     }
 }

@@ -10,6 +10,10 @@
 
 #include "../world/BootFixture.h"
 #include "engine/core/Rng.h"
+#include "engine/render/Light.h"
+#include "game/people/DriverRig.h"
+#include "game/people/Tourists.h"
+#include "game/places/Hamlets.h"
 #include "game/places/RiderGroups.h"
 #include "game/places/RoadsideLife.h"
 #include "game/places/SignText.h"
@@ -85,6 +89,81 @@ TEST_F(RoadsideLifeWorld, StallsStandOnTheVergeNeverOnTheRoad) {
         EXPECT_NE(std::find_if(world->obstacles.begin(), world->obstacles.end(),
                                [&](const glm::vec3& o) { return o.x == s.pos.x && o.y == s.pos.z; }),
                   world->obstacles.end());
+}
+
+// The biker camps stand as camps of the villages: tents round a fire with
+// people at it, off the road and clear of each other, the bikes parked clear of
+// the tents, the ground worn bare, the forest and houses kept off, the fire lit
+// after dark.
+TEST_F(RoadsideLifeWorld, BikerCampsStandWithTheVillagesCamps) {
+    const RoadsideLife& r = *world->roadside;
+    Hamlets& ham = *world->hamlets;
+    const TerrainData& t = world->terrain;
+    ASSERT_GE(r.camps.size(), 1u);
+    EXPECT_GE(ham.fires.size(), 9u);
+    EXPECT_EQ(ham.fires.size(), ham.villages.size() + ham.camps.size());
+    // The biker camps come last in the camp list, in the order found.
+    const size_t first = ham.camps.size() - r.camps.size();
+    for (size_t j = 0; j < ham.camps.size(); ++j) EXPECT_EQ(ham.camps[j].bikers, j >= first) << j;
+    size_t bike = r.parked.size();
+    for (size_t n = r.camps.size(); n-- > 0;) bike -= 3 + n % 2;
+    for (size_t n = 0; n < r.camps.size(); ++n) {
+        const size_t j = first + n;
+        const Hamlets::Site& c = ham.camps[j];
+        const glm::vec3 at = c.centre;
+        EXPECT_EQ(glm::distance(at, r.camps[n].centre), 0.0f);
+        EXPECT_GE(t.nearest_road(at.x, at.z)->dist, t.road_cut + 8.0f - 0.01f);
+        EXPECT_GT(ham.earth_at(at.x, at.z), 0.5f) << "the camp's ground is trodden bare";
+        const auto& keep = world->house_positions;
+        EXPECT_NE(std::find(keep.begin(), keep.end(), glm::vec2(at.x, at.z)), keep.end()) << "the forest keeps off";
+        // Two tents at an even place in the list, three at an odd one; none overlaps
+        // another, none stands on the road or in the fire.
+        ASSERT_EQ(c.tents.size(), 2u + j % 2);
+        ASSERT_EQ(r.camps[n].tents.size(), c.tents.size());
+        for (size_t k = 0; k < c.tents.size(); ++k) {
+            const glm::vec3& p = c.tents[k];
+            EXPECT_NEAR(glm::length(glm::vec2(p.x - at.x, p.z - at.z)), 4.6f, 0.01f);
+            EXPECT_GT(t.nearest_road(p.x, p.z)->dist, t.road_cut + 2.0f) << "tent " << k;
+            for (size_t q = 0; q < k; ++q)
+                EXPECT_GT(glm::length(glm::vec2(p.x - c.tents[q].x, p.z - c.tents[q].z)), 2.0f * 1.78f);
+        }
+        // The bikes in a row, each facing away from the road, clear of every tent and off the road.
+        const glm::vec3 out(std::sin(c.head), 0.0f, std::cos(c.head));
+        for (size_t k = 0; k < 3 + n % 2; ++k, ++bike) {
+            ASSERT_LT(bike, r.parked.size());
+            const RoadsideLife::Bike& b = r.parked[bike];
+            EXPECT_GT(glm::dot(glm::vec3(-std::sin(b.yaw), 0.0f, -std::cos(b.yaw)), out), 0.9f);
+            EXPECT_FALSE(t.on_road(b.pos.x, b.pos.z));
+            EXPECT_LT(glm::length(glm::vec2(b.pos.x - at.x, b.pos.z - at.z)), 12.0f);
+            for (const glm::vec3& p : c.tents)
+                EXPECT_GE(glm::length(glm::vec2(b.pos.x - p.x, b.pos.z - p.z)), RoadsideLife::CAMP_TENT_CLEAR - 0.01f);
+        }
+        // Four people warm themselves on logs round the fire.
+        int warm = 0;
+        for (const VisitorHandle& h : world->tourists->people()) {
+            const Tourists::Person* p = world->tourists->entry(h);
+            if (p && p->kind == "warm" && p->rig) {
+                const glm::vec3 q = p->rig->global_position();
+                if (std::fabs(glm::length(glm::vec2(q.x - at.x, q.z - at.z)) - 1.75f) < 0.2f) ++warm;
+            }
+        }
+        EXPECT_EQ(warm, 4) << "camp " << n;
+        // Its fire lights after dark with the camera there, and not by day.
+        const Hamlets::Fire& fire = ham.fires[ham.villages.size() + j];
+        EXPECT_LT(glm::distance(fire.pos, at), 0.01f);
+        const glm::vec3 eye = at + glm::vec3(0.0f, 2.0f, 6.0f);
+        float bright = 1.0f;
+        ham.camera_pos = [eye]() { return std::optional<glm::vec3>(eye); };
+        ham.daylight = [&bright]() { return bright; };
+        ham.update(1.0f / 60.0f);
+        EXPECT_FALSE(fire.light && fire.light->visible()) << "by day";
+        bright = 0.25f;
+        ham.update(1.0f / 60.0f);
+        ASSERT_NE(fire.light, nullptr);
+        EXPECT_TRUE(fire.light->visible()) << "at night";
+        EXPECT_GT(fire.light->energy, 0.0f);
+    }
+    EXPECT_EQ(bike, r.parked.size());
 }
 
 TEST_F(RoadsideLifeWorld, SignsShowTheLanguageAndFitTheirBoards) {

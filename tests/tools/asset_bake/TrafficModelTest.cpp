@@ -69,6 +69,14 @@ TEST_P(TrafficModel, NamesSizeAndMaterials) {
         EXPECT_EQ(glb.count("Headlight"), 1);
         EXPECT_EQ(glb.count("TailLight"), 1);
         EXPECT_EQ(glb.count("Rider"), 1);
+        // The rider sits on the bike as its own part, so a parked bike can be drawn without one.
+        const int fig = glb.find("RiderFigure");
+        ASSERT_GE(fig, 0);
+        const auto fm = glb.materials_of(fig);
+        EXPECT_NE(std::find(fm.begin(), fm.end(), "Jacket"), fm.end());
+        EXPECT_NE(std::find(fm.begin(), fm.end(), "Helmet"), fm.end());
+        const auto bm = glb.materials_of(glb.find("Body"));
+        EXPECT_EQ(std::find(bm.begin(), bm.end(), "Jacket"), bm.end());
     } else {
         for (const char* n : {"HeadlightL", "HeadlightR", "TailLightL", "TailLightR"})
             EXPECT_EQ(glb.count(n), 1) << n;
