@@ -296,16 +296,12 @@ void TerrainData::RoadHash::build(std::vector<Entry> entries) {
 void TerrainData::_build_height_index() {
     _hslots.clear();
     _hlists.clear();
-    _sec_xz.clear();
     _hsec.clear();
     _hfast = false;
     const int n = section_count();
-    _sec_xz.resize(static_cast<size_t>(n) * 2);
     _hsec.resize(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         const float* s = section(i);
-        _sec_xz[size_t(i) * 2] = s[CX];
-        _sec_xz[size_t(i) * 2 + 1] = s[CZ];
         // The same test the plain search makes at every query, made once.
         auto blends = [&](int j) {
             if (j < 0 || j >= n || _sec_road[size_t(j)] != _sec_road[size_t(i)]) return false;
@@ -486,8 +482,8 @@ float TerrainData::height_at(float x, float z) const {
         // Not one run: the list in its own order, as the plain search visits it.
         const int32_t* l = _hlists.data() + start;
         for (uint32_t k = 0; k < count; ++k) {
-            const float* p = _sec_xz.data() + size_t(l[k]) * 2;
-            const float px = x - p[0], pz = z - p[1];
+            const HeightSec& h = _hsec[size_t(l[k])];
+            const float px = x - h.cx, pz = z - h.cz;
             const float d2 = px * px + pz * pz;
             const bool nearer = d2 < best_d2;
             best = nearer ? l[k] : best;
@@ -499,9 +495,10 @@ float TerrainData::height_at(float x, float z) const {
     // another order and keeps the first of equals, so a tie for the nearest is
     // left to it; anything else gives the same section.
     bool tie = false;
-    const float* p = _sec_xz.data() + size_t(start) * 2;
-    for (uint32_t k = 0; k < count; ++k, p += 2) {
-        const float px = x - p[0], pz = z - p[1];
+    // The run's records lie side by side, and the winner's neighbour with them.
+    const HeightSec* h = _hsec.data() + start;
+    for (uint32_t k = 0; k < count; ++k) {
+        const float px = x - h[k].cx, pz = z - h[k].cz;
         const float d2 = px * px + pz * pz;
         const bool nearer = d2 < best_d2;
         tie = nearer ? false : (tie || d2 == best_d2);

@@ -180,7 +180,6 @@ private:
     RoadHash _road_near;
     std::vector<HeightSlot> _hslots;
     std::vector<int32_t> _hlists;
-    std::vector<float> _sec_xz;
     std::vector<HeightSec> _hsec;
     bool _hfast = false;
     std::vector<uint8_t> _fine;
