@@ -348,6 +348,15 @@ int main() {
                 for (const auto& it : list.transparent)
                     groups["T:" + top_name(it.mesh_instance ? static_cast<const Node*>(it.mesh_instance) : static_cast<const Node*>(it.batch))]++;
                 for (auto& [k, n] : groups) std::printf("   group %s: %d\n", k.c_str(), n);
+                // HV_BENCH_GROUP=Tourists names every draw of that part.
+                if (const char* only = std::getenv("HV_BENCH_GROUP"))
+                    for (const auto& it : list.opaque) {
+                        const Node* n = it.mesh_instance ? static_cast<const Node*>(it.mesh_instance)
+                                                         : static_cast<const Node*>(it.batch);
+                        if (top_name(n) != only) continue;
+                        std::printf("     %s %s %s d=%d x%zu\n", n->parent() ? n->parent()->name().c_str() : "",
+                                    n->name().c_str(), it.mesh->name.c_str(), int(it.near_distance), it.instances);
+                    }
                 std::sort(top.rbegin(), top.rend());
                 for (size_t i = 0; i < top.size() && i < 25; ++i)
                     std::printf("   %8llu %s\n", (unsigned long long)top[i].first, top[i].second.c_str());

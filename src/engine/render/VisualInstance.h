@@ -20,8 +20,13 @@ public:
     float visibility_range_begin() const { return _range_begin; }
     float visibility_range_end() const { return _range_end; }
     bool in_visibility_range(float distance) const {
+        if (_range_cap > 0.0f && distance >= _range_cap) return false;
         return distance >= _range_begin && (_range_end <= 0.0f || distance < _range_end);
     }
+    // A limit laid over the range by a detail setting (0: none): nothing draws
+    // from this distance on, and the node's own range is kept for when it lifts.
+    void set_visibility_cap(float end) { _range_cap = end; }
+    float visibility_cap() const { return _range_cap; }
     void set_visibility_range_to_bounds(bool on) { _range_to_bounds = on; }
     bool visibility_range_to_bounds() const { return _range_to_bounds; }
     // A second condition on drawing, measured from the camera to fixed bounds in
@@ -51,6 +56,7 @@ public:
 private:
     float _range_begin = 0.0f;
     float _range_end = 0.0f;
+    float _range_cap = 0.0f;
     bool _range_to_bounds = false;
     bool _cast_shadow = true;
     bool _gated = false;

@@ -401,41 +401,55 @@ void Flowers::_palms() {
     }
     // The boat hire stations add two palms each once the boats are on the lake.
 
-    std::vector<InstancedBatch::Instance> by_mesh[3];
+    // Each palm is one of three shapes; every palm's copy of a surface goes into
+    // one mesh, so the whole shore costs three draws (trunks, fronds, nuts).
+    std::vector<std::pair<int, glm::mat4>> placed;
     for (const glm::vec3& p : spots) {
         if (_lake(p.x, p.z) || _built_on(p.x, p.z) || _road(p.x, p.z)) continue;
         const glm::vec3 at(p.x, _terrain->height_at(p.x, p.z) - 0.15f, p.z);
         const int which = int(_rng.bounded(3));
         const float turn = _rand(0.0f, TAU);
         const float scale = _rand(0.9f, 1.15f);
-        InstancedBatch::Instance one;
-        one.transform = turned_scaled(at, turn, scale, scale);
-        by_mesh[which].push_back(one);
+        placed.push_back({which, turned_scaled(at, turn, scale, scale)});
         _world->obstacles.push_back({p.x, p.z, PALM_R});
         palm_spots.push_back({p.x, p.z});
         ++palms;
     }
-    // One batch per shape and surface: nine draws at most for every palm on the shore.
-    for (int m = 0; m < 3; ++m) {
-        if (by_mesh[m].empty()) continue;
-        glm::vec3 mean(0.0f);
-        for (const auto& one : by_mesh[m])
-            mean += glm::vec3(one.transform[3]);
-        mean /= float(by_mesh[m].size());
-        const std::pair<std::shared_ptr<Mesh>, std::shared_ptr<Material>> parts[3] = {
-            {meshes[m].trunk, bark}, {meshes[m].fronds, leaves}, {meshes[m].nuts, nut}};
-        for (int p = 0; p < 3; ++p) {
-            auto* batch = add<InstancedBatch>("Palm_" + std::to_string(m) + "_" + std::to_string(p), parts[p].first);
-            batch->set_material(parts[p].second);
-            batch->set_position(mean);
-            batch->set_visibility_range(0.0f, PALM_SEE_M);
-            batch->set_instance_count(by_mesh[m].size());
-            for (size_t i = 0; i < by_mesh[m].size(); ++i) {
-                InstancedBatch::Instance one = by_mesh[m][i];
-                one.transform[3] = glm::vec4(glm::vec3(one.transform[3]) - mean, 1.0f);
-                batch->set_instance(i, one);
-            }
+    if (placed.empty()) return;
+    glm::vec3 mean(0.0f);
+    for (const auto& one : placed)
+        mean += glm::vec3(one.second[3]);
+    mean /= float(placed.size());
+    const std::shared_ptr<Material> surfaces[3] = {bark, leaves, nut};
+    const char* names[3] = {"palm_trunk", "palm_fronds", "palm_nuts"};
+    for (int part = 0; part < 3; ++part) {
+        auto merged = std::make_shared<Mesh>();
+        merged->name = names[part];
+        for (const auto& [which, xf] : placed) {
+            const PalmMesh& shape = meshes[which];
+            const Mesh& src = part == 0 ? *shape.trunk : (part == 1 ? *shape.fronds : *shape.nuts);
+            glm::mat4 local = xf;
+            local[3] = glm::vec4(glm::vec3(xf[3]) - mean, 1.0f);
+            // Turned and scaled the same way on every axis: the normals only turn.
+            const glm::mat3 turn = glm::mat3(local) / local[1][1];
+            const uint32_t base = uint32_t(merged->positions.size());
+            for (const glm::vec3& v : src.positions)
+                merged->positions.push_back(glm::vec3(local * glm::vec4(v, 1.0f)));
+            for (const glm::vec3& n : src.normals)
+                merged->normals.push_back(turn * n);
+            merged->uvs.insert(merged->uvs.end(), src.uvs.begin(), src.uvs.end());
+            for (uint32_t i : src.indices)
+                merged->indices.push_back(base + i);
         }
+        merged->finalize();
+        auto* batch = add<InstancedBatch>("Palm_" + std::to_string(part), merged);
+        batch->set_material(surfaces[part]);
+        batch->set_position(mean);
+        batch->set_visibility_range(0.0f, PALM_SEE_M);
+        batch->set_instance_count(1);
+        InstancedBatch::Instance one;
+        one.transform = glm::mat4(1.0f);
+        batch->set_instance(0, one);
     }
 }
 

@@ -165,6 +165,7 @@ VisitorHandle Tourists::add(const std::string& kind, const glm::vec3& at, float 
     p.rig = rig;
     p.yaw_to = yaw;
     _make_prop(p);
+    _apply_detail(p);
     // The shoulder height of this body in its standing pose.
     Person standing = p;
     standing.kind = "stand";
@@ -219,6 +220,25 @@ void Tourists::remove(VisitorHandle h) {
     } else if (Node* parent = rig->parent()) {
         parent->remove_child(rig);
     }
+}
+
+void Tourists::_apply_detail(Person& p) const {
+    if (!p.rig || !p.rig->model) return;
+    // The body and the main clothes are the figure and stay as far as the
+    // person does; everything else on it (hair, extra garments, worn things and
+    // the prop in the hand) is capped, each keeping its own range within.
+    auto figure = [](const std::string& n) { return n.rfind("Body", 0) == 0 || n.rfind("Clothes", 0) == 0; };
+    for_meshes(p.rig, [&](MeshInstance* mi) {
+        if (!figure(mi->name())) mi->set_visibility_cap(_detail_m);
+    });
+}
+
+void Tourists::set_detail_m(float m) {
+    const float want = std::isfinite(m) && m > 0.0f ? m : 0.0f;
+    if (want == _detail_m) return;
+    _detail_m = want;
+    for (const VisitorHandle& h : people())
+        if (Person* p = entry(h)) _apply_detail(*p);
 }
 
 void Tourists::_make_prop(Person& p) {
@@ -578,7 +598,11 @@ void Tourists::update(float dt) {
         if (!p || !p->rig) continue;
         const float d = glm::distance(p->rig->global_position(), *cam);
         const bool shown = d < show_m;
-        if (p->rig->visible() != shown) p->rig->set_visible(shown);
+        if (p->rig->visible() != shown) {
+            p->rig->set_visible(shown);
+            // Things put on since the cap was laid get it as the person comes into view.
+            if (shown && _detail_m > 0.0f) _apply_detail(*p);
+        }
         if (!shown) continue;
         if (p->has_path()) _walk(*p, dt);
         if (d < POSE_M) _pose(*p, static_cast<float>(_clock) + p->t0);

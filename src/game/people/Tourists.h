@@ -47,6 +47,10 @@ public:
     static constexpr float BODY_SCALE = 0.94f;
     // How far people are shown (and moved); the detail distance setting shortens it.
     float show_m = SHOW_M;
+    // How far a person's hair, extra garments and hand props are drawn (0: as far
+    // as the person). The Low preset draws them only close to, where they show.
+    void set_detail_m(float m);
+    float detail_m() const { return _detail_m; }
     static constexpr const char* CHARACTER_DIR = "assets/characters/";
 
     // One person. The record is live: edits act from the next frame on.
@@ -116,6 +120,8 @@ public:
     PoseRecord pose_of(const Person& p, float t) const;
 
 private:
+    float _detail_m = 0.0f;
+    void _apply_detail(Person& p) const;
     struct Slot {
         uint32_t gen = 1;
         std::unique_ptr<Person> person;

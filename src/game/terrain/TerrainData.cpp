@@ -238,7 +238,8 @@ float TerrainData::drawn_h(float x, float z) const {
     const float hi = LAST - 0.0001f;
     float fx = clamp_coord(x / CELL_X, hi);
     float fz = clamp_coord(z / CELL_Z, hi);
-    int c0 = static_cast<int>(std::floor(fx)), r0 = static_cast<int>(std::floor(fz));
+    // Both are at least 0 here, where cutting off the fraction is the floor.
+    int c0 = static_cast<int>(fx), r0 = static_cast<int>(fz);
     // Float rounding near the clamp may still land on 900; keep the cell inside.
     c0 = std::min(c0, GRID - 2);
     r0 = std::min(r0, GRID - 2);
@@ -248,8 +249,8 @@ float TerrainData::drawn_h(float x, float z) const {
     if (chunk_refined(c0 / VIEW_CHUNK, r0 / VIEW_CHUNK)) {
         const float q = 1.0f / VIEW_FINE;
         float u = VIEW_FINE * tx, v = VIEW_FINE * tz;
-        int su = std::min(static_cast<int>(std::floor(u)), VIEW_FINE - 1);
-        int sv = std::min(static_cast<int>(std::floor(v)), VIEW_FINE - 1);
+        int su = std::min(static_cast<int>(u), VIEW_FINE - 1);
+        int sv = std::min(static_cast<int>(v), VIEW_FINE - 1);
         float top0 = lerp(A, B, su * q), top1 = lerp(A, B, (su + 1) * q);
         float bot0 = lerp(C, D, su * q), bot1 = lerp(C, D, (su + 1) * q);
         A = lerp(top0, bot0, sv * q);
@@ -295,13 +296,23 @@ void TerrainData::RoadHash::build(std::vector<Entry> entries) {
 void TerrainData::_build_height_index() {
     _hslots.clear();
     _hlists.clear();
-    _sec_xz.clear();
+    _hsec.clear();
     _hfast = false;
     const int n = section_count();
-    _sec_xz.resize(static_cast<size_t>(n) * 2);
+    _hsec.resize(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
-        _sec_xz[size_t(i) * 2] = section(i)[CX];
-        _sec_xz[size_t(i) * 2 + 1] = section(i)[CZ];
+        const float* s = section(i);
+        // The same test the plain search makes at every query, made once.
+        auto blends = [&](int j) {
+            if (j < 0 || j >= n || _sec_road[size_t(j)] != _sec_road[size_t(i)]) return false;
+            const float* t = section(j);
+            float dx = t[CX] - s[CX], dz = t[CZ] - s[CZ];
+            float L = dx * dx + dz * dz;
+            return !(L < 0.01f || L > 6.0f * road_step * road_step);
+        };
+        _hsec[size_t(i)] = {s[CX],     s[CZ], s[TX],        s[TZ],         s[HW_LEFT],
+                            s[HW_RIGHT], s[CY], s[RISE_LEFT], s[RISE_RIGHT], 0u};
+        _hsec[size_t(i)].links = (blends(i + 1) ? HL_NEXT : 0u) | (blends(i - 1) ? HL_PREV : 0u);
     }
     size_t used = 0;
     for (const RoadHash::Slot& s : _road_near.slots)
@@ -322,13 +333,20 @@ void TerrainData::_build_height_index() {
             lo = std::min(lo, first[k]);
             hi = std::max(hi, first[k]);
         }
+        const std::vector<int> keep = _height_candidates(s.cell, first, first + s.count);
+        int klo = keep[0], khi = keep[0];
+        for (int k : keep) {
+            klo = std::min(klo, k);
+            khi = std::max(khi, k);
+        }
         uint32_t val = HS_PLAIN;
         if (s.count <= 127 && uint32_t(hi - lo + 1) == s.count && lo < (1 << 24)) {
-            // The list is one run: the query scans the centres in index order.
-            val = uint32_t(lo) | s.count << 24;
-        } else if (s.count <= 127 && _hlists.size() < (1u << 24)) {
-            val = HS_LIST | uint32_t(_hlists.size()) | s.count << 24;
-            _hlists.insert(_hlists.end(), first, first + s.count);
+            // The list is one run: the query scans the centres in index order,
+            // from the first to the last that can be the nearest.
+            val = uint32_t(klo) | uint32_t(khi - klo + 1) << 24;
+        } else if (keep.size() <= 127 && _hlists.size() < (1u << 24)) {
+            val = HS_LIST | uint32_t(_hlists.size()) | uint32_t(keep.size()) << 24;
+            _hlists.insert(_hlists.end(), keep.begin(), keep.end());
         }
         size_t at = _hs_mix(key) & (size - 1);
         while (_hslots[at].val != 0)
@@ -336,6 +354,28 @@ void TerrainData::_build_height_index() {
         _hslots[at] = {key, val};
     }
     _hfast = true;
+}
+
+std::vector<int> TerrainData::_height_candidates(const Cell& c, const int* first, const int* last) const {
+    const double x0 = double(c.first) * ROAD_CELL, z0 = double(c.second) * ROAD_CELL;
+    const double x1 = x0 + ROAD_CELL, z1 = z0 + ROAD_CELL;
+    // Farther by this much everywhere in the cell, a section cannot come out
+    // nearest or tie, whatever the rounding of the query's own sums.
+    const double room = 0.25;
+    double best_far = std::numeric_limits<double>::infinity();
+    for (const int* it = first; it != last; ++it) {
+        const double cx = section(*it)[CX], cz = section(*it)[CZ];
+        const double fx = std::max(std::fabs(cx - x0), std::fabs(cx - x1));
+        const double fz = std::max(std::fabs(cz - z0), std::fabs(cz - z1));
+        best_far = std::min(best_far, std::sqrt(fx * fx + fz * fz));
+    }
+    std::vector<int> keep;
+    for (const int* it = first; it != last; ++it) {
+        const double cx = section(*it)[CX], cz = section(*it)[CZ];
+        const double nx = std::max({x0 - cx, 0.0, cx - x1}), nz = std::max({z0 - cz, 0.0, cz - z1});
+        if (std::sqrt(nx * nx + nz * nz) <= best_far + room) keep.push_back(*it);
+    }
+    return keep;
 }
 
 std::pair<const int*, const int*> TerrainData::RoadHash::find(const Cell& c) const {
@@ -433,40 +473,74 @@ float TerrainData::height_at(float x, float z) const {
     if (val == 0) return ground_at(x, z);
     if (val == HS_PLAIN) return height_at_unindexed(x, z);
     const uint32_t count = (val >> 24) & 0x7Fu, start = val & 0xFFFFFFu;
-    int best = -1;
-    float best_d2 = 0.0f;
+    // The sums are finite (the point and every centre are), so the first
+    // distance always replaces the infinite start. The scans pick with selects,
+    // not jumps: which section wins changes from one point to the next.
+    int best = 0;
+    float best_d2 = std::numeric_limits<float>::infinity();
     if (val & HS_LIST) {
         // Not one run: the list in its own order, as the plain search visits it.
         const int32_t* l = _hlists.data() + start;
         for (uint32_t k = 0; k < count; ++k) {
-            const float* p = _sec_xz.data() + size_t(l[k]) * 2;
-            const float px = x - p[0], pz = z - p[1];
+            const HeightSec& h = _hsec[size_t(l[k])];
+            const float px = x - h.cx, pz = z - h.cz;
             const float d2 = px * px + pz * pz;
-            if (best < 0 || d2 < best_d2) {
-                best = l[k];
-                best_d2 = d2;
-            }
+            const bool nearer = d2 < best_d2;
+            best = nearer ? l[k] : best;
+            best_d2 = nearer ? d2 : best_d2;
         }
-        return _height_on(best, x, z);
+        return _height_packed(best, x, z);
     }
     // One run scanned in index order. The plain search visits the same sections in
     // another order and keeps the first of equals, so a tie for the nearest is
     // left to it; anything else gives the same section.
     bool tie = false;
-    const float* p = _sec_xz.data() + size_t(start) * 2;
-    for (uint32_t k = 0; k < count; ++k, p += 2) {
-        const float px = x - p[0], pz = z - p[1];
+    // The run's records lie side by side, and the winner's neighbour with them.
+    const HeightSec* h = _hsec.data() + start;
+    for (uint32_t k = 0; k < count; ++k) {
+        const float px = x - h[k].cx, pz = z - h[k].cz;
         const float d2 = px * px + pz * pz;
-        if (best < 0 || d2 < best_d2) {
-            best = int(start + k);
-            best_d2 = d2;
-            tie = false;
-        } else if (d2 == best_d2) {
-            tie = true;
-        }
+        const bool nearer = d2 < best_d2;
+        tie = nearer ? false : (tie || d2 == best_d2);
+        best = nearer ? int(start + k) : best;
+        best_d2 = nearer ? d2 : best_d2;
     }
     if (tie) return height_at_unindexed(x, z);
-    return _height_on(best, x, z);
+    return _height_packed(best, x, z);
+}
+
+float TerrainData::_bed_packed(const HeightSec& s, float x, float z, float& g) const {
+    // The sums of _bed_lazy and _bed, term for term, on the packed record.
+    float px = x - s.cx, pz = z - s.cz;
+    float lateral = -px * s.tz + pz * s.tx;
+    float a = std::fabs(lateral);
+    bool left = lateral < 0.0f;
+    float hw = left ? s.hw_left : s.hw_right;
+    float e = left ? s.rise_left : s.rise_right;
+    float yc = s.cy + ROAD_LIFT;
+    if (a <= hw) return yc + e * a / hw;
+    if (a <= hw + road_shoulder) return yc + e - 0.12f * (a - hw) / road_shoulder;
+    if (std::isnan(g)) g = ground_at(x, z);
+    float outer = yc + e - 0.12f;
+    float k = std::clamp((a - hw - road_shoulder) / std::max(road_cut - hw - road_shoulder, 0.1f), 0.0f, 1.0f);
+    return outer + (g - outer) * k;
+}
+
+float TerrainData::_height_packed(int i, float x, float z) const {
+    const HeightSec& s = _hsec[size_t(i)];
+    float px = x - s.cx, pz = z - s.cz;
+    float along = px * s.tx + pz * s.tz;
+    float lateral = -px * s.tz + pz * s.tx;
+    if (!(std::fabs(lateral) < road_cut && std::fabs(along) < road_step)) return ground_at(x, z);
+    float g = std::numeric_limits<float>::quiet_NaN();
+    float here = _bed_packed(s, x, z, g);
+    const bool ahead = along >= 0.0f;
+    if (!(s.links & (ahead ? HL_NEXT : HL_PREV))) return here;
+    const HeightSec& t = _hsec[size_t(ahead ? i + 1 : i - 1)];
+    float dx = t.cx - s.cx, dz = t.cz - s.cz;
+    float L = dx * dx + dz * dz;
+    float w = std::clamp((px * dx + pz * dz) / L, 0.0f, 1.0f);
+    return here + (_bed_packed(t, x, z, g) - here) * w;
 }
 
 float TerrainData::height_at_unindexed(float x, float z) const {

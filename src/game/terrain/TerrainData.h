@@ -149,7 +149,22 @@ private:
     static constexpr uint32_t HS_PLAIN = 0xFFFFFFFFu;
     static constexpr int64_t HS_BIAS = 16;
     static uint32_t _hs_mix(uint32_t key) { return (key * 0x9E3779B1u) ^ (key >> 15); }
+    // What the height query reads of a section, 40 bytes in section order, so a
+    // section and the neighbour it blends with share a cache line or two. The
+    // links say, once for all, whether the section blends with the next (bit 0)
+    // or the previous one (bit 1): same road and a sane gap between them.
+    struct HeightSec {
+        float cx, cz, tx, tz, hw_left, hw_right, cy, rise_left, rise_right;
+        uint32_t links;
+    };
+    static constexpr uint32_t HL_NEXT = 1u, HL_PREV = 2u;
     void _build_height_index();
+    // Drops from a cell's list the sections that cannot be the nearest anywhere
+    // in the cell: each lies farther from all of the cell than another section
+    // lies from any of it, with room to spare for rounding.
+    std::vector<int> _height_candidates(const Cell& c, const int* first, const int* last) const;
+    float _height_packed(int i, float x, float z) const;
+    float _bed_packed(const HeightSec& s, float x, float z, float& g) const;
     float _height_on(int i, float x, float z) const;
     int _nearest_hashed(float x, float z) const;
     float _bed(int i, float x, float z, float g) const;
@@ -165,7 +180,7 @@ private:
     RoadHash _road_near;
     std::vector<HeightSlot> _hslots;
     std::vector<int32_t> _hlists;
-    std::vector<float> _sec_xz;
+    std::vector<HeightSec> _hsec;
     bool _hfast = false;
     std::vector<uint8_t> _fine;
     mutable std::unique_ptr<FineTexture> _fine_tex;

@@ -192,6 +192,8 @@ void SettingsApply::graphics(World& world) {
     if (world.road_view) world.road_view->set_detail(g.lod_pixels, g.road_group_from);
     if (Renderer* r = Renderer::current()) r->set_low_detail(preset == GameSettings::LOW);
 
+    if (world.tourists) world.tourists->set_detail_m(preset == GameSettings::LOW ? PEOPLE_DETAIL_LOW_M : 0.0f);
+
     world.phone_mode = preset == GameSettings::LOW;
     if (auto* m = dynamic_cast<Meadow*>(world.meadow)) m->set_detail(world.phone_mode);
 

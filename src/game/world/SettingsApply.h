@@ -41,10 +41,13 @@ public:
         float road_group_from;
         float near_zone;
     };
-    static constexpr GroundDetail GROUND_LOW{3.0f, 1500.0f, 1000.0f, 150.0f};
+    static constexpr GroundDetail GROUND_LOW{3.0f, 1000.0f, 1000.0f, 150.0f};
     static constexpr GroundDetail GROUND_MEDIUM{2.0f, 3000.0f, 1800.0f, 220.0f};
     static constexpr GroundDetail GROUND_HIGH{1.0f, 4000.0f, 2500.0f, 300.0f};
     static GroundDetail ground_detail(int preset_in_force);
+    // At Low a person's hair, extra garments and hand props are drawn only this
+    // close: a crowd then costs about one draw a figure less.
+    static constexpr float PEOPLE_DETAIL_LOW_M = 25.0f;
 
     // True on a phone build (and, on the web, with a touch screen); false on desktops.
     static bool is_phone();

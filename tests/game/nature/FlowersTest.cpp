@@ -129,13 +129,15 @@ TEST_F(FlowersWorld, PalmsStandOnlyWithALakefrontAndEachIsAnObstacle) {
         EXPECT_LE(world->water_depth_at(o.x, o.y), 0.02f);
         EXPECT_FALSE(world->terrain.on_road(o.x, o.y));
     }
-    // Three shapes, three surfaces each: nine draws at most for every palm on the shore.
+    // Every palm on the shore in three draws: trunks, fronds and nuts.
     const auto palm_batches = batches(*f, "Palm_");
-    EXPECT_LE(palm_batches.size(), 9u);
+    EXPECT_EQ(palm_batches.size(), 3u);
     size_t trunks = 0;
     for (InstancedBatch* b : palm_batches) {
         EXPECT_FLOAT_EQ(b->visibility_range_end(), 900.0f);
-        if (b->name().size() > 2 && b->name().substr(b->name().size() - 2) == "_0") trunks += b->instance_count();
+        EXPECT_EQ(b->instance_count(), 1u);
+        // Each palm's trunk is nine bands of seven quads, whatever its shape.
+        if (b->name() == "Palm_0") trunks += b->mesh()->triangle_count() / (9 * 7 * 2);
     }
     EXPECT_EQ(trunks, f->palms);
     world->lakefront_site.reset();

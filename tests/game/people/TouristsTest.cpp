@@ -2,6 +2,8 @@
 // frozen far from the camera and taken up again near it, handles that never
 // reach a freed figure, feet on the floor and props in the hand for every kind.
 #include <cmath>
+#include <functional>
+#include <map>
 #include <set>
 #include <string>
 
@@ -9,6 +11,7 @@
 
 #include "PeopleFixture.h"
 #include "TestUtil.h"
+#include "engine/render/MeshInstance.h"
 #include "game/people/DriverRig.h"
 #include "game/people/Tourists.h"
 #include "game/world/World.h"
@@ -180,4 +183,53 @@ TEST_F(TouristsTest, APersonOnABoatMovesWithIt) {
     EXPECT_NEAR(glm::distance(reg->rig(h)->global_position(), glm::vec3(50.4f, 0.1f, 0.0f)), 0.0f, 1e-4f);
     boat->set_position({60, 0, 5});
     EXPECT_NEAR(glm::distance(reg->rig(h)->global_position(), glm::vec3(60.4f, 0.1f, 5.0f)), 0.0f, 1e-4f);
+}
+
+// Past the detail distance a person draws as body and clothes alone: hair and
+// the prop in the hand are capped, every piece keeps its own range under the
+// cap, and lifting the cap gives the old ranges back, for people made later too.
+TEST_F(TouristsTest, DetailDistanceCapsHairAndPropsNotTheFigure) {
+    VisitorHandle a = reg->add("chai", {0, 0, 0}, 0.0f);
+    ASSERT_TRUE(reg->entry(a));
+    auto parts = [&](VisitorHandle h) {
+        std::map<std::string, VisualInstance*> out;
+        std::function<void(Node*)> walk = [&](Node* n) {
+            if (auto* mi = dynamic_cast<MeshInstance*>(n)) out[mi->name()] = mi;
+            for (const auto& c : n->children())
+                walk(c.get());
+        };
+        walk(reg->rig(h));
+        return out;
+    };
+    auto drawn_at = [](VisualInstance* v, float d) { return v->in_visibility_range(d); };
+    std::map<std::string, VisualInstance*> m = parts(a);
+    ASSERT_TRUE(m.count("Body") && m.count("Hair") && m.count("Glass"));
+    EXPECT_TRUE(drawn_at(m["Hair"], 60.0f));
+    EXPECT_TRUE(drawn_at(m["Glass"], 30.0f));
+    EXPECT_FALSE(drawn_at(m["Glass"], 45.0f)) << "the prop's own range";
+
+    reg->set_detail_m(25.0f);
+    VisitorHandle b = reg->add("chai", {3, 0, 0}, 0.0f);
+    for (VisitorHandle h : {a, b}) {
+        m = parts(h);
+        struct Case {
+            const char* part;
+            float at;
+            bool drawn;
+        } cases[] = {{"Body", 60.0f, true}, {"Clothes", 60.0f, true}, {"Hair", 20.0f, true},
+                     {"Hair", 30.0f, false}, {"Glass", 20.0f, true},   {"Glass", 30.0f, false}};
+        for (const Case& c : cases) {
+            ASSERT_TRUE(m.count(c.part)) << c.part;
+            EXPECT_EQ(drawn_at(m[c.part], c.at), c.drawn) << c.part << " at " << c.at;
+        }
+        if (m.count("Eyes")) EXPECT_FALSE(drawn_at(m["Eyes"], 15.0f)) << "the face keeps its own closer range";
+    }
+
+    reg->set_detail_m(0.0f);
+    for (VisitorHandle h : {a, b}) {
+        m = parts(h);
+        EXPECT_TRUE(drawn_at(m["Hair"], 60.0f));
+        EXPECT_TRUE(drawn_at(m["Glass"], 30.0f));
+        EXPECT_FALSE(drawn_at(m["Glass"], 45.0f));
+    }
 }
