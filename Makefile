@@ -4,7 +4,9 @@ GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 BUILD := build
 ASAN := build/asan
 
-.PHONY: all setup configure build run test test-fast bench fuzz clean format
+WEB := build-web
+
+.PHONY: all setup configure build run test test-fast bench fuzz clean format web
 
 all: build
 
@@ -36,6 +38,12 @@ bench: build
 # over seeds made from the baked files; a crash fails.
 fuzz: build
 	bash tools/run_fuzz.sh $(BUILD) $(BUILD)/fuzz $(JOBS)
+
+# The browser build in build-web/ (emscripten): the desktop tree first for its baked
+# data and assets, then the wasm libraries (made once), then the game itself.
+web: build
+	bash tools/setup_web.sh $(WEB)
+	bash tools/build_web.sh $(WEB) $(BUILD)
 
 format:
 	@find src tests tools bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i

@@ -1,6 +1,7 @@
 // The program's entry: reads the command line, brings up the platform, starts
 // the launch hand-off (an installed update pack first, then the world) and runs
-// the main loop until the window closes or the frame budget is spent.
+// the main loop until the window closes or the frame budget is spent. In the
+// browser the page calls one frame at a time instead of a loop.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,7 +16,14 @@
 #include "engine/core/SceneTree.h"
 #include "engine/core/UserDir.h"
 #include "engine/platform/Platform.h"
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include "engine/core/WebUserStore.h"
+#include "engine/platform/WebPlatform.h"
+#else
 #include "engine/platform/SdlPlatform.h"
+#endif
 #include "engine/render/GlRenderer.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/ui/Font.h"
@@ -66,20 +74,37 @@ bool parse_options(int argc, char** argv, Options& o) {
     return true;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+// Everything the running game holds, kept off the stack so that the browser's
+// frame-by-frame calls find it.
+struct Game {
     Options opt;
-    if (!parse_options(argc, argv, opt)) return 2;
+    std::unique_ptr<Clock> clock;
+    StepClock* step_clock = nullptr;
+    std::unique_ptr<Platform> platform;
+    std::unique_ptr<Renderer> renderer;
+    GlRenderer* gl_renderer = nullptr;
+    std::unique_ptr<GlUiDrawer> ui_drawer;
+    std::unique_ptr<SceneTree> tree;
+    std::unique_ptr<Gui> gui;
+    std::vector<InputEvent> events;
+    long frame = 0;
 
+    // Brings up the window, the renderer and the start scene; false (and an exit
+    // code in `code`) when the game cannot run here.
+    bool start(int& code);
+    // One frame; false when the game is over.
+    bool step();
+    // Lets go of everything; the game's exit code.
+    int finish();
+};
+
+bool Game::start(int& code) {
     // A file-size limit must fail a save, not end the game; a crash's temp files go.
     UserDir::prepare_for_saves();
 
     GamePaths::mount_game_folders();
 
     // Headless runs step a fixed 60 Hz clock so they are reproducible.
-    std::unique_ptr<Clock> clock;
-    StepClock* step_clock = nullptr;
     if (opt.headless) {
         auto sc = std::make_unique<StepClock>();
         step_clock = sc.get();
@@ -90,25 +115,27 @@ int main(int argc, char** argv) {
 
     // A window with GL, or (headless) no window and the null renderer, which
     // walks the same scene and counts the same draws.
-    std::unique_ptr<Platform> platform;
-    std::unique_ptr<Renderer> renderer;
-    GlRenderer* gl_renderer = nullptr;
-    std::unique_ptr<GlUiDrawer> ui_drawer;
     if (opt.headless)
         platform = std::make_unique<HeadlessPlatform>();
     else
+#ifdef __EMSCRIPTEN__
+        platform = std::make_unique<WebPlatform>();
+#else
         platform = std::make_unique<SdlPlatform>();
+#endif
     WindowConfig wc;
     if (!platform->init(wc)) {
         Log::error("hillvane: could not open the game window (is a display available? try --headless)");
-        return 1;
+        code = 1;
+        return false;
     }
     if (platform->has_gl_context()) {
         auto gl = std::make_unique<GlRenderer>();
         if (!gl->init()) {
             Log::error("hillvane: the graphics driver cannot run the game (OpenGL 3.3 or ES 3.0 needed)");
             platform->shutdown();
-            return 1;
+            code = 1;
+            return false;
         }
         gl->set_screen_size(platform->drawable_size());
         gl_renderer = gl.get();
@@ -128,50 +155,105 @@ int main(int argc, char** argv) {
 
     Renderer::set_current(renderer.get());
     Platform::set_current(platform.get());
-    SceneTree tree(clock.get());
-    InputMap::install(tree.input());
-    Gui gui(tree, platform.get());
-    gui.set_window_size(platform->window_size());
+    tree = std::make_unique<SceneTree>(clock.get());
+    InputMap::install(tree->input());
+    gui = std::make_unique<Gui>(*tree, platform.get());
+    gui->set_window_size(platform->window_size());
+    GlRenderer* glr = gl_renderer;
     Platform* pp = platform.get();
-    platform->on_resized = [gl_renderer, pp, &gui](glm::ivec2) {
-        if (gl_renderer) gl_renderer->set_screen_size(pp->drawable_size());
-        gui.set_window_size(pp->window_size());
+    Gui* g = gui.get();
+    platform->on_resized = [glr, pp, g](glm::ivec2) {
+        if (glr) glr->set_screen_size(pp->drawable_size());
+        g->set_window_size(pp->window_size());
     };
-    renderer->main_view().world = tree.root();
-    tree.set_draw_handler([&]() {
-        renderer->set_time(tree.clock().now_sec());
+    renderer->main_view().world = tree->root();
+    tree->set_draw_handler([this]() {
+        renderer->set_time(tree->clock().now_sec());
         renderer->draw_frame();
-        const DrawList& ui = gui.build_draw_list();
+        const DrawList& ui = gui->build_draw_list();
         if (ui_drawer) ui_drawer->draw(ui, platform->drawable_size());
     });
 
     // The start scene: it lays an installed update pack over the game's folders and
     // at the end of the first frame hands over to the world. Fonts are read after
     // it, so a pack's fonts win too.
-    tree.root()->add<Launch>();
+    tree->root()->add<Launch>();
     Font::load_default();
-    std::vector<InputEvent> events;
-    long frame = 0;
-    while (opt.frames < 0 || frame < opt.frames) {
-        bool quit = false;
-        events.clear();
-        platform->poll_events(events, quit);
-        if (quit) break;
-        for (auto& ev : events)
-            tree.push_input(ev);
-        if (step_clock) step_clock->advance(SceneTree::PHYSICS_DT);
-        if (!tree.iteration()) break;
-        AudioServer::main().poll(tree.last_frame_dt());
-        platform->swap_buffers();
-        platform->end_frame();
-        ++frame;
-    }
-    int code = tree.exit_code();
+    return true;
+}
+
+bool Game::step() {
+    if (opt.frames >= 0 && frame >= opt.frames) return false;
+    bool quit = false;
+    events.clear();
+    platform->poll_events(events, quit);
+    if (quit) return false;
+    for (auto& ev : events)
+        tree->push_input(ev);
+    if (step_clock) step_clock->advance(SceneTree::PHYSICS_DT);
+    if (!tree->iteration()) return false;
+    AudioServer::main().poll(tree->last_frame_dt());
+    platform->swap_buffers();
+    platform->end_frame();
+    ++frame;
+    return true;
+}
+
+int Game::finish() {
+    int code = tree->exit_code();
     AudioServer::main().close();
     if (ui_drawer) ui_drawer->release();
     ui_drawer.reset();
     renderer.reset(); // its GL objects go while the context is still there
     platform->shutdown();
+    return code;
+}
+
+#ifdef __EMSCRIPTEN__
+// The browser build: the player's saved files load from IndexedDB first, then the
+// game starts, then one frame per call until the game ends.
+Game* g_game = nullptr;
+bool g_started = false;
+
+void web_frame() {
+    Game& game = *g_game;
+    if (!g_started) {
+        if (!WebUserStore::ready()) return; // wait for the saved files, a frame at a time
+        if (WebUserStore::failed())
+            Log::warning("hillvane: this browser keeps no saved files; progress lasts until the page closes");
+        int code = 0;
+        g_started = true;
+        if (!game.start(code)) {
+            emscripten_cancel_main_loop();
+            return;
+        }
+    }
+    if (!game.step()) {
+        emscripten_cancel_main_loop();
+        game.finish();
+    }
+}
+#endif
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Game* game = new Game; // lives as long as the program (the browser keeps calling it)
+    if (!parse_options(argc, argv, game->opt)) return 2;
+
+#ifdef __EMSCRIPTEN__
+    (void)argv;
+    g_game = game;
+    WebUserStore::mount(GamePaths::user_dir());
+    // The browser paces the frames (0: its display rate); main returns into the page.
+    emscripten_set_main_loop(web_frame, 0, 0);
+    return 0;
+#else
+    int code = 0;
+    if (!game->start(code)) return code;
+    while (game->step()) {
+    }
+    code = game->finish();
     // A freshly installed update runs from the next start: the dialog's restart
     // ends the game, and it starts again here with the same arguments.
     if (Updater::restart_wanted && code == 0) {
@@ -184,5 +266,7 @@ int main(int argc, char** argv) {
         Log::warning("hillvane: could not start the game again; open it to play the update");
 #endif
     }
+    delete game;
     return code;
+#endif
 }

@@ -1,3 +1,7 @@
+# In the browser build stb_vorbis is compiled in (StbVorbisWeb.cpp) and there are no test fixtures.
+if(EMSCRIPTEN)
+  return()
+endif()
 # Ogg Vorbis comes from Debian's libstb (the header is on hv_deps' include path).
 find_library(HV_STB_LIB stb REQUIRED)
 target_link_libraries(hv_audio PUBLIC ${HV_STB_LIB})

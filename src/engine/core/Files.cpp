@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "engine/core/Log.h"
+#include "engine/core/WebUserStore.h"
 
 namespace hv {
 
@@ -123,6 +124,8 @@ bool Files::write_atomic(const std::string& path, const std::string& data, unsig
         ::fsync(dfd);
         ::close(dfd);
     }
+    // In the browser the folder is copied to IndexedDB once the new file is in place.
+    WebUserStore::changed();
     return true;
 }
 

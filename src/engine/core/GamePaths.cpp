@@ -14,11 +14,16 @@ static std::string env_or_empty(const char* name) {
 }
 
 std::string GamePaths::program_dir() {
+#ifdef __EMSCRIPTEN__
+    // The browser build's package holds /data and /assets at the top of its file system.
+    return "/";
+#else
     char buf[4096];
     ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
     if (n <= 0) return ".";
     buf[n] = 0;
     return Files::dirname(buf);
+#endif
 }
 
 std::string GamePaths::data_dir() {

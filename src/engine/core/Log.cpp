@@ -25,7 +25,13 @@ void Log::write(Level level, const std::string& line) {
         if (g_quiet) return;
     }
     const char* tag = level == Level::INFO ? "" : (level == Level::WARNING ? "WARNING: " : "ERROR: ");
+#ifdef __EMSCRIPTEN__
+    // The page shows the standard error stream as the console's errors: plain news
+    // goes to the standard output (the console's log) there.
+    std::fprintf(level == Level::INFO ? stdout : stderr, "%s%s\n", tag, line.c_str());
+#else
     std::fprintf(stderr, "%s%s\n", tag, line.c_str());
+#endif
 }
 
 Log::Hook Log::set_hook(Hook hook) {

@@ -8,6 +8,7 @@
 #include "engine/core/GamePaths.h"
 #include "engine/core/Log.h"
 #include "engine/core/Vfs.h"
+#include "engine/core/WebUserStore.h"
 
 namespace hv {
 
@@ -62,7 +63,9 @@ std::vector<std::string> UserDir::list(const std::string& rel_dir) {
 bool UserDir::remove(const std::string& rel) {
     std::string p = path(rel);
     if (p.empty() || rel.empty()) return false;
-    return Files::remove_tree(p);
+    const bool ok = Files::remove_tree(p);
+    WebUserStore::changed();
+    return ok;
 }
 
 std::string UserDir::keep_aside(const std::string& rel, const std::string& data) {

@@ -14,6 +14,7 @@
 #include <boost/beast/websocket/ssl.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/net/WsAddress.h"
 
 namespace hv {
 
@@ -24,82 +25,6 @@ namespace ssl = asio::ssl;
 using tcp = asio::ip::tcp;
 
 namespace {
-
-struct Address {
-    bool tls = false;
-    std::string host; // without brackets
-    std::string port;
-    std::string host_header;
-    std::string target;
-};
-
-bool parse_address(const std::string& url, Address& a, std::string& error) {
-    for (unsigned char c : url)
-        if (c <= ' ' || c == 0x7f) {
-            error = "the address holds spaces or control characters";
-            return false;
-        }
-    std::string lower;
-    for (char c : url.substr(0, 6))
-        lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    size_t start;
-    if (lower.rfind("wss://", 0) == 0) {
-        a.tls = true;
-        start = 6;
-    } else if (lower.rfind("ws://", 0) == 0) {
-        start = 5;
-    } else {
-        error = "not a ws:// or wss:// address";
-        return false;
-    }
-    size_t end = url.find_first_of("/?#", start);
-    std::string authority = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    std::string rest = end == std::string::npos ? "" : url.substr(end);
-    rest = rest.substr(0, rest.find('#'));
-    if (rest.empty() || rest[0] != '/') rest = "/" + rest;
-    a.target = rest;
-    if (authority.empty() || authority.find('@') != std::string::npos) {
-        error = "the address has no plain host";
-        return false;
-    }
-    std::string port;
-    if (authority[0] == '[') {
-        size_t close = authority.find(']');
-        if (close == std::string::npos) {
-            error = "bad IPv6 host";
-            return false;
-        }
-        a.host = authority.substr(1, close - 1);
-        std::string after = authority.substr(close + 1);
-        if (!after.empty()) {
-            if (after[0] != ':') {
-                error = "bad host";
-                return false;
-            }
-            port = after.substr(1);
-        }
-    } else {
-        size_t colon = authority.find(':');
-        a.host = authority.substr(0, colon);
-        if (colon != std::string::npos) port = authority.substr(colon + 1);
-    }
-    if (a.host.empty()) {
-        error = "the address has no host";
-        return false;
-    }
-    const std::string def = a.tls ? "443" : "80";
-    if (!port.empty()) {
-        if (port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos || std::stoi(port) < 1 ||
-            std::stoi(port) > 65535) {
-            error = "bad port";
-            return false;
-        }
-    }
-    a.port = port.empty() ? def : port;
-    const bool v6 = a.host.find(':') != std::string::npos;
-    a.host_header = (v6 ? "[" + a.host + "]" : a.host) + (a.port == def ? "" : ":" + a.port);
-    return true;
-}
 
 // One connection attempt and its life. Completion handlers hold a reference,
 // so a dropped connection stays valid until Asio has let go of it; once
@@ -136,7 +61,7 @@ template <bool TLS> class ConnT : public Conn, public std::enable_shared_from_th
 public:
     using Lower = typename std::conditional<TLS, beast::ssl_stream<beast::tcp_stream>, beast::tcp_stream>::type;
 
-    ConnT(asio::io_context& ioc, Address addr, size_t max_message, std::function<void(bool, std::string)> on_msg,
+    ConnT(asio::io_context& ioc, WsAddress addr, size_t max_message, std::function<void(bool, std::string)> on_msg,
           std::function<void()> on_open, std::function<void(int, const std::string&)> on_close)
         : _ctx(ssl::context::tls_client), _resolver(ioc), _ws(make_stream(ioc)), _addr(std::move(addr)),
           _max_message(max_message), _on_msg(std::move(on_msg)), _on_open(std::move(on_open)),
@@ -294,7 +219,7 @@ private:
     ssl::context _ctx;
     tcp::resolver _resolver;
     Stream _ws;
-    Address _addr;
+    WsAddress _addr;
     size_t _max_message;
     std::function<void(bool, std::string)> _on_msg;
     std::function<void()> _on_open;
@@ -328,8 +253,8 @@ bool WebSocket::connect(const std::string& url) {
     _error.clear();
     _close_code = 0;
     _state = State::CLOSED;
-    Address addr;
-    if (!parse_address(url, addr, _error)) return false;
+    WsAddress addr;
+    if (!parse_ws_address(url, addr, _error)) return false;
     Impl* impl = _impl.get();
     auto on_msg = [this](bool binary, std::string data) { on_message(binary, std::move(data)); };
     auto on_open = [impl]() { impl->events.push_back({true, 0, ""}); };

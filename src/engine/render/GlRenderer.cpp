@@ -6,10 +6,10 @@
 #include <cstring>
 #include <functional>
 
-#include <epoxy/gl.h>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/render/GlApi.h"
 #include "engine/render/GlShaderSource.h"
 #include "engine/render/GpuReleaseQueue.h"
 #include "engine/render/InstancedBatch.h"
@@ -120,8 +120,8 @@ bool GlRenderer::init() {
         Log::error("render: no GL context");
         return false;
     }
-    version = epoxy_gl_version();
-    _es = !epoxy_is_desktop_gl();
+    version = gl_version();
+    _es = !gl_is_desktop();
     if ((_es && version < 30) || (!_es && version < 33)) {
         Log::error(
             strf("render: GL %s %d.%d is too old (need 3.3 or ES 3.0)", _es ? "ES" : "", version / 10, version % 10));
@@ -142,8 +142,8 @@ bool GlRenderer::init() {
     glVertexAttrib4f(6, 1.0f, 0.0f, 0.0f, 0.0f);
     // Clip control maps depth to 0..1, which reversed depth needs to keep its
     // float precision; a float depth buffer is core in GL 3.0 and ES 3.0.
-    _clip_control = _es ? epoxy_has_gl_extension("GL_EXT_clip_control")
-                        : (version >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control"));
+    _clip_control = _es ? gl_has_extension("GL_EXT_clip_control")
+                        : (version >= 45 || gl_has_extension("GL_ARB_clip_control"));
     _ready = true;
     Log::info(strf("render: %s", reinterpret_cast<const char*>(glGetString(GL_RENDERER))));
     return true;
@@ -598,11 +598,15 @@ bool GlRenderer::ensure_targets(RenderView& v) {
 
 void GlRenderer::set_clip_zero_to_one(bool on) {
     if (!_clip_control) return;
+#ifdef __EMSCRIPTEN__
+    (void)on; // WebGL 2 has no clip control: the renderer keeps the plain depth range
+#else
     const GLenum depth = on ? GL_ZERO_TO_ONE : GL_NEGATIVE_ONE_TO_ONE;
     if (_es)
         glClipControlEXT(GL_LOWER_LEFT, depth);
     else
         glClipControl(GL_LOWER_LEFT, depth);
+#endif
 }
 
 void GlRenderer::items_in_range(const std::vector<RenderList::Item>& all, float from, float to,
@@ -690,7 +694,7 @@ void GlRenderer::draw_view(RenderView& v, RenderList& list, bool is_main) {
     glm::vec3 cc = v.environment.clear_color;
     glClearColor(cc.r, cc.g, cc.b, 1.0f);
     glDepthMask(GL_TRUE);
-    glClearDepth(_reversed_z ? 0.0 : 1.0);
+    gl_clear_depth(_reversed_z ? 0.0f : 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     // With reversed depth the sky is drawn after the opaque scene, at the far
     // plane, where the depth test lets it colour only the pixels nothing else
@@ -732,7 +736,7 @@ void GlRenderer::draw_view(RenderView& v, RenderList& list, bool is_main) {
         _pass_items.clear();
     }
     glDepthMask(GL_TRUE);
-    glClearDepth(1.0);
+    gl_clear_depth(1.0f);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_BLEND);
     glActiveTexture(GL_TEXTURE1);

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include <epoxy/gl.h>
 
 #include "engine/core/Log.h"
+#include "engine/render/GlApi.h"
 
 namespace hv {
 
@@ -36,7 +36,7 @@ void main() {
 
 // Shaders are written once in GLSL ES 3.00; desktop GL gets its own first line.
 std::string prefix() {
-    return epoxy_is_desktop_gl() ? "#version 330 core\n" : "#version 300 es\nprecision mediump float;\n";
+    return gl_is_desktop() ? "#version 330 core\n" : "#version 300 es\nprecision mediump float;\n";
 }
 
 GLuint compile(GLenum kind, const std::string& src) {

@@ -1,7 +1,11 @@
 #include "game/economy/Account.h"
 
+#ifdef __EMSCRIPTEN__
+#include <sodium.h> // the browser build has libsodium's wasm build, not OpenSSL
+#else
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -357,7 +361,12 @@ void Account::sign_in_google() {
 
 std::string Account::begin_browser_sign_in() {
     unsigned char raw[32];
+#ifdef __EMSCRIPTEN__
+    if (sodium_init() < 0) return std::string();
+    randombytes_buf(raw, sizeof raw);
+#else
     if (RAND_bytes(raw, sizeof raw) != 1) return std::string();
+#endif
     static const char* HEX = "0123456789abcdef";
     _nonce.clear();
     for (unsigned char c : raw) {
@@ -377,8 +386,13 @@ void Account::take_return(const std::map<std::string, std::string>& fields) {
     const std::string n = get("ak_nonce");
     // Only the sign-in this device started: a link carrying someone else's token
     // must not sign the player in to that account.
+#ifdef __EMSCRIPTEN__
+    const bool ours =
+        !_nonce.empty() && n.size() == _nonce.size() && sodium_memcmp(n.data(), _nonce.data(), n.size()) == 0;
+#else
     const bool ours =
         !_nonce.empty() && n.size() == _nonce.size() && CRYPTO_memcmp(n.data(), _nonce.data(), n.size()) == 0;
+#endif
     if (!t.empty() && token_ok(t) && ours) {
         _nonce.clear();
         token = t;

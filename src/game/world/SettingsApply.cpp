@@ -2,8 +2,6 @@
 
 #include "game/nature/Wildlife.h"
 
-#include "engine/platform/Platform.h"
-
 #include <algorithm>
 
 #include <cmath>
@@ -12,6 +10,7 @@
 #include "engine/audio/AudioPlayer3D.h"
 #include "engine/audio/AudioServer.h"
 #include "engine/core/SceneTree.h"
+#include "engine/platform/Platform.h"
 #include "engine/render/InstancedBatch.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
@@ -76,8 +75,12 @@ void scale_batches_under(Node* n, float k, int& counted) {
 bool SettingsApply::is_phone() {
 #if defined(__ANDROID__)
     return true;
+#elif defined(__EMSCRIPTEN__)
+    // In a browser, a page with a touch screen is taken for a phone or tablet.
+    const Platform* p = Platform::current();
+    return p && p->has_touch_screen();
 #else
-    // Desktop builds; the web build will ask its platform layer for a touch screen.
+    // Desktop builds.
     return false;
 #endif
 }

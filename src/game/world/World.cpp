@@ -6,6 +6,7 @@
 #include "engine/core/SceneTree.h"
 #include "game/world/Lang.h"
 #include "game/world/SettingsApply.h"
+#include "game/world/WebHooks.h"
 #include "game/world/World.h"
 
 namespace hv {
@@ -54,6 +55,8 @@ bool World::is_running_scene() const { return tree() && parent() == tree()->root
 void World::ready() {
     if (_started) return;
     _started = true;
+    // The running game answers the browser page's questions (WebHooks).
+    if (is_running_scene()) WebHooks::attach(this);
     _rng.seed(RNG_SEED);
     _ensure_actions();
     _load_settings();

@@ -20,6 +20,7 @@
 #include "game/world/Lang.h"
 #include "game/vehicles/VehicleExtras.h"
 #include "game/world/World.h"
+#include "game/world/WebHooks.h"
 #include "game/terrain/MinimapView.h"
 
 namespace hv {
@@ -48,6 +49,7 @@ glm::vec3 place_of(const Vehicle* v) { return glm::vec3(v->step_transform()[3]);
 } // namespace
 
 void World::process(double dt) {
+    if (tree()) WebHooks::frame(tree()->clock().now_sec());
     // While booting the loading screen owns the frame; pausing stops this node by its
     // process mode, which freezes the toasts, the autosave and the HUD lines with it.
     if (!is_booted()) return;
