@@ -4,7 +4,7 @@ GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 BUILD := build
 ASAN := build/asan
 
-.PHONY: all setup configure build run test test-fast bench fuzz clean format
+.PHONY: all setup configure build run test test-fast bench fuzz clean format web-run web-test
 
 all: build
 
@@ -36,6 +36,20 @@ bench: build
 # over seeds made from the baked files; a crash fails.
 fuzz: build
 	bash tools/run_fuzz.sh $(BUILD) $(BUILD)/fuzz $(JOBS)
+
+# The browser build, served from this machine only (make web builds it).
+WEB := build-web
+WEB_PORT ?= 8000
+web-run:
+	@test -f $(WEB)/index.html || { echo "web-run: $(WEB)/index.html is missing - run make web first"; exit 1; }
+	@echo "web-run: Hillvane Drive is at http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops the server)"
+	cd $(WEB) && python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
+
+# Builds the browser build and plays it in headless Chromium: the title, the setup
+# screen and a short drive, with screenshots in build-web/screenshots/.
+web-test: web
+	bash tools/setup_web_test.sh
+	node tools/web_test/web_test.mjs $(WEB)
 
 format:
 	@find src tests tools bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
