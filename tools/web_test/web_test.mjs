@@ -20,8 +20,8 @@ const bootTimeoutMs = Number(process.env.HV_WEB_TIMEOUT_S || 300) * 1000;
 
 // The page size, and where the two START DRIVE buttons sit at that size.
 const VIEW = { width: 1280, height: 720 };
-const TITLE_START = { x: 640, y: 505 };
-const SETUP_START = { x: 640, y: 655 };
+const TITLE_START = { x: 269, y: 411 };
+const SETUP_START = { x: 1003, y: 668 };
 const HOLD_W_MS = 4000;
 const MIN_MOVE_M = 2.0;
 
