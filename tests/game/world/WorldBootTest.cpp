@@ -123,6 +123,7 @@ TEST_F(StagedBoot, ShowsEveryStageTwiceInOrderAndEndsOnTheTitle) {
 TEST_F(StagedBoot, TheHostingPageHearsOnceBeforeAnyStageWorks) {
     hvtest::PageStandIn page;
     page.answers["window.hvTip || ''"] = BootScreen::TIPS[5];
+    page.answers["location.href"] = "http://127.0.0.1:9/hillvane/index.html?room=AB12#ak_error=x/y";
     size_t drawn_when_told = 0;
     float fraction_when_told = -1.0f;
     size_t roads_when_told = 1;
@@ -147,6 +148,9 @@ TEST_F(StagedBoot, TheHostingPageHearsOnceBeforeAnyStageWorks) {
     EXPECT_EQ(roads_when_told, 0u);
     EXPECT_EQ(tip_when_told, BootScreen::TIPS[5]);
     EXPECT_EQ(world->boot_fraction, 1.0f);
+    // The update check asks for the manifest beside the page.
+    ASSERT_TRUE(frames_until([this]() { return world->updater != nullptr; }, 200));
+    EXPECT_EQ(world->updater->url, "http://127.0.0.1:9/hillvane/update/version.json");
 }
 
 TEST_F(StagedBoot, LoadingScreenTakesThePointerAndOutlivesTheSwitchOff) {
