@@ -7,6 +7,7 @@
   // The part of the bar that stands for the download; the game's own loading
   // screen fills the rest while it builds the world.
   var WEB_SHARE = 0.6;
+  var GAME_UP_LATEST_MS = 5000;
 
   // The game's own tips, word for word: the game shows the page's choice.
   var TIPS = [
@@ -117,6 +118,11 @@
     monitorRunDependencies: function (left) {
       totalDeps = Math.max(totalDeps, left);
       if (totalDeps > 0) setBar((totalDeps - left) / totalDeps);
+    },
+    // The game says when its own loading screen is up (hvGameUp); should that word
+    // never come, the page still steps aside soon after the game has started.
+    onRuntimeInitialized: function () {
+      setTimeout(window.hvGameUp, GAME_UP_LATEST_MS);
     },
     onAbort: function (what) {
       showProblem("The game stopped while starting (" + String(what || "unknown reason") +

@@ -75,7 +75,9 @@ async function state(page) {
   return page.evaluate(() => {
     try {
       if (!window.Module || typeof Module.ccall !== "function") return null;
-      return JSON.parse(Module.ccall("hv_web_state", "string", [], []));
+      const s = JSON.parse(Module.ccall("hv_web_state", "string", [], []));
+      s.state = String(s.state || "").toLowerCase();
+      return s;
     } catch (e) {
       return null;
     }
@@ -89,6 +91,21 @@ async function waitFor(page, what, test, timeoutMs) {
     if (s && test(s)) return s;
     if (Date.now() > until) fail(`timed out waiting for ${what} (last state ${JSON.stringify(s)})`);
     await sleep(100);
+  }
+}
+
+// Clicks a button and waits for the state it leads to; a slow software-GL frame can
+// miss the first click, so it clicks again a few times before giving up.
+async function clickUntil(page, at, what, test) {
+  for (let tries = 0; ; tries++) {
+    await page.mouse.click(at.x, at.y);
+    const until = Date.now() + 8000;
+    while (Date.now() < until) {
+      const s = await state(page);
+      if (s && test(s)) return s;
+      await sleep(100);
+    }
+    if (tries >= 3) fail(`clicking at ${at.x},${at.y} did not lead to ${what} (state ${JSON.stringify(await state(page))})`);
   }
 }
 
@@ -163,7 +180,7 @@ async function main() {
 
     const t0 = Date.now();
     await page.goto(address, { waitUntil: "load" });
-    await waitFor(page, "the title", (s) => s.state === "TITLE", bootTimeoutMs);
+    await waitFor(page, "the title", (s) => s.state === "title", bootTimeoutMs);
     while (!ready) {
       if (Date.now() - t0 > bootTimeoutMs) fail("the world never said it was ready");
       if (errors.length) fail("console error while booting: " + errors[0]);
@@ -173,11 +190,10 @@ async function main() {
     await sleep(1500); // the loading screen fades out
     await shot(page, "title");
 
-    await page.mouse.click(TITLE_START.x, TITLE_START.y);
-    await sleep(1500);
+    await clickUntil(page, TITLE_START, "the setup screen", (s) => s.state === "setup");
+    await sleep(1000); // the setup screen slides in
     await shot(page, "setup");
-    await page.mouse.click(SETUP_START.x, SETUP_START.y);
-    const start = await waitFor(page, "the drive", (s) => s.state === "DRIVING", 60000);
+    const start = await clickUntil(page, SETUP_START, "the drive", (s) => s.state === "drive" || s.state === "driving");
     await sleep(1000);
 
     const before = (await state(page)) || start;
