@@ -23,6 +23,7 @@ const VIEW = { width: 1280, height: 720 };
 const TITLE_START = { x: 269, y: 411 };
 const SETUP_START = { x: 1003, y: 668 };
 const HOLD_W_MS = 4000;
+const HOLD_W_MAX_MS = 20000;
 const MIN_MOVE_M = 2.0;
 
 const TYPES = {
@@ -118,7 +119,7 @@ async function checkNotBlank(page, png, name) {
     const c = document.createElement("canvas");
     c.width = img.width;
     c.height = img.height;
-    const g = c.getContext("2d");
+    const g = c.getContext("2d", { willReadFrequently: true });
     g.drawImage(img, 0, 0);
     const colours = new Set();
     let lo = 765, hi = 0;
@@ -164,11 +165,13 @@ async function main() {
   });
   const errors = [];
   const notes = [];
+  const lines = []; // the page's whole console, kept beside the screenshots
   let ready = 0;
   try {
     const page = await browser.newPage({ viewport: VIEW, deviceScaleFactor: 1 });
     page.on("console", (msg) => {
       const text = msg.text();
+      lines.push(`[${msg.type()}] ${text}`);
       if (/world ready/.test(text) && !ready) ready = Date.now();
       if (msg.type() !== "error") return;
       // A static server has no account service or update manifest: the game's
@@ -196,20 +199,30 @@ async function main() {
     const start = await clickUntil(page, SETUP_START, "the drive", (s) => s.state === "drive" || s.state === "driving");
     await sleep(1000);
 
+    // W is held for a few seconds of the game's own time: on a slow machine the
+    // frames come slowly, so it is held (up to a limit) until the car is well away.
     const before = (await state(page)) || start;
     await page.keyboard.down("w");
-    await sleep(HOLD_W_MS);
-    const during = await state(page);
-    await page.keyboard.up("w");
+    const held = Date.now();
+    let during = before;
+    let top = 0;
+    let moved = 0;
+    while (Date.now() - held < HOLD_W_MS || (moved < MIN_MOVE_M * 2 && Date.now() - held < HOLD_W_MAX_MS)) {
+      await sleep(250);
+      during = (await state(page)) || during;
+      top = Math.max(top, Number(during.speed) || 0);
+      moved = Math.hypot(during.x - before.x, during.y - before.y, during.z - before.z);
+    }
+    const heldMs = Date.now() - held;
     await shot(page, "drive");
-    const after = (await state(page)) || during;
-    const moved = Math.hypot(after.x - before.x, after.y - before.y, after.z - before.z);
-    console.log(`web-test: the car moved ${moved.toFixed(1)} m, top speed seen ${Number(during.speed).toFixed(1)} m/s`);
+    await page.keyboard.up("w");
+    console.log(`web-test: the car moved ${moved.toFixed(1)} m in ${(heldMs / 1000).toFixed(1)} s with W held, top speed seen ${top.toFixed(1)} m/s, ${Number(during.fps).toFixed(1)} fps`);
     if (!(moved >= MIN_MOVE_M)) fail(`the car has not moved (${moved.toFixed(2)} m while W was held)`);
     if (errors.length) fail("console error: " + errors[0]);
     for (const n of notes) console.log("web-test: note: " + n);
     console.log(`web: ${msToTitle} ms to title, ${Number(during.fps).toFixed(1)} fps driving`);
   } finally {
+    fs.writeFileSync(path.join(shots, "console.txt"), lines.join("\n") + "\n");
     await browser.close();
     server.close();
   }
