@@ -4,7 +4,7 @@ GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 BUILD := build
 ASAN := build/asan
 
-.PHONY: all setup configure build run test test-fast bench fuzz clean format web-run web-test
+.PHONY: all setup configure build run test test-fast bench fuzz clean format
 
 all: build
 
@@ -37,8 +37,15 @@ bench: build
 fuzz: build
 	bash tools/run_fuzz.sh $(BUILD) $(BUILD)/fuzz $(JOBS)
 
+format:
+	@find src tests tools bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf $(BUILD)
+
 # The browser build, served from this machine only (make web builds it).
-WEB := build-web
+.PHONY: web-run web-test
+WEB ?= build-web
 WEB_PORT ?= 8000
 web-run:
 	@test -f $(WEB)/index.html || { echo "web-run: $(WEB)/index.html is missing - run make web first"; exit 1; }
@@ -50,9 +57,3 @@ web-run:
 web-test: web
 	bash tools/setup_web_test.sh
 	node tools/web_test/web_test.mjs $(WEB)
-
-format:
-	@find src tests tools bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
-
-clean:
-	rm -rf $(BUILD)
