@@ -43,12 +43,11 @@ format:
 clean:
 	rm -rf $(BUILD)
 
-# The browser build, served from this machine only (make web builds it).
+# The browser build (make web), served from this machine only.
 .PHONY: web-run web-test
 WEB ?= build-web
 WEB_PORT ?= 8000
-web-run:
-	@test -f $(WEB)/index.html || { echo "web-run: $(WEB)/index.html is missing - run make web first"; exit 1; }
+web-run: web
 	@echo "web-run: Hillvane Drive is at http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops the server)"
 	cd $(WEB) && python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
 
