@@ -180,6 +180,10 @@ async function main() {
       else errors.push(text);
     });
     page.on("pageerror", (err) => errors.push("page error: " + err.message));
+    page.on("response", (r) => {
+      if (r.status() >= 400) notes.push(`HTTP ${r.status()} for ${r.url()}`);
+    });
+    page.on("requestfailed", (r) => notes.push(`no answer from ${r.url()} (${r.failure() ? r.failure().errorText : "?"})`));
 
     const t0 = Date.now();
     await page.goto(address, { waitUntil: "load" });
