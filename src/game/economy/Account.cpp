@@ -361,6 +361,9 @@ void Account::sign_in_google() {
     if (journey) journey->save_local();
     const std::string nonce = begin_browser_sign_in();
     if (nonce.empty()) return;
+    // The saved file reaches the browser's storage a moment later, and the page is
+    // about to leave: the tab keeps its own copy of the nonce for the way back.
+    PageScript::run("sessionStorage.setItem('" + std::string(PAGE_NONCE_KEY) + "'," + PageScript::json_string(nonce) + ");");
     PageScript::run("location.href=" + PageScript::json_string(google_address(PageScript::ask("location.pathname"), nonce)) + ";");
 }
 
@@ -406,6 +409,12 @@ void Account::_take_page_return() {
     if (fragment.find("ak_token=") == std::string::npos && fragment.find("ak_error=") == std::string::npos) return;
     // The token leaves the address at once, so it stays out of the history and any shared link.
     PageScript::run("history.replaceState(null,'',location.pathname+location.search);");
+    const std::string key = std::string("'") + PAGE_NONCE_KEY + "'";
+    if (_nonce.empty()) {
+        const std::string kept = PageScript::ask("sessionStorage.getItem(" + key + ")");
+        if (token_ok(kept)) _nonce = kept;
+    }
+    PageScript::run("sessionStorage.removeItem(" + key + ");");
     take_return(return_fields(fragment));
 }
 

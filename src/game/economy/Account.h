@@ -30,6 +30,8 @@ public:
     static constexpr const char* DEFAULT_BASE = "https://hillvane.games";
     static constexpr size_t EMAIL_MAX = 190;
     static constexpr size_t ERROR_MAX = 200;
+    // The browser tab's own copy of a Google sign-in's nonce, in its session storage.
+    static constexpr const char* PAGE_NONCE_KEY = "hillvane_sign_in_nonce";
 
     // (method, action, body or query fields, token) -> (status, reply).
     using Transport =

@@ -433,6 +433,10 @@ TEST(AccountReturn, ThePageBringsTheSignInBackAndForgetsIt) {
         EXPECT_EQ(page.count("location.href=" + PageScript::json_string(Account::google_address("/hillvane/", nonce)) +
                              ";"),
                   1);
+        // The tab keeps the nonce too, before it leaves.
+        EXPECT_EQ(page.count("sessionStorage.setItem('hillvane_sign_in_nonce'," + PageScript::json_string(nonce) + ");"),
+                  1);
+        EXPECT_EQ(page.scripts.back().rfind("location.href=", 0), 0u);
     }
     // The page comes back with the token in its fragment.
     hvtest::PageStandIn page;
@@ -451,6 +455,39 @@ TEST(AccountReturn, ThePageBringsTheSignInBackAndForgetsIt) {
     EXPECT_EQ(said.front(), "Signed in as x@y.zz");
     // The token leaves the address before anything else can read it.
     EXPECT_EQ(page.count("history.replaceState(null,'',location.pathname+location.search);"), 1);
+}
+
+// The saved file had not reached the browser's storage when the page left: the
+// tab's own copy of the nonce still lets this sign-in (and only this one) back in.
+TEST(AccountReturn, TheTabsCopyOfTheNonceServesWhenTheSavedOneIsLost) {
+    hvtest::LogCapture quiet;
+    const std::string tok(64, 'c');
+    const std::string nonce(64, 'a');
+    auto providers = [](const std::string&, const std::string& action, const json&, const std::string&) {
+        return action == "providers" ? std::make_pair(200, json{{"google", true}}) : std::make_pair(500, json::object());
+    };
+    struct Case {
+        std::string kept;
+        std::string returned;
+        bool signed_in;
+    };
+    const Case cases[] = {
+        {nonce, nonce, true},
+        {nonce, std::string(64, 'b'), false},
+        {"", nonce, false},
+        {"not-a-nonce", "not-a-nonce", false},
+    };
+    for (const Case& c : cases) {
+        hvtest::UserDirOverride dir;
+        hvtest::PageStandIn page;
+        page.answers["location.hash"] = "#ak_token=" + tok + "&ak_nonce=" + c.returned;
+        page.answers["sessionStorage.getItem('hillvane_sign_in_nonce')"] = c.kept;
+        Account acc;
+        acc.transport = providers;
+        acc.setup(nullptr);
+        EXPECT_EQ(acc.signed_in(), c.signed_in) << c.kept << " / " << c.returned;
+        EXPECT_EQ(page.count("sessionStorage.removeItem('hillvane_sign_in_nonce');"), 1);
+    }
 }
 
 TEST(AccountReturn, NoPageNoGoogle) {
