@@ -50,3 +50,17 @@ format:
 
 clean:
 	rm -rf $(BUILD)
+
+# The browser build (make web), served from this machine only.
+.PHONY: web-run web-test
+WEB ?= build-web
+WEB_PORT ?= 8000
+web-run: web
+	@echo "web-run: Hillvane Drive is at http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops the server)"
+	cd $(WEB) && python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
+
+# Builds the browser build and plays it in headless Chromium: the title, the setup
+# screen and a short drive, with screenshots in build-web/screenshots/.
+web-test: web
+	bash tools/setup_web_test.sh
+	node tools/web_test/web_test.mjs $(WEB)

@@ -15,6 +15,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/UserDir.h"
 #include "engine/net/HttpRequest.h"
+#include "engine/platform/PageScript.h"
 #include "game/economy/Journey.h"
 
 namespace hv {
@@ -152,12 +153,13 @@ void Account::_save_file() {
 void Account::setup(Journey* log) {
     journey = log;
     if (persist) _load_file();
+    if (persist && PageScript::available()) _take_page_return();
     if (signed_in()) _after_sign_in(false);
     _send("GET", "providers", json::object(), token, [this](int status, const json& reply) {
-        // Google sign-in lives in the browser version's pages; never offered here.
-        (void)status;
-        (void)reply;
-        google_available = false;
+        // Google sign-in lives in the browser version's pages; never offered elsewhere.
+        const auto g = reply.find("google");
+        google_available =
+            status == 200 && g != reply.end() && g->is_boolean() && g->get<bool>() && PageScript::available();
         changed.emit();
     });
 }
@@ -356,7 +358,68 @@ void Account::sign_out() {
 }
 
 void Account::sign_in_google() {
-    message.emit("Google sign-in works in the browser version. Here, use your email and password.", true);
+    if (!PageScript::available()) {
+        message.emit("Google sign-in works in the browser version. Here, use your email and password.", true);
+        return;
+    }
+    if (journey) journey->save_local();
+    const std::string nonce = begin_browser_sign_in();
+    if (nonce.empty()) return;
+    // The saved file reaches the browser's storage a moment later, and the page is
+    // about to leave: the tab keeps its own copy of the nonce for the way back.
+    PageScript::run("sessionStorage.setItem('" + std::string(PAGE_NONCE_KEY) + "'," + PageScript::json_string(nonce) + ");");
+    PageScript::run("location.href=" + PageScript::json_string(google_address(PageScript::ask("location.pathname"), nonce)) + ";");
+}
+
+std::string Account::google_address(const std::string& page_path, const std::string& nonce) {
+    std::string back;
+    for (char c : page_path)
+        if (std::isalnum(static_cast<unsigned char>(c)) || c == '/' || c == '_' || c == '-') back += c;
+    if (back.empty()) back = "/hillvane/";
+    return "/api/oauth.php?provider=google&back=" + uri_encode(back) + "&nonce=" + uri_encode(nonce);
+}
+
+std::map<std::string, std::string> Account::return_fields(const std::string& fragment) {
+    auto decode = [](const std::string& v) {
+        std::string out;
+        for (size_t i = 0; i < v.size(); ++i) {
+            if (v[i] == '%' && i + 2 < v.size() && std::isxdigit(static_cast<unsigned char>(v[i + 1])) &&
+                std::isxdigit(static_cast<unsigned char>(v[i + 2]))) {
+                out += static_cast<char>(std::stoi(v.substr(i + 1, 2), nullptr, 16));
+                i += 2;
+            } else {
+                out += v[i];
+            }
+        }
+        return out;
+    };
+    std::map<std::string, std::string> fields;
+    std::string f = fragment;
+    if (!f.empty() && f[0] == '#') f.erase(0, 1);
+    size_t at = 0;
+    while (at <= f.size()) {
+        const size_t end = std::min(f.find('&', at), f.size());
+        const std::string part = f.substr(at, end - at);
+        const size_t eq = part.find('=');
+        if (eq != std::string::npos && part.find('=', eq + 1) == std::string::npos)
+            fields[part.substr(0, eq)] = decode(part.substr(eq + 1));
+        at = end + 1;
+    }
+    return fields;
+}
+
+void Account::_take_page_return() {
+    const std::string fragment = PageScript::ask("location.hash");
+    if (fragment.find("ak_token=") == std::string::npos && fragment.find("ak_error=") == std::string::npos) return;
+    // The token leaves the address at once, so it stays out of the history and any shared link.
+    PageScript::run("history.replaceState(null,'',location.pathname+location.search);");
+    const std::string key = std::string("'") + PAGE_NONCE_KEY + "'";
+    if (_nonce.empty()) {
+        const std::string kept = PageScript::ask("sessionStorage.getItem(" + key + ")");
+        if (token_ok(kept)) _nonce = kept;
+    }
+    PageScript::run("sessionStorage.removeItem(" + key + ");");
+    take_return(return_fields(fragment));
 }
 
 std::string Account::begin_browser_sign_in() {

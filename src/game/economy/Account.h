@@ -30,6 +30,8 @@ public:
     static constexpr const char* DEFAULT_BASE = "https://hillvane.games";
     static constexpr size_t EMAIL_MAX = 190;
     static constexpr size_t ERROR_MAX = 200;
+    // The browser tab's own copy of a Google sign-in's nonce, in its session storage.
+    static constexpr const char* PAGE_NONCE_KEY = "hillvane_sign_in_nonce";
 
     // (method, action, body or query fields, token) -> (status, reply).
     using Transport =
@@ -65,6 +67,12 @@ public:
     // A browser sign-in return; the token is taken only with the nonce this device
     // stored when it started that sign-in.
     void take_return(const std::map<std::string, std::string>& fields);
+    // The fields of a sign-in return's address fragment ("#a=1&b=2"), values URI-decoded;
+    // parts that do not split at one "=" into two pieces are left out.
+    static std::map<std::string, std::string> return_fields(const std::string& fragment);
+    // Where the page goes for the Google sign-in: the site's sign-in address, the page's
+    // own path to come back to, and this device's nonce.
+    static std::string google_address(const std::string& page_path, const std::string& nonce);
     void sign_out();
     void pull(bool announce = false);
     void push();
@@ -92,6 +100,7 @@ private:
                       const std::string& name);
     void _after_sign_in(bool announce);
     void _expire();
+    void _take_page_return();
     void _save_file();
     void _load_file();
     int64_t _now() const;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/SceneTree.h"
+#include "engine/platform/PageScript.h"
 #include "engine/ui/ColorRect.h"
 #include "engine/ui/Gui.h"
 #include "engine/ui/Label.h"
@@ -103,7 +104,8 @@ void RotateGate::rebuild() {
             if (!world) return;
             world->play_click();
             world->set_fullscreen(true);
-            // In a browser the page is then asked to lock landscape with lock_js().
+            // In a browser the page is then asked to lock the screen in landscape.
+            if (PageScript::available()) PageScript::run(lock_js());
         },
         life());
     _full = static_cast<Button*>(col->add_child(std::move(full)));

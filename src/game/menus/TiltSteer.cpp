@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
+#include "engine/platform/PageScript.h"
 #include "engine/platform/Platform.h"
 
 namespace hv {
@@ -85,12 +87,39 @@ glm::vec3 TiltSteer::read() const {
     glm::vec3 g(0.0f);
     if (source) {
         g = source();
+    } else if (PageScript::available()) {
+        g = page_reading();
     } else if (Platform* p = Platform::current()) {
         g = p->gravity_reading();
         if (g == glm::vec3(0.0f)) g = p->accel_reading();
     }
     // A page or a driver can hand back non-finite values; those are no reading at all.
     return finite3(g) ? g : glm::vec3(0.0f);
+}
+
+glm::vec3 TiltSteer::page_reading() const {
+    // The listener goes into the page once, on the first poll.
+    if (!_listening) {
+        _listening = true;
+        PageScript::run(listen_js());
+    }
+    return parse_reading(PageScript::ask(
+        "(function(){var t=window.hvTilt;return (t&&t.n>0)?(t.x+' '+t.y+' '+t.z):'';})()"));
+}
+
+glm::vec3 TiltSteer::parse_reading(const std::string& text) {
+    glm::vec3 g(0.0f);
+    const char* p = text.c_str();
+    for (int i = 0; i < 3; ++i) {
+        char* end = nullptr;
+        const float v = std::strtof(p, &end);
+        if (end == p || !std::isfinite(v)) return glm::vec3(0.0f);
+        g[i] = v;
+        p = end;
+    }
+    while (*p == ' ')
+        ++p;
+    return *p ? glm::vec3(0.0f) : g;
 }
 
 std::string TiltSteer::listen_js() {

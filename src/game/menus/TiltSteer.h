@@ -40,6 +40,14 @@ public:
     // The page-side listener that fills the page object `hvTilt` from the browser's
     // motion events (the web build installs it on its first poll).
     static std::string listen_js();
+    // The page's reading: installs the listener on the first call, then polls
+    // `hvTilt`; zero until the first motion event.
+    glm::vec3 page_reading() const;
+    // "x y z" as the page answers it; zero for anything else.
+    static glm::vec3 parse_reading(const std::string& text);
+
+private:
+    mutable bool _listening = false;
 };
 
 } // namespace hv

@@ -6,6 +6,7 @@
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneTree.h"
+#include "engine/platform/PageScript.h"
 #include "engine/platform/Platform.h"
 #include "engine/ui/ColorRect.h"
 #include "engine/ui/HBoxContainer.h"
@@ -222,10 +223,11 @@ void UpdateDialog::_open_app() {
 }
 
 void UpdateDialog::_reload() {
-    // Only the web build has a page to reload; the page runs Updater::reload_js().
-#ifdef __EMSCRIPTEN__
-    Log::info("update: reloading the page");
-#endif
+    // Only the web build has a page to reload.
+    if (PageScript::available()) {
+        Log::info("update: reloading the page");
+        PageScript::run(Updater::reload_js());
+    }
     close();
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 
+#include "engine/platform/PageScript.h"
 #include "engine/core/InputEvent.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
@@ -21,10 +22,6 @@
 #include "game/vehicles/Vehicle.h"
 #include "game/world/Lang.h"
 #include "game/world/World.h"
-
-#ifdef __EMSCRIPTEN__
-#include <emscripten.h>
-#endif
 
 namespace hv {
 
@@ -358,9 +355,7 @@ void MpSocial::copy_invite() {
     if (link.empty()) return;
     const std::string code = mp->room_code;
     if (Platform* p = Platform::current()) p->set_clipboard(link);
-#ifdef __EMSCRIPTEN__
-    emscripten_run_script(share_js(link, code).c_str());
-#endif
+    if (PageScript::available()) PageScript::run(share_js(link, code));
     say_system(strf("Invite link copied: %s   (code %s)", link.c_str(), code.c_str()));
     if (world) world->toast(Lang::tf("Invite link copied — code %s", {code}), false);
 }

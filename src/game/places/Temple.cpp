@@ -9,6 +9,7 @@
 #include "engine/audio/AudioPlayer3D.h"
 #include "engine/audio/AudioStreamSample.h"
 #include "engine/core/InputEvent.h"
+#include "engine/platform/PageScript.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/BoxContainer.h"
 #include "engine/ui/Button.h"
@@ -56,26 +57,7 @@ std::string Temple::video_id(const std::string& link_in) {
     return link.size() == 11 ? take(0) : "";
 }
 
-std::string Temple::json_string(const std::string& s) {
-    std::string o = "\"";
-    for (size_t i = 0; i < s.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        if (c == '"') o += "\\\"";
-        else if (c == '\\') o += "\\\\";
-        else if (c == '<') o += "\\u003c"; // never closes a script element
-        else if (c < 0x20 || c == 0x7f) {
-            char b[8];
-            std::snprintf(b, sizeof b, "\\u%04x", c);
-            o += b;
-        } else if (c == 0xE2 && i + 2 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0x80 &&
-                   (static_cast<unsigned char>(s[i + 2]) == 0xA8 || static_cast<unsigned char>(s[i + 2]) == 0xA9)) {
-            o += static_cast<unsigned char>(s[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
-            i += 2;
-        } else
-            o += static_cast<char>(c);
-    }
-    return o + "\"";
-}
+std::string Temple::json_string(const std::string& s) { return PageScript::json_string(s); }
 
 std::string Temple::youtube_js(const std::string& link) {
     return "(function(){var link=" + json_string(link) +
@@ -293,11 +275,14 @@ void Temple::_apply(bool restart) {
 void Temple::_stop_youtube() {
     if (!youtube_on) return;
     youtube_on = false;
+    if (_host.page) _host.page("(function(){var b=document.getElementById('hd-temple-yt');if(b)b.remove();return '';})()");
     if (hall) hall->set_screen("Hanuman Temple", "Press E at the screen", true);
     _refresh_panel();
 }
 
 void Temple::update(float dt, const glm::vec3& listener) {
+    // On foot the temple walk keeps the video's frame in place.
+    if (youtube_on && !(_host.on_foot && _host.on_foot())) track_screen();
     distance = glm::length(listener - global_position());
     const bool near = distance < HEAR_M;
     if (near != in_range) {
@@ -391,24 +376,64 @@ void Temple::toggle_youtube() {
 std::string Temple::play_youtube(const std::string& link_in) {
     const std::string link = trim(link_in);
     if (link.empty()) return "Paste a YouTube link first.";
-    if (!_host.web) return "YouTube plays in the browser version of the game. The radio works everywhere.";
-    if (video_id(link).empty()) return "That does not look like a YouTube link.";
+    if (!_host.page) return "YouTube plays in the browser version of the game. The radio works everywhere.";
+    const std::string answer = _host.page(youtube_js(link));
+    if (answer == "frame") {
+        youtube_on = true;
+        if (hall) hall->set_screen("", "", false);
+        _apply(false);
+        return "Playing on the television. Click the video for YouTube's own controls. If it shows an error "
+               "(some videos may not be embedded), use \"Open in a new tab\".";
+    }
+    if (answer == "tab") {
+        youtube_on = false;
+        music_on = false;
+        _apply(false);
+        return "This browser cannot show YouTube inside the game, so it opened in a new tab.";
+    }
+    if (answer == "bad") return "That does not look like a YouTube link.";
     return "The television could not start YouTube here. Try \"Open in a new tab\".";
 }
 
 std::string Temple::open_youtube_tab(const std::string& link_in) {
-    if (!_host.web) return "YouTube plays in the browser version of the game.";
-    const std::string link = trim(link_in);
-    if (link.empty()) return "Paste a YouTube link first.";
-    if (video_id(link).empty()) return "That does not look like a YouTube link.";
-    return "The television could not start YouTube here. Try \"Open in a new tab\".";
+    if (!_host.page) return "YouTube plays in the browser version of the game.";
+    // With no link of its own the page opens the video last put on the television.
+    if (_host.page(open_tab_js(link_in)) != "tab") return "Paste a YouTube link first.";
+    _stop_youtube();
+    music_on = false;
+    _apply(false);
+    return "Opened on YouTube in a new tab.";
 }
 
 std::string Temple::open_youtube_site() {
-    if (!_host.web)
+    if (!_host.page)
         return std::string("Open ") + SITE +
                " in your browser, copy a video's link and paste it here (browser version of the game only).";
+    _host.page(std::string("(function(){window.open('") + SITE + "/','_blank','noopener');return '';})()");
     return "YouTube opened in a new tab. Copy the link of the video you want, come back and paste it here.";
+}
+
+std::string Temple::last_link() const {
+    if (!_host.page) return "";
+    return _host.page("(function(){try{return localStorage.getItem('hillvane_temple_youtube')||'';}"
+                      "catch(e){return '';}})()");
+}
+
+void Temple::track_screen() {
+    if (!youtube_on || !_host.page || !_host.camera) return;
+    track_screen(_host.camera(), _host.view_px ? _host.view_px() : glm::vec2(0.0f));
+}
+
+void Temple::track_screen(const Camera* camera, glm::vec2 view_px) {
+    if (!youtube_on || !_host.page) return;
+    glm::vec4 r = screen_rect(camera, view_px);
+    if (!std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.z) || !std::isfinite(r.w)) r = glm::vec4(0.0f);
+    const bool vis = r.z > 0.004f && r.x < 1.0f && r.y < 1.0f && r.x + r.z > 0.0f && r.y + r.w > 0.0f;
+    char js[256];
+    std::snprintf(js, sizeof js, "(function(){if(window.hdTempleTv)window.hdTempleTv(%.6f,%.6f,%.6f,%.6f,%s,%s);return '';})()",
+                  double(r.x), double(r.y), double(r.z), double(r.w), vis ? "true" : "false",
+                  screen_clickable ? "true" : "false");
+    _host.page(js);
 }
 
 glm::vec4 Temple::screen_rect(const Camera* camera, glm::vec2 view_px) const {

@@ -47,7 +47,12 @@ public:
         std::function<void(const std::string&)> toast;
         std::function<bool()> on_foot;
         UiLayer* hud = nullptr;
-        bool web = false;
+        // The hosting web page: runs a script and answers its value as text. Empty
+        // outside the browser build, where the video operations only explain that.
+        std::function<std::string(const std::string&)> page;
+        // The camera the world draws with and its view in pixels, for the video's frame.
+        std::function<const Camera*()> camera;
+        std::function<glm::vec2()> view_px;
     };
 
     explicit Temple(std::string name = "HanumanTemple") : Node3D(std::move(name)) {}
@@ -65,10 +70,15 @@ public:
     std::string play_youtube(const std::string& link);
     std::string open_youtube_tab(const std::string& link);
     std::string open_youtube_site();
-    std::string last_link() const { return ""; }
+    // The link last played on the television, kept by the page between visits.
+    std::string last_link() const;
     void set_screen_clickable(bool on) { screen_clickable = on; }
     // The television's box in fractions of the camera's view (left, top, width, height); zero when not seen.
     glm::vec4 screen_rect(const Camera* camera, glm::vec2 view_px) const;
+    // Lays the page's video frame over the television as `camera` sees it (browser
+    // build, while the video shows); the second form asks the host for the camera.
+    void track_screen(const Camera* camera, glm::vec2 view_px);
+    void track_screen();
 
     // Page scripts for the browser build; the link goes in only as a JSON string.
     static std::string youtube_js(const std::string& link);

@@ -136,6 +136,7 @@ void TempleWalk::walk_update(float, const glm::vec3& pos, float yaw) {
         if (prompt_line) prompt_line->text.clear();
         return;
     }
+    t->track_screen();
     const glm::vec3 face(-std::sin(yaw), 0.0f, -std::cos(yaw));
     struct Cand {
         const char* name;

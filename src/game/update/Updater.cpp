@@ -207,6 +207,20 @@ void Updater::restart(SceneTree* tree) {
 
 std::string Updater::reload_js() { return "window.location.reload();"; }
 
+std::string Updater::page_manifest_url(const std::string& page_address) {
+    std::string a = page_address.substr(0, page_address.find('#'));
+    a = a.substr(0, a.find('?'));
+    if (!full_address(a)) return "";
+    for (char c : a)
+        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f || c == '"' || c == '\\') return "";
+    const size_t host = a.find("://") + 3;
+    const size_t slash = a.rfind('/');
+    // A bare site address has no folder to cut back to.
+    if (slash != std::string::npos && slash >= host) a = a.substr(0, slash);
+    if (a.size() <= host) return "";
+    return a + "/update/version.json";
+}
+
 void Updater::check() {
     if (_busy) return;
     _busy = true;

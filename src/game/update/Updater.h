@@ -77,6 +77,9 @@ public:
     static void restart(SceneTree* tree);
     // The page script that reloads the web build's page.
     static std::string reload_js();
+    // The manifest beside a web page: its address without fragment and query, cut
+    // back to its folder, then "/update/version.json". "" unless an http(s) address.
+    static std::string page_manifest_url(const std::string& page_address);
 
     // --- per updater node
     std::string url = DEFAULT_URL;

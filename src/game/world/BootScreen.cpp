@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Rng.h"
+#include "engine/platform/PageScript.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Canvas2D.h"
 #include "engine/ui/Font.h"
@@ -56,6 +57,11 @@ BootScreen::BootScreen(int64_t unix_time, bool touch_screen) : UiLayer("BootScre
         stars.emplace_back(x, y, z);
     }
     tip = TIPS[static_cast<size_t>(choose_tip(unix_time, touch_screen))];
+    // The hosting page may choose the tip, but only one of ours.
+    if (PageScript::available()) {
+        const int chosen = page_tip(PageScript::ask("window.hvTip || ''"));
+        if (chosen >= 0) tip = TIPS[static_cast<size_t>(chosen)];
+    }
 
     _canvas = add<Canvas2D>("Screen");
     _canvas->set_full_rect();

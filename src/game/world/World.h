@@ -912,6 +912,7 @@ private:
     bool _boot_done = false;
     bool _keeps_files = true;
     bool _log_boot_times = false;
+    bool _page_told = false; // the hosting page heard that the game is up
     bool _update_offer_done = false;
     bool _update_offer_shown = false;
     float _boot_done_weight = 0.0f;

@@ -1,6 +1,7 @@
 // The online account and the account screen: made right after the travel log,
 // the account's messages toasted while its screen is closed, the log sent on
 // the way back to the title.
+#include "engine/platform/PageScript.h"
 #include "engine/core/ConfigFile.h"
 #include "engine/core/UserDir.h"
 #include "game/economy/Account.h"
@@ -39,7 +40,12 @@ void World::_build_account_online() {
         },
         life());
     if (running) {
-        const std::string url = account_url_setting();
+        std::string url = account_url_setting();
+        // In a browser the account service is the page's own site.
+        if (url.empty() && PageScript::available()) {
+            const std::string origin = PageScript::ask("location.origin");
+            if (origin.rfind("https://", 0) == 0 || origin.rfind("http://", 0) == 0) url = origin;
+        }
         if (!url.empty()) a->set_api_base(url);
         a->setup(journey);
     } else {

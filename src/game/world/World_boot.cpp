@@ -7,6 +7,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneTree.h"
+#include "engine/platform/PageScript.h"
+#include "engine/platform/Platform.h"
 #include "game/nature/Forest.h"
 #include "game/nature/Meadow.h"
 #include "game/world/BootScreen.h"
@@ -70,7 +72,8 @@ void World::_boot_all_at_once() {
 }
 
 void World::_boot_staged() {
-    auto screen = std::make_unique<BootScreen>(tree()->clock().unix_time(), false);
+    const Platform* platform = Platform::current();
+    auto screen = std::make_unique<BootScreen>(tree()->clock().unix_time(), platform && platform->has_touch_screen());
     boot = static_cast<BootScreen*>(add_child(std::move(screen)));
     boot->tree_exiting.connect([this]() { boot = nullptr; }, life());
 
@@ -96,6 +99,11 @@ void World::_boot_stage_shown(size_t i) {
     tree()->after_frames(
         2,
         [this, i]() {
+            // The page hides its own loading bar once the game's screen is up.
+            if (!_page_told && PageScript::available()) {
+                _page_told = true;
+                PageScript::run(BootScreen::page_js());
+            }
             _run_stage(i);
             _boot_stage_shown(i + 1);
         },
@@ -118,7 +126,8 @@ void World::check_for_updates() {
         auto u = std::make_unique<Updater>();
         u->set_process_mode(ProcessMode::ALWAYS);
         const std::string from_file = GameSettings::update_url(SETTINGS_PATH);
-        u->url = from_file.empty() ? Updater::DEFAULT_URL : from_file;
+        const std::string from_page = PageScript::available() ? Updater::page_manifest_url(PageScript::ask("location.href")) : "";
+        u->url = !from_file.empty() ? from_file : !from_page.empty() ? from_page : Updater::DEFAULT_URL;
         updater = static_cast<Updater*>(add_child(std::move(u)));
         updater->checked.connect([this](std::string kind) { _on_update_checked(kind); }, life());
         updater->tree_exiting.connect([this]() { updater = nullptr; }, life());

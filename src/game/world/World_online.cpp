@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 
+#include "engine/platform/PageScript.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneTree.h"
 #include "engine/render/Model.h"
@@ -19,10 +20,6 @@
 #include "game/vehicles/ChaseCam.h"
 #include "game/world/Lang.h"
 #include "game/world/World.h"
-
-#ifdef __EMSCRIPTEN__
-#include <emscripten.h>
-#endif
 
 namespace hv {
 
@@ -96,16 +93,11 @@ void World::_mp_hand_identity() {
 }
 
 std::string World::_invite_code_from_page() const {
-    std::string address;
-#ifdef __EMSCRIPTEN__
-    // The page's query and fragment, joined by "&"; empty when the page refuses.
-    char* got = emscripten_run_script_string(
-        "(function(){try{return (location.search||'')+'&'+(location.hash||'');}catch(e){return '';}})()");
-    address = got ? got : "";
-#else
-    // A desktop run is handed its invite link on the command line.
-    address = launch_invite;
-#endif
+    // In a browser the page's query and fragment, joined by "&" (empty when the page
+    // refuses); a desktop run is handed its invite link on the command line.
+    const std::string address = PageScript::available()
+                                    ? PageScript::ask("(location.search||'')+'&'+(location.hash||'')")
+                                    : launch_invite;
     if (address.find("room=") == std::string::npos) return "";
     return MultiplayerClient::code_from(address);
 }

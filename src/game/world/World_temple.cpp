@@ -1,5 +1,8 @@
 // The temple on its hill and its on-foot walk: built in the boot, run each frame.
 #include "engine/core/Log.h"
+#include "engine/platform/PageScript.h"
+#include "engine/ui/Gui.h"
+#include "game/vehicles/ChaseCam.h"
 #include "game/people/OnFoot.h"
 #include "game/places/Temple.h"
 #include "game/places/TempleWalk.h"
@@ -20,6 +23,12 @@ void World::_build_temple() {
     host.toast = [this](const std::string& s) { toast(s); };
     host.on_foot = [this]() { return state == State::ONFOOT; };
     host.hud = hud;
+    if (PageScript::available()) host.page = [](const std::string& js) { return PageScript::ask(js); };
+    host.camera = [this]() -> const Camera* { return cam ? cam->camera() : nullptr; };
+    host.view_px = [this]() {
+        const Gui* gui = tree() ? Gui::of(tree()) : nullptr;
+        return gui ? glm::vec2(gui->window_size()) : glm::vec2(0.0f);
+    };
     temple = add<Temple>("HanumanTemple");
     temple->setup(host, temple_pos, temple_yaw);
     Log::info(strf("world: temple built, %d stair treads, %d of %d ground holes granted", temple->hall->stairs_steps,

@@ -22,6 +22,7 @@
 #include "game/economy/Journey.h"
 #include "game/economy/Wallet.h"
 #include "support/AccountService.h"
+#include "support/PageStandIn.h"
 
 using namespace hv;
 
@@ -391,6 +392,128 @@ TEST(AccountReturn, TakenOnlyWithTheNonceThisDeviceStarted) {
     EXPECT_EQ(acc.email, "x@y.zz");
     EXPECT_EQ(said, "Signed in as x@y.zz");
     EXPECT_TRUE(acc.pending_nonce().empty());
+}
+
+TEST(AccountReturn, FragmentFieldsAreSplitAndDecoded) {
+    const auto f = Account::return_fields("#ak_email=a%40b.cd&ak_error=Not%20today%21&bad&x=1=2&=v&ak_token=");
+    EXPECT_EQ(f.at("ak_email"), "a@b.cd");
+    EXPECT_EQ(f.at("ak_error"), "Not today!");
+    EXPECT_EQ(f.count("bad"), 0u);
+    EXPECT_EQ(f.count("x"), 0u);
+    EXPECT_EQ(f.at(""), "v");
+    EXPECT_EQ(f.at("ak_token"), "");
+    // A broken escape stays as it came.
+    EXPECT_EQ(Account::return_fields("ak_error=100%").at("ak_error"), "100%");
+}
+
+TEST(AccountReturn, GoogleSignInComesBackToThePagesOwnPath) {
+    const std::string n(64, 'a');
+    EXPECT_EQ(Account::google_address("/games/hillvane/index.html", n),
+              "/api/oauth.php?provider=google&back=%2Fgames%2Fhillvane%2Findexhtml&nonce=" + n);
+    EXPECT_EQ(Account::google_address("/x\"'<>;:?#y", n), "/api/oauth.php?provider=google&back=%2Fxy&nonce=" + n);
+    EXPECT_EQ(Account::google_address("", n), "/api/oauth.php?provider=google&back=%2Fhillvane%2F&nonce=" + n);
+}
+
+TEST(AccountReturn, ThePageBringsTheSignInBackAndForgetsIt) {
+    hvtest::UserDirOverride dir;
+    hvtest::LogCapture quiet;
+    const std::string tok(64, 'c');
+    std::string nonce;
+    {
+        // The sign-in leaves for the site's pages with the nonce.
+        hvtest::PageStandIn page;
+        page.answers["location.pathname"] = "/hillvane/";
+        Account acc;
+        acc.transport = [](const std::string&, const std::string&, const json&, const std::string&) {
+            return std::make_pair(200, json{{"google", true}});
+        };
+        acc.sign_in_google();
+        nonce = acc.pending_nonce();
+        ASSERT_EQ(nonce.size(), 64u);
+        EXPECT_EQ(page.count("location.href=" + PageScript::json_string(Account::google_address("/hillvane/", nonce)) +
+                             ";"),
+                  1);
+        // The tab keeps the nonce too, before it leaves.
+        EXPECT_EQ(page.count("sessionStorage.setItem('hillvane_sign_in_nonce'," + PageScript::json_string(nonce) + ");"),
+                  1);
+        EXPECT_EQ(page.scripts.back().rfind("location.href=", 0), 0u);
+    }
+    // The page comes back with the token in its fragment.
+    hvtest::PageStandIn page;
+    page.answers["location.hash"] = "#ak_token=" + tok + "&ak_email=x%40y.zz&ak_nonce=" + nonce;
+    Account acc;
+    std::vector<std::string> said;
+    acc.message.connect([&](std::string m, bool) { said.push_back(m); });
+    acc.transport = [](const std::string&, const std::string& action, const json&, const std::string&) {
+        return action == "providers" ? std::make_pair(200, json{{"google", true}}) : std::make_pair(500, json::object());
+    };
+    acc.setup(nullptr);
+    EXPECT_TRUE(acc.signed_in());
+    EXPECT_EQ(acc.email, "x@y.zz");
+    EXPECT_TRUE(acc.google_available);
+    ASSERT_FALSE(said.empty());
+    EXPECT_EQ(said.front(), "Signed in as x@y.zz");
+    // The token leaves the address before anything else can read it.
+    EXPECT_EQ(page.count("history.replaceState(null,'',location.pathname+location.search);"), 1);
+}
+
+// The saved file had not reached the browser's storage when the page left: the
+// tab's own copy of the nonce still lets this sign-in (and only this one) back in.
+TEST(AccountReturn, TheTabsCopyOfTheNonceServesWhenTheSavedOneIsLost) {
+    hvtest::LogCapture quiet;
+    const std::string tok(64, 'c');
+    const std::string nonce(64, 'a');
+    auto providers = [](const std::string&, const std::string& action, const json&, const std::string&) {
+        return action == "providers" ? std::make_pair(200, json{{"google", true}}) : std::make_pair(500, json::object());
+    };
+    struct Case {
+        std::string kept;
+        std::string returned;
+        bool signed_in;
+    };
+    const Case cases[] = {
+        {nonce, nonce, true},
+        {nonce, std::string(64, 'b'), false},
+        {"", nonce, false},
+        {"not-a-nonce", "not-a-nonce", false},
+    };
+    for (const Case& c : cases) {
+        hvtest::UserDirOverride dir;
+        hvtest::PageStandIn page;
+        page.answers["location.hash"] = "#ak_token=" + tok + "&ak_nonce=" + c.returned;
+        page.answers["sessionStorage.getItem('hillvane_sign_in_nonce')"] = c.kept;
+        Account acc;
+        acc.transport = providers;
+        acc.setup(nullptr);
+        EXPECT_EQ(acc.signed_in(), c.signed_in) << c.kept << " / " << c.returned;
+        EXPECT_EQ(page.count("sessionStorage.removeItem('hillvane_sign_in_nonce');"), 1);
+    }
+}
+
+TEST(AccountReturn, NoPageNoGoogle) {
+    hvtest::UserDirOverride dir;
+    hvtest::LogCapture quiet;
+    Account acc;
+    acc.transport = [](const std::string&, const std::string&, const json&, const std::string&) {
+        return std::make_pair(200, json{{"google", true}});
+    };
+    std::string said;
+    acc.message.connect([&](std::string m, bool) { said = m; });
+    acc.setup(nullptr);
+    EXPECT_FALSE(acc.google_available);
+    acc.sign_in_google();
+    EXPECT_EQ(said, "Google sign-in works in the browser version. Here, use your email and password.");
+    EXPECT_TRUE(acc.pending_nonce().empty());
+    {
+        // A page whose address carries no return is left alone.
+        hvtest::PageStandIn page;
+        page.answers["location.hash"] = "#room=AB12";
+        Account other;
+        other.transport = acc.transport;
+        other.setup(nullptr);
+        EXPECT_FALSE(other.signed_in());
+        EXPECT_EQ(page.count_having("replaceState"), 0);
+    }
 }
 
 TEST(AccountAddress, HttpsExceptForThisMachine) {

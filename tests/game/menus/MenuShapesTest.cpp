@@ -9,6 +9,7 @@
 #include "engine/ui/Switch.h"
 #include "game/menus/ControlsHelp.h"
 #include "game/menus/RotateGate.h"
+#include "support/PageStandIn.h"
 #include "game/menus/SettingsMenu.h"
 #include "support/Rects.h"
 
@@ -190,4 +191,18 @@ TEST_F(MenuShapes, PortraitGateOnlyOnAnUprightTouchPhone) {
     window_size(390, 844);
     EXPECT_TRUE(gate->is_open());
     EXPECT_NE(RotateGate::lock_js().find("landscape"), std::string::npos);
+}
+
+TEST_F(MenuShapes, FullScreenFromTheGateAlsoLocksThePageSideways) {
+    ASSERT_TRUE(start_world());
+    auto* gate = dynamic_cast<RotateGate*>(world->rotate_gate);
+    ASSERT_TRUE(gate);
+    world->force_touch = true;
+    window_size(390, 844);
+    gate->rebuild();
+    ASSERT_TRUE(gate->is_open());
+    hvtest::PageStandIn page;
+    press(gate->full_button());
+    frames(1);
+    EXPECT_EQ(page.count(RotateGate::lock_js()), 1);
 }

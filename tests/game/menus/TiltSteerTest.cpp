@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "game/menus/TiltSteer.h"
+#include "support/PageStandIn.h"
 
 using namespace hv;
 
@@ -94,4 +95,36 @@ TEST(TiltSteerTest, QuarterTurnsAndThePageListener) {
     EXPECT_NE(js.find("\"devicemotion\""), std::string::npos);
     EXPECT_NE(js.find("hvTilt"), std::string::npos);
     EXPECT_NE(js.find("requestPermission"), std::string::npos);
+}
+
+TEST(TiltSteerTest, ThePageListensOnceAndIsPolledEveryFrame) {
+    hvtest::PageStandIn page;
+    const std::string poll = "(function(){var t=window.hvTilt;return (t&&t.n>0)?(t.x+' '+t.y+' '+t.z):'';})()";
+    TiltSteer tilt;
+    // No motion event yet: no reading, no steering.
+    EXPECT_EQ(tilt.read(), glm::vec3(0.0f));
+    EXPECT_FLOAT_EQ(tilt.update(0.016f), 0.0f);
+    page.answers[poll] = "9.5 1.2 0.3";
+    EXPECT_EQ(tilt.read(), glm::vec3(9.5f, 1.2f, 0.3f));
+    EXPECT_EQ(page.count(TiltSteer::listen_js()), 1);
+    EXPECT_EQ(page.count(poll), 3);
+}
+
+TEST(TiltSteerTest, PageReadingsAreThreeFiniteNumbers) {
+    const struct {
+        const char* text;
+        glm::vec3 g;
+    } cases[] = {
+        {"0.5 9.81 -1", {0.5f, 9.81f, -1.0f}},
+        {"-3 4 0", {-3.0f, 4.0f, 0.0f}},
+        {"", glm::vec3(0.0f)},
+        {"1 2", glm::vec3(0.0f)},
+        {"1 2 3 4", glm::vec3(0.0f)},
+        {"NaN 1 2", glm::vec3(0.0f)},
+        {"Infinity 1 2", glm::vec3(0.0f)},
+        {"1e40 1 2", glm::vec3(0.0f)},
+        {"a b c", glm::vec3(0.0f)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TiltSteer::parse_reading(c.text), c.g) << c.text;
 }

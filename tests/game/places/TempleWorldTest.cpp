@@ -1,6 +1,7 @@
 // The temple in the world booted from the baked data: its holes in the ground,
 // the radio by distance, the bell, the walk-in targets and the television menu.
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include "game/terrain/TerrainView.h"
 #include "game/world/InputMap.h"
 #include "game/world/World.h"
+#include "support/PageStandIn.h"
 
 using namespace hv;
 
@@ -48,6 +50,12 @@ protected:
     }
     World* world = nullptr;
     Temple* t = nullptr;
+};
+
+// The same world hosted by a web page.
+class TempleOnThePage : public TempleWorld {
+protected:
+    hvtest::PageStandIn page;
 };
 
 } // namespace
@@ -267,4 +275,74 @@ TEST_F(TempleWorld, TheBuiltFloorsStandAtTheirHeights) {
     // The stairs' outer end meets the ground outside the gate.
     const glm::vec3 foot = glm::vec3(t->global_transform() * glm::vec4(t->hall->stairs_foot, 1.0f));
     EXPECT_NEAR(foot.y, world->terrain.ground_at(foot.x, foot.z), 0.25f);
+}
+
+TEST_F(TempleOnThePage, TheVideoPlaysOverTheTelevisionUntilTheRadioComesBack) {
+    const std::string link = "https://youtu.be/dQw4w9WgXcQ";
+    t->update(0.016f, at(11.5f, 1.3f));
+    ASSERT_EQ(t->radio_track(), 0);
+
+    // What the page answers decides what happens; only "frame" puts it on the television.
+    page.answers[Temple::youtube_js("not a video")] = "bad";
+    EXPECT_EQ(t->play_youtube("not a video"), "That does not look like a YouTube link.");
+    page.answers[Temple::youtube_js(link)] = "oops";
+    EXPECT_EQ(t->play_youtube(link), "The television could not start YouTube here. Try \"Open in a new tab\".");
+    EXPECT_FALSE(t->youtube_on);
+    EXPECT_EQ(t->radio_track(), 0);
+    page.answers[Temple::youtube_js(link)] = "frame";
+    EXPECT_EQ(t->play_youtube(" " + link + " ").rfind("Playing on the television.", 0), 0u);
+    EXPECT_TRUE(t->youtube_on);
+    EXPECT_EQ(t->radio_track(), -1);
+    EXPECT_EQ(t->hall->tv_label, "");
+    EXPECT_EQ(t->track_line->text, "Playing from YouTube  \u2022  Y stops it");
+    // A bad link later leaves the video playing.
+    EXPECT_EQ(t->play_youtube("not a video"), "That does not look like a YouTube link.");
+    EXPECT_TRUE(t->youtube_on);
+
+    // While driving, every frame lays the page's frame over the television as the camera sees it.
+    auto* cam = world->add<Camera>("TvCam");
+    cam->fov = 1.2f;
+    cam->set_position(at(11.5f, 1.3f, 1.9f));
+    cam->look_at(t->hall->screen_centre());
+    const glm::vec4 r = t->screen_rect(cam, {1280.0f, 720.0f});
+    t->set_screen_clickable(true);
+    t->track_screen(cam, {1280.0f, 720.0f});
+    char want[200];
+    std::snprintf(want, sizeof want, "window.hdTempleTv(%.6f,%.6f,%.6f,%.6f,true,true)", double(r.x), double(r.y),
+                  double(r.z), double(r.w));
+    EXPECT_EQ(page.count_having(want), 1) << want;
+    cam->set_position(at(11.5f, 8.3f, 2.0f));
+    cam->look_at(t->hall->screen_centre());
+    t->track_screen(cam, {1280.0f, 720.0f});
+    EXPECT_EQ(page.count_having("0.000000,0.000000,0.000000,0.000000,false,true)"), 1);
+    world->begin_drive();
+    const int before = page.count_having("window.hdTempleTv(");
+    for (int i = 0; i < 3; ++i)
+        t->update(0.016f, at(11.5f, 1.3f));
+    EXPECT_EQ(page.count_having("window.hdTempleTv("), before + 3);
+
+    // Music off leaves the video on; the next track takes it off the page.
+    t->toggle_music();
+    EXPECT_TRUE(t->youtube_on);
+    t->next_track();
+    EXPECT_FALSE(t->youtube_on);
+    EXPECT_EQ(page.count_having("getElementById('hd-temple-yt');if(b)b.remove()"), 1);
+    EXPECT_EQ(t->radio_track(), 1);
+    t->update(0.016f, at(11.5f, 1.3f));
+    EXPECT_EQ(page.count_having("window.hdTempleTv("), before + 3) << "no frame to place once it stopped";
+
+    // A browser without frame support opens a tab instead and the radio stays off.
+    page.answers[Temple::youtube_js(link)] = "tab";
+    EXPECT_EQ(t->play_youtube(link), "This browser cannot show YouTube inside the game, so it opened in a new tab.");
+    EXPECT_FALSE(t->youtube_on);
+    EXPECT_FALSE(t->music_on);
+    EXPECT_EQ(t->radio_track(), -1);
+
+    EXPECT_EQ(t->open_youtube_tab(""), "Paste a YouTube link first.");
+    page.answers[Temple::open_tab_js(link)] = "tab";
+    EXPECT_EQ(t->open_youtube_tab(link), "Opened on YouTube in a new tab.");
+    EXPECT_EQ(t->open_youtube_site().rfind("YouTube opened in a new tab.", 0), 0u);
+    EXPECT_EQ(page.count_having("window.open('https://www.youtube.com/','_blank','noopener')"), 1);
+    page.answers["(function(){try{return localStorage.getItem('hillvane_temple_youtube')||'';}catch(e){return '';}})()"] = link;
+    EXPECT_EQ(t->last_link(), link);
 }

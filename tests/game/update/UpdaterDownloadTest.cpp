@@ -409,3 +409,22 @@ TEST(UpdaterRestart, EndsTheGameAndAsksForAFreshStartOnTheDesktop) {
     Updater::restart_wanted = false;
     EXPECT_EQ(Updater::reload_js(), "window.location.reload();");
 }
+
+TEST(UpdaterWebAddress, TheManifestLiesBesideThePage) {
+    const struct {
+        const char* page;
+        const char* manifest;
+    } cases[] = {
+        {"https://games.example/hillvane/index.html", "https://games.example/hillvane/update/version.json"},
+        {"https://games.example/hillvane/", "https://games.example/hillvane/update/version.json"},
+        {"https://games.example/hillvane/?room=AB12#ak_error=x/y", "https://games.example/hillvane/update/version.json"},
+        {"http://127.0.0.1:8080/index.html#a?b", "http://127.0.0.1:8080/update/version.json"},
+        {"https://games.example", "https://games.example/update/version.json"},
+        {"file:///home/me/index.html", ""},
+        {"", ""},
+        {"https:///x.html", ""},
+        {"https://games.example/a b/index.html", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Updater::page_manifest_url(c.page), c.manifest) << c.page;
+}

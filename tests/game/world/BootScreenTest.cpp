@@ -6,6 +6,7 @@
 #include "engine/render/Texture.h"
 #include "game/world/BootScreen.h"
 #include "game/world/World.h"
+#include "support/PageStandIn.h"
 
 using namespace hv;
 using hvtest::BootTest;
@@ -111,6 +112,14 @@ TEST(BootScreenTips, PageTipMustBeExactlyOneOfTheTips) {
           " Hold Shift for turbo on the straights.", "<b>Tip</b>"})
         EXPECT_EQ(BootScreen::page_tip(other), -1) << other;
     EXPECT_EQ(BootScreen::page_js(), "if (window.hvGameUp) { window.hvGameUp(); }");
+}
+
+TEST(BootScreenTips, TheHostingPageMayChooseOneOfOurTips) {
+    hvtest::PageStandIn page;
+    page.answers["window.hvTip || ''"] = BootScreen::TIPS[6];
+    EXPECT_EQ(std::string(BootScreen(1000, false).tip), BootScreen::TIPS[6]);
+    page.answers["window.hvTip || ''"] = "Drive at 300 km/h!";
+    EXPECT_EQ(std::string(BootScreen(1000, false).tip), BootScreen::TIPS[0]);
 }
 
 TEST(BootScreenTips, EveryShownTextHasATranslation) {

@@ -10,6 +10,7 @@
 #include "game/world/BootScreen.h"
 #include "game/update/Updater.h"
 #include "game/world/World.h"
+#include "support/PageStandIn.h"
 
 using namespace hv;
 using hvtest::BootTest;
@@ -117,6 +118,39 @@ TEST_F(StagedBoot, ShowsEveryStageTwiceInOrderAndEndsOnTheTitle) {
         EXPECT_FALSE(world->road_points.empty());
     }
     EXPECT_EQ(world->walk.terrain, &world->terrain);
+}
+
+TEST_F(StagedBoot, TheHostingPageHearsOnceBeforeAnyStageWorks) {
+    hvtest::PageStandIn page;
+    page.answers["window.hvTip || ''"] = BootScreen::TIPS[5];
+    page.answers["location.href"] = "http://127.0.0.1:9/hillvane/index.html?room=AB12#ak_error=x/y";
+    size_t drawn_when_told = 0;
+    float fraction_when_told = -1.0f;
+    size_t roads_when_told = 1;
+    std::string tip_when_told;
+    hv::PageScript::set_stand_in([&](const std::string& js) {
+        page.scripts.push_back(js);
+        if (js == BootScreen::page_js()) {
+            drawn_when_told = drawn.size();
+            fraction_when_told = world ? world->boot_fraction : -1.0f;
+            roads_when_told = world ? world->road_points.size() : 1;
+            tip_when_told = world && world->boot ? world->boot->tip : "";
+        }
+        auto it = page.answers.find(js);
+        return it == page.answers.end() ? std::string() : it->second;
+    });
+    boot_world();
+    EXPECT_EQ(page.count(BootScreen::page_js()), 1);
+    // The first stage's text had been drawn twice, and no stage had done its work.
+    ASSERT_GE(drawn_when_told, 2u);
+    EXPECT_EQ(drawn[drawn_when_told - 1].label, World::_boot_steps()[0].text);
+    EXPECT_FLOAT_EQ(fraction_when_told, 0.0f);
+    EXPECT_EQ(roads_when_told, 0u);
+    EXPECT_EQ(tip_when_told, BootScreen::TIPS[5]);
+    EXPECT_EQ(world->boot_fraction, 1.0f);
+    // The update check asks for the manifest beside the page.
+    ASSERT_TRUE(frames_until([this]() { return world->updater != nullptr; }, 200));
+    EXPECT_EQ(world->updater->url, "http://127.0.0.1:9/hillvane/update/version.json");
 }
 
 TEST_F(StagedBoot, LoadingScreenTakesThePointerAndOutlivesTheSwitchOff) {
