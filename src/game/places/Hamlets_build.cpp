@@ -190,31 +190,14 @@ void Hamlets::build(World* world, Tourists* tourists) {
 
 void Hamlets::_commit(Batches& b, const std::string& name) {
     auto* root = add<Node3D>(name);
-    _commit_cattle(b.animals, root);
+    _commit_cattle(b.animals, b.sw, root);
+    // The roofs, gables and haystacks join the painted boxes: one draw for all
+    // of a village's coloured work. They are thin sheets, so they face both ways.
+    b.sw.add_triangles("ham_paint", b.tris.positions, b.tris.normals, b.tris.colors, b.tris.indices, glm::mat4(1.0f),
+                       true);
     // The batches are in world coordinates: their draw range counts from their bounds.
     for (MeshInstance* mi : b.sw.commit(root, SHOW_M))
         mi->set_visibility_range_to_bounds(true);
-    if (!b.tris.positions.empty()) {
-        static std::shared_ptr<Material> mat;
-        if (!mat) {
-            mat = Material::standard(glm::vec4(1.0f));
-            mat->name = "ham_roofs";
-            mat->vertex_color = true;
-            mat->roughness = 0.85f;
-            mat->double_sided = true;
-        }
-        auto mesh = std::make_shared<Mesh>();
-        mesh->positions = std::move(b.tris.positions);
-        mesh->normals = std::move(b.tris.normals);
-        mesh->colors = std::move(b.tris.colors);
-        mesh->indices = std::move(b.tris.indices);
-        mesh->name = name + "_roofs";
-        mesh->material = mat;
-        mesh->finalize();
-        auto* mi = root->add<MeshInstance>("Roofs", mesh);
-        mi->set_visibility_range(0.0f, SHOW_M);
-        mi->set_visibility_range_to_bounds(true);
-    }
 }
 
 void Hamlets::_lay_village(Site& v, Batches& b) {
