@@ -690,11 +690,14 @@ void Hamlets::_sign(const std::string& text, const glm::vec3& at, float yaw) {
     auto* root = add<Node3D>("Board_" + text);
     root->set_position(at);
     root->set_rotation_euler({0.0f, yaw, 0.0f});
+    // The dark post and the plank in their own colours: one draw.
     Stonework sw;
-    sw.use("ham_timber_dark", Stonework::flat_mat("ham_timber_dark", {0.075f, 0.045f, 0.026f, 1.0f}, 0.85f));
-    sw.use("ham_board", Stonework::flat_mat("ham_board", {0.42f, 0.3f, 0.14f, 1.0f}, 0.8f));
-    sw.box("ham_timber_dark", {0.09f, 1.9f, 0.09f}, {0, 0.95f, 0});
-    sw.box("ham_board", {1.7f, 0.42f, 0.05f}, {0, 1.72f, 0});
+    sw.use("ham_sign", Stonework::paint_mat("ham_sign", 0.85f));
+    sw.set_tint({0.075f, 0.045f, 0.026f, 1.0f});
+    sw.box("ham_sign", {0.09f, 1.9f, 0.09f}, {0, 0.95f, 0});
+    sw.set_tint({0.42f, 0.3f, 0.14f, 1.0f});
+    sw.box("ham_sign", {1.7f, 0.42f, 0.05f}, {0, 1.72f, 0});
+    sw.clear_tint();
     sw.commit(root, 300.0f);
     _solid(at, 0.25f);
     // The name as the road's own boards write it: Devanagari over the Latin
