@@ -297,6 +297,8 @@ int main() {
         std::vector<double> all;
         uint64_t calls = 0;
         for (const View& v : views) {
+            // HV_BENCH_VIEW=<name> measures that one view alone.
+            if (const char* one = std::getenv("HV_BENCH_VIEW"); one && *one && v.name != one) continue;
             cam->set_position(v.eye);
             cam->look_at(v.target);
             world.set_time_of_day(v.hour >= 0.0f ? v.hour : World::TITLE_HOUR);

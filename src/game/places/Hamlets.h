@@ -87,9 +87,9 @@ public:
         float ph = 0.0f;
         float d = 0.0f;
     };
-    // A tethered cow or buffalo. Each village draws its animals as instanced
-    // batches of one body, one head and one tail per kind; the head and tail
-    // are the instances the per-frame work turns.
+    // A tethered cow or buffalo. Its body stands still and is drawn with the
+    // village's painted work; each village draws the heads and the tails as an
+    // instanced batch of each per kind, the instances the per-frame work turns.
     struct Cattle {
         std::string kind;
         glm::mat4 xf{1.0f}; // where the animal stands and how it is turned
@@ -197,7 +197,7 @@ private:
     void _sign(const std::string& text, const glm::vec3& at, float yaw);
     void _tether(Batches& b, const std::string& kind, const glm::vec3& at, float yaw);
     const Herd* _herd(const std::string& kind);
-    void _commit_cattle(const std::vector<size_t>& animals, Node3D* root);
+    void _commit_cattle(const std::vector<size_t>& animals, Stonework& painted, Node3D* root);
     void _pose_cattle(const glm::vec3& cp, float t);
     void _fire_sound(const glm::vec3& at);
     void _commit(Batches& b, const std::string& name);

@@ -190,31 +190,14 @@ void Hamlets::build(World* world, Tourists* tourists) {
 
 void Hamlets::_commit(Batches& b, const std::string& name) {
     auto* root = add<Node3D>(name);
-    _commit_cattle(b.animals, root);
+    _commit_cattle(b.animals, b.sw, root);
+    // The roofs, gables and haystacks join the painted boxes: one draw for all
+    // of a village's coloured work. They are thin sheets, so they face both ways.
+    b.sw.add_triangles("ham_paint", b.tris.positions, b.tris.normals, b.tris.colors, b.tris.indices, glm::mat4(1.0f),
+                       true);
     // The batches are in world coordinates: their draw range counts from their bounds.
     for (MeshInstance* mi : b.sw.commit(root, SHOW_M))
         mi->set_visibility_range_to_bounds(true);
-    if (!b.tris.positions.empty()) {
-        static std::shared_ptr<Material> mat;
-        if (!mat) {
-            mat = Material::standard(glm::vec4(1.0f));
-            mat->name = "ham_roofs";
-            mat->vertex_color = true;
-            mat->roughness = 0.85f;
-            mat->double_sided = true;
-        }
-        auto mesh = std::make_shared<Mesh>();
-        mesh->positions = std::move(b.tris.positions);
-        mesh->normals = std::move(b.tris.normals);
-        mesh->colors = std::move(b.tris.colors);
-        mesh->indices = std::move(b.tris.indices);
-        mesh->name = name + "_roofs";
-        mesh->material = mat;
-        mesh->finalize();
-        auto* mi = root->add<MeshInstance>("Roofs", mesh);
-        mi->set_visibility_range(0.0f, SHOW_M);
-        mi->set_visibility_range_to_bounds(true);
-    }
 }
 
 void Hamlets::_lay_village(Site& v, Batches& b) {
@@ -707,11 +690,14 @@ void Hamlets::_sign(const std::string& text, const glm::vec3& at, float yaw) {
     auto* root = add<Node3D>("Board_" + text);
     root->set_position(at);
     root->set_rotation_euler({0.0f, yaw, 0.0f});
+    // The dark post and the plank in their own colours: one draw.
     Stonework sw;
-    sw.use("ham_timber_dark", Stonework::flat_mat("ham_timber_dark", {0.075f, 0.045f, 0.026f, 1.0f}, 0.85f));
-    sw.use("ham_board", Stonework::flat_mat("ham_board", {0.42f, 0.3f, 0.14f, 1.0f}, 0.8f));
-    sw.box("ham_timber_dark", {0.09f, 1.9f, 0.09f}, {0, 0.95f, 0});
-    sw.box("ham_board", {1.7f, 0.42f, 0.05f}, {0, 1.72f, 0});
+    sw.use("ham_sign", Stonework::paint_mat("ham_sign", 0.85f));
+    sw.set_tint({0.075f, 0.045f, 0.026f, 1.0f});
+    sw.box("ham_sign", {0.09f, 1.9f, 0.09f}, {0, 0.95f, 0});
+    sw.set_tint({0.42f, 0.3f, 0.14f, 1.0f});
+    sw.box("ham_sign", {1.7f, 0.42f, 0.05f}, {0, 1.72f, 0});
+    sw.clear_tint();
     sw.commit(root, 300.0f);
     _solid(at, 0.25f);
     // The name as the road's own boards write it: Devanagari over the Latin

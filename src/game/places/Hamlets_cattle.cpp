@@ -1,7 +1,7 @@
 // The villages' tethered cattle: each kind's model read once and flattened into
 // three vertex-coloured meshes (the still body with its legs, the head with its
-// neck, the tail), every village's animals of a kind drawn as one instanced
-// batch of each, and the heads and tails of the animals near the camera moved
+// neck, the tail), the bodies drawn with each village's painted work, every
+// village's heads and tails of a kind as one instanced batch of each, and the heads and tails of the animals near the camera moved
 // every frame: a cow grazes now and then, a buffalo only looks about.
 #include <algorithm>
 #include <cctype>
@@ -16,6 +16,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/Model.h"
 #include "game/places/Hamlets.h"
+#include "game/terrain/Stonework.h"
 
 namespace hv {
 
@@ -132,7 +133,7 @@ const Hamlets::Herd* Hamlets::_herd(const std::string& kind) {
     return h.get();
 }
 
-void Hamlets::_commit_cattle(const std::vector<size_t>& animals, Node3D* root) {
+void Hamlets::_commit_cattle(const std::vector<size_t>& animals, Stonework& painted, Node3D* root) {
     if (animals.empty()) return;
     // The kinds in the order they first appear in this village.
     std::vector<std::string> kinds;
@@ -151,7 +152,6 @@ void Hamlets::_commit_cattle(const std::vector<size_t>& animals, Node3D* root) {
             b->set_visibility_range_to_bounds(true);
             return b;
         };
-        InstancedBatch* body = batch("Body", herd->body);
         InstancedBatch* head = batch("Head", herd->head);
         InstancedBatch* tail = batch("Tail", herd->tail);
         size_t n = 0;
@@ -162,12 +162,15 @@ void Hamlets::_commit_cattle(const std::vector<size_t>& animals, Node3D* root) {
             c.slot = n++;
             c.head = head;
             c.tail = tail;
-            for (auto [b, m] : {std::pair{body, glm::mat4(1.0f)}, std::pair{head, herd->head_rest},
-                                std::pair{tail, herd->tail_rest}}) {
-                if (!b) continue;
-                b->set_instance_count(n);
+            // The body never moves: it goes in with the village's painted work.
+            if (herd->body)
+                painted.add_triangles("ham_paint", herd->body->positions, herd->body->normals, herd->body->colors,
+                                      herd->body->indices, c.xf);
+            for (auto [part, m] : {std::pair{head, herd->head_rest}, std::pair{tail, herd->tail_rest}}) {
+                if (!part) continue;
+                part->set_instance_count(n);
                 inst.transform = c.xf * m;
-                b->set_instance(c.slot, inst);
+                part->set_instance(c.slot, inst);
             }
         }
     }

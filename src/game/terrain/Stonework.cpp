@@ -121,6 +121,36 @@ void Stonework::box(const std::string& key, const glm::vec3& size, const glm::ve
     }
 }
 
+void Stonework::add_triangles(const std::string& key, const std::vector<glm::vec3>& positions,
+                              const std::vector<glm::vec3>& normals, const std::vector<glm::vec4>& colors,
+                              const std::vector<uint32_t>& indices, const glm::mat4& xf, bool two_sided) {
+    if (positions.empty()) return;
+    Geometry& g = _batch(key);
+    const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(xf)));
+    const bool coloured = !g.colors.empty() || !colors.empty();
+    // Earlier boxes of the batch without colours are white.
+    if (coloured) g.colors.resize(g.positions.size(), glm::vec4(1.0f));
+    for (int side = 0; side < (two_sided ? 2 : 1); ++side) {
+        const uint32_t base = static_cast<uint32_t>(g.positions.size());
+        const float flip = side ? -1.0f : 1.0f;
+        for (size_t i = 0; i < positions.size(); ++i) {
+            g.positions.push_back(glm::vec3(xf * glm::vec4(positions[i], 1.0f)));
+            const glm::vec3 n = nm * (i < normals.size() ? normals[i] : glm::vec3(0.0f, 1.0f, 0.0f));
+            const float len = glm::length(n);
+            g.normals.push_back(len > 1e-8f ? flip * n / len : glm::vec3(0.0f, 1.0f, 0.0f));
+            if (coloured) g.colors.push_back(i < colors.size() ? colors[i] : glm::vec4(1.0f));
+        }
+        const size_t n = indices.size() - indices.size() % 3;
+        for (size_t t = 0; t < n; t += 3) {
+            const uint32_t a = indices[t], b = indices[t + 1], c = indices[t + 2];
+            if (a >= positions.size() || b >= positions.size() || c >= positions.size()) continue;
+            g.indices.push_back(base + a);
+            g.indices.push_back(base + (side ? c : b));
+            g.indices.push_back(base + (side ? b : c));
+        }
+    }
+}
+
 void Stonework::ground_wall(const std::string& key, const std::string& cap_key, glm::vec2 a, glm::vec2 b, float floor_y,
                             const GroundFn& ground, float thick, float above, float seg) {
     const float L = glm::length(b - a);

@@ -77,6 +77,14 @@ public:
     }
     void clear_tint() { _tinted = false; }
     void box(const std::string& key, const glm::vec3& size, const glm::vec3& at, float yaw = 0.0f);
+    // Appends ready-made triangles to a batch. Their colours (white where they
+    // have none) paint them when the batch's material takes vertex colours; with
+    // `two_sided` each triangle also faces the other way, so thin sheets show
+    // from both sides in a batch drawn one-sided.
+    void add_triangles(const std::string& key, const std::vector<glm::vec3>& positions,
+                       const std::vector<glm::vec3>& normals, const std::vector<glm::vec4>& colors,
+                       const std::vector<uint32_t>& indices, const glm::mat4& xf = glm::mat4(1.0f),
+                       bool two_sided = false);
     void ground_wall(const std::string& key, const std::string& cap_key, glm::vec2 a, glm::vec2 b, float floor_y,
                      const GroundFn& ground, float thick = 0.5f, float above = 0.8f, float seg = 1.25f);
     // Hands over one mesh per batch, in the order the keys were first used, and

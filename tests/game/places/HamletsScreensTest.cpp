@@ -114,8 +114,9 @@ TEST_F(HamletsScreens, TwoVillagesAndACampByDayAndAFireAtNight) {
         herds(v, false);
         const Image bare = draw();
         herds(v, true);
-        // The cow and its yard mates show in the view.
-        EXPECT_GT(changed(img, bare), 0.004);
+        // The heads and tails of the cow and its yard mates show in the view
+        // (their still bodies are drawn with the houses).
+        EXPECT_GT(changed(img, bare), 0.001);
     }
     // The first hill camp by day, from its track: tents round the fire.
     ASSERT_FALSE(ham->camps.empty());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <set>
 #include <string>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -14,6 +15,8 @@
 #include "engine/core/Files.h"
 #include "engine/render/InstancedBatch.h"
 #include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/MeshInstance.h"
 #include "game/nature/Forest.h"
 #include "game/places/Hamlets.h"
@@ -207,14 +210,24 @@ TEST_F(HamletsWorld, CowsAndBuffaloesStandTetheredInTheirYards) {
         EXPECT_GE(here, 2u) << v.name;
     }
     EXPECT_EQ(ham->cattle.size(), expected);
-    // Each village draws its animals as a body, a head and a tail batch per kind.
+    // Each village draws its painted work, roofs and the animals' still bodies
+    // as one batch: every mesh straight under its root has a material of its
+    // own, and the herds add only a head and a tail batch per kind.
     for (size_t i = 0; i < ham->villages.size(); ++i) {
         auto* root = ham->find_child("Village_" + std::to_string(i));
         ASSERT_NE(root, nullptr);
+        std::set<std::string> mats;
+        for (const auto& n : root->children())
+            if (auto* mi = dynamic_cast<MeshInstance*>(n.get())) {
+                ASSERT_TRUE(mi->mesh() && mi->mesh()->material) << mi->name();
+                EXPECT_TRUE(mats.insert(mi->mesh()->material->name).second) << i << " " << mi->name();
+            }
+        EXPECT_EQ(mats.count("ham_paint"), 1u) << i;
         for (const char* kind : {"Cow", "Buffalo"}) {
             auto* herd = root->find_child(kind);
             ASSERT_NE(herd, nullptr) << i << " " << kind;
-            for (const char* part : {"Body", "Head", "Tail"}) {
+            EXPECT_EQ(herd->child_count(), 2u) << i << " " << kind;
+            for (const char* part : {"Head", "Tail"}) {
                 auto* b = dynamic_cast<InstancedBatch*>(herd->find_child(part));
                 ASSERT_NE(b, nullptr) << kind << " " << part;
                 EXPECT_GE(b->instance_count(), 1u);
@@ -349,6 +362,8 @@ TEST_F(HamletsWorld, BoardsShowTheVillageNameInEachLanguage) {
         ASSERT_NE(board, nullptr) << v.name;
         auto* face = dynamic_cast<MeshInstance*>(board->find_child("Name"));
         ASSERT_NE(face, nullptr) << v.name;
+        // Two draws: the post and the plank in one painted batch, then the face.
+        EXPECT_EQ(board->child_count(), 2u) << v.name;
         // The face is the stop's own tile of the board atlas: the Devanagari name
         // (Hindi) over the Latin one (English and Hinglish).
         const PlaceSigns::Place* stop = nullptr;

@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
 #include "game/terrain/Stonework.h"
@@ -175,4 +176,36 @@ TEST(Stonework, BatchesFollowKeysAndCommits) {
     EXPECT_EQ(second[0].geometry.positions.size(), 24u);
     EXPECT_FLOAT_EQ(second[0].visible_to, 1200.0f);
     EXPECT_EQ(first[1].geometry.positions.size(), 24u);
+}
+
+// Ready-made triangles join a painted batch: placed by their transform, their
+// colours beside the white of untinted boxes, and a two-sided sheet also faces
+// the other way with its normal turned round. Out-of-range indices are dropped.
+TEST(Stonework, AddedTrianglesJoinTheBatch) {
+    Stonework sw;
+    sw.use("paint", Stonework::paint_mat("test_paint_add"));
+    sw.box("paint", {1, 1, 1}, {0, 0, 0});
+    const std::vector<glm::vec3> pos = {{0, 0, 0}, {1, 0, 0}, {0, 0, -1}};
+    const std::vector<glm::vec3> nrm(3, glm::vec3(0, 1, 0));
+    const std::vector<glm::vec4> col(3, glm::vec4(0.2f, 0.4f, 0.6f, 1.0f));
+    const glm::mat4 xf = glm::translate(glm::mat4(1.0f), glm::vec3(10, 0, 0));
+    sw.add_triangles("paint", pos, nrm, col, {0, 1, 2, 0, 1, 9}, xf, true);
+    const auto meshes = sw.commit();
+    ASSERT_EQ(meshes.size(), 1u);
+    const Stonework::Geometry& g = meshes[0].geometry;
+    ASSERT_EQ(g.positions.size(), 24u + 6u);
+    ASSERT_EQ(g.colors.size(), g.positions.size());
+    EXPECT_EQ(g.colors[0], glm::vec4(1.0f));
+    EXPECT_EQ(g.colors[24], col[0]);
+    EXPECT_EQ(g.positions[25], glm::vec3(11, 0, 0));
+    EXPECT_EQ(g.normals[24], glm::vec3(0, 1, 0));
+    EXPECT_EQ(g.normals[27], glm::vec3(0, -1, 0));
+    ASSERT_EQ(g.indices.size(), 36u + 6u);
+    auto facing = [&](size_t t) {
+        const glm::vec3 a = g.positions[g.indices[t]], b = g.positions[g.indices[t + 1]],
+                        c = g.positions[g.indices[t + 2]];
+        return glm::cross(b - a, c - a).y;
+    };
+    EXPECT_GT(facing(36), 0.0f);
+    EXPECT_LT(facing(39), 0.0f);
 }
