@@ -1,3 +1,4 @@
+#include "engine/net/HttpChecks.h"
 #include "engine/net/HttpRequest.h"
 
 #include <cstdio>
@@ -34,23 +35,6 @@ struct HttpRequest::Transfer {
 };
 
 namespace {
-
-bool valid_method(const std::string& m) {
-    if (m.empty() || m.size() > 16) return false;
-    for (char c : m)
-        if (c < 'A' || c > 'Z') return false;
-    return true;
-}
-
-bool valid_header(const std::string& h) {
-    size_t colon = h.find(':');
-    if (colon == std::string::npos || colon == 0) return false;
-    for (unsigned char c : h)
-        if (c == '\r' || c == '\n' || c == 0) return false;
-    for (size_t i = 0; i < colon; ++i)
-        if (h[i] <= ' ' || h[i] >= 0x7f) return false;
-    return true;
-}
 
 // The scheme of a well-formed address, lower case, or "" when curl cannot parse it.
 std::string scheme_of(const std::string& url) {
@@ -125,32 +109,6 @@ size_t HttpRequest::write_body(char* p, size_t size, size_t n, void* user) {
     return bytes;
 }
 
-const char* HttpRequest::result_name(Result r) {
-    switch (r) {
-    case OK:
-        return "ok";
-    case CANT_START:
-        return "could not start";
-    case CANT_RESOLVE:
-        return "host not found";
-    case CANT_CONNECT:
-        return "could not connect";
-    case TLS_ERROR:
-        return "secure connection failed";
-    case TIMEOUT:
-        return "timed out";
-    case CONNECTION_ERROR:
-        return "connection failed";
-    case FILE_ERROR:
-        return "could not write the file";
-    case BODY_TOO_LARGE:
-        return "answer too large";
-    case TOO_MANY_REDIRECTS:
-        return "too many redirects";
-    }
-    return "unknown";
-}
-
 HttpRequest::HttpRequest() {
     static const bool global_ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     if (global_ok) _multi = curl_multi_init();
@@ -179,12 +137,12 @@ int HttpRequest::request(const std::string& url, const Options& o, DoneFn done, 
         _last_error = "not an http or https address";
         return -1;
     }
-    if (!valid_method(o.method)) {
+    if (!http::valid_method(o.method)) {
         _last_error = "bad method";
         return -1;
     }
     for (auto& h : o.headers)
-        if (!valid_header(h)) {
+        if (!http::valid_header(h)) {
             _last_error = "bad header";
             return -1;
         }

@@ -13,6 +13,7 @@
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/WebUserStore.h"
+#include "engine/net/HttpChecks.h"
 #include "engine/net/HttpRequest.h"
 
 namespace hv {
@@ -84,23 +85,6 @@ struct HttpRequest::Transfer {
 
 namespace {
 
-bool valid_method(const std::string& m) {
-    if (m.empty() || m.size() > 16) return false;
-    for (char c : m)
-        if (c < 'A' || c > 'Z') return false;
-    return true;
-}
-
-bool valid_header(const std::string& h) {
-    size_t colon = h.find(':');
-    if (colon == std::string::npos || colon == 0) return false;
-    for (unsigned char c : h)
-        if (c == '\r' || c == '\n' || c == 0) return false;
-    for (size_t i = 0; i < colon; ++i)
-        if (h[i] <= ' ' || h[i] >= 0x7f) return false;
-    return true;
-}
-
 // "http" or "https" for a well-formed address with a host, else "".
 std::string scheme_of(const std::string& url) {
     for (unsigned char c : url)
@@ -116,32 +100,6 @@ std::string scheme_of(const std::string& url) {
 }
 
 } // namespace
-
-const char* HttpRequest::result_name(Result r) {
-    switch (r) {
-    case OK:
-        return "ok";
-    case CANT_START:
-        return "could not start";
-    case CANT_RESOLVE:
-        return "host not found";
-    case CANT_CONNECT:
-        return "could not connect";
-    case TLS_ERROR:
-        return "secure connection failed";
-    case TIMEOUT:
-        return "timed out";
-    case CONNECTION_ERROR:
-        return "connection failed";
-    case FILE_ERROR:
-        return "could not write the file";
-    case BODY_TOO_LARGE:
-        return "answer too large";
-    case TOO_MANY_REDIRECTS:
-        return "too many redirects";
-    }
-    return "unknown";
-}
 
 HttpRequest::HttpRequest() = default;
 
@@ -160,12 +118,12 @@ int HttpRequest::request(const std::string& url, const Options& o, DoneFn done, 
         _last_error = "not an http or https address";
         return -1;
     }
-    if (!valid_method(o.method)) {
+    if (!http::valid_method(o.method)) {
         _last_error = "bad method";
         return -1;
     }
     for (auto& h : o.headers)
-        if (!valid_header(h)) {
+        if (!http::valid_header(h)) {
             _last_error = "bad header";
             return -1;
         }
