@@ -23,6 +23,14 @@ bool valid_header(const std::string& h) {
     return true;
 }
 
+const char* request_error(const std::string& scheme, const HttpRequest::Options& o) {
+    if (scheme != "http" && scheme != "https") return "not an http or https address";
+    if (!valid_method(o.method)) return "bad method";
+    for (auto& h : o.headers)
+        if (!valid_header(h)) return "bad header";
+    return nullptr;
+}
+
 } // namespace http
 
 const char* HttpRequest::result_name(Result r) {

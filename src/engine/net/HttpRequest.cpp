@@ -133,19 +133,10 @@ int HttpRequest::request(const std::string& url, const Options& o, DoneFn done, 
         return -1;
     }
     const std::string scheme = scheme_of(url);
-    if (scheme != "http" && scheme != "https") {
-        _last_error = "not an http or https address";
+    if (const char* why = http::request_error(scheme, o)) {
+        _last_error = why;
         return -1;
     }
-    if (!http::valid_method(o.method)) {
-        _last_error = "bad method";
-        return -1;
-    }
-    for (auto& h : o.headers)
-        if (!http::valid_header(h)) {
-            _last_error = "bad header";
-            return -1;
-        }
     auto t = std::make_unique<Transfer>();
     t->id = ++_next_id;
     t->done = std::move(done);

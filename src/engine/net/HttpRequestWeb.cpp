@@ -113,20 +113,10 @@ int HttpRequest::get(const std::string& url, DoneFn done, double timeout_sec) {
 
 int HttpRequest::request(const std::string& url, const Options& o, DoneFn done, ProgressFn progress) {
     _last_error.clear();
-    const std::string scheme = scheme_of(url);
-    if (scheme != "http" && scheme != "https") {
-        _last_error = "not an http or https address";
+    if (const char* why = http::request_error(scheme_of(url), o)) {
+        _last_error = why;
         return -1;
     }
-    if (!http::valid_method(o.method)) {
-        _last_error = "bad method";
-        return -1;
-    }
-    for (auto& h : o.headers)
-        if (!http::valid_header(h)) {
-            _last_error = "bad header";
-            return -1;
-        }
     auto t = std::make_unique<Transfer>();
     t->id = ++_next_id;
     t->done = std::move(done);
