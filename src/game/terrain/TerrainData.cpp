@@ -375,7 +375,33 @@ std::vector<int> TerrainData::_height_candidates(const Cell& c, const int* first
         const double nx = std::max({x0 - cx, 0.0, cx - x1}), nz = std::max({z0 - cz, 0.0, cz - z1});
         if (std::sqrt(nx * nx + nz * nz) <= best_far + room) keep.push_back(*it);
     }
-    return keep;
+    // A section another one beats everywhere in the cell cannot come out nearest
+    // either. How much nearer k is than j, in squares, changes linearly across
+    // the cell, so the corners tell; the margin is far above the query's rounding.
+    const double margin = 0.05;
+    const double corners[4][2] = {{x0, z0}, {x1, z0}, {x0, z1}, {x1, z1}};
+    auto beaten = [&](int j) {
+        const double jx = section(j)[CX], jz = section(j)[CZ];
+        for (int k : keep) {
+            if (k == j) continue;
+            const double kx = section(k)[CX], kz = section(k)[CZ];
+            bool everywhere = true;
+            for (const auto& p : corners) {
+                const double dj = (p[0] - jx) * (p[0] - jx) + (p[1] - jz) * (p[1] - jz);
+                const double dk = (p[0] - kx) * (p[0] - kx) + (p[1] - kz) * (p[1] - kz);
+                if (!(dj - dk > margin)) {
+                    everywhere = false;
+                    break;
+                }
+            }
+            if (everywhere) return true;
+        }
+        return false;
+    };
+    std::vector<int> out;
+    for (int j : keep)
+        if (!beaten(j)) out.push_back(j);
+    return out;
 }
 
 std::pair<const int*, const int*> TerrainData::RoadHash::find(const Cell& c) const {

@@ -148,7 +148,9 @@ private:
     static constexpr uint32_t HS_LIST = 0x80000000u;
     static constexpr uint32_t HS_PLAIN = 0xFFFFFFFFu;
     static constexpr int64_t HS_BIAS = 16;
-    static uint32_t _hs_mix(uint32_t key) { return (key * 0x9E3779B1u) ^ (key >> 15); }
+    // The high half of a 64-bit product: both coordinates reach the low bits the
+    // table uses, so neighbouring cells spread and probes stay short.
+    static uint32_t _hs_mix(uint32_t key) { return uint32_t((uint64_t(key) * 0x9E3779B97F4A7C15ull) >> 32); }
     // What the height query reads of a section, 40 bytes in section order, so a
     // section and the neighbour it blends with share a cache line or two. The
     // links say, once for all, whether the section blends with the next (bit 0)
