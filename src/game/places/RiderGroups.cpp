@@ -56,7 +56,7 @@ void RiderGroups::update(float dt, const RoadAt& road_at, float total, const std
     for (Group& g : groups) {
         const int dir = g.dir;
         float want = g.want;
-        const auto lead = road_at(g.dist);
+        const auto lead = road_at(g.dist, &g.track);
         if (lead) {
             const glm::vec3 f = lead->dir * static_cast<float>(dir);
             auto slow_for = [&](const Mover& m, float reach_side) {
@@ -89,7 +89,7 @@ void RiderGroups::update(float dt, const RoadAt& road_at, float total, const std
         if (g.dir > 0 && g.dist > total - TURN_M) g.dir = -1;
         if (g.dir < 0 && g.dist < TURN_M) g.dir = 1;
 
-        const auto now = road_at(g.dist);
+        const auto now = road_at(g.dist, &g.track);
         if (!now) continue;
         const glm::vec3 d = now->pos - cam;
         const bool near = place_all || glm::length(glm::vec2(d.x, d.z)) < SEE_M;
@@ -105,7 +105,7 @@ void RiderGroups::update(float dt, const RoadAt& road_at, float total, const std
             // After a turn the riders take their new places without a jump.
             const float step = (g.speed + 6.0f) * dt;
             r.at = r.at < 0.0f ? target : r.at + std::clamp(target - r.at, -step, step);
-            const auto rp = road_at(r.at);
+            const auto rp = road_at(r.at, &r.track);
             if (!rp) continue;
             // Across the road in about two seconds after a turn.
             const float ds = fdir - r.side;

@@ -5,6 +5,8 @@
 
 #include <glm/glm.hpp>
 
+#include "game/terrain/RoadTracker.h"
+
 namespace hv {
 
 class Rng;
@@ -28,7 +30,11 @@ public:
         glm::vec3 pos{0.0f};
         glm::vec3 dir{0.0f, 0.0f, -1.0f}; // horizontal unit, towards increasing distance
     };
-    using RoadAt = std::function<std::optional<RoadPoint>(float)>;
+    // The road's point at a distance along it. `track`, when given, is the
+    // asking group's or rider's own memory of its nearest road section, so a
+    // frame's look-up walks a step or two along the road instead of searching
+    // all of it; without one (planning, once) the whole road is searched.
+    using RoadAt = std::function<std::optional<RoadPoint>(float, RoadTracker*)>;
 
     struct Rider {
         int kind = 0;        // 0 motorbike, 1 scooter
@@ -40,6 +46,7 @@ public:
         float fall_to = 0.0f;
         float spin = 0.0f;
         float at = -1.0f;    // its own distance along the road, easing to its place
+        RoadTracker track;   // its nearest road section, from frame to frame
         glm::vec3 pos{0.0f};
         float yaw = 0.0f;
         bool placed = false;
@@ -50,6 +57,7 @@ public:
         int dir = 1;
         float speed = 0.0f;
         float want = 12.0f;
+        RoadTracker track; // the lead point's nearest road section
         bool shown = false;
         float down = 0.0f;
     };

@@ -100,7 +100,7 @@ void RoadsideLife::plan(const World& w) {
     for (float frac : {0.24f, 0.63f}) {
         for (int k = 0; k < 61; ++k) {
             const float d = frac * w.total + offset(k, 45.0f);
-            const auto rp = w.road_at(d);
+            const auto rp = w.road_at(d, nullptr);
             if (!rp) continue;
             bool found = false;
             for (int side : {-1, 1}) {
@@ -147,10 +147,10 @@ std::optional<RoadsideLife::Spot> RoadsideLife::verge(const World& w, float targ
         for (float q : taken)
             if (std::fabs(q - d) < 130.0f) near = true;
         if (near) continue;
-        const auto rp = w.road_at(d);
+        const auto rp = w.road_at(d, nullptr);
         if (!rp) continue;
         // A tight bend: the heading turns more than 20 m of road would on a 45 m radius.
-        const auto a = w.road_at(d - 10.0f), b = w.road_at(d + 10.0f);
+        const auto a = w.road_at(d - 10.0f, nullptr), b = w.road_at(d + 10.0f, nullptr);
         if (a && b) {
             const float turn = std::acos(std::clamp(glm::dot(a->dir, b->dir), -1.0f, 1.0f));
             if (turn > 20.0f / 45.0f) continue;

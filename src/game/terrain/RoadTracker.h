@@ -23,6 +23,7 @@ public:
         _terrain = terrain;
         reset();
     }
+    const TerrainData* terrain() const { return _terrain; }
     // Forget the remembered section: the next update searches in full.
     void reset() {
         _section = -1;

@@ -26,6 +26,7 @@
 namespace hv {
 
 class BootScreen;
+class RoadTracker;
 class Updater;
 class UpdateDialog;
 class ChaseCam;
@@ -124,6 +125,12 @@ public:
     static int _nearest_idx(const std::vector<glm::vec3>& points, const glm::vec3& pos);
     float _road_dist_of(const glm::vec3& pos) const;
     std::optional<RoadPoint> road_point_at(float dist) const;
+    // The road point at `dist` on the baked centre line the traffic follows (the
+    // polyline cuts the inside of a hairpin by metres), with a horizontal unit
+    // direction towards increasing distance and the ground's height. `track`,
+    // when given, is the asker's own nearest-section memory, walked a step or two
+    // from frame to frame; without one the whole road is searched.
+    std::optional<RoadPoint> centre_point_at(float dist, RoadTracker* track) const;
 
     // ------------------------------------------------------------------------
     // The world as the context of the running game: its states, tables, shared

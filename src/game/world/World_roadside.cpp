@@ -91,6 +91,34 @@ void World::_build_lakefront() {
 
 // --- the roadside life ---------------------------------------------------------
 
+std::optional<World::RoadPoint> World::centre_point_at(float dist, RoadTracker* track) const {
+    const auto p = road_point_at(dist);
+    if (!p) return std::nullopt;
+    glm::vec3 dir(p->dir.x, 0.0f, p->dir.z);
+    if (glm::length(dir) < 1e-5f) return std::nullopt;
+    RoadPoint q;
+    q.pos = p->pos;
+    q.dir = glm::normalize(dir);
+    std::optional<TerrainData::NearestRoad> c;
+    if (track) {
+        if (track->terrain() != &terrain) track->set_terrain(&terrain);
+        track->update(p->pos.x, p->pos.z);
+        c = track->nearest();
+    } else {
+        c = terrain.nearest_road(p->pos.x, p->pos.z);
+    }
+    if (c && c->dist < 6.0f) {
+        glm::vec3 cd(c->dir.x, 0.0f, c->dir.z);
+        if (glm::length(cd) > 1e-5f) {
+            cd = glm::normalize(cd);
+            q.pos = c->pos;
+            q.dir = glm::dot(cd, q.dir) < 0.0f ? -cd : cd;
+        }
+    }
+    q.pos.y = terrain.height_at(q.pos.x, q.pos.z);
+    return q;
+}
+
 namespace {
 
 // The roadside bikes' look keeps the parked bikes, drawn without a rider, two kinds on.
@@ -100,26 +128,10 @@ RoadsideLife::World roadside_world(World& w) {
     RoadsideLife::World r;
     r.terrain = &w.terrain;
     r.total = w.road_total;
-    r.road_at = [&w](float d) -> std::optional<RiderGroups::RoadPoint> {
-        const auto p = w.road_point_at(d);
+    r.road_at = [&w](float d, RoadTracker* track) -> std::optional<RiderGroups::RoadPoint> {
+        const auto p = w.centre_point_at(d, track);
         if (!p) return std::nullopt;
-        glm::vec3 dir(p->dir.x, 0.0f, p->dir.z);
-        if (glm::length(dir) < 1e-5f) return std::nullopt;
-        RiderGroups::RoadPoint q;
-        q.pos = p->pos;
-        q.dir = glm::normalize(dir);
-        // On the baked centre line, which the traffic follows: the polyline cuts
-        // the inside of a hairpin by metres.
-        if (const auto c = w.terrain.nearest_road(p->pos.x, p->pos.z); c && c->dist < 6.0f) {
-            glm::vec3 cd(c->dir.x, 0.0f, c->dir.z);
-            if (glm::length(cd) > 1e-5f) {
-                cd = glm::normalize(cd);
-                q.pos = c->pos;
-                q.dir = glm::dot(cd, q.dir) < 0.0f ? -cd : cd;
-            }
-        }
-        q.pos.y = w.terrain.height_at(q.pos.x, q.pos.z);
-        return q;
+        return RiderGroups::RoadPoint{p->pos, p->dir};
     };
     r.water_y = w.lake_water_y;
     r.water_depth = [&w](float x, float z) { return w.water_depth_at(x, z); };

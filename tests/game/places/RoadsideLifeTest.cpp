@@ -38,21 +38,13 @@ protected:
         Lang::set_language(Lang::ENGLISH);
         BootTest::TearDown();
     }
+    // The riders' road as the running world gives it.
     RiderGroups::RoadAt road_at() const {
         World* w = world;
-        return [w](float d) -> std::optional<RiderGroups::RoadPoint> {
-            const auto p = w->road_point_at(d);
+        return [w](float d, RoadTracker* track) -> std::optional<RiderGroups::RoadPoint> {
+            const auto p = w->centre_point_at(d, track);
             if (!p) return std::nullopt;
-            glm::vec3 dir(p->dir.x, 0.0f, p->dir.z);
-            RiderGroups::RoadPoint q;
-            q.pos = p->pos;
-            q.dir = glm::normalize(dir);
-            if (const auto c = w->terrain.nearest_road(p->pos.x, p->pos.z); c && c->dist < 6.0f) {
-                const glm::vec3 cd = glm::normalize(glm::vec3(c->dir.x, 0.0f, c->dir.z));
-                q.pos = c->pos;
-                q.dir = glm::dot(cd, q.dir) < 0.0f ? -cd : cd;
-            }
-            return q;
+            return RiderGroups::RoadPoint{p->pos, p->dir};
         };
     }
     World* world = nullptr;
@@ -240,7 +232,7 @@ TEST_F(RoadsideLifeWorld, GroupsKeepLeftAndNeverRideIntoTrafficForTenMinutes) {
                 if (!r.placed) continue;
                 // Settled riders ride left of the centre line in their direction of travel.
                 if (std::fabs(r.side) > 0.999f) {
-                    const auto rp = at(r.at);
+                    const auto rp = at(r.at, nullptr);
                     ASSERT_TRUE(rp);
                     const glm::vec3 fwd(-std::sin(r.yaw), 0.0f, -std::cos(r.yaw));
                     const float left = glm::dot(r.pos - rp->pos, RiderGroups::left_of(fwd));
@@ -267,6 +259,12 @@ TEST_F(RoadsideLifeWorld, GroupsKeepLeftAndNeverRideIntoTrafficForTenMinutes) {
         }
     }
     EXPECT_EQ(overlaps, 0) << "of " << checks << " close passes";
+    // Each frame's look-ups walk from the section they found the frame before:
+    // ten minutes of riding need no more than a handful of whole-road searches.
+    for (const auto& grp : g.groups) {
+        EXPECT_LE(grp.track.full_searches(), 3);
+        for (const auto& r : grp.riders) EXPECT_LE(r.track.full_searches(), 3);
+    }
     for (const auto& grp : g.groups) {
         EXPECT_GE(grp.dist, RiderGroups::TURN_M - 20.0f);
         EXPECT_LE(grp.dist, world->road_total - RiderGroups::TURN_M + 20.0f);
@@ -278,7 +276,7 @@ TEST_F(RoadsideLifeWorld, AGroupStopsShortOfThePlayerAndStandsStillWhenKnockedDo
     g.place_all = true;
     const auto at = road_at();
     RiderGroups::Group& grp = g.groups[0];
-    const auto lead = at(grp.dist);
+    const auto lead = at(grp.dist, nullptr);
     ASSERT_TRUE(lead);
     const glm::vec3 f = lead->dir * static_cast<float>(grp.dir);
     grp.speed = grp.want;
@@ -289,7 +287,7 @@ TEST_F(RoadsideLifeWorld, AGroupStopsShortOfThePlayerAndStandsStillWhenKnockedDo
     me.speed = 0.0f;
     for (int i = 0; i < 70; ++i) g.update(0.05f, at, world->road_total, me, {}, glm::vec3(0.0f));
     EXPECT_LT(grp.speed, 1.5f);
-    const auto now = at(grp.dist);
+    const auto now = at(grp.dist, nullptr);
     ASSERT_TRUE(now);
     const float behind = glm::dot(me.pos - now->pos, f);
     EXPECT_GT(behind, 4.0f);
@@ -313,7 +311,7 @@ TEST(RiderGroups, TurnBackBeforeTheEndAndRideTheOtherSide) {
     RiderGroups g;
     g.make(5000.0f, rng);
     g.place_all = true;
-    auto straight = [](float d) -> std::optional<RiderGroups::RoadPoint> {
+    auto straight = [](float d, RoadTracker*) -> std::optional<RiderGroups::RoadPoint> {
         return RiderGroups::RoadPoint{{0.0f, 0.0f, -d}, {0.0f, 0.0f, -1.0f}};
     };
     RiderGroups::Group& grp = g.groups[0];
