@@ -113,9 +113,7 @@ glm::vec3 OnFoot::_keep_out(const glm::vec3& from, const glm::vec3& to_in) const
     if (!terrain && !walk) return to;
     float limit = STEEP_RISE;
     if (terrain) {
-        const auto near = terrain->nearest_road(from.x, from.z);
-        if (near && glm::length(glm::vec2(near->pos.x - from.x, near->pos.z - from.z)) < terrain->road_cut + 9.0f)
-            limit = BANK_RISE;
+        if (terrain->road_within(from.x, from.z, terrain->road_cut + 9.0f)) limit = BANK_RISE;
     }
     const float here = ground(from.x, from.z, true);
     auto too_steep = [&](const glm::vec3& p) {

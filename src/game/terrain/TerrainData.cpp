@@ -621,6 +621,30 @@ std::optional<TerrainData::NearestRoad> TerrainData::nearest_road(float x, float
     return r;
 }
 
+bool TerrainData::road_within(float x, float z, float r) const {
+    // Only a short reach is worth the cell walk; farther, or without the cells,
+    // the whole search answers.
+    constexpr float MAX_REACH = 4.0f * ROAD_CELL;
+    if (!_baked || _road_hash.empty() || !(r <= MAX_REACH) || !std::isfinite(x) || !std::isfinite(z)) {
+        const auto near = nearest_road(x, z);
+        return near && near->dist < r;
+    }
+    // A little wider than the reach, so rounding at its edge misses no cell.
+    const float w = r + 0.01f;
+    Cell lo, hi;
+    if (!cell_of(x - w, z - w, lo) || !cell_of(x + w, z + w, hi)) return false;
+    for (int64_t cx = lo.first; cx <= hi.first; ++cx)
+        for (int64_t cz = lo.second; cz <= hi.second; ++cz) {
+            const auto range = _road_hash.find({cx, cz});
+            for (const int* it = range.first; it != range.second; ++it) {
+                const float* s = section(*it);
+                const float px = s[CX] - x, pz = s[CZ] - z;
+                if (std::sqrt(px * px + pz * pz) < r) return true;
+            }
+        }
+    return false;
+}
+
 glm::vec3 TerrainData::normal_at(float x, float z) const {
     if (!_baked) {
         glm::vec2 g = gradient_h(heights, x, z);

@@ -95,6 +95,10 @@ public:
     // nearby sections (tests compare the two; height_at falls back on it).
     float height_at_unindexed(float x, float z) const;
     std::optional<NearestRoad> nearest_road(float x, float z) const;
+    // Whether some section's centre lies closer than r to (x, z): the answer of
+    // nearest_road's distance < r, from the cells round the point alone, so a
+    // walker can ask it every frame.
+    bool road_within(float x, float z, float r) const;
     glm::vec3 normal_at(float x, float z) const;
     float slope_at(float x, float z) const;
     const FineTexture& fine_texture() const;

@@ -81,6 +81,36 @@ TEST_F(BakedTerrain, RoadDistanceRoundTripsToTheNearestPoint) {
     }
 }
 
+TEST_F(BakedTerrain, RoadWithinAgreesWithTheNearestSection) {
+    // On the road, beside it, far off it and across cells' edges, for reaches
+    // the cells answer and one the whole search does.
+    const TerrainData& t = _world->terrain;
+    const int n = t.section_count();
+    uint32_t seed = 777u;
+    auto next = [&seed]() {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1u << 24);
+    };
+    int near = 0, far = 0;
+    for (int k = 0; k < 6000; ++k) {
+        const float* s = t.section((k * 37) % n);
+        const float side = (next() - 0.5f) * 90.0f;
+        float x = s[TerrainData::CX] - s[TerrainData::TZ] * side;
+        float z = s[TerrainData::CZ] + s[TerrainData::TX] * side;
+        if (k % 5 == 0) x = std::round(x / TerrainData::ROAD_CELL) * TerrainData::ROAD_CELL;
+        const auto nr = t.nearest_road(x, z);
+        ASSERT_TRUE(nr);
+        for (float r : {0.5f, 9.0f, t.road_cut + 9.0f, 36.0f, 60.0f}) {
+            const bool want = nr->dist < r;
+            ASSERT_EQ(t.road_within(x, z, r), want) << "at " << x << ", " << z << " reach " << r;
+            (want ? near : far) += 1;
+        }
+    }
+    EXPECT_GT(near, 5000);
+    EXPECT_GT(far, 5000);
+    EXPECT_FALSE(t.road_within(std::nanf(""), 0.0f, 10.0f));
+}
+
 TEST_F(BakedTerrain, IndexedHeightMatchesThePlainSearch) {
     // Many points along and beside both roads, and across the cells' edges:
     // the indexed query gives exactly what the plain search does.
