@@ -12,6 +12,21 @@ using namespace hv;
 
 namespace {
 
+// A fixed run of numbers in [0, 1), the same on every machine.
+struct Unit {
+    uint32_t seed;
+    float operator()() {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1u << 24);
+    }
+};
+
+// The point `side` metres left of a section's centre and `along` metres ahead of it.
+glm::vec2 beside(const float* s, float side, float along = 0.0f) {
+    return {s[TerrainData::CX] + s[TerrainData::TX] * along - s[TerrainData::TZ] * side,
+            s[TerrainData::CZ] + s[TerrainData::TZ] * along + s[TerrainData::TX] * side};
+}
+
 class BakedTerrain : public testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -86,17 +101,11 @@ TEST_F(BakedTerrain, RoadWithinAgreesWithTheNearestSection) {
     // the cells answer and one the whole search does.
     const TerrainData& t = _world->terrain;
     const int n = t.section_count();
-    uint32_t seed = 777u;
-    auto next = [&seed]() {
-        seed = seed * 1664525u + 1013904223u;
-        return float(seed >> 8) / float(1u << 24);
-    };
+    Unit next{777u};
     int near = 0, far = 0;
     for (int k = 0; k < 6000; ++k) {
-        const float* s = t.section((k * 37) % n);
-        const float side = (next() - 0.5f) * 90.0f;
-        float x = s[TerrainData::CX] - s[TerrainData::TZ] * side;
-        float z = s[TerrainData::CZ] + s[TerrainData::TX] * side;
+        const glm::vec2 p = beside(t.section((k * 37) % n), (next() - 0.5f) * 90.0f);
+        float x = p.x, z = p.y;
         if (k % 5 == 0) x = std::round(x / TerrainData::ROAD_CELL) * TerrainData::ROAD_CELL;
         const auto nr = t.nearest_road(x, z);
         ASSERT_TRUE(nr);
@@ -116,17 +125,12 @@ TEST_F(BakedTerrain, IndexedHeightMatchesThePlainSearch) {
     // the indexed query gives exactly what the plain search does.
     const TerrainData& t = _world->terrain;
     const int n = t.section_count();
-    uint32_t seed = 12345u;
-    auto next = [&seed]() {
-        seed = seed * 1664525u + 1013904223u;
-        return float(seed >> 8) / float(1u << 24);
-    };
+    Unit next{12345u};
     int on_bed = 0;
     for (int k = 0; k < 400000; ++k) {
-        const float* s = t.section(k % n);
         const float side = (next() - 0.5f) * 40.0f, along = (next() - 0.5f) * 8.0f;
-        float x = s[TerrainData::CX] + s[TerrainData::TX] * along - s[TerrainData::TZ] * side;
-        float z = s[TerrainData::CZ] + s[TerrainData::TZ] * along + s[TerrainData::TX] * side;
+        const glm::vec2 p = beside(t.section(k % n), side, along);
+        float x = p.x, z = p.y;
         if (k % 7 == 0) x = std::round(x / TerrainData::ROAD_CELL) * TerrainData::ROAD_CELL;
         if (k % 11 == 0) z = std::nextafter(std::round(z / TerrainData::ROAD_CELL) * TerrainData::ROAD_CELL, 0.0f);
         const float a = t.height_at(x, z), b = t.height_at_unindexed(x, z);
