@@ -28,7 +28,6 @@ $(ASAN)/CMakeCache.txt:
 # Plain build first (game, bake tools, benchmarks, tests), then the same tests
 # built with AddressSanitizer and UBSan.
 test: build $(ASAN)/CMakeCache.txt
-	cmake --build $(ASAN) -j $(JOBS) --target hv_all_tests
 	bash tools/run_tests.sh $(BUILD) $(ASAN) $(JOBS)
 
 bench: build

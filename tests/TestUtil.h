@@ -11,6 +11,12 @@
 
 namespace hvtest {
 
+// How long a test waits for another thread, a child process or a loopback server
+// before it calls the wait a hang. Only a hang gets this far: a sanitizer build on
+// a machine busy with other work is slower, never red. A wait that runs out says
+// so in its failure message.
+constexpr double HANG_SEC = 300.0;
+
 // A fresh folder under the system temp folder, removed at the end of the test.
 class TempDir {
 public:

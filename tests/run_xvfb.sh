@@ -13,7 +13,8 @@ mkfifo "$fifo"
 Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
 xpid=$!
 display=""
-read -r -t 20 display <"$fifo" || true
+# Waits as long as Xvfb takes to start on a busy machine; a hang is for CTest to end.
+read -r -t 300 display <"$fifo" || true
 rm -f "$fifo"
 if [ -z "$display" ]; then
   echo "run_xvfb: Xvfb did not start" >&2

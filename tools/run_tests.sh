@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs every test through CTest: the plain build (which also runs the whole
-# program headless and under Xvfb), then the sanitizer build of the unit tests.
+# program headless and under Xvfb), then the sanitizer build of the unit tests
+# (built here first). Each step's time goes to <build>/test_times.txt, a line
+# each, and .ci/run prints them.
 set -euo pipefail
 build=${1:-build}
 asan=${2:-build/asan}
@@ -9,9 +11,21 @@ export HILLVANE_DATA_DIR="$(cd "$build" && pwd)/data"
 export HILLVANE_ASSETS_DIR="$(cd "$build" && pwd)/assets"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+times="$build/test_times.txt"
+: >"$times"
 status=0
-ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 600 || status=1
-if [ -f "$asan/CTestTestfile.cmake" ]; then
-  ctest --test-dir "$asan" -j "$jobs" --output-on-failure --timeout 900 -E '^program\.' || status=1
+if [ -f "$asan/CMakeCache.txt" ]; then
+  t0=$SECONDS
+  cmake --build "$asan" -j "$jobs" --target hv_all_tests
+  echo "build-sanitizer $((SECONDS - t0))" >>"$times"
 fi
+t0=$SECONDS
+ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 600 || status=1
+echo "test-plain $((SECONDS - t0))" >>"$times"
+if [ -f "$asan/CTestTestfile.cmake" ]; then
+  t0=$SECONDS
+  ctest --test-dir "$asan" -j "$jobs" --output-on-failure --timeout 900 -E '^program\.' || status=1
+  echo "test-sanitizer $((SECONDS - t0))" >>"$times"
+fi
+echo "run_tests: plain and sanitizer times (s): $(tr '\n' ' ' <"$times")"
 exit $status

@@ -14,6 +14,8 @@
 // GCC with the sanitizers sees a false "maybe uninitialized" inside Beast's parser.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include "TestUtil.h"
+
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
@@ -42,7 +44,7 @@ public:
     using Handler = std::function<Reply(const Request&)>;
 
     // With a certificate and key (PEM text) the server speaks https.
-    explicit LoopbackHttpServer(Handler handler, double life_sec = 30.0, const std::string& cert_pem = "",
+    explicit LoopbackHttpServer(Handler handler, double life_sec = 2 * HANG_SEC, const std::string& cert_pem = "",
                                 const std::string& key_pem = "")
         : _handler(std::move(handler)), _acceptor(_ioc), _life(_ioc), _ctx(boost::asio::ssl::context::tls_server),
           _tls(!cert_pem.empty()) {

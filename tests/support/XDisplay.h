@@ -1,7 +1,5 @@
 #pragma once
 // A private X server for a test that draws with GL when it has no display of its own.
-// Suites pass different display bases so tests running side by side rarely race
-// for the same free display number.
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -9,35 +7,40 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "engine/core/Files.h"
-
 namespace hvtest {
 
 class XDisplay {
 public:
+    // Xvfb picks a free display itself (-displayfd) and writes its number down a
+    // pipe once it listens, so tests side by side never share a server and no
+    // start-up time has to be guessed. `base` is kept for the callers; unused.
     explicit XDisplay(int base = 260) {
+        (void)base;
         const char* d = std::getenv("DISPLAY");
         if (d && *d) return;
-        for (int n = base + getpid() % 40; n < base + 100; ++n) {
-            const std::string sock = "/tmp/.X11-unix/X" + std::to_string(n);
-            if (hv::Files::exists(sock) || hv::Files::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
-            _pid = fork();
-            if (_pid == 0) {
-                const std::string disp = ":" + std::to_string(n);
-                execlp("Xvfb", "Xvfb", disp.c_str(), "-screen", "0", "1280x720x24", "-nolisten", "tcp",
-                       static_cast<char*>(nullptr));
-                _exit(127);
-            }
-            for (int i = 0; i < 100 && !hv::Files::exists(sock); ++i)
-                usleep(50000);
-            if (!hv::Files::exists(sock)) {
-                stop();
-                return;
-            }
-            setenv("DISPLAY", (":" + std::to_string(n)).c_str(), 1);
-            _ours = true;
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        _pid = fork();
+        if (_pid == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x720x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        char c = 0;
+        // Blocks until the server is up; end of file when it could not start.
+        while (_pid > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) {
+            stop();
             return;
         }
+        setenv("DISPLAY", (":" + number).c_str(), 1);
+        _ours = true;
     }
     ~XDisplay() { stop(); }
     XDisplay(const XDisplay&) = delete;

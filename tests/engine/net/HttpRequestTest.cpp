@@ -62,14 +62,14 @@ struct Client {
                 progress.push_back({d, t});
             });
     }
-    bool wait(size_t n, double sec = 10.0) {
+    bool wait(size_t n, double sec = hvtest::HANG_SEC) {
         return hvtest::poll_until([this] { http.poll(); }, [&] { return done.size() >= n; }, sec);
     }
 };
 
 class HttpRequestTest : public ::testing::Test {
 protected:
-    LoopbackHttpServer server{route, 60.0};
+    LoopbackHttpServer server{route};
     hvtest::TempDir dir;
 };
 
@@ -128,7 +128,7 @@ TEST_F(HttpRequestTest, FailuresArriveAsResultCodes) {
         HttpRequest::Options o;
         o.timeout_sec = c.timeout;
         ASSERT_GT(run.start(c.url, o), 0);
-        ASSERT_TRUE(run.wait(1, 5.0)) << c.url;
+        ASSERT_TRUE(run.wait(1)) << c.url;
         EXPECT_EQ(run.done[0].result, c.result) << c.url << ": " << run.done[0].message;
         EXPECT_EQ(run.done[0].status, c.status) << c.url;
         EXPECT_FALSE(run.done[0].ok());
@@ -172,7 +172,7 @@ TEST_F(HttpRequestTest, DownloadStreamsToFileWithProgress) {
     HttpRequest::Options o;
     o.download_path = dir.file("game-7.pck.part");
     ASSERT_GT(run.start(server.url("/big"), o), 0);
-    ASSERT_TRUE(run.wait(1, 20.0));
+    ASSERT_TRUE(run.wait(1));
     const auto& r = run.done[0];
     EXPECT_EQ(r.result, HttpRequest::OK) << r.message;
     EXPECT_EQ(r.status, 200);
@@ -278,7 +278,7 @@ TEST(HttpRequestTls, HttpsChecksTheCertificateAndName) {
     hvtest::TestCertificate cert;
     hvtest::TempDir dir;
     ASSERT_TRUE(dir.write("ca.pem", cert.cert_pem));
-    LoopbackHttpServer server(route, 30.0, cert.cert_pem, cert.key_pem);
+    LoopbackHttpServer server(route, 2 * hvtest::HANG_SEC, cert.cert_pem, cert.key_pem);
     struct Case {
         std::string host;
         bool trust;

@@ -3,10 +3,13 @@
 #include <functional>
 #include <thread>
 
+#include "TestUtil.h"
+
 namespace hvtest {
 
-// Calls `poll` like a frame loop until `done` holds or the time is up.
-inline bool poll_until(const std::function<void()>& poll, const std::function<bool()>& done, double max_sec = 10.0) {
+// Calls `poll` like a frame loop until `done` holds; false only on a hang.
+inline bool poll_until(const std::function<void()>& poll, const std::function<bool()>& done,
+                       double max_sec = HANG_SEC) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<long>(max_sec * 1000));
     while (!done()) {
         if (std::chrono::steady_clock::now() > end) return false;

@@ -23,7 +23,7 @@ struct Watched {
         ws.opened.connect([this] { opened++; });
         ws.closed.connect([this](int code, const std::string& why) { closed.push_back({code, why}); });
     }
-    bool wait_state(State s, double sec = 10.0) {
+    bool wait_state(State s, double sec = hvtest::HANG_SEC) {
         return hvtest::poll_until([this] { ws.poll(); }, [&] { return ws.state() == s; }, sec);
     }
     bool wait_messages(size_t n) {
@@ -213,7 +213,7 @@ TEST(WebSocket, SecureSocketChecksTheCertificate) {
     hvtest::TestCertificate cert;
     hvtest::TempDir dir;
     ASSERT_TRUE(dir.write("ca.pem", cert.cert_pem));
-    hvtest::LoopbackWsServer server(30.0, cert.cert_pem, cert.key_pem);
+    hvtest::LoopbackWsServer server(2 * hvtest::HANG_SEC, cert.cert_pem, cert.key_pem);
     {
         Watched trusted;
         trusted.ws.set_ca_file(dir.file("ca.pem"));

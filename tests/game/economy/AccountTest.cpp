@@ -48,10 +48,10 @@ struct Device {
         acc->message.connect([this](std::string t, bool e) { messages.push_back({t, e}); });
     }
     void use() const { ::setenv("HILLVANE_USER_DIR", dir.path().c_str(), 1); }
-    // Runs the account's frames until `done` holds (or 10 s pass).
+    // Runs the account's frames until `done` holds; false only on a hang.
     bool pump(const std::function<bool()>& done) {
         use();
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(hvtest::HANG_SEC);
         while (std::chrono::steady_clock::now() < until) {
             acc->process(0.0);
             if (done()) return true;
@@ -81,7 +81,7 @@ HttpRequest::Response call(const std::string& base, const std::string& method, c
         got = r;
         done = true;
     });
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(hvtest::HANG_SEC);
     while (!done && std::chrono::steady_clock::now() < until) {
         http.poll();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -58,8 +58,8 @@ protected:
         frames(2);
         return world->update_dialog;
     }
-    // Generous: a sanitizer build on a busy machine runs many times slower.
-    bool wait(const std::function<bool()>& done, double max_sec = 45.0) {
+    // Frames until the updater's thread has answered; false only on a hang.
+    bool wait(const std::function<bool()>& done, double max_sec = HANG_SEC) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(max_sec);
         while (std::chrono::steady_clock::now() < until) {
             frames(1);

@@ -97,8 +97,8 @@ TEST_F(Lobby, TheOnlineButtonOpensTheListWhichStaysFreshAndQuickPlayTakesAFreeSe
     Control* kept = lobby()->card(seats);
     int listings = 0;
     world->mp->rooms_listed.connect([&](const std::vector<MultiplayerClient::RoomListing>&, int) { ++listings; });
-    ASSERT_TRUE(play_until([&] { return listings >= 1; }, 4.0));
-    ASSERT_TRUE(play_until([&] { return listings >= 2; }, 4.0));
+    ASSERT_TRUE(play_until([&] { return listings >= 1; }));
+    ASSERT_TRUE(play_until([&] { return listings >= 2; }));
     EXPECT_EQ(lobby()->card(seats), kept);
 
     lobby()->press_quick();
@@ -209,13 +209,13 @@ TEST_F(Lobby, ClosingWithoutARoomGoesOfflineAndEscapeCloses) {
 TEST_F(Lobby, AnUnreachableRelayLeavesTheLobbyOpenAndItTriesAgain) {
     service.reset();
     lobby()->open_lobby();
-    ASSERT_TRUE(play_until([&] { return lobby()->empty_text() == MpLobby::UNREACHABLE; }, 8.0));
+    ASSERT_TRUE(play_until([&] { return lobby()->empty_text() == MpLobby::UNREACHABLE; }));
     EXPECT_EQ(lobby()->status_label()->text.rfind("Offline", 0), 0u);
     EXPECT_TRUE(lobby()->is_open());
     EXPECT_EQ(world->state, World::State::TITLE);
     EXPECT_EQ(lobby()->online_label()->text, "");
     // The next automatic request looks again, the status line keeps its message.
-    ASSERT_TRUE(play_until([&] { return lobby()->empty_text() == MpLobby::LOOKING; }, 5.0));
+    ASSERT_TRUE(play_until([&] { return lobby()->empty_text() == MpLobby::LOOKING; }));
     EXPECT_EQ(lobby()->status_label()->text, MpLobby::OFFLINE);
 }
 

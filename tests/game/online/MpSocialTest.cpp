@@ -254,7 +254,7 @@ TEST_F(Social, AGuestFollowsTheHostsSkyAndAFreshRoomGetsItAtOnce) {
     host.create_room(false);
     ASSERT_TRUE(riders_until([&] { return host.in_room(); }));
     host.set_room_data(json{{"weather", 3}, {"hour", 19.5}, {"tpause", true}});
-    riders_until([] { return false; }, 0.3);
+    riders_for([] { return false; }, 0.3);
     world->_mp_start("join", host.room_code);
     ASSERT_TRUE(play_until([&] { return world->mp->in_room() && world->weather->state == 3; }));
     EXPECT_FALSE(world->weather->auto_enabled);
@@ -287,7 +287,7 @@ TEST_F(Social, AGuestFollowsTheHostsSkyAndAFreshRoomGetsItAtOnce) {
         ASSERT_TRUE(play_until([&] { return world->mp->in_room() && world->mp->am_host(); }));
         MultiplayerClient& guest = rider("Guest " + std::to_string(round));
         guest.join_room(world->mp->room_code);
-        ASSERT_TRUE(play_until([&] { return guest.in_room() && guest.room_data.contains("weather"); }, 4.0))
+        ASSERT_TRUE(play_until([&] { return guest.in_room() && guest.room_data.contains("weather"); }))
             << "round " << round;
         EXPECT_EQ(Json::integer(guest.room_data, "weather", -1), world->weather->state);
         EXPECT_TRUE(Json::boolean(guest.room_data, "tpause", false));

@@ -45,13 +45,11 @@ protected:
         for (auto& c : others)
             c->update(dt);
     }
-    // Game frames, the riders' sockets in between, until `done` or the time is up.
-    // The limits are seconds of a quick machine; a sanitizer build on a busy one
-    // runs many times slower, so each wait may take this many times as long.
-    static constexpr double SLOW = 8.0;
-    bool play_until(const std::function<bool()>& done, double limit = 6.0) {
+    // Game frames, the riders' sockets in between, until `done`; false only on a
+    // hang (the relay runs in another process and may answer slowly, never not at all).
+    bool play_until(const std::function<bool()>& done) {
         const auto t0 = std::chrono::steady_clock::now();
-        while (std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() < limit * SLOW) {
+        while (std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() < HANG_SEC) {
             frames(1);
             pump_others(1.0 / 60.0);
             if (done()) return true;
@@ -59,10 +57,13 @@ protected:
         }
         return done();
     }
-    // Only the riders, until `done`.
-    bool riders_until(const std::function<bool()>& done, double limit = 5.0) {
+    // Only the riders, until `done`; false only on a hang.
+    bool riders_until(const std::function<bool()>& done) { return riders_for(done, HANG_SEC); }
+    // Only the riders, for `sec` seconds of real time (to let the relay pass on
+    // what was sent), or until `done`.
+    bool riders_for(const std::function<bool()>& done, double sec) {
         const auto t0 = std::chrono::steady_clock::now();
-        while (std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() < limit * SLOW) {
+        while (std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() < sec) {
             pump_others(1.0 / 60.0);
             if (done()) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -76,8 +76,9 @@ protected:
         ASSERT_TRUE(service->running()) << "build/hillvane-server did not start";
         url = "ws://127.0.0.1:" + std::to_string(service->port) + "/ws";
     }
-    // Runs every client's frame (and the raw sockets) until `done` or the time is up.
-    bool pump(std::vector<Rider*> riders, std::function<bool()> done, double limit = 5.0,
+    // Runs every client's frame (and the raw sockets) until `done` (false only on a
+    // hang), or with no `done` for `limit` seconds, to let the relay pass things on.
+    bool pump(std::vector<Rider*> riders, std::function<bool()> done, double limit = hvtest::HANG_SEC,
               std::vector<Raw*> raws = {}) {
         const auto start_t = Clock::now();
         auto last = start_t;
@@ -156,11 +157,11 @@ TEST_F(Relay, TwoRidersShareARoomItsStatesChatAndTheHostsData) {
     b.c.set_room_data(json{{"hour", 22.0}}); // the client itself sends nothing as a guest
     Raw guest(url);
     guest.ws.send_text(R"({"t":"hello","name":"Guest"})");
-    ASSERT_TRUE(pump({&a, &b}, [&] { return guest.ws.is_open(); }, 5.0, {&guest}));
+    ASSERT_TRUE(pump({&a, &b}, [&] { return guest.ws.is_open(); }, hvtest::HANG_SEC, {&guest}));
     guest.ws.send_text(R"({"t":"hello","name":"Guest"})");
     guest.ws.send_text(json{{"t", "join_room"}, {"code", code}}.dump());
     guest.ws.send_text(R"({"t":"room_set","data":{"hour":23}})");
-    ASSERT_TRUE(pump({&a, &b}, [&] { return has_type(guest.got, "error"); }, 5.0, {&guest}));
+    ASSERT_TRUE(pump({&a, &b}, [&] { return has_type(guest.got, "error"); }, hvtest::HANG_SEC, {&guest}));
     wait({&a, &b}, 0.2, {&guest});
     EXPECT_EQ(b.data_changes, 1);
     EXPECT_EQ(a.c.room_data, (json{{"hour", 6.5}}));
@@ -267,7 +268,7 @@ TEST_F(Relay, ADroppedSocketGetsBackIntoTheSameRoom) {
     ASSERT_TRUE(pump({&a, &b}, [&] { return !b.tries.empty(); }));
     EXPECT_EQ(b.tries[0], 0);
     EXPECT_FALSE(b.c.in_room());
-    ASSERT_TRUE(pump({&a, &b}, [&] { return b.c.in_room() && b.c.remote_states.size() == 1; }, 6.0));
+    ASSERT_TRUE(pump({&a, &b}, [&] { return b.c.in_room() && b.c.remote_states.size() == 1; }));
     EXPECT_EQ(b.c.room_code, code);
     EXPECT_EQ(b.tries, (std::vector<int>{0, 1}));
     EXPECT_EQ(b.disconnects, 0);
@@ -278,7 +279,7 @@ TEST_F(Relay, ADroppedSocketGetsBackIntoTheSameRoom) {
     b.c.leave();
     ASSERT_TRUE(pump({&a}, [&] { return a.c.player_count() == 1; }));
     a.c.cut_connection();
-    ASSERT_TRUE(pump({&a}, [&] { return !a.tries.empty() && a.c.in_room(); }, 6.0));
+    ASSERT_TRUE(pump({&a}, [&] { return !a.tries.empty() && a.c.in_room(); }));
     EXPECT_EQ(a.c.room_code, code);
     EXPECT_TRUE(a.c.am_host());
 }
@@ -338,10 +339,10 @@ TEST_F(Relay, HostileMessagesAreAnsweredAndNeverReachTheRoom) {
     a.c.create_room();
     ASSERT_TRUE(pump({&a}, [&] { return a.c.in_room(); }));
     Raw bad(url);
-    ASSERT_TRUE(pump({&a}, [&] { return bad.ws.is_open(); }, 5.0, {&bad}));
+    ASSERT_TRUE(pump({&a}, [&] { return bad.ws.is_open(); }, hvtest::HANG_SEC, {&bad}));
     bad.ws.send_text(R"({"t":"hello","name":"  Mallory\u0007 with a name far too long for any plate  "})");
     bad.ws.send_text(json{{"t", "join_room"}, {"code", a.c.room_code}}.dump());
-    ASSERT_TRUE(pump({&a}, [&] { return a.joiners.size() == 1; }, 5.0, {&bad}));
+    ASSERT_TRUE(pump({&a}, [&] { return a.joiners.size() == 1; }, hvtest::HANG_SEC, {&bad}));
     EXPECT_EQ(Json::str(a.joiners[0], "name"), "Mallory with a name far");
     const size_t before = bad.got.size();
 
@@ -356,12 +357,14 @@ TEST_F(Relay, HostileMessagesAreAnsweredAndNeverReachTheRoom) {
     bad.ws.send_text(R"({"t":"chat","text":"   "})");
     bad.ws.send_binary(std::string(5000, 'v'));
     bad.ws.send_text(std::string(200, '[') + std::string(200, ']'));
-    ASSERT_TRUE(pump({&a}, [&] {
-        int n = 0;
-        for (size_t i = before; i < bad.got.size(); ++i)
-            n += Json::str(bad.got[i], "t") == "error";
-        return n >= 4;
-    }, 5.0, {&bad}));
+    ASSERT_TRUE(pump({&a},
+                     [&] {
+                         int n = 0;
+                         for (size_t i = before; i < bad.got.size(); ++i)
+                             n += Json::str(bad.got[i], "t") == "error";
+                         return n >= 4;
+                     },
+                     hvtest::HANG_SEC, {&bad}));
     EXPECT_TRUE(has_type(bad.got, "error", "Unknown message type"));
     EXPECT_TRUE(has_type(bad.got, "error", "That message could not be read"));
     wait({&a}, 0.3, {&bad});
@@ -371,7 +374,7 @@ TEST_F(Relay, HostileMessagesAreAnsweredAndNeverReachTheRoom) {
 
     // A megabyte of text ends that connection alone.
     bad.ws.send_text(std::string(1 << 20, 'x'));
-    ASSERT_TRUE(pump({&a}, [&] { return bad.ws.state() == WebSocket::State::CLOSED; }, 5.0, {&bad}));
+    ASSERT_TRUE(pump({&a}, [&] { return bad.ws.state() == WebSocket::State::CLOSED; }, hvtest::HANG_SEC, {&bad}));
     ASSERT_TRUE(pump({&a}, [&] { return a.leavers.size() == 1; }));
     EXPECT_TRUE(a.c.in_room());
     EXPECT_TRUE(a.c.remote_states.empty());

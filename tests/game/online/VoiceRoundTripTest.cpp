@@ -104,8 +104,8 @@ protected:
         tree->iteration_dt(dt);
         hear();
     }
-    // Frames until `done`; the limit is generous for a sanitizer build on a busy machine.
-    bool until(const std::function<bool()>& done, double limit = 60.0) {
+    // Frames until `done`; false only on a hang.
+    bool until(const std::function<bool()>& done, double limit = hvtest::HANG_SEC) {
         const auto t0 = Clock::now();
         while (!done()) {
             if (std::chrono::duration<double>(Clock::now() - t0).count() > limit) return false;

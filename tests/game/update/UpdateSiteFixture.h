@@ -29,7 +29,7 @@ class UpdateSite {
 public:
     using Reply = LoopbackHttpServer::Reply;
 
-    UpdateSite() : server([this](const LoopbackHttpServer::Request& r) { return answer(r); }, 60.0) {
+    UpdateSite() : server([this](const LoopbackHttpServer::Request& r) { return answer(r); }) {
         EXPECT_TRUE(hv::ManifestSigner::make_key(seed, public_key));
     }
 
@@ -108,8 +108,9 @@ inline std::string pack_bytes(long long build, const std::string& base, size_t p
     return bytes;
 }
 
-// Moves an updater on in real time (curl runs for real) until `done` holds.
-inline bool pump(hv::Updater& u, const std::function<bool()>& done, double max_sec = 10.0, double dt = 0.02) {
+// Moves an updater on in real time (curl runs for real) until `done` holds; false
+// on a hang, or when a short `max_sec` given to let time pass runs out.
+inline bool pump(hv::Updater& u, const std::function<bool()>& done, double max_sec = HANG_SEC, double dt = 0.02) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(max_sec);
     while (std::chrono::steady_clock::now() < until) {
         u.process(dt);

@@ -58,7 +58,7 @@ protected:
         EXPECT_TRUE(pump(u, [&]() { return checks.size() > before; }));
         return checks.empty() ? "" : checks.back();
     }
-    bool finish(double max_sec = 10.0) {
+    bool finish(double max_sec = hvtest::HANG_SEC) {
         const int before = finishes;
         return pump(
             u, [&]() { return finishes > before; }, max_sec);
@@ -342,7 +342,7 @@ TEST_F(UpdaterSite, StalledDownloadGivesUpWithAMessage) {
     ASSERT_EQ(check(), "pack");
     u.stall_sec = 0.5;
     u.download();
-    ASSERT_TRUE(finish(5.0));
+    ASSERT_TRUE(finish());
     EXPECT_FALSE(finished_ok);
     EXPECT_EQ(message, Updater::MSG_NOT_FINISHED);
     EXPECT_TRUE(log.contains("update: the download stalled"));

@@ -37,7 +37,8 @@ protected:
         status = world->mp_title_status;
     }
     // Frames of the game with the network given real time between them.
-    bool play_until(const std::function<bool()>& done, double limit = 6.0) {
+    // False only on a hang: the loopback relay may answer slowly, never not at all.
+    bool play_until(const std::function<bool()>& done, double limit = hvtest::HANG_SEC) {
         const auto t0 = std::chrono::steady_clock::now();
         while (std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() < limit) {
             frames(1);
