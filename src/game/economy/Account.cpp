@@ -171,6 +171,12 @@ void Account::_send(const std::string& method, const std::string& action, const 
         done(r.first, r.second.is_object() ? r.second : json::object());
         return;
     }
+    // No address was ever given: nothing goes out, and the screen says the service
+    // cannot be reached, as it would for one that does not answer.
+    if (_base.empty()) {
+        done(0, json::object());
+        return;
+    }
     if (!_http) _http = std::make_unique<HttpRequest>();
     std::string url = _base + "/api/index.php?action=" + uri_encode(action);
     HttpRequest::Options o;
@@ -367,8 +373,10 @@ void Account::sign_in_google() {
     if (nonce.empty()) return;
     // The saved file reaches the browser's storage a moment later, and the page is
     // about to leave: the tab keeps its own copy of the nonce for the way back.
-    PageScript::run("sessionStorage.setItem('" + std::string(PAGE_NONCE_KEY) + "'," + PageScript::json_string(nonce) + ");");
-    PageScript::run("location.href=" + PageScript::json_string(google_address(PageScript::ask("location.pathname"), nonce)) + ";");
+    PageScript::run("sessionStorage.setItem('" + std::string(PAGE_NONCE_KEY) + "'," + PageScript::json_string(nonce) +
+                    ");");
+    PageScript::run(
+        "location.href=" + PageScript::json_string(google_address(PageScript::ask("location.pathname"), nonce)) + ";");
 }
 
 std::string Account::google_address(const std::string& page_path, const std::string& nonce) {

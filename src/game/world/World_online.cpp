@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 
+#include "engine/platform/LocalService.h"
 #include "engine/platform/PageScript.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneTree.h"
@@ -35,7 +36,9 @@ void World::_boot_online() {
 void World::_build_multiplayer() {
     mp_root = add<Node3D>("RemotePlayers");
     auto c = std::make_unique<MultiplayerClient>();
-    c->server_url = mp_url.empty() ? std::string(MultiplayerClient::DEFAULT_URL) : mp_url;
+    // The settings' relay, else the game's own service's; else none.
+    const LocalService* own = LocalService::current();
+    c->server_url = !mp_url.empty() ? mp_url : own ? own->relay_url() : std::string();
     mp = static_cast<MultiplayerClient*>(add_child(std::move(c)));
     mp->tree_exiting.connect([this]() { mp = nullptr; }, life());
     // Who the player is goes to the client now, so even the first greeting names them.
@@ -95,9 +98,8 @@ void World::_mp_hand_identity() {
 std::string World::_invite_code_from_page() const {
     // In a browser the page's query and fragment, joined by "&" (empty when the page
     // refuses); a desktop run is handed its invite link on the command line.
-    const std::string address = PageScript::available()
-                                    ? PageScript::ask("(location.search||'')+'&'+(location.hash||'')")
-                                    : launch_invite;
+    const std::string address =
+        PageScript::available() ? PageScript::ask("(location.search||'')+'&'+(location.hash||'')") : launch_invite;
     if (address.find("room=") == std::string::npos) return "";
     return MultiplayerClient::code_from(address);
 }
@@ -294,7 +296,8 @@ void World::_sync_mp_remotes() {
         auto have = mp_remotes.find(id);
         if (have != mp_remotes.end() && have->second) {
             RemotePlayer* r = have->second;
-            if (_mp_look(json{{"vehicle", r->vehicle_kind}, {"character", r->character_index}, {"name", r->player_name}}) !=
+            if (_mp_look(
+                    json{{"vehicle", r->vehicle_kind}, {"character", r->character_index}, {"name", r->player_name}}) !=
                 look) {
                 r->queue_free();
                 mp_remotes.erase(have);
