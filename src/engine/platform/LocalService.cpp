@@ -18,6 +18,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <vector>
@@ -117,6 +120,15 @@ private:
     int _fd = -1;
 };
 
+// A pipe neither end of which leaks into programs started later (the service
+// itself, or the game starting itself again after an update).
+bool cloexec_pipe(int fds[2]) {
+    if (::pipe(fds) != 0) return false;
+    for (int i = 0; i < 2; ++i)
+        ::fcntl(fds[i], F_SETFD, FD_CLOEXEC);
+    return true;
+}
+
 } // namespace
 
 bool LocalService::supported() { return true; }
@@ -128,6 +140,8 @@ bool LocalService::start(const Options& o) {
         _error = "cannot make its folder in the per-user folder";
         return false;
     }
+    // The accounts database and the log are the player's alone.
+    ::chmod(UserDir::path(o.folder).c_str(), 0700);
     FolderLock lock(UserDir::path(o.folder + "/service.lock"));
     if (!lock.held()) {
         _error = "cannot lock its folder";
@@ -159,8 +173,9 @@ bool LocalService::_find(const Options& o) {
 }
 
 bool LocalService::_hold(int hold_port, int port, double limit_sec) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) return false;
+    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(static_cast<uint16_t>(hold_port));
@@ -173,7 +188,9 @@ bool LocalService::_hold(int hold_port, int port, double limit_sec) {
     // The greeting says the service counted us and names its port; anything
     // else on that port is not our service.
     std::string line;
-    const auto until = Clock::now() + std::chrono::milliseconds(static_cast<long>(limit_sec * 1000));
+    // Our service greets at once; a stranger on a reused port may say nothing.
+    const double wait_sec = std::min(limit_sec, 2.0);
+    const auto until = Clock::now() + std::chrono::milliseconds(static_cast<long>(wait_sec * 1000));
     if (!read_line(fd, line, until) || line + "\n" != "hillvane-server " + std::to_string(port) + "\n") {
         ::close(fd);
         return false;
@@ -192,11 +209,11 @@ bool LocalService::_spawn(const Options& o) {
     const std::string updates = UserDir::path(updates_folder(o.folder));
     const std::string log = UserDir::path(o.folder + "/server.log");
     int in[2], out[2];
-    if (::pipe2(in, O_CLOEXEC) != 0) {
+    if (!cloexec_pipe(in)) {
         _error = "no pipe";
         return false;
     }
-    if (::pipe2(out, O_CLOEXEC) != 0) {
+    if (!cloexec_pipe(out)) {
         ::close(in[0]);
         ::close(in[1]);
         _error = "no pipe";
