@@ -98,8 +98,7 @@ int main(int argc, char** argv) {
     hv::Relay relay(ioc, relay_opt);
     server.set_relay(&relay);
     if (updates.is_open()) server.set_updates(&updates);
-    if (relay_opt.old_relay)
-        hv::Log::warning("hillvane-server: the relay answers as an old one (no chat, voice or room data)");
+    if (relay_opt.old_relay) hv::Log::warning("hillvane-server: the relay answers as an old one (no chat, voice or room data)");
     if (!server.start(error)) {
         hv::Log::error("hillvane-server: cannot listen on " + opt.bind + ":" + std::to_string(opt.port) + ": " + error);
         return 1;

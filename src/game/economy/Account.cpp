@@ -373,10 +373,8 @@ void Account::sign_in_google() {
     if (nonce.empty()) return;
     // The saved file reaches the browser's storage a moment later, and the page is
     // about to leave: the tab keeps its own copy of the nonce for the way back.
-    PageScript::run("sessionStorage.setItem('" + std::string(PAGE_NONCE_KEY) + "'," + PageScript::json_string(nonce) +
-                    ");");
-    PageScript::run(
-        "location.href=" + PageScript::json_string(google_address(PageScript::ask("location.pathname"), nonce)) + ";");
+    PageScript::run("sessionStorage.setItem('" + std::string(PAGE_NONCE_KEY) + "'," + PageScript::json_string(nonce) + ");");
+    PageScript::run("location.href=" + PageScript::json_string(google_address(PageScript::ask("location.pathname"), nonce)) + ";");
 }
 
 std::string Account::google_address(const std::string& page_path, const std::string& nonce) {

@@ -320,8 +320,7 @@ void MultiplayerClient::update(double dt) {
             phase = Phase::CONNECTED;
             _ping_t = 0.0;
             _send_t = 0.0;
-            _send(json{
-                {"t", "hello"}, {"name", player_name}, {"vehicle", player_vehicle}, {"character", player_character}});
+            _send(json{{"t", "hello"}, {"name", player_name}, {"vehicle", player_vehicle}, {"character", player_character}});
             connected.emit();
             if (alive.expired() || !_ws) return;
         } else if (closed) {

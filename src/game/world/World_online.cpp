@@ -98,8 +98,9 @@ void World::_mp_hand_identity() {
 std::string World::_invite_code_from_page() const {
     // In a browser the page's query and fragment, joined by "&" (empty when the page
     // refuses); a desktop run is handed its invite link on the command line.
-    const std::string address =
-        PageScript::available() ? PageScript::ask("(location.search||'')+'&'+(location.hash||'')") : launch_invite;
+    const std::string address = PageScript::available()
+                                    ? PageScript::ask("(location.search||'')+'&'+(location.hash||'')")
+                                    : launch_invite;
     if (address.find("room=") == std::string::npos) return "";
     return MultiplayerClient::code_from(address);
 }
@@ -296,8 +297,7 @@ void World::_sync_mp_remotes() {
         auto have = mp_remotes.find(id);
         if (have != mp_remotes.end() && have->second) {
             RemotePlayer* r = have->second;
-            if (_mp_look(
-                    json{{"vehicle", r->vehicle_kind}, {"character", r->character_index}, {"name", r->player_name}}) !=
+            if (_mp_look(json{{"vehicle", r->vehicle_kind}, {"character", r->character_index}, {"name", r->player_name}}) !=
                 look) {
                 r->queue_free();
                 mp_remotes.erase(have);
