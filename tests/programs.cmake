@@ -30,6 +30,12 @@ if(NOT HV_TESTS_ONLY)
   add_test(NAME program.boot_times
     COMMAND ${CMAKE_COMMAND} -DPROG=$<TARGET_FILE:hillvane> -DUSER_DIR=${CMAKE_BINARY_DIR}/test-user/boot_times
             -P ${CMAKE_SOURCE_DIR}/tests/game/world/check_boot_times.cmake)
+  # With no addresses set the game runs its own service, which ends with it.
+  if(TARGET hillvane-server)
+    add_test(NAME program.own_service
+      COMMAND ${CMAKE_COMMAND} -DPROG=$<TARGET_FILE:hillvane> -DUSER_DIR=${CMAKE_BINARY_DIR}/test-user/own_service
+              -P ${CMAKE_SOURCE_DIR}/tests/game/world/check_own_service.cmake)
+  endif()
 endif()
 
 hv_add_xvfb_suite(render.xvfb_pixels hv_tests_render "GlRender.*")

@@ -15,6 +15,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneTree.h"
 #include "engine/core/UserDir.h"
+#include "engine/platform/LocalService.h"
 #include "engine/platform/Platform.h"
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -29,6 +30,7 @@
 #include "engine/ui/Font.h"
 #include "engine/ui/GlUiDrawer.h"
 #include "engine/ui/Gui.h"
+#include "game/world/GameSettings.h"
 #include "game/world/InputMap.h"
 #include "game/update/Updater.h"
 #include "game/world/Launch.h"
@@ -86,6 +88,7 @@ struct Game {
     std::unique_ptr<GlUiDrawer> ui_drawer;
     std::unique_ptr<SceneTree> tree;
     std::unique_ptr<Gui> gui;
+    LocalService service;
     std::vector<InputEvent> events;
     long frame = 0;
 
@@ -103,6 +106,20 @@ bool Game::start(int& code) {
     UserDir::prepare_for_saves();
 
     GamePaths::mount_game_folders();
+
+    // Sign in, Online and the update check work out of the box: with no address
+    // in settings.cfg for one of them, the game runs its own service on this
+    // machine (shared with the player's other games) before the world reads
+    // where to go. A configured address wins for its own use.
+    if (!GameSettings::names_every_service()) {
+        if (!LocalService::supported())
+            Log::info("online: this build has no service of its own; the page's site serves it");
+        else if (service.start())
+            LocalService::set_current(&service);
+        else
+            Log::info("online: no game service (" + service.error() +
+                      "); Sign in and Online need an address in settings.cfg");
+    }
 
     // Headless runs step a fixed 60 Hz clock so they are reproducible.
     if (opt.headless) {
@@ -206,6 +223,8 @@ int Game::finish() {
     ui_drawer.reset();
     renderer.reset(); // its GL objects go while the context is still there
     platform->shutdown();
+    // The service stops once no other game holds it.
+    service.stop();
     return code;
 }
 

@@ -14,6 +14,7 @@
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "server/Relay.h"
+#include "server/UpdateFolder.h"
 
 namespace hv {
 
@@ -135,7 +136,7 @@ private:
         auto res = std::make_shared<http::response<http::string_body>>();
         res->version(11);
         res->result(static_cast<http::status>(r.status));
-        res->set(http::field::content_type, "application/json; charset=utf-8");
+        res->set(http::field::content_type, r.type);
         res->set(http::field::cache_control, "no-store");
         res->keep_alive(keep);
         res->body() = r.body;
@@ -220,6 +221,12 @@ AccountServer::Reply AccountServer::handle(const std::string& method, const std:
                                            const std::string& peer) {
     std::string path;
     const auto query = query_of(target, path);
+    if (UpdateFolder::wants(path)) {
+        if (method != "GET") return refusal(405, "Not allowed.");
+        if (!_updates) return refusal(404, "Not found.");
+        UpdateFolder::File f = _updates->get(path);
+        return {f.status, std::move(f.body), std::move(f.type)};
+    }
     if (path != "/api/index.php") return refusal(404, "Not found.");
     auto it = query.find("action");
     const std::string action = it == query.end() ? std::string() : it->second;

@@ -16,6 +16,7 @@
 namespace hv {
 
 class Relay;
+class UpdateFolder;
 
 // The account service over HTTP/1.1 (and the door to the relay at "/ws") on Boost.Beast, one io_context on one thread:
 // "/api/index.php?action=..." with the actions providers, login, register, me,
@@ -32,6 +33,7 @@ public:
     struct Reply {
         int status = 200;
         std::string body; // JSON text
+        std::string type = "application/json; charset=utf-8";
     };
 
     AccountServer(boost::asio::io_context& ioc, AccountStore& store, const Options& options);
@@ -41,6 +43,8 @@ public:
     // WebSocket upgrades to "/ws" go to the relay; without one they are refused.
     void set_relay(Relay* relay) { _relay = relay; }
     Relay* relay() const { return _relay; }
+    // GETs under "/hillvane/update/" are answered from this folder; without one they are 404.
+    void set_updates(const UpdateFolder* updates) { _updates = updates; }
 
     // Answers one request; the transport is the caller's.
     Reply handle(const std::string& method, const std::string& target, const std::string& authorization,
@@ -56,6 +60,7 @@ private:
     boost::asio::ip::tcp::acceptor _acceptor;
     uint16_t _port = 0;
     Relay* _relay = nullptr;
+    const UpdateFolder* _updates = nullptr;
     std::map<std::string, std::deque<std::chrono::steady_clock::time_point>> _auth_times;
 };
 

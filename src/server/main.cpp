@@ -1,6 +1,12 @@
 // hillvane-server: the account service the game signs in to and keeps its travel
 // log with, and the relay its riders meet in ("/ws").
-// `hillvane-server --db FILE --port N [--bind ADDR] [--old-relay] [--room-keep-sec S]`.
+// `hillvane-server --db FILE --port N [--bind ADDR] [--old-relay] [--room-keep-sec S]
+//                  [--updates DIR] [--until-released]`.
+// --updates serves a folder of update files (make_pack's manifest and packs) at
+// "/hillvane/update/"; --until-released is how a game runs its own service: it
+// stops when the game that started it and every other game holding it are gone.
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -10,12 +16,15 @@
 #include "server/AccountServer.h"
 #include "server/AccountStore.h"
 #include "server/Relay.h"
+#include "server/ServiceHold.h"
+#include "server/UpdateFolder.h"
 
 namespace {
 
 int usage() {
     std::fprintf(stderr, "usage: hillvane-server --db FILE --port N [--bind ADDR] [--auth-per-minute N]\n"
-                         "                       [--weak-hash-for-tests] [--old-relay] [--room-keep-sec S]\n");
+                         "                       [--weak-hash-for-tests] [--old-relay] [--room-keep-sec S]\n"
+                         "                       [--updates DIR] [--until-released]\n");
     return 2;
 }
 
@@ -33,6 +42,8 @@ int main(int argc, char** argv) {
     bool weak = false;
     bool have_port = false;
     hv::Relay::Options relay_opt;
+    std::string updates_dir;
+    bool until_released = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool more = i + 1 < argc;
@@ -53,6 +64,10 @@ int main(int argc, char** argv) {
         } else if (a == "--room-keep-sec" && more && to_int(argv[i + 1], 1, 3600, n)) {
             relay_opt.room_keep_sec = static_cast<double>(n);
             ++i;
+        } else if (a == "--updates" && more) {
+            updates_dir = argv[++i];
+        } else if (a == "--until-released") {
+            until_released = true;
         } else if (a == "--weak-hash-for-tests") {
             weak = true;
         } else {
@@ -60,6 +75,16 @@ int main(int argc, char** argv) {
         }
     }
     if (db.empty() || !have_port) return usage();
+    // A game that stops reading our output must not end us.
+    std::signal(SIGPIPE, SIG_IGN);
+    hv::UpdateFolder updates;
+    if (!updates_dir.empty()) {
+        std::string why;
+        if (!updates.open(updates_dir, why)) {
+            hv::Log::error("hillvane-server: " + why);
+            return 1;
+        }
+    }
 
     hv::AccountStore store;
     std::string error;
@@ -72,6 +97,7 @@ int main(int argc, char** argv) {
     hv::AccountServer server(ioc, store, opt);
     hv::Relay relay(ioc, relay_opt);
     server.set_relay(&relay);
+    if (updates.is_open()) server.set_updates(&updates);
     if (relay_opt.old_relay) hv::Log::warning("hillvane-server: the relay answers as an old one (no chat, voice or room data)");
     if (!server.start(error)) {
         hv::Log::error("hillvane-server: cannot listen on " + opt.bind + ":" + std::to_string(opt.port) + ": " + error);
@@ -79,9 +105,20 @@ int main(int argc, char** argv) {
     }
     boost::asio::signal_set stop(ioc, SIGINT, SIGTERM);
     stop.async_wait([&ioc](const boost::system::error_code&, int) { ioc.stop(); });
+    hv::ServiceHold hold(ioc, [&ioc]() { ioc.stop(); });
+    if (until_released) {
+        if (!hold.start(server.port(), error)) {
+            hv::Log::error("hillvane-server: cannot listen for holders: " + error);
+            return 1;
+        }
+        std::printf("hillvane-server: held on 127.0.0.1:%u\n", static_cast<unsigned>(hold.port()));
+    }
+    if (updates.is_open()) hv::Log::info("hillvane-server: update files from " + updates.root());
     // Tests and scripts read the port from this line (with --port 0 the system picks it).
     std::printf("hillvane-server: listening on %s:%u\n", opt.bind.c_str(), static_cast<unsigned>(server.port()));
     std::fflush(stdout);
+    // The game reads only up to that line; what we log later goes where our errors go.
+    if (until_released) ::dup2(2, 1);
     ioc.run();
     hv::Log::info("hillvane-server: stopped");
     return 0;

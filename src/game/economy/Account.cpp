@@ -171,6 +171,12 @@ void Account::_send(const std::string& method, const std::string& action, const 
         done(r.first, r.second.is_object() ? r.second : json::object());
         return;
     }
+    // No address was ever given: nothing goes out, and the screen says the service
+    // cannot be reached, as it would for one that does not answer.
+    if (_base.empty()) {
+        done(0, json::object());
+        return;
+    }
     if (!_http) _http = std::make_unique<HttpRequest>();
     std::string url = _base + "/api/index.php?action=" + uri_encode(action);
     HttpRequest::Options o;

@@ -27,7 +27,6 @@ public:
     static constexpr const char* PATH = "account.cfg";
     static constexpr double PUSH_EVERY = 90.0;
     static constexpr double TIMEOUT_S = 15.0;
-    static constexpr const char* DEFAULT_BASE = "https://hillvane.games";
     static constexpr size_t EMAIL_MAX = 190;
     static constexpr size_t ERROR_MAX = 200;
     // The browser tab's own copy of a Google sign-in's nonce, in its session storage.
@@ -55,6 +54,8 @@ public:
     void setup(Journey* log);
     bool signed_in() const override { return !token.empty(); }
     std::string user_name() const override { return username; }
+    // "" until an address is set: the settings' one, the page's site or the game's
+    // own service. With none the account asks nothing of anyone.
     std::string api_base() const { return _base; }
     // The account address from the settings: https, or plain http only to this
     // machine. False (and the address unchanged) for anything else.
@@ -106,7 +107,7 @@ private:
     int64_t _now() const;
 
     std::unique_ptr<HttpRequest> _http;
-    std::string _base = DEFAULT_BASE;
+    std::string _base;
     std::string _nonce;
     double _push_timer = 0.0;
     bool _pushing = false;

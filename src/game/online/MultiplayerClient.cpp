@@ -221,6 +221,12 @@ void MultiplayerClient::_send(const json& j) {
 // --- the connection ----------------------------------------------------------
 
 void MultiplayerClient::_start_socket() {
+    if (server_url.empty()) {
+        Log::info("Multiplayer: no relay address is set");
+        phase = Phase::OFFLINE;
+        connect_failed.emit("No relay address is set");
+        return;
+    }
     _ws = std::make_unique<WebSocket>();
     // Nothing the relay sends is anywhere near this; a bigger message ends the connection.
     _ws->set_max_message_size(256 * 1024);

@@ -25,7 +25,6 @@ class MultiplayerClient : public Node {
 public:
     enum class Phase { OFFLINE, CONNECTING, CONNECTED };
 
-    static constexpr const char* DEFAULT_URL = "wss://hillvane.games/ws";
     static constexpr const char* INVITE_BASE = "https://hillvane.games/hillvane/";
     static constexpr double CONNECT_TIMEOUT = 4.0;
     static constexpr double SEND_HZ = 10.0;
@@ -63,7 +62,7 @@ public:
     ~MultiplayerClient() override;
 
     Phase phase = Phase::OFFLINE;
-    std::string server_url = DEFAULT_URL;
+    std::string server_url; // "" when no relay is set: nothing is contacted
     int my_id = 0;
     std::string room_code;
     std::string room_name;

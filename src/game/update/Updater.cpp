@@ -223,6 +223,12 @@ std::string Updater::page_manifest_url(const std::string& page_address) {
 
 void Updater::check() {
     if (_busy) return;
+    if (url.empty()) {
+        kind = "error";
+        Log::info("update: no update site is set");
+        checked.emit(kind);
+        return;
+    }
     _busy = true;
     _downloading = false;
     const std::string address =

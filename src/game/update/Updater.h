@@ -35,7 +35,6 @@ public:
     static constexpr const char* DIR = "update";
     static constexpr const char* RECORD = "installed.json";
     static constexpr const char* BUILD_PATH = "data/build.json";
-    static constexpr const char* DEFAULT_URL = "https://hillvane-drive.example/hillvane/update/version.json";
     // The maker's manifest key, hexadecimal; a build sets its own with -DHV_UPDATE_PUBKEY.
     static const char* const DEFAULT_PUBLIC_KEY;
     static constexpr double CHECK_TIMEOUT_SEC = 30.0;
@@ -82,7 +81,9 @@ public:
     static std::string page_manifest_url(const std::string& page_address);
 
     // --- per updater node
-    std::string url = DEFAULT_URL;
+    // The manifest's address; "" when no update site is set, and then a check
+    // asks nothing and reports "error".
+    std::string url;
     std::string public_key = DEFAULT_PUBLIC_KEY;
     // The platform whose row is used; the running system's unless a test sets it.
     std::string platform = platform_key();

@@ -469,6 +469,16 @@ bool GameSettings::save_file(const PlayerRecord& player, const std::string& rel)
     return true;
 }
 
+bool GameSettings::names_every_service(const std::string& rel) {
+    std::string text;
+    ConfigFile file;
+    std::vector<std::string> skipped;
+    if (!UserDir::read(rel, text) || !file.parse(text, nullptr, &skipped)) return false;
+    for (const char* section : {"account", "multiplayer", "update"})
+        if (file.get_value(section, "url").as_string("").empty()) return false;
+    return true;
+}
+
 std::string GameSettings::update_url(const std::string& rel) {
     std::string text;
     ConfigFile file;

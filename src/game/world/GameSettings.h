@@ -118,6 +118,9 @@ public:
     bool save_file(const PlayerRecord& player, const std::string& rel = FILE_NAME) const;
     // The update manifest's address from the file's "update" section ("" when none).
     static std::string update_url(const std::string& rel = FILE_NAME);
+    // Whether the file names an address for every online use ([account] url,
+    // [multiplayer] url and [update] url): then the game needs no service of its own.
+    static bool names_every_service(const std::string& rel = FILE_NAME);
 
     // Key and cleaned new value, once per real change. The world connects here.
     Signal<std::string, ConfigValue> changed;

@@ -1,6 +1,7 @@
 // The online account and the account screen: made right after the travel log,
 // the account's messages toasted while its screen is closed, the log sent on
 // the way back to the title.
+#include "engine/platform/LocalService.h"
 #include "engine/platform/PageScript.h"
 #include "engine/core/ConfigFile.h"
 #include "engine/core/UserDir.h"
@@ -46,6 +47,8 @@ void World::_build_account_online() {
             const std::string origin = PageScript::ask("location.origin");
             if (origin.rfind("https://", 0) == 0 || origin.rfind("http://", 0) == 0) url = origin;
         }
+        // On the desktop, the game's own service when the settings name none.
+        if (url.empty() && LocalService::current()) url = LocalService::current()->http_base();
         if (!url.empty()) a->set_api_base(url);
         a->setup(journey);
     } else {

@@ -7,6 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneTree.h"
+#include "engine/platform/LocalService.h"
 #include "engine/platform/PageScript.h"
 #include "engine/platform/Platform.h"
 #include "game/nature/Forest.h"
@@ -126,8 +127,13 @@ void World::check_for_updates() {
         auto u = std::make_unique<Updater>();
         u->set_process_mode(ProcessMode::ALWAYS);
         const std::string from_file = GameSettings::update_url(SETTINGS_PATH);
-        const std::string from_page = PageScript::available() ? Updater::page_manifest_url(PageScript::ask("location.href")) : "";
-        u->url = !from_file.empty() ? from_file : !from_page.empty() ? from_page : Updater::DEFAULT_URL;
+        const std::string from_page =
+            PageScript::available() ? Updater::page_manifest_url(PageScript::ask("location.href")) : "";
+        const LocalService* own = LocalService::current();
+        u->url = !from_file.empty()   ? from_file
+                 : !from_page.empty() ? from_page
+                 : own                ? own->update_url()
+                                      : std::string();
         updater = static_cast<Updater*>(add_child(std::move(u)));
         updater->checked.connect([this](std::string kind) { _on_update_checked(kind); }, life());
         updater->tree_exiting.connect([this]() { updater = nullptr; }, life());

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 
+#include "engine/platform/LocalService.h"
 #include "engine/platform/PageScript.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneTree.h"
@@ -35,7 +36,9 @@ void World::_boot_online() {
 void World::_build_multiplayer() {
     mp_root = add<Node3D>("RemotePlayers");
     auto c = std::make_unique<MultiplayerClient>();
-    c->server_url = mp_url.empty() ? std::string(MultiplayerClient::DEFAULT_URL) : mp_url;
+    // The settings' relay, else the game's own service's; else none.
+    const LocalService* own = LocalService::current();
+    c->server_url = !mp_url.empty() ? mp_url : own ? own->relay_url() : std::string();
     mp = static_cast<MultiplayerClient*>(add_child(std::move(c)));
     mp->tree_exiting.connect([this]() { mp = nullptr; }, life());
     // Who the player is goes to the client now, so even the first greeting names them.

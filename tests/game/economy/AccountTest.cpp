@@ -540,7 +540,7 @@ TEST(AccountAddress, HttpsExceptForThisMachine) {
     hvtest::LogCapture quiet;
     Account acc;
     EXPECT_FALSE(acc.set_api_base("http://example.org"));
-    EXPECT_EQ(acc.api_base(), Account::DEFAULT_BASE);
+    EXPECT_EQ(acc.api_base(), "");
 }
 
 TEST(AccountReplies, TheAutomaticPushWaitsNinetySecondsOfADirtyLog) {

@@ -28,9 +28,6 @@ TEST(MultiplayerClient, CodeFromTypedTextAndInviteLinks) {
 TEST(MultiplayerClient, InviteLinkTrimsAndCapitalises) {
     EXPECT_EQ(MultiplayerClient::invite_link("  ab12 "), std::string(MultiplayerClient::INVITE_BASE) + "?room=AB12");
     EXPECT_EQ(std::string(MultiplayerClient::INVITE_BASE).rfind("https://", 0), 0u);
-    const std::string url = MultiplayerClient::DEFAULT_URL;
-    EXPECT_EQ(url.rfind("wss://", 0), 0u);
-    EXPECT_EQ(url.substr(url.size() - 3), "/ws");
 }
 
 TEST(MultiplayerClient, RoomJoinedFillsTheRoomAndRefusesOddCodes) {

@@ -5,7 +5,13 @@
 #include <cstdlib>
 #include <ostream>
 
+#include <unistd.h>
+
 #include "BootFixture.h"
+#include "engine/platform/LocalService.h"
+#include "game/economy/Account.h"
+#include "game/online/MultiplayerClient.h"
+#include "game/world/GameSettings.h"
 #include "engine/ui/Control.h"
 #include "game/world/BootScreen.h"
 #include "game/update/Updater.h"
@@ -247,11 +253,72 @@ TEST_P(UpdateCheck, StartsTwoAndAHalfSecondsAfterBootedOrNever) {
 
 INSTANTIATE_TEST_SUITE_P(Settings, UpdateCheck,
                          ::testing::Values(UpdateCase{"off", "[game]\ncheck_updates=false\n", false, ""},
-                                           UpdateCase{"default_site", "", true, Updater::DEFAULT_URL},
+                                           UpdateCase{"no_site_set", "", true, ""},
                                            UpdateCase{"site_from_settings",
                                                       "[update]\nurl=\"http://127.0.0.1:9/v.json\"\n", true,
                                                       "http://127.0.0.1:9/v.json"}),
                          [](const ::testing::TestParamInfo<UpdateCase>& info) { return std::string(info.param.name); });
+
+// Where the account, the relay and the update check go: each to its address in
+// settings.cfg, else to the game's own service on this machine, else nowhere.
+struct AddressCase {
+    const char* name;
+    const char* settings;
+    bool own_service;
+    // "OWN" stands for the own service's address of that use; "" for none.
+    const char* account;
+    const char* relay;
+    const char* update;
+};
+void PrintTo(const AddressCase& c, std::ostream* os) { *os << c.name; }
+
+class ServiceAddresses : public StagedBoot, public ::testing::WithParamInterface<AddressCase> {};
+
+TEST_P(ServiceAddresses, EachUseGoesToItsSettingElseTheOwnServiceElseNowhere) {
+    const AddressCase& c = GetParam();
+    settings_file(c.settings);
+    LocalService own;
+    if (c.own_service) {
+        if (::access((std::string(HV_BUILD_DIR) + "/hillvane-server").c_str(), X_OK) != 0)
+            GTEST_SKIP() << "build/hillvane-server was not built";
+        ASSERT_TRUE(own.start()) << own.error();
+        LocalService::set_current(&own);
+    }
+    EXPECT_EQ(GameSettings::names_every_service(), std::string(c.name) == "all_set");
+    boot_world();
+    frames(160); // past the update check's start
+    auto want = [&](const char* w, const std::string& own_address) {
+        return std::string(w) == "OWN" ? own_address : std::string(w);
+    };
+    auto* acc = dynamic_cast<Account*>(world->account);
+    ASSERT_NE(acc, nullptr);
+    EXPECT_EQ(acc->api_base(), want(c.account, own.http_base()));
+    ASSERT_NE(world->mp, nullptr);
+    EXPECT_EQ(world->mp->server_url, want(c.relay, own.relay_url()));
+    ASSERT_NE(world->updater, nullptr);
+    EXPECT_EQ(world->updater->url, want(c.update, own.update_url()));
+    // Nothing the game was not told of is ever asked: every address is a
+    // configured one or this machine's.
+    for (const std::string& a : {acc->api_base(), world->mp->server_url, world->updater->url})
+        if (!a.empty() && a.find("example.net") == std::string::npos) {
+            EXPECT_TRUE(a.rfind("http://127.0.0.1:", 0) == 0 || a.rfind("ws://127.0.0.1:", 0) == 0) << a;
+        }
+    LocalService::set_current(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, ServiceAddresses,
+    ::testing::Values(AddressCase{"none_set_no_service", "", false, "", "", ""},
+                      AddressCase{"none_set_own_service", "", true, "OWN", "OWN", "OWN"},
+                      AddressCase{"relay_set", "[multiplayer]\nurl=\"wss://rides.example.net/ws\"\n", true, "OWN",
+                                  "wss://rides.example.net/ws", "OWN"},
+                      AddressCase{"all_set",
+                                  "[account]\nurl=\"https://acct.example.net\"\n"
+                                  "[multiplayer]\nurl=\"wss://rides.example.net/ws\"\n"
+                                  "[update]\nurl=\"https://up.example.net/hillvane/update/version.json\"\n",
+                                  false, "https://acct.example.net", "wss://rides.example.net/ws",
+                                  "https://up.example.net/hillvane/update/version.json"}),
+    [](const ::testing::TestParamInfo<AddressCase>& info) { return std::string(info.param.name); });
 
 TEST_F(StagedBoot, UpdateOfferOnlyOnTheTitleAndAtMostOncePerRun) {
     settings_file("[game]\ncheck_updates=false\n");
