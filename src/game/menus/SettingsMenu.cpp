@@ -281,8 +281,9 @@ void SettingsMenu::_build_settings_panel() {
 
     auto hint = UiKit::label("", 13, DIM);
     hint->set_name("Hint");
-    hint->clip_text = true;
-    hint->custom_minimum_size.y = 20.0f;
+    // Two lines: the longer hints (and most in Hindi) need the second.
+    hint->autowrap = true;
+    hint->custom_minimum_size.y = 36.0f;
     _hint = static_cast<Label*>(column->add_child(std::move(hint)));
 
     panel->add_child(std::move(column));
