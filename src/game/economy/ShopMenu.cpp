@@ -660,13 +660,9 @@ void ShopMenu::_fill_look() {
 void ShopMenu::_fill_earn() {
     while (!_earn->children().empty())
         _earn->remove_child(_earn->children().back().get());
-    std::string stats = "Earned so far: " + commas(wallet ? wallet->total_earned() : 0) +
-                        " coins   •   Rides: " + std::to_string(wallet ? wallet->rides() : 0);
-    if (wallet && wallet->rides() > 0) {
-        char buf[48];
-        std::snprintf(buf, sizeof buf, "   •   Rating: %.1f ★", wallet->rating());
-        stats += buf;
-    }
+    std::string stats = Lang::tf("Earned so far: %s coins   •   Rides: %d",
+                                 {commas(wallet ? wallet->total_earned() : 0), wallet ? wallet->rides() : 0});
+    if (wallet && wallet->rides() > 0) stats += Lang::tf("   •   Rating: %.1f ★", {wallet->rating()});
     _earn->add_child(plain(stats, 15, UiKit::GOLD, "Stats"));
     for (const auto& [title, text] : earn_cards()) {
         auto card = std::make_unique<VBoxContainer>("Card");

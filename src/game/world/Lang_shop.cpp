@@ -47,7 +47,10 @@ const std::vector<Lang::Row>& Lang::shop_rows() {
          "तीरों से अपनी चीज़ें बदलें। जैकेट, टोपी, चश्मे और बैग पहनावा टैब में हैं; और किरदार किरदार टैब में।",
          "Arrows se apni cheezein badlo. Jackets, caps, chashme aur bags Kapde tab me hain; aur log Log tab me."},
 
-        // Earn coins
+        // Earn coins: the line over the cards, then the cards
+        {"Earned so far: %s coins   •   Rides: %d", "अब तक कमाए: %s सिक्के   •   सफ़र: %d",
+         "Ab tak kamaye: %s coins   •   Rides: %d"},
+        {"   •   Rating: %.1f ★", "   •   रेटिंग: %.1f ★", "   •   Rating: %.1f ★"},
         {"Drive a taxi", "टैक्सी चलाएँ", "Taxi chalao"},
         {"Press J (or TAXI on the screen) while driving. People wait at the Yatri Shed in Kathgodam and wave at the "
          "roadside further up: stop beside one, they get in, take them where they ask. A smooth ride pays more; in a "

@@ -51,7 +51,9 @@ std::vector<char32_t> code_points(const std::string& s, bool& valid) {
 bool is_devanagari(char32_t c) { return c >= 0x0900 && c <= 0x097F; }
 bool is_latin_letter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 // The typographic marks the keys use; they belong to no script.
-bool is_mark(char32_t c) { return c == U'•' || c == U'—' || c == U'…' || c == U'−' || c == U'×' || c == U'»'; }
+bool is_mark(char32_t c) {
+    return c == U'•' || c == U'—' || c == U'…' || c == U'−' || c == U'×' || c == U'»' || c == U'★';
+}
 
 // Also drops the toast's coin marker "{c}": markup, not a word of either script.
 std::string without_placeholders(const std::string& s) {
@@ -91,7 +93,7 @@ size_t count_of(const std::string& s, const std::string& part) {
 
 TEST_F(LangTest, EveryRowHasAllThreeLanguagesInTheirScriptsAndTheKeysPlaceholders) {
     const auto& rows = Lang::table();
-    EXPECT_EQ(rows.size(), 669u);
+    EXPECT_EQ(rows.size(), 671u);
     std::set<std::string> keys;
     for (const Lang::Row& r : rows) {
         const std::string key = r.key, hi = r.hindi, hl = r.hinglish;
