@@ -269,13 +269,10 @@ std::vector<Item> make_items() {
              "The trekking pack in red"),
 
         vehicle("veh_suv", "4x4 SUV", 0, "ride_car", "suv", "The hard-top you started with"),
-        vehicle("veh_jeep", "Open hill jeep", 3000, "ride_car", "jeep",
-                "No roof, roll cage, benches in the back. Replaces the 4x4."),
+        vehicle("veh_jeep", "Open hill jeep", 3000, "ride_car", "jeep", "No roof, roll cage. Replaces the 4x4."),
         vehicle("veh_roadster", "Roadster", 0, "ride_bike", "roadster", "The bike you started with"),
-        vehicle("veh_scooty", "Scooty", 1500, "ride_bike", "scooty",
-                "Step-through, small wheels, feet on the floorboard. Replaces the bike."),
-        vehicle("veh_cruiser", "Cruiser", 4000, "ride_bike", "cruiser",
-                "Long, low, a V-twin and two chrome pipes. Replaces the bike."),
+        vehicle("veh_scooty", "Scooty", 1500, "ride_bike", "scooty", "Small wheels, flat floor. Replaces the bike."),
+        vehicle("veh_cruiser", "Cruiser", 4000, "ride_bike", "cruiser", "Long, low, chrome pipes. Replaces the bike."),
 
         plate("plate_white", "White plate", 0, vec3(0.93f, 0.93f, 0.9f), ink, frame, 0.0f, "The standard issue"),
         plate("plate_yellow", "Taxi yellow", 150, vec3(0.86f, 0.62f, 0.02f), ink, frame, 0.0f,
@@ -293,8 +290,7 @@ std::vector<Item> make_items() {
         horn("horn_air", "Air horn", 250, "horn_air", "Heard across the valley"),
         horn("horn_tune", "Musical horn", 400, "horn_tune", "Plays a little tune"),
 
-        base("carrier_rack", "carrier", "Luggage carrier", 600,
-             "A roof rack with cases, a trunk and bedding roped down. On a bike: a top box."),
+        base("carrier_rack", "carrier", "Luggage carrier", 600, "Roof rack, or a top box on a bike."),
 
         flag("flag_pennant", "Hill pennant", 200, "pennant", "A pennant on a whip pole"),
         flag("flag_prayer", "String of flags", 350, "string", "Bright flags across the vehicle"),

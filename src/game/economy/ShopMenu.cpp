@@ -45,9 +45,18 @@ const std::vector<std::pair<const char*, const char*>>& earn_cards() {
 std::unique_ptr<Label> plain(const std::string& text, int size, glm::vec4 col, const char* name) {
     auto l = UiKit::label(text, size, col);
     l->set_name(name);
-    l->auto_translate = false;
+    // Item names, lines and headers are keys of the translation table; the
+    // characters' names and the numbers are not, and show as written.
     l->mouse_filter = MouseFilter::IGNORE;
     return l;
+}
+
+// A row's line is one line high: in a narrow list a long one steps its font down
+// (to 9 at the least) rather than run out past the row.
+void fit_line(Label* l, float size) {
+    const float room = l->size().x;
+    const float wide = l->used_font().text_width(l->shown_text(), size);
+    l->font_size = wide > room && room > 0.0f ? std::max(9.0f, std::floor(size * room / wide * 10.0f) / 10.0f) : size;
 }
 
 bool wear_cat(const std::string& cat) { return cat == "jacket" || cat == "head" || cat == "eyes" || cat == "bag"; }
@@ -283,7 +292,8 @@ void ShopMenu::show_tab(const std::string& name) {
         if (it->cat != prev_cat && (tab == "wear" || tab == "garage")) {
             const std::string title = ShopCatalog::section_title(it->cat);
             if (!title.empty()) {
-                std::string caps = title;
+                // Translated before the capitals, so the row's key still matches.
+                std::string caps = Lang::t(title);
                 for (char& ch : caps)
                     if (ch >= 'a' && ch <= 'z') ch = char(ch - 'a' + 'A');
                 auto* h = static_cast<Control*>(_list->add_child(plain(caps, 12, UiKit::GOLD, "")));
@@ -343,6 +353,8 @@ std::unique_ptr<Button> ShopMenu::_make_row(const ShopCatalog::Item& it) {
     words->add_child(std::move(name));
     auto blurb = plain(it.blurb, 12, UiKit::DIM, "Blurb");
     blurb->clip_text = true;
+    Label* line = blurb.get();
+    blurb->resized.connect([line]() { fit_line(line, 12.0f); }, life());
     words->add_child(std::move(blurb));
     row->add_child(std::move(words));
     auto tc = std::make_unique<TextureRect>("TagCoin");
@@ -437,7 +449,7 @@ void ShopMenu::_refresh() {
     if (tab == "look") {
         _title->text = "My look";
         _blurb->text = "What you wear at the wheel and on foot.";
-        _action->text = "Shop for more to wear";
+        _action->text = Lang::t("Shop for more to wear");
         _action->set_disabled(false);
         UiKit::paint(_action, "normal");
         return;
@@ -462,14 +474,14 @@ void ShopMenu::_refresh() {
         kind = "primary";
     } else if (it.cat == "pose") {
         const std::string key = pose_key(it.pose);
-        text = key.empty() ? std::string("Yours  —  on foot, its button") : "Yours  —  on foot, key " + key;
+        text = key.empty() ? Lang::t("Yours  —  on foot, its button") : Lang::t("Yours  —  on foot, key ") + key;
     } else if (_in_use(it) && _removable(it)) {
-        text = wear_cat(it.cat) ? "Take off" : "Remove";
+        text = Lang::t(wear_cat(it.cat) ? "Take off" : "Remove");
         enabled = true;
     } else if (_in_use(it)) {
-        text = "In use";
+        text = Lang::t("In use");
     } else {
-        text = "Use";
+        text = Lang::t("Use");
         enabled = true;
         kind = "primary";
     }
@@ -511,7 +523,7 @@ void ShopMenu::_on_action() {
             _refresh();
             return;
         }
-        _note->text = Lang::tf("%s is yours.", {it.name});
+        _note->text = Lang::tf("%s is yours.", {Lang::t(it.name)});
         if (world) world->on_shop_bought(it.id);
     }
     if (it.cat != "pose") use(it.id);
@@ -577,8 +589,8 @@ std::string ShopMenu::look_current(const std::string& slot) const {
 void ShopMenu::look_step(const std::string& slot, int dir) {
     const std::vector<std::string> opts = look_options(slot);
     if (opts.size() < 2) {
-        _note->text = Lang::tf("Nothing else for this yet — see the %s tab.",
-                               {std::string(slot == "character" ? "People" : "Wear")});
+        _note->text =
+            Lang::tf("Nothing else for this yet — see the %s tab.", {Lang::t(slot == "character" ? "People" : "Wear")});
         return;
     }
     const std::string cur = look_current(slot);
@@ -648,13 +660,9 @@ void ShopMenu::_fill_look() {
 void ShopMenu::_fill_earn() {
     while (!_earn->children().empty())
         _earn->remove_child(_earn->children().back().get());
-    std::string stats = "Earned so far: " + commas(wallet ? wallet->total_earned() : 0) +
-                        " coins   •   Rides: " + std::to_string(wallet ? wallet->rides() : 0);
-    if (wallet && wallet->rides() > 0) {
-        char buf[48];
-        std::snprintf(buf, sizeof buf, "   •   Rating: %.1f ★", wallet->rating());
-        stats += buf;
-    }
+    std::string stats = Lang::tf("Earned so far: %s coins   •   Rides: %d",
+                                 {commas(wallet ? wallet->total_earned() : 0), wallet ? wallet->rides() : 0});
+    if (wallet && wallet->rides() > 0) stats += Lang::tf("   •   Rating: %.1f ★", {wallet->rating()});
     _earn->add_child(plain(stats, 15, UiKit::GOLD, "Stats"));
     for (const auto& [title, text] : earn_cards()) {
         auto card = std::make_unique<VBoxContainer>("Card");

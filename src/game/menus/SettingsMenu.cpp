@@ -281,8 +281,9 @@ void SettingsMenu::_build_settings_panel() {
 
     auto hint = UiKit::label("", 13, DIM);
     hint->set_name("Hint");
-    hint->clip_text = true;
-    hint->custom_minimum_size.y = 20.0f;
+    // Two lines: the longer hints (and most in Hindi) need the second.
+    hint->autowrap = true;
+    hint->custom_minimum_size.y = 36.0f;
     _hint = static_cast<Label*>(column->add_child(std::move(hint)));
 
     panel->add_child(std::move(column));
@@ -399,7 +400,8 @@ void SettingsMenu::_refresh_row(const std::string& key) {
     if (auto* s = dynamic_cast<Slider*>(r.control)) {
         s->editable = !locked;
         s->set_value_no_signal(float(v));
-        if (r.value) r.value->text = locked ? strf("%d", v) + d.unit : settings->text_of(key);
+        // The number as it is, the unit in the player's language (" km/h" has a row).
+        if (r.value) r.value->text = strf("%d", v) + Lang::t(d.unit);
     } else if (auto* o = dynamic_cast<OptionButton*>(r.control)) {
         o->set_disabled(locked);
         o->select(std::clamp(v, 0, std::max(o->item_count() - 1, 0)));

@@ -19,6 +19,7 @@
 #include "game/menus/ScreenLike.h"
 #include "game/menus/UiKit.h"
 #include "game/update/Updater.h"
+#include "game/world/Lang.h"
 #include "game/economy/Wallet.h"
 #include "game/world/World.h"
 
@@ -27,6 +28,8 @@ namespace hv {
 const glm::vec4 TitleScreen::GOLD{0.98f, 0.83f, 0.35f, 1.0f};
 
 namespace {
+
+int kicker_spacing() { return Lang::current() == Lang::HINDI ? 0 : 4; }
 
 constexpr glm::vec4 SHADE_RGB{0.02f, 0.04f, 0.07f, 0.0f};
 constexpr glm::vec4 PALE_GOLD{1.0f, 0.9f, 0.64f, 1.0f};
@@ -247,7 +250,8 @@ void TitleScreen::_rebuild() {
         return static_cast<Control*>(column->add_child(std::move(c)));
     };
 
-    add_item(text_line("Kicker", KICKER, compact ? 11 : 12, GOLD, UiKit::font(0.35f, 4)));
+    // Letter spacing would part the route number digit by digit in Hindi, so Hindi keeps none.
+    add_item(text_line("Kicker", KICKER, compact ? 11 : 12, GOLD, UiKit::font(0.35f, kicker_spacing())));
 
     {
         const float name_size = compact ? 44.0f : 64.0f;
@@ -473,6 +477,7 @@ void TitleScreen::_rebuild() {
 
 void TitleScreen::refresh() {
     if (!_root || !world) return;
+    if (auto* kicker = _root->find<Label>("Kicker", true)) kicker->font = UiKit::font(0.35f, kicker_spacing());
 
     const bool saved = world->has_progress && world->progress_road_dist > World::RESUME_MIN_DIST;
     if (_start) _start->text = saved ? "CONTINUE DRIVE" : "START DRIVE";

@@ -88,8 +88,8 @@ MpSocial::MpSocial() : Control("MpSocial") {
 
 std::string MpSocial::distance_text(float metres) {
     if (!std::isfinite(metres)) metres = 0.0f;
-    if (metres < 950.0f) return strf("%d m", static_cast<int>(metres));
-    return strf("%.1f km", metres / 1000.0f);
+    if (metres < 950.0f) return Lang::tf("%d m", {static_cast<int>(metres)});
+    return Lang::tf("%.1f km", {metres / 1000.0f});
 }
 
 std::string MpSocial::share_js(const std::string& link, const std::string& code) {

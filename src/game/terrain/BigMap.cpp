@@ -173,8 +173,8 @@ void BigMap::_list_friends() {
         sig += strf("%d:%s;", f.id, f.name.c_str());
     friends_column->set_visible(!view->friends.empty());
     auto text_of = [](const MinimapView::Friend& f) {
-        const std::string d = f.dist < 950.0f ? strf("%d m", static_cast<int>(f.dist))
-                                              : strf("%.1f km", static_cast<double>(f.dist) / 1000.0);
+        const std::string d = f.dist < 950.0f ? Lang::tf("%d m", {static_cast<int>(f.dist)})
+                                              : Lang::tf("%.1f km", {static_cast<double>(f.dist) / 1000.0});
         return strf("%d  %s   %s", f.num, f.name.c_str(), d.c_str());
     };
     if (sig == _friends_sig) {

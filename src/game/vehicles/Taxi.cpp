@@ -251,8 +251,8 @@ std::vector<glm::vec3> Taxi::map_targets() const {
 
 std::string Taxi::distance_text(float m) {
     if (!std::isfinite(m) || m < 0.0f) m = 0.0f;
-    if (m >= 1000.0f) return strf("%.1f km", m / 1000.0f);
-    return strf("%d m", static_cast<int>(round_half(m / 10.0) * 10));
+    if (m >= 1000.0f) return Lang::tf("%.1f km", {m / 1000.0f});
+    return Lang::tf("%d m", {static_cast<int>(round_half(m / 10.0) * 10)});
 }
 
 std::string Taxi::status_line() const {
@@ -279,7 +279,7 @@ std::string Taxi::status_line() const {
         return Lang::tf("TAXI  •  %s  •  %s", {who, distance_text(bd)});
     }
     if (dest < 0 || dest >= static_cast<int>(stands.size())) return "";
-    std::string line = Lang::tf("%s  →  %s  •  %s  •  %d coins",
+    std::string line = Lang::tf("%s  »  %s  •  %s  •  %d coins",
                                 {_passenger, _world ? _world->place_text(stands[dest].name) : stands[dest].name,
                                  distance_text(away(stands[dest].pos)), static_cast<long long>(payout())});
     if (_hurry) {

@@ -109,8 +109,7 @@ std::vector<SettingDef> make_defs() {
         toggle("game/check_updates", 3, "Check for updates", true,
                "When a new version is on the website, the game offers it at the start."),
         choice("game/language", 3, "Language", 0, {"English", "हिन्दी", "Hinglish"},
-               "Menus, messages and the voices of people in the game. Place names stay as they are written on the "
-               "map."),
+               "Menus, messages and the voices of people in the game; in Hindi the place names too."),
         choice("world/day_length", 3, "Length of a day", 1,
                {"5 minutes", "10 minutes", "20 minutes", "40 minutes", "Time stands still"}),
         choice("world/weather", 3, "Weather", 0,

@@ -49,7 +49,7 @@ const std::string HELP_BLOCK_HL = help_block(HELP_HL);
 // Keyed by the English text exactly as the game shows it: doubled blanks and the
 // typographic marks count. Each translation keeps its key's placeholders in order.
 // Key names (Q, F, R, Shift, WASD, Enter, Esc) stay as printed on the keyboard.
-const std::vector<Lang::Row> ROWS = {
+const std::vector<Lang::Row> BASE_ROWS = {
     // Update dialog
     {"A new version is ready", "नया संस्करण तैयार है", "Naya version ready hai"},
     {"Hillvane Drive %s  (you have %s)", "हिलवेन ड्राइव %s  (आपके पास %s है)", "Hillvane Drive %s  (aapke paas %s hai)"},
@@ -194,8 +194,8 @@ const std::vector<Lang::Row> ROWS = {
      "Zameen aur sadkein: Hillvane Drive ka apna banaya pahadi model"},
 
     // Pause menu, portrait gate, screen headers, big map and settings pages
-    {"PAUSED", "खेल रुका है", "GAME PAUSED"},
-    {"Resume", "जारी रखें", "Wapas chalo"},
+    {"PAUSED", "खेल रुका है", "Game ruka hai"},
+    {"Resume", "जारी रखें", "Jaari rakho"},
     {"Back to main menu", "मुख्य मेन्यू पर वापस", "Main menu par wapas"},
     {"Back", "वापस", "Wapas"},
     {"Previous", "पिछला", "Pichhla"},
@@ -296,6 +296,14 @@ const std::vector<Lang::Row> ROWS = {
     {"Sound the horn; get out (on foot: GET IN, in the boat: ASHORE)", "हॉर्न बजाएँ; उतरें (पैदल: बैठें, नाव में: किनारे)",
      "Horn bajao; utro (paidal: BAITHO, boat me: KINARE)"},
     {"Anywhere else", "कहीं और", "Kahin aur"},
+    // Controls list: the key column (the names printed on the keys stay as they are)
+    {"W A S D / arrows", "W A S D / तीर कुंजियाँ", "W A S D / arrow keys"},
+    {"Shift (hold)", "Shift (दबाए रखें)", "Shift (dabaye rakho)"},
+    {"Mouse", "माउस", "Mouse"},
+    {"Mouse wheel, + / −", "माउस व्हील, + / −", "Mouse wheel, + / −"},
+    {"P, then F", "P, फिर F", "P, phir F"},
+    {"Stairs", "सीढ़ियाँ", "Seedhiyan"},
+    {"MORE", "और", "MORE"},
     {"Drag to look around", "चारों ओर देखने के लिए खींचें", "Chaaron taraf dekhne ke liye drag karo"},
     {"Icons on the left", "बाईं ओर के आइकन", "Left wale icons"},
     {"Menu, settings, shop, and MORE", "मेन्यू, सेटिंग्स, दुकान और \"और\"", "Menu, settings, shop aur MORE"},
@@ -312,7 +320,7 @@ const std::vector<Lang::Row> ROWS = {
 
     // Shop
     {"My Look", "मेरा लुक", "Mera look"},
-    {"People", "किरदार", "Characters"},
+    {"People", "किरदार", "Log"},
     {"Wear", "पहनावा", "Kapde"},
     {"Garage", "गैराज", "Garage"},
     {"Poses", "पोज़", "Poses"},
@@ -455,7 +463,7 @@ const std::vector<Lang::Row> ROWS = {
     // HUD: toasts of the ride, the vehicle, the boats and the camera
     // A prefix: the player's name or the vehicle's name follows it.
     {"Welcome, ", "स्वागत है, ", "Swagat hai, "},
-    {"Switched to the ", "अब आपकी सवारी: ", "Ab aapki sawaari: "},
+    {"Switched to the ", "अब आपकी गाड़ी: ", "Ab aapki gaadi: "},
     {"Reached %s  •  %s", "%s पहुँचे  •  %s", "%s pahunch gaye  •  %s"},
     // Filled with the climb's time, then the best-time tail below or nothing.
     {"Kathgodam to the lake in %s%s", "काठगोदाम से झील तक %s में%s", "Kathgodam se jheel tak %s me%s"},
@@ -498,7 +506,7 @@ const std::vector<Lang::Row> ROWS = {
     {"Copied where the photo is kept: ", "तस्वीर की जगह कॉपी हो गई: ", "Photo ki jagah copy ho gayi: "},
 
     // Ride setup screen: the header, the saved-ride line and the buttons
-    {"CHOOSE YOUR RIDE", "अपनी सवारी चुनें", "APNI SAWAARI CHUNO"},
+    {"CHOOSE YOUR RIDE", "अपनी गाड़ी चुनें", "APNI GAADI CHUNO"},
     {"Your name", "आपका नाम", "Aapka naam"},
     {"Enter your name", "अपना नाम लिखें", "Apna naam likho"},
     {"CHOOSE YOUR DRIVER", "अपना ड्राइवर चुनें", "APNA DRIVER CHUNO"},
@@ -541,8 +549,8 @@ const std::vector<Lang::Row> ROWS = {
     // Taxi job
     {"Get in your vehicle to drive the taxi.", "टैक्सी चलाने के लिए अपनी गाड़ी में बैठें।",
      "Taxi chalane ke liye apni gaadi me baitho."},
-    {"Taxi on duty  •  stop beside someone waving", "टैक्सी ड्यूटी पर  •  हाथ हिलाते किसी के पास रुकें",
-     "Taxi duty par  •  haath hilate kisi ke paas ruko"},
+    {"Taxi on duty  •  stop beside someone waving", "टैक्सी ड्यूटी पर  •  हाथ हिला रहे यात्री के पास रुकें",
+     "Taxi duty par  •  haath hila rahe yatri ke paas ruko"},
     {"Taxi off duty", "टैक्सी ड्यूटी ख़त्म", "Taxi duty khatam"},
     {"Careful! Your passenger felt that.", "सँभलकर! आपकी सवारी को झटका लगा।", "Dhyan se! Sawari ko jhatka laga."},
     {"%s is getting in…", "%s गाड़ी में बैठ रहे हैं…", "%s gaadi me baith rahe hain…"},
@@ -551,10 +559,17 @@ const std::vector<Lang::Row> ROWS = {
     {"TAXI  •  your passenger is getting %s", "टैक्सी  •  आपकी सवारी %s", "TAXI  •  aapki sawari %s"},
     {"in…", "बैठ रही है…", "baith rahi hai…"},
     {"out…", "उतर रही है…", "utar rahi hai…"},
-    {"TAXI  •  nobody is waiting nearby", "टैक्सी  •  पास में कोई इंतज़ार नहीं कर रहा", "TAXI  •  paas me koi wait nahi kar raha"},
+    {"TAXI  •  nobody is waiting nearby", "टैक्सी  •  पास में कोई इंतज़ार नहीं कर रहा",
+     "TAXI  •  paas me koi wait nahi kar raha"},
     {"TAXI  •  %s  •  %s", "टैक्सी  •  %s  •  %s", "TAXI  •  %s  •  %s"},
     {"%s is waiting at %s", "%s, %s पर इंतज़ार कर रहे हैं", "%s, %s par wait kar rahe hain"},
-    {"%s  →  %s  •  %s  •  %d coins", "%s  →  %s  •  %s  •  %d सिक्के", "%s  →  %s  •  %s  •  %d coins"},
+    // Passenger, then where to: the guillemet is in the Latin font, where an arrow is not.
+    {"%s  »  %s  •  %s  •  %d coins", "%s  »  %s  •  %s  •  %d सिक्के", "%s  »  %s  •  %s  •  %d coins"},
+    // Distances as the HUD, the taxi line and the maps write them.
+    {"%.1f km", "%.1f किमी", "%.1f km"},
+    {"%d m", "%d मी", "%d m"},
+    {"%d km/h", "%d किमी/घंटा", "%d km/h"},
+    {"%d mph", "%d मील/घंटा", "%d mph"},
     {"late", "देर", "late"},
 };
 
@@ -576,7 +591,7 @@ State& state() {
 const std::unordered_map<std::string, std::string>& catalogue(int language) {
     static const auto built = [] {
         std::vector<std::unordered_map<std::string, std::string>> c(Lang::COUNT);
-        for (const Lang::Row& r : ROWS) {
+        for (const Lang::Row& r : Lang::table()) {
             c[Lang::HINDI].emplace(r.key, r.hindi);
             c[Lang::HINGLISH].emplace(r.key, r.hinglish);
         }
@@ -666,7 +681,15 @@ std::string Lang::lookup(int language, const std::string& s) {
 
 bool Lang::has_key(const std::string& s) { return catalogue(HINDI).count(s) > 0; }
 
-const std::vector<Lang::Row>& Lang::table() { return ROWS; }
+const std::vector<Lang::Row>& Lang::table() {
+    static const std::vector<Row> all = [] {
+        std::vector<Row> rows = BASE_ROWS;
+        for (const std::vector<Row>* part : {&settings_rows(), &shop_rows()})
+            rows.insert(rows.end(), part->begin(), part->end());
+        return rows;
+    }();
+    return all;
+}
 
 std::string Lang::fill(const std::string& format, const std::vector<Arg>& args, bool* ok) {
     std::string out;

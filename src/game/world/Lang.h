@@ -90,6 +90,11 @@ public:
 
     // Back to English with nothing set up; for tests.
     static void reset_for_tests();
+
+private:
+    // The table is long; the settings screen's and the shop's rows keep files of their own.
+    static const std::vector<Row>& settings_rows();
+    static const std::vector<Row>& shop_rows();
 };
 
 } // namespace hv

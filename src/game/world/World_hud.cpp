@@ -20,6 +20,7 @@
 #include "game/menus/KitButton.h"
 #include "game/world/Lang.h"
 #include "game/menus/UiKit.h"
+#include "game/people/VoiceLines.h"
 #include "game/vehicles/VehicleCatalog.h"
 #include "game/world/World.h"
 #include "game/terrain/MinimapView.h"
@@ -127,9 +128,13 @@ std::string World::_place_name(const glm::vec3& pos) const {
 }
 
 std::string World::place_text(const std::string& name) const {
-    if (Lang::current() == 1) {
+    if (Lang::current() == Lang::HINDI) {
         auto it = place_names_hi.find(name);
         if (it != place_names_hi.end()) return it->second;
+        // The game's own sites (viewpoints, the shed, the temple) are not in the
+        // map's file; the voices' place list spells them as the passengers say them.
+        const int i = VoiceLines::place_index(name);
+        if (i >= 0) return VoiceLines::places()[static_cast<size_t>(i)].hindi;
     }
     return Lang::t(name);
 }
@@ -193,7 +198,7 @@ void World::_build_hud() {
          "", false);
     line(mode_label, "Mode", 15, {0.75f, 0.86f, 0.92f, 1}, HAlign::RIGHT, P::BOTTOM_RIGHT, {-280, -146, -24, -122},
          "NORMAL  •  hold Shift for TURBO");
-    // Place names are shown in English in every language.
+    // Place names come from place_text: Devanagari in Hindi, as written otherwise.
     line(place_label, "Place", 22, {0.98f, 0.9f, 0.6f, 1}, HAlign::CENTER, P::TOP_CENTER, {-320, 12, 320, 48}, "",
          false);
     line(next_vp_label, "NextViewpoint", 15, {0.8f, 0.92f, 0.88f, 1}, HAlign::CENTER, P::TOP_CENTER,

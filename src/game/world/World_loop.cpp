@@ -169,15 +169,16 @@ void World::_update_play_lines(float dt) {
     if (speed_label) {
         if (state == State::DRIVING) {
             const float kmh = active_vehicle->get_speed_kmh();
-            std::string s = speed_mph ? strf("%d mph", whole(kmh * MPH_PER_KMH)) : strf("%d km/h", whole(kmh));
+            std::string s =
+                speed_mph ? Lang::tf("%d mph", {whole(kmh * MPH_PER_KMH)}) : Lang::tf("%d km/h", {whole(kmh)});
             if (active_vehicle->auto_drive && touch_wanted()) s += "  " + Lang::t("AUTO");
             speed_label->text = s;
         } else if (state == State::ONFOOT && onfoot) {
-            speed_label->text = strf("%d km/h", whole(onfoot->speed_now * 3.6f));
+            speed_label->text = Lang::tf("%d km/h", {whole(onfoot->speed_now * 3.6f)});
         } else {
             // Afloat the boat is slow enough for km/h alone.
             const float v = boats_sys ? std::fabs(boats_sys->player_speed) : 0.0f;
-            speed_label->text = strf("%d km/h", whole(v * 3.6f));
+            speed_label->text = Lang::tf("%d km/h", {whole(v * 3.6f)});
         }
     }
     if (fps_label && fps_label->visible()) fps_label->text = strf("%d fps", whole(fps_now));
@@ -230,9 +231,9 @@ void World::_update_mode_line() {
         mode_label->text = "BOATING  •  W/S row  •  A/D turn";
     } else if (active_vehicle->auto_drive && !active_vehicle->turbo) {
         const int kmh = settings ? settings->geti("controls/auto_speed") : 0;
-        std::string s =
-            Lang::t("AUTO") + "  " +
-            (speed_mph ? strf("%d mph", static_cast<int>(std::lround(kmh * MPH_PER_KMH))) : strf("%d km/h", kmh));
+        std::string s = Lang::t("AUTO") + "  " +
+                        (speed_mph ? Lang::tf("%d mph", {static_cast<int>(std::lround(kmh * MPH_PER_KMH))})
+                                   : Lang::tf("%d km/h", {kmh}));
         if (!touch_shown) s += "  •  " + Lang::t("Q to drive yourself");
         mode_label->text = s;
         col = MODE_AUTO;

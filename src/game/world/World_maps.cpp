@@ -80,7 +80,8 @@ void World::_update_next_stop_line(bool map_shown) {
         next_label->set_visible(false);
         return;
     }
-    next_label->text = Lang::tf("Next: %s  •  %s", {next->name, strf("%.1f km", static_cast<double>(next->km))});
+    next_label->text =
+        Lang::tf("Next: %s  •  %s", {place_text(next->name), Lang::tf("%.1f km", {static_cast<double>(next->km)})});
     next_label->set_visible(map_shown);
 }
 

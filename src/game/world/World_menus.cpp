@@ -12,6 +12,7 @@
 #include "game/menus/RotateGate.h"
 #include "game/menus/SettingsMenu.h"
 #include "game/menus/TitleScreen.h"
+#include "game/terrain/MinimapView.h"
 #include "game/world/Lang.h"
 #include "game/menus/TouchControls.h"
 #include "game/world/World.h"
@@ -128,7 +129,15 @@ void World::_retext_hud() {
     if (playing() && active_vehicle) {
         // Due at once: the place, distance and next-viewpoint lines are rewritten now.
         _place_t = 0.0f;
+        _minimap_t = 0.0f;
         _update_play_lines(0.0f);
+    }
+    // The corner map names its places in the new script at once, even while the
+    // game stands paused under the settings.
+    if (minimap) {
+        for (MinimapView::Place& pl : minimap->places)
+            pl.shown = place_text(pl.name);
+        minimap->queue_redraw();
     }
     _update_vehicle_label();
     if (mode_button) {
@@ -136,6 +145,9 @@ void World::_retext_hud() {
         const char* what = state == State::DRIVING ? "Get Out" : state == State::BOAT ? "Step ashore" : "Get in / Boat";
         mode_button->text = Lang::t(what) + (touch_shown ? "" : " (F)");
     }
+    // The lines are as long as the new language makes them: the key help's size is
+    // worked out again, or a longer language runs off both edges.
+    _layout_hud();
 }
 
 void World::on_language_changed() {

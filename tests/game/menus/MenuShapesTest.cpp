@@ -7,7 +7,9 @@
 #include "engine/ui/OptionButton.h"
 #include "engine/ui/ScrollContainer.h"
 #include "engine/ui/Switch.h"
+#include "game/economy/ShopMenu.h"
 #include "game/menus/ControlsHelp.h"
+#include "game/world/Lang.h"
 #include "game/menus/RotateGate.h"
 #include "support/PageStandIn.h"
 #include "game/menus/SettingsMenu.h"
@@ -41,9 +43,78 @@ bool under_scroll(const Control* c) {
     return false;
 }
 
+// Every shown line and caption under root has room for its text: a label's lines
+// are no wider than the label, a caption (at the size it shrinks to, if it may)
+// no wider than its button less its margins and icon, and outside a scrolled
+// list each stands inside the view.
+void expect_text_fits(Node* root, glm::vec2 view) {
+    each_shown<Label>(root, [&](Label* l) {
+        const std::string shown = l->shown_text();
+        if (shown.empty() || l->modulate.a <= 0.0f) return;
+        for (const ShapedLine& line : l->lines(l->size().x))
+            EXPECT_LE(line.width, l->size().x + 0.5f) << l->name() << ": " << shown;
+        if (!under_scroll(l)) {
+            EXPECT_TRUE(inside(l->global_rect(), view)) << l->name() << ": " << shown;
+        }
+    });
+    each_shown<Button>(root, [&](Button* b) {
+        const std::string shown = b->shown_text();
+        if (shown.empty() || b->modulate.a <= 0.0f) return;
+        float room = b->size().x - b->style_normal.margin_width();
+        if (b->icon && b->icon->width() > 0) {
+            const float iw = static_cast<float>(b->icon->width());
+            room -= (b->icon_max_width > 0.0f ? std::min(iw, b->icon_max_width) : iw) + b->icon_separation;
+        }
+        const float wide = b->used_font().text_width(shown, b->clip_text ? b->fitted_font_size() : b->font_size);
+        EXPECT_LE(wide, room + 0.5f) << b->name() << ": " << shown;
+        if (!under_scroll(b)) {
+            EXPECT_TRUE(inside(b->global_rect(), view)) << b->name() << ": " << shown;
+        }
+    });
+}
+
 } // namespace
 
 class MenuShapes : public MenusTest {};
+
+// The HUD of a drive and the shop's lists in each language, as the game starts in
+// it and after a live switch to it from another, at every window shape.
+TEST_F(MenuShapes, TextFitsInEveryLanguageAtStartAndAfterASwitch) {
+    for (int start : {Lang::HINDI, Lang::HINGLISH}) {
+        settings_file("[game]\nlanguage=" + std::to_string(start) + "\n");
+        ASSERT_TRUE(start_world());
+        ASSERT_EQ(Lang::current(), start);
+        // From the start language to the other two and back, live.
+        std::vector<int> langs = {start, start == Lang::HINDI ? int(Lang::HINGLISH) : int(Lang::HINDI)};
+        if (start == Lang::HINGLISH) langs.push_back(Lang::ENGLISH);
+        for (int lang : langs) {
+            world->set_setting("game/language", lang);
+            for (const Shape& s : SHAPES) {
+                SCOPED_TRACE(testing::Message()
+                             << "started in " << start << ", now " << lang << ", " << s.w << " x " << s.h);
+                world->force_touch = s.touch;
+                world->_apply_quality();
+                window_size(s.w, s.h);
+                const glm::vec2 view = gui->view_size();
+                world->begin_drive();
+                frames(16);
+                gui->layout();
+                expect_text_fits(world->hud, view);
+
+                auto* shop = dynamic_cast<ShopMenu*>(world->shop_menu);
+                ASSERT_TRUE(shop);
+                for (const char* tab : {"wear", "garage", "pose", "character"}) {
+                    shop->open(tab);
+                    frames(2);
+                    gui->layout();
+                    expect_text_fits(shop, view);
+                }
+                shop->close();
+                world->_to_title();
+            }
+        }
+    }
+}
 
 TEST_F(MenuShapes, PauseMenuAndSettingsFitEveryWindow) {
     ASSERT_TRUE(start_world());

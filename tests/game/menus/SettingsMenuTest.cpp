@@ -184,7 +184,7 @@ TEST_F(PauseMenu, LanguageChangeWhilePausedRetextsTheMenuAndTheHud) {
     EXPECT_EQ(button_in(menu()->pause_panel(), "Settings")->shown_text(), "सेटिंग्स");
     // Hinglish.
     world->set_setting("game/language", Lang::HINGLISH);
-    EXPECT_EQ(button_in(menu()->pause_panel(), "Resume")->shown_text(), "Wapas chalo");
+    EXPECT_EQ(button_in(menu()->pause_panel(), "Resume")->shown_text(), "Jaari rakho");
     // Saved: the next start speaks Hinglish too.
     GameSettings again;
     PlayerRecord player;

@@ -181,6 +181,12 @@ TEST_F(TitleScreenTest, StartTextAndSavedRideHint) {
     EXPECT_EQ(shown("StartHint"), "सहेजा गया सफ़र: सड़क पर 12.3 किमी");
     EXPECT_NE(shown("MadeBy").find(Lang::t(TitleScreen::MADE_BY)), std::string::npos);
     EXPECT_EQ(shown("Kicker"), "काठगोदाम  —  नैनीताल   •   एनएच-109");
+    // Letter spacing would part "109" digit by digit: Hindi draws the line without it.
+    ASSERT_TRUE(label("Kicker")->font);
+    EXPECT_EQ(label("Kicker")->font->spacing(), 0);
+    Lang::set_language(Lang::ENGLISH);
+    title->refresh();
+    EXPECT_GT(label("Kicker")->font->spacing(), 0);
 }
 
 TEST_F(TitleScreenTest, AccountShopAndCreditTexts) {

@@ -12,6 +12,7 @@
 #include "game/terrain/MinimapView.h"
 #include "game/vehicles/Taxi.h"
 #include "game/vehicles/Vehicle.h"
+#include "game/world/Lang.h"
 #include "game/world/InputMap.h"
 #include "game/world/World.h"
 
@@ -55,6 +56,13 @@ TEST(TaxiFares, PayAndStarsByRideTime) {
     EXPECT_EQ(Taxi::pay_of(5, 0.0f, false, 0.0f, 10.0f), 5);
     EXPECT_EQ(Taxi::distance_text(1234.0f), "1.2 km");
     EXPECT_EQ(Taxi::distance_text(346.0f), "350 m");
+    // Hindi writes the units in its own script; Hinglish keeps km and m.
+    Lang::set_language(Lang::HINDI);
+    EXPECT_EQ(Taxi::distance_text(1234.0f), "1.2 किमी");
+    EXPECT_EQ(Taxi::distance_text(346.0f), "350 मी");
+    Lang::set_language(Lang::HINGLISH);
+    EXPECT_EQ(Taxi::distance_text(346.0f), "350 m");
+    Lang::reset_for_tests();
 }
 
 TEST(PassengerShedBoard, FareRowsSkipNearStopsAndRoundKilometres) {

@@ -277,6 +277,10 @@ TEST_F(HudWorld, HindiShowsPlacesAndVehiclesInDevanagari) {
         {1, "The Climb • NH-109", "चढ़ाई • एनएच-109"},
         {1, "Uttarakhand Hills", "उत्तराखंड की पहाड़ियाँ"},
         {1, "Jeolikote", "ज्योलीकोट"},
+        // The game's own sites, not in the place data.
+        {1, "High Ridge", "हाई रिज"},
+        {1, "Kathgodam Yatri Shed", "काठगोदाम यात्री शेड"},
+        {2, "High Ridge", "High Ridge"},
         {2, "Nainital", "Nainital"},
         {2, "Jeolikote", "Jeolikote"},
         {2, "Kathgodam • Terai Plain", "Kathgodam • Terai ka maidaan"},
@@ -286,6 +290,25 @@ TEST_F(HudWorld, HindiShowsPlacesAndVehiclesInDevanagari) {
         Lang::set_language(c.lang);
         EXPECT_EQ(world->place_text(c.place), c.shown) << c.place << " in " << c.lang;
     }
+
+    // The next viewpoint's line: the name and the unit in Hindi.
+    Lang::set_language(1);
+    car->set_position(world->road_points[2]);
+    World::Viewpoint vp;
+    vp.name = "High Ridge";
+    vp.road_dist = world->_road_dist_of(car->global_position()) + 600.0f;
+    world->viewpoints = {vp};
+    world->_update_next_vp_label();
+    EXPECT_EQ(world->next_vp_label->text, "अगला व्यू पॉइंट: हाई रिज • 0.6 किमी");
+
+    // The corner map's names follow a switch at once, not at its next redraw.
+    ASSERT_TRUE(world->minimap);
+    world->minimap->places = {{"Jeolikote", "village", glm::vec3(0.0f), 0.0f, true, "Jeolikote"}};
+    world->on_language_changed();
+    EXPECT_EQ(world->minimap->places[0].label(), "ज्योलीकोट");
+    Lang::set_language(0);
+    world->on_language_changed();
+    EXPECT_EQ(world->minimap->places[0].label(), "Jeolikote");
 
     Lang::set_language(1);
     world->_update_vehicle_label();

@@ -5,7 +5,11 @@
 #include <vector>
 
 #include "TestUtil.h"
+#include "engine/ui/TextShaper.h"
+#include "engine/ui/UiTestFonts.h"
 #include "engine/ui/Translation.h"
+#include "game/economy/ShopCatalog.h"
+#include "game/world/GameSettings.h"
 #include "game/world/Lang.h"
 
 using namespace hv;
@@ -48,7 +52,7 @@ bool is_devanagari(char32_t c) { return c >= 0x0900 && c <= 0x097F; }
 bool is_latin_letter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 // The typographic marks the keys use; they belong to no script.
 bool is_mark(char32_t c) {
-    return c == U'•' || c == U'—' || c == U'…' || c == U'−' || c == U'×' || c == U'→';
+    return c == U'•' || c == U'—' || c == U'…' || c == U'−' || c == U'×' || c == U'»' || c == U'★';
 }
 
 // Also drops the toast's coin marker "{c}": markup, not a word of either script.
@@ -89,7 +93,7 @@ size_t count_of(const std::string& s, const std::string& part) {
 
 TEST_F(LangTest, EveryRowHasAllThreeLanguagesInTheirScriptsAndTheKeysPlaceholders) {
     const auto& rows = Lang::table();
-    EXPECT_EQ(rows.size(), 362u);
+    EXPECT_EQ(rows.size(), 671u);
     std::set<std::string> keys;
     for (const Lang::Row& r : rows) {
         const std::string key = r.key, hi = r.hindi, hl = r.hinglish;
@@ -147,6 +151,32 @@ TEST_F(LangTest, EveryRowHasAllThreeLanguagesInTheirScriptsAndTheKeysPlaceholder
     }
 }
 
+// Shaped with the chain every control draws with (Latin, then Devanagari, then
+// the symbols), no row in any language may reach a glyph no face has: that is
+// the box a player would see.
+TEST_F(LangTest, EveryGlyphOfEveryRowIsInTheFontThatDrawsIt) {
+    hvtest::use_game_fonts();
+    const Font& font = *Font::default_font();
+    ASSERT_GE(font.faces().size(), 2u);
+    for (const Lang::Row& r : Lang::table()) {
+        for (const char* text : {r.key, r.hindi, r.hinglish}) {
+            std::vector<std::string> lines(1);
+            for (const char* c = text; *c; ++c)
+                if (*c == '\n')
+                    lines.emplace_back();
+                else
+                    lines.back() += *c;
+            for (const std::string& line : lines) {
+                const ShapedLine shaped = TextShaper::shape(font, line, 16.0f);
+                for (const ShapedGlyph& g : shaped.glyphs) {
+                    const uint32_t at = g.cluster < shaped.text.size() ? uint32_t(shaped.text[g.cluster]) : 0u;
+                    EXPECT_NE(g.glyph, 0u) << "no glyph for U+" << std::hex << at << " in \"" << line << "\"";
+                }
+            }
+        }
+    }
+}
+
 TEST_F(LangTest, ShownTextsOfOtherScreensAreKeys) {
     const char* must_be_keys[] = {
         // boot stages
@@ -165,12 +195,52 @@ TEST_F(LangTest, ShownTextsOfOtherScreensAreKeys) {
         "Graphics", "Sound", "Controls", "World", "Vehicle", "Quality", "Auto drive", "Auto drive speed",
         "Touch steering", "Tilt sensitivity", "Reverse tilt direction", "Check for updates", "Language", "Weather",
         "Traffic", "Thumb stick", "Tilt the phone", Lang::CREDIT_LINE};
+
     for (const char* k : must_be_keys)
         EXPECT_TRUE(Lang::has_key(k)) << k;
     // Exact matching: case, blanks and marks count.
     EXPECT_FALSE(Lang::has_key("settings"));
     EXPECT_FALSE(Lang::has_key("CHAI • PAKORA"));
     EXPECT_FALSE(Lang::has_key("ZOOM -"));
+}
+
+// A text with a letter in it is a word a player reads, so it must be a row;
+// numbers, sizes and the language names themselves are not.
+bool has_letter(const std::string& s) {
+    bool valid = false;
+    for (char32_t c : code_points(s, valid))
+        if (is_latin_letter(c) && !(c == 'x' && s.find_first_of("0123456789") != std::string::npos)) return true;
+    return false;
+}
+
+TEST_F(LangTest, EverySettingsRowAndEveryShopItemIsAKey) {
+    const std::set<std::string> as_written = {"English", "Hinglish", "V-Sync"};
+    for (const SettingDef& d : GameSettings::defs()) {
+        SCOPED_TRACE(d.key);
+        EXPECT_TRUE(Lang::has_key(d.label)) << d.label;
+        if (!d.hint.empty()) {
+            EXPECT_TRUE(Lang::has_key(d.hint)) << d.hint;
+        }
+        if (has_letter(d.unit)) {
+            EXPECT_TRUE(Lang::has_key(d.unit)) << d.unit;
+        }
+        for (const std::string& o : d.options)
+            if (has_letter(o) && !as_written.count(o)) {
+                EXPECT_TRUE(Lang::has_key(o)) << o;
+            }
+    }
+    for (const char* v : {"On", "Off"})
+        EXPECT_TRUE(Lang::has_key(v)) << v;
+    for (const ShopCatalog::Item& it : ShopCatalog::items()) {
+        SCOPED_TRACE(it.id);
+        // The characters are people: their names are names.
+        if (it.cat != "character") {
+            EXPECT_TRUE(Lang::has_key(it.name)) << it.name;
+        }
+        EXPECT_TRUE(Lang::has_key(it.blurb)) << it.blurb;
+    }
+    for (const ShopCatalog::Section& s : ShopCatalog::SECTIONS)
+        EXPECT_TRUE(Lang::has_key(s.title)) << s.title;
 }
 
 TEST_F(LangTest, HudAndRideTextsAreKeys) {
@@ -250,7 +320,9 @@ TEST_F(LangTest, LookupInEachLanguage) {
         {Lang::HINDI, "Lighting the lamps", "दीये जला रहे हैं"},
         {Lang::HINDI, "KICK L", "किक बा."},
         {Lang::HINDI, "Hillvane Drive %s  (you have %s)", "हिलवेन ड्राइव %s  (आपके पास %s है)"},
-        {Lang::HINGLISH, "Resume", "Wapas chalo"},
+        {Lang::HINGLISH, "Resume", "Jaari rakho"},
+        {Lang::HINGLISH, "PAUSED", "Game ruka hai"},
+        {Lang::HINDI, "CHOOSE YOUR RIDE", "अपनी गाड़ी चुनें"},
         {Lang::HINGLISH, "Stop the vehicle first, then get out", "Pehle gaadi roko, phir utro"},
         {Lang::HINGLISH, "Buy for %s", "%s me kharido"},
         {Lang::HINGLISH, "Settings", "Settings"},
@@ -259,7 +331,7 @@ TEST_F(LangTest, LookupInEachLanguage) {
         {Lang::HINDI, "Bhowali  •  3.0 km left", "Bhowali  •  3.0 km left"},
         {Lang::HINGLISH, "", ""},
         // Out of range clamps: 7 is Hinglish, -1 English.
-        {7, "Resume", "Wapas chalo"},
+        {7, "Resume", "Jaari rakho"},
         {-1, "Resume", "Resume"},
     };
     for (const Case& c : cases) {
