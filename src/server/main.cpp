@@ -15,7 +15,9 @@ namespace {
 
 int usage() {
     std::fprintf(stderr, "usage: hillvane-server --db FILE --port N [--bind ADDR] [--auth-per-minute N]\n"
-                         "                       [--weak-hash-for-tests] [--old-relay] [--room-keep-sec S]\n");
+                         "                       [--weak-hash-for-tests] [--old-relay] [--room-keep-sec S]\n"
+                         "                       [--max-connections N] [--max-per-address N] [--rooms-per-minute N]\n"
+                         "                       [--trusted-proxy ADDR] [--cors-origin ORIGIN]...\n");
     return 2;
 }
 
@@ -53,6 +55,19 @@ int main(int argc, char** argv) {
         } else if (a == "--room-keep-sec" && more && to_int(argv[i + 1], 1, 3600, n)) {
             relay_opt.room_keep_sec = static_cast<double>(n);
             ++i;
+        } else if (a == "--max-connections" && more && to_int(argv[i + 1], 1, 1000000, n)) {
+            opt.max_connections = static_cast<int>(n);
+            ++i;
+        } else if (a == "--max-per-address" && more && to_int(argv[i + 1], 1, 1000000, n)) {
+            opt.max_per_address = static_cast<int>(n);
+            ++i;
+        } else if (a == "--rooms-per-minute" && more && to_int(argv[i + 1], 1, 1000000, n)) {
+            relay_opt.rooms_per_minute = static_cast<int>(n);
+            ++i;
+        } else if (a == "--trusted-proxy" && more) {
+            opt.trusted_proxy = argv[++i];
+        } else if (a == "--cors-origin" && more) {
+            opt.cors_origins.push_back(argv[++i]);
         } else if (a == "--weak-hash-for-tests") {
             weak = true;
         } else {
@@ -61,6 +76,9 @@ int main(int argc, char** argv) {
     }
     if (db.empty() || !have_port) return usage();
 
+    // A full disk or a file size limit must fail the write (and the save is
+    // answered as failed), not end the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     hv::AccountStore store;
     std::string error;
     if (!store.open(db, weak, error)) {
@@ -72,7 +90,8 @@ int main(int argc, char** argv) {
     hv::AccountServer server(ioc, store, opt);
     hv::Relay relay(ioc, relay_opt);
     server.set_relay(&relay);
-    if (relay_opt.old_relay) hv::Log::warning("hillvane-server: the relay answers as an old one (no chat, voice or room data)");
+    if (relay_opt.old_relay)
+        hv::Log::warning("hillvane-server: the relay answers as an old one (no chat, voice or room data)");
     if (!server.start(error)) {
         hv::Log::error("hillvane-server: cannot listen on " + opt.bind + ":" + std::to_string(opt.port) + ": " + error);
         return 1;
