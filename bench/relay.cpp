@@ -58,10 +58,10 @@ struct Rider {
     bool welcomed = false;
     bool in_room = false;
     std::string code;
-    int seq = 0;                     // states sent
-    std::vector<double> sent_at;     // by seq, seconds since the bench began
-    std::vector<int> got;            // states received, by sender index within the room
-    std::vector<int> last_seq;       // newest seq received, by sender within the room
+    int seq = 0;                 // states sent
+    std::vector<double> sent_at; // by seq, seconds since the bench began
+    std::vector<int> got;        // states received, by sender index within the room
+    std::vector<int> last_seq;   // newest seq received, by sender within the room
     int out_of_order = 0;
     double next_send = 0.0;
 };
@@ -118,12 +118,8 @@ void run_riders(std::vector<Rider*> mine, Shared& sh, std::atomic<int>& phase, s
                 // Where the rider is says who it is and which state this is.
                 ++r->seq;
                 r->sent_at.push_back(since(sh.t0));
-                json s = {{"t", "state"},
-                          {"pos", {r->index, 1900.0, r->seq}},
-                          {"yaw", 0.3},
-                          {"speed", 11.0},
-                          {"vehicle", "car"},
-                          {"character", r->index % 12}};
+                json s = {{"t", "state"},     {"pos", {r->index, 1900.0, r->seq}}, {"yaw", 0.3}, {"speed", 11.0},
+                          {"vehicle", "car"}, {"character", r->index % 12}};
                 r->ws->send_text(Json::dump(s));
                 r->next_send += STATE_GAP;
                 if (r->next_send < now) r->next_send = now + STATE_GAP;
@@ -157,7 +153,8 @@ int main(int argc, char** argv) {
     const std::string exe = std::string(HV_BUILD_DIR) + "/hillvane-server";
     const std::string db = std::string(HV_BUILD_DIR) + "/bench/relay.db";
     Files::remove(db);
-    hvtest::AccountService service(exe, db);
+    // Every rider comes from this one address here; the caps per address are for the open internet.
+    hvtest::AccountService service(exe, db, {"--max-per-address", "100000", "--rooms-per-minute", "100000"});
     if (!service.running()) {
         std::fprintf(stderr, "relay: %s did not start\n", exe.c_str());
         return 1;
