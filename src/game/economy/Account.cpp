@@ -293,6 +293,7 @@ void Account::pull(bool announce) {
             journey->dirty = true;
         }
         last_sync = _now();
+        if (!journey->dirty) unsynced = false; // the account holds everything this device has
         if (announce) message.emit("Travel log loaded from your account.", false);
         synced.emit(true);
         changed.emit();
@@ -325,8 +326,12 @@ void Account::push() {
         }
         if (status == 200) {
             last_sync = _now();
-        } else if (journey) {
-            journey->dirty = true;
+            unsynced = false;
+        } else {
+            if (journey) journey->dirty = true;
+            // Said once when the log stops reaching the account, not at every retry.
+            if (!unsynced) message.emit(NOT_SYNCED, true);
+            unsynced = true;
         }
         synced.emit(status == 200);
         changed.emit();
@@ -351,6 +356,7 @@ void Account::sign_out() {
     email.clear();
     username.clear();
     _push_again = false;
+    unsynced = false;
     _save_file();
     changed.emit();
     message.emit("Signed out. Your travel log stays on this device.", false);
@@ -367,8 +373,10 @@ void Account::sign_in_google() {
     if (nonce.empty()) return;
     // The saved file reaches the browser's storage a moment later, and the page is
     // about to leave: the tab keeps its own copy of the nonce for the way back.
-    PageScript::run("sessionStorage.setItem('" + std::string(PAGE_NONCE_KEY) + "'," + PageScript::json_string(nonce) + ");");
-    PageScript::run("location.href=" + PageScript::json_string(google_address(PageScript::ask("location.pathname"), nonce)) + ";");
+    PageScript::run("sessionStorage.setItem('" + std::string(PAGE_NONCE_KEY) + "'," + PageScript::json_string(nonce) +
+                    ");");
+    PageScript::run(
+        "location.href=" + PageScript::json_string(google_address(PageScript::ask("location.pathname"), nonce)) + ";");
 }
 
 std::string Account::google_address(const std::string& page_path, const std::string& nonce) {
