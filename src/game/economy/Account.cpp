@@ -294,7 +294,10 @@ void Account::pull(bool announce) {
         }
         last_sync = _now();
         if (!journey->dirty) unsynced = false; // the account holds everything this device has
-        if (announce) message.emit("Travel log loaded from your account.", false);
+        if (announce) {
+            message.emit("Travel log loaded from your account.", false);
+            _told_unsynced = false; // asked for: a push that fails now says so again
+        }
         synced.emit(true);
         changed.emit();
         if (journey->dirty) push();
@@ -327,10 +330,12 @@ void Account::push() {
         if (status == 200) {
             last_sync = _now();
             unsynced = false;
+            _told_unsynced = false;
         } else {
             if (journey) journey->dirty = true;
             // Said once when the log stops reaching the account, not at every retry.
-            if (!unsynced) message.emit(NOT_SYNCED, true);
+            if (!_told_unsynced) message.emit(NOT_SYNCED, true);
+            _told_unsynced = true;
             unsynced = true;
         }
         synced.emit(status == 200);
@@ -357,6 +362,7 @@ void Account::sign_out() {
     username.clear();
     _push_again = false;
     unsynced = false;
+    _told_unsynced = false;
     _save_file();
     changed.emit();
     message.emit("Signed out. Your travel log stays on this device.", false);

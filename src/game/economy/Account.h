@@ -117,6 +117,9 @@ private:
     double _push_timer = 0.0;
     bool _pushing = false;
     bool _push_again = false;
+    // The player has been told the log is not synced; said again only after a
+    // push lands or when they ask to save.
+    bool _told_unsynced = false;
 };
 
 } // namespace hv
