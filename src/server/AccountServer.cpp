@@ -552,7 +552,10 @@ void AccountServer::handle(const std::string& method, const std::string& target,
         auto s = in.find("save");
         if (game.empty() || game.size() > 40 || s == in.end() || !s->is_object())
             return done(refusal(400, "That save could not be read."));
-        AccountStore::Result r = _store.save_put(token, game, Json::dump(*s));
+        auto v = in.find("version");
+        const int64_t based_on = v != in.end() && v->is_number_integer() ? std::max<int64_t>(0, v->get<int64_t>()) : -1;
+        AccountStore::Result r = _store.save_put(token, game, Json::dump(*s), based_on);
+        if (r.status == 409) return done(answer(409, json{{"error", r.error}, {"version", r.version}}));
         if (r.status != 200) return done(refusal(r.status, r.error));
         return done(answer(200, json{{"ok", true}, {"version", r.version}}));
     }

@@ -276,16 +276,31 @@ AccountStore::Result AccountStore::save_get(const std::string& token, const std:
 }
 
 AccountStore::Result AccountStore::save_put(const std::string& token, const std::string& game,
-                                            const std::string& save_json) {
+                                            const std::string& save_json, int64_t based_on) {
     Result r = who(token);
     if (r.status != 200) return r;
-    Stmt s(_db, "INSERT INTO saves (user_id, game, data, version, updated) VALUES (?1, ?2, ?3, 1, ?4) "
-                "ON CONFLICT (user_id, game) DO UPDATE SET data = excluded.data, version = saves.version + 1, "
-                "updated = excluded.updated RETURNING version;");
+    const char* sql =
+        based_on < 0    ? "INSERT INTO saves (user_id, game, data, version, updated) VALUES (?1, ?2, ?3, 1, ?4) "
+                          "ON CONFLICT (user_id, game) DO UPDATE SET data = excluded.data, "
+                          "version = saves.version + 1, updated = excluded.updated RETURNING version;"
+        : based_on == 0 ? "INSERT INTO saves (user_id, game, data, version, updated) VALUES (?1, ?2, ?3, 1, "
+                          "?4) ON CONFLICT (user_id, game) DO NOTHING RETURNING version;"
+                        : "UPDATE saves SET data = ?3, version = version + 1, updated = ?4 WHERE user_id = "
+                          "?1 AND game = ?2 AND version = ?5 RETURNING version;";
+    Stmt s(_db, sql);
+    s.bind(1, r.user_id).bind(2, game).bind(3, save_json).bind(4, _now());
+    if (based_on > 0) s.bind(5, based_on);
     // Stepped to its end: the commit (and a full disk's refusal of it) is there.
-    if (!s.bind(1, r.user_id).bind(2, game).bind(3, save_json).bind(4, _now()).run() || !s.had_row()) {
+    if (!s.run()) {
         Log::warning(std::string("hillvane-server: a save could not be written: ") + sqlite3_errmsg(_db));
         return refuse(503, "The account service could not save. Try again.");
+    }
+    if (!s.had_row()) {
+        // Another device saved since this one last looked: it must merge first.
+        Result now = save_get(token, game);
+        Result stale = refuse(409, "Your account has a newer travel log. Merging it first.");
+        stale.version = now.version;
+        return stale;
     }
     _wrote();
     r.version = s.first_int();

@@ -64,7 +64,11 @@ public:
     // The user a token belongs to; status 401 when it belongs to nobody or has expired.
     Result who(const std::string& token);
     Result save_get(const std::string& token, const std::string& game);
-    Result save_put(const std::string& token, const std::string& game, const std::string& save_json);
+    // `based_on` is the version the sender's copy was merged with (0: it saw none);
+    // an older one is refused with 409 and the current version, so the sender
+    // merges and sends again. Below 0 (a sender that does not say): the copy lands.
+    Result save_put(const std::string& token, const std::string& game, const std::string& save_json,
+                    int64_t based_on = -1);
     Result logout(const std::string& token);
     // Folds the write-ahead log into the database and truncates it.
     bool checkpoint();

@@ -293,7 +293,11 @@ void Account::pull(bool announce) {
             journey->dirty = true;
         }
         last_sync = _now();
-        if (!journey->dirty) unsynced = false; // the account holds everything this device has
+        _cloud_version = Json::integer(reply, "version", -1);
+        if (!journey->dirty) {
+            unsynced = false;
+            _conflicts = 0;
+        } // the account holds everything this device has
         if (announce) {
             message.emit("Travel log loaded from your account.", false);
             _told_unsynced = false; // asked for: a push that fails now says so again
@@ -319,7 +323,8 @@ void Account::push() {
     _pushing = true;
     const std::string held = token;
     json body = {{"game", GAME}, {"save", {{"journey", Journey::to_json(journey->data)}}}};
-    _send("POST", "save_put", body, token, [this, held](int status, const json&) {
+    if (_cloud_version >= 0) body["version"] = _cloud_version;
+    _send("POST", "save_put", body, token, [this, held](int status, const json& reply) {
         _pushing = false;
         if (held != token) return;
         if (status == 401) {
@@ -327,7 +332,19 @@ void Account::push() {
             synced.emit(false);
             return;
         }
+        if (status == 409 && journey && _conflicts < 3) {
+            // Another device saved first: take its copy in (the merge never adds
+            // a drive twice) and send the merged log.
+            ++_conflicts;
+            _push_again = false;
+            _cloud_version = -1;
+            journey->dirty = true; // kept even if the pull fails
+            pull();
+            return;
+        }
         if (status == 200) {
+            _conflicts = 0;
+            _cloud_version = Json::integer(reply, "version", -1);
             last_sync = _now();
             unsynced = false;
             _told_unsynced = false;
@@ -363,6 +380,7 @@ void Account::sign_out() {
     _push_again = false;
     unsynced = false;
     _told_unsynced = false;
+    _cloud_version = -1;
     _save_file();
     changed.emit();
     message.emit("Signed out. Your travel log stays on this device.", false);

@@ -120,6 +120,11 @@ private:
     // The player has been told the log is not synced; said again only after a
     // push lands or when they ask to save.
     bool _told_unsynced = false;
+    // The cloud copy's version this device last merged with or wrote (-1: not
+    // known). A push says it, so the service refuses it when another device has
+    // saved since; this one then merges and sends again.
+    int64_t _cloud_version = -1;
+    int _conflicts = 0;
 };
 
 } // namespace hv

@@ -316,6 +316,49 @@ TEST_F(AccountService, OnePushAtATimeAndTheLastOneLands) {
     EXPECT_NE(saved.body.find("\"trips\":3"), std::string::npos);
 }
 
+TEST_F(AccountService, AnOlderCopyIsRefusedAndTheGameMergesBeforeItSendsAgain) {
+    Device a(base()), b(base());
+    a.acc->setup(a.log.get());
+    a.acc->register_account("two@example.com", PASSWORD, "Two");
+    ASSERT_TRUE(a.pump([&]() { return a.acc->last_sync > 0; }));
+    ASSERT_TRUE(a.settle());
+    b.acc->setup(b.log.get());
+    b.acc->sign_in_email("two@example.com", PASSWORD);
+    ASSERT_TRUE(b.pump([&]() { return b.acc->last_sync > 0; }));
+    ASSERT_TRUE(b.settle());
+    // Both drive to different places; b's copy reaches the account first.
+    auto reach = [](Device& d, const char* place, int64_t trips) {
+        Journey::Record r = d.log->data;
+        r.trips = trips;
+        Journey::Place p;
+        p.first_s = 900.0;
+        p.best_s = 900.0;
+        p.times = 1;
+        r.places.push_back({place, p});
+        d.log->adopt(r);
+    };
+    reach(b, "Nainital", 2);
+    b.acc->push();
+    ASSERT_TRUE(b.settle());
+    reach(a, "Jeolikote", 1);
+    a.acc->push();
+    ASSERT_TRUE(a.settle());
+    // a's copy, older than the account's, was refused, merged and sent again:
+    // the account has both places and nothing was said to the player.
+    auto held = call(base(), "GET", "save_get&game=hillvane", a.acc->token);
+    ASSERT_EQ(held.status, 200);
+    EXPECT_NE(held.body.find("Nainital"), std::string::npos);
+    EXPECT_NE(held.body.find("Jeolikote"), std::string::npos);
+    EXPECT_NE(held.body.find("\"trips\":2"), std::string::npos);
+    EXPECT_FALSE(a.acc->unsynced);
+    EXPECT_FALSE(a.log->dirty);
+    EXPECT_NE(a.log->data.place("Nainital"), nullptr);
+    // A raw save on an old version is refused with the current one.
+    auto stale = call(base(), "POST", "save_put", a.acc->token, R"({"game":"hillvane","version":1,"save":{}})");
+    EXPECT_EQ(stale.status, 409);
+    EXPECT_NE(stale.body.find("\"version\":"), std::string::npos);
+}
+
 TEST_F(AccountService, TornAndHugeBodiesAreRefused) {
     namespace asio = boost::asio;
     auto raw = [&](const std::string& head, const std::string& body) {
