@@ -8,6 +8,8 @@
 #pragma GCC diagnostic pop
 
 #include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -290,11 +292,22 @@ private:
 AccountServer::AccountServer(asio::io_context& ioc, AccountStore& store, const Options& options)
     : _ioc(ioc), _store(store), _options(options), _acceptor(ioc), _backoff(ioc), _tidy_timer(ioc),
       _ledger(std::make_shared<Ledger>()),
-      _pool(std::make_unique<asio::thread_pool>(static_cast<size_t>(std::max(1, options.hash_threads)))) {}
+      _hash_work(std::make_unique<asio::executor_work_guard<asio::io_context::executor_type>>(
+          asio::make_work_guard(_hash_ioc))) {
+    for (int i = 0; i < std::max(1, options.hash_threads); ++i)
+        _hashers.emplace_back([this]() {
+            // Nice 10 above the I/O thread: this thread alone (Linux keeps nice per thread).
+            ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), ::getpriority(PRIO_PROCESS, 0) + 10);
+            _hash_ioc.run();
+        });
+}
 
 AccountServer::~AccountServer() {
     _alive.reset();
-    _pool->join();
+    _hash_work.reset();
+    _hash_ioc.stop();
+    for (auto& t : _hashers)
+        t.join();
 }
 
 bool AccountServer::start(std::string& error) {
@@ -451,7 +464,7 @@ bool AccountServer::_allow(Times& table, const std::string& key, int limit, Cloc
 void AccountServer::_off_thread(std::function<std::string()> work, std::function<void(const std::string&)> then) {
     ++_hash_waiting;
     std::weak_ptr<int> alive = _alive;
-    asio::post(*_pool, [this, alive, work = std::move(work), then = std::move(then)]() mutable {
+    asio::post(_hash_ioc, [this, alive, work = std::move(work), then = std::move(then)]() mutable {
         std::string out = work();
         // Back to the I/O thread: the store and the connections live there.
         asio::post(_ioc, [this, alive, out = std::move(out), then = std::move(then)]() {

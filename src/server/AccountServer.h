@@ -6,12 +6,12 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <boost/asio.hpp>
-#include <boost/asio/thread_pool.hpp>
 #pragma GCC diagnostic pop
 
 #include "server/AccountStore.h"
@@ -104,8 +104,12 @@ private:
     int _hash_waiting = 0;
     bool _said_no_descriptors = false;
     std::shared_ptr<int> _alive = std::make_shared<int>(0);
+    // The hashing pool: its own queue and threads, at a lower priority than the
+    // I/O thread so a run of sign-ins takes only the CPU the rooms leave over.
     // Last, so it stops (and its threads finish) before anything they post back to goes.
-    std::unique_ptr<boost::asio::thread_pool> _pool;
+    boost::asio::io_context _hash_ioc;
+    std::unique_ptr<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> _hash_work;
+    std::vector<std::thread> _hashers;
 };
 
 } // namespace hv

@@ -115,9 +115,10 @@ bool AccountStore::open(const std::string& path, bool weak_hash, std::string& er
         return false;
     }
     sqlite3_busy_timeout(_db, 2000);
-    // FULL: a save answered as done is on the disk, even if the machine loses power
-    // the moment after. The log is cut back after every checkpoint.
-    if (!_exec("PRAGMA journal_mode=WAL;") || !_exec("PRAGMA synchronous=FULL;") ||
+    // NORMAL for sign-ins and tokens (the I/O thread does not wait for the disk
+    // on each); a save switches to FULL around itself (below). The log is cut back
+    // after every checkpoint.
+    if (!_exec("PRAGMA journal_mode=WAL;") || !_exec("PRAGMA synchronous=NORMAL;") ||
         !_exec("PRAGMA wal_autocheckpoint=1000;") || !_exec("PRAGMA journal_size_limit=8388608;") ||
         !_exec("CREATE TABLE IF NOT EXISTS users (id INTEGER PRIMARY KEY, email TEXT NOT NULL UNIQUE, "
                "name TEXT NOT NULL, pwhash TEXT NOT NULL, created INTEGER NOT NULL);") ||
@@ -287,11 +288,16 @@ AccountStore::Result AccountStore::save_put(const std::string& token, const std:
                           "?4) ON CONFLICT (user_id, game) DO NOTHING RETURNING version;"
                         : "UPDATE saves SET data = ?3, version = version + 1, updated = ?4 WHERE user_id = "
                           "?1 AND game = ?2 AND version = ?5 RETURNING version;";
+    // FULL: a save answered as done is on the disk, even if the machine loses
+    // power the moment after.
+    _exec("PRAGMA synchronous=FULL;");
     Stmt s(_db, sql);
     s.bind(1, r.user_id).bind(2, game).bind(3, save_json).bind(4, _now());
     if (based_on > 0) s.bind(5, based_on);
     // Stepped to its end: the commit (and a full disk's refusal of it) is there.
-    if (!s.run()) {
+    const bool written = s.run();
+    _exec("PRAGMA synchronous=NORMAL;");
+    if (!written) {
         Log::warning(std::string("hillvane-server: a save could not be written: ") + sqlite3_errmsg(_db));
         return refuse(503, "The account service could not save. Try again.");
     }
