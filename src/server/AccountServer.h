@@ -38,7 +38,7 @@ public:
         int auth_per_minute = 20;          // login + register attempts per client address
         int auth_per_account = 30;         // login attempts at one address every 15 minutes
         double idle_timeout_sec = 30.0;    // a connection that sends nothing is closed
-        int max_connections = 4000;        // open connections in all, relay included
+        int max_connections = 10000;       // open connections in all, relay included (and under the descriptor limit)
         int max_per_address = 64;          // open connections from one address
         // A reverse proxy whose "X-Forwarded-For" names the client; its own
         // connections are not capped per address.
