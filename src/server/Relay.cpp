@@ -269,8 +269,10 @@ void Relay::on_open(const std::shared_ptr<Peer>& p) {
 void Relay::on_gone(const std::shared_ptr<Peer>& p) {
     if (p->gone) return;
     _leave_room(*p);
-    p->gone = true;
+    // Closed before it is marked gone: shut() does nothing for a peer already gone,
+    // and one let go from here (idle) still has its socket open.
     p->shut();
+    p->gone = true;
     auto it = _peers.find(p->id);
     if (it != _peers.end() && it->second == p) _peers.erase(it);
 }

@@ -17,6 +17,7 @@ int usage() {
     std::fprintf(stderr, "usage: hillvane-server --db FILE --port N [--bind ADDR] [--auth-per-minute N]\n"
                          "                       [--weak-hash-for-tests] [--old-relay] [--room-keep-sec S]\n"
                          "                       [--max-connections N] [--max-per-address N] [--rooms-per-minute N]\n"
+                         "                       [--relay-idle-sec S]\n"
                          "                       [--trusted-proxy ADDR] [--cors-origin ORIGIN]...\n");
     return 2;
 }
@@ -63,6 +64,9 @@ int main(int argc, char** argv) {
             ++i;
         } else if (a == "--rooms-per-minute" && more && to_int(argv[i + 1], 1, 1000000, n)) {
             relay_opt.rooms_per_minute = static_cast<int>(n);
+            ++i;
+        } else if (a == "--relay-idle-sec" && more && to_int(argv[i + 1], 1, 86400, n)) {
+            relay_opt.idle_sec = static_cast<double>(n);
             ++i;
         } else if (a == "--trusted-proxy" && more) {
             opt.trusted_proxy = argv[++i];

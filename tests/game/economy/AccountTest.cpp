@@ -574,6 +574,33 @@ TEST_F(AccountService, SignInsAreHashedBesideTheServiceNotInItsWay) {
     EXPECT_EQ(again.body.find("already has"), std::string::npos);
 }
 
+TEST_F(AccountService, BehindTheTrustedProxyEachClientAndEachAccountHasItsOwnLimit) {
+    restart({"--trusted-proxy", "127.0.0.1", "--auth-per-minute", "3"});
+    auto login = [&](const std::string& forwarded, const std::string& email) {
+        const std::string body = R"({"email":")" + email + R"(","password":"12345678"})";
+        const std::string got =
+            raw_exchange(service->port,
+                         "POST /api/index.php?action=login HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
+                         "X-Forwarded-For: " +
+                             forwarded + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n",
+                         body);
+        return got.substr(9, 3);
+    };
+    // One client behind the proxy uses up its own attempts...
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(login("10.0.0.1", "a@example.com"), "401") << i;
+    EXPECT_EQ(login("10.0.0.1", "a@example.com"), "429");
+    // ...and a name it writes in front of the proxy's does not buy it more.
+    EXPECT_EQ(login("10.0.0.7, 10.0.0.1", "a@example.com"), "429");
+    // Another client behind the same proxy is not held up by it.
+    EXPECT_EQ(login("10.0.0.2", "b@example.com"), "401");
+    // Many addresses guessing at one account stop at the account's own limit.
+    int refused = 0;
+    for (int i = 0; i < 40; ++i)
+        refused += login("10.1.0." + std::to_string(i), "target@example.com") == "429";
+    EXPECT_EQ(refused, 10);
+}
+
 TEST_F(AccountService, SignInAttemptsAreRateLimitedPerAddress) {
     int refused = 0;
     for (int i = 0; i < 25; ++i) {

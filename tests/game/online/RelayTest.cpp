@@ -478,6 +478,26 @@ TEST_F(Relay, AFloodOfChatAndVoiceFromOneMemberDropsNobody) {
     EXPECT_FALSE(b.voices.empty());
 }
 
+TEST_F(Relay, ASocketThatSaysNothingIsLetGoAndOneThatPingsStays) {
+    start({"--relay-idle-sec", "1"});
+    Raw quiet(url), talker(url);
+    ASSERT_TRUE(pump({}, [&] { return quiet.ws.is_open() && talker.ws.is_open(); }, 5.0, {&quiet, &talker}));
+    // The talker pings as the game does (more often, for the short limit); the
+    // quiet one only answers the WebSocket's own keep-alive.
+    auto last = Clock::now();
+    ASSERT_TRUE(pump({},
+                     [&] {
+                         if (Clock::now() - last > std::chrono::milliseconds(300)) {
+                             talker.ws.send_text(R"({"t":"ping"})");
+                             last = Clock::now();
+                         }
+                         return quiet.ws.state() == WebSocket::State::CLOSED;
+                     },
+                     10.0, {&quiet, &talker}));
+    EXPECT_TRUE(talker.ws.is_open());
+    EXPECT_TRUE(has_type(talker.got, "pong"));
+}
+
 TEST_F(Relay, ARelayThatCannotBeReachedFailsTheRequest) {
     service.reset(); // nothing listens there now
     Rider r(url);
