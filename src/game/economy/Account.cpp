@@ -349,6 +349,7 @@ void Account::push() {
             unsynced = false;
             _told_unsynced = false;
         } else {
+            _conflicts = 0; // the next automatic push may merge afresh
             if (journey) journey->dirty = true;
             // Said once when the log stops reaching the account, not at every retry.
             if (!_told_unsynced) message.emit(NOT_SYNCED, true);

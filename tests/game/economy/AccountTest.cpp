@@ -864,3 +864,53 @@ TEST(AccountReplies, TheAutomaticPushWaitsNinetySecondsOfADirtyLog) {
     acc.process(200.0);
     EXPECT_EQ(sent.size(), 1u);
 }
+
+TEST(AccountReplies, AFailedPushIsSaidOnceUntilAskedAndEndlessConflictsStop) {
+    hvtest::UserDirOverride dir;
+    Journey log;
+    log.persist = false;
+    Account acc;
+    acc.persist = false;
+    int put_status = 503, puts = 0;
+    acc.transport = [&](const std::string&, const std::string& action, const json&, const std::string&) {
+        if (action == "save_put") {
+            ++puts;
+            return std::make_pair(put_status, json{{"version", 4}});
+        }
+        // The account's copy is always older than this device's log.
+        return std::make_pair(200, json{{"save", nullptr}, {"version", 3}});
+    };
+    std::vector<std::pair<std::string, bool>> said;
+    acc.message.connect([&](std::string m, bool e) { said.push_back({m, e}); });
+    acc.journey = &log;
+    acc.token = std::string(64, 'b');
+    log.dirty = true;
+    acc.push();
+    acc.push();
+    EXPECT_TRUE(acc.unsynced);
+    EXPECT_TRUE(log.dirty);
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0], std::make_pair(std::string(Account::NOT_SYNCED), true));
+    // Asking to save says it again after the account's "loaded".
+    acc.pull(true);
+    ASSERT_EQ(said.size(), 3u);
+    EXPECT_EQ(said[1].first, "Travel log loaded from your account.");
+    EXPECT_EQ(said[2].first, Account::NOT_SYNCED);
+    // A service that always has a newer copy: a few merges, then the push gives up
+    // for now and the log waits, not synced.
+    put_status = 409;
+    puts = 0;
+    acc.push();
+    EXPECT_EQ(puts, 4);
+    EXPECT_TRUE(acc.unsynced);
+    EXPECT_TRUE(log.dirty);
+    // The next push merges afresh rather than giving up at once.
+    puts = 0;
+    acc.push();
+    EXPECT_EQ(puts, 4);
+    // A push that lands clears it.
+    put_status = 200;
+    acc.push();
+    EXPECT_FALSE(acc.unsynced);
+    EXPECT_FALSE(log.dirty);
+}
