@@ -41,7 +41,8 @@ int main(int argc, char** argv) {
     Files::remove(db);
     Files::remove(db + "-wal");
     Files::remove(db + "-shm");
-    hvtest::AccountService service(exe, db, {"--weak-hash-for-tests", "--auth-per-minute", "100000"});
+    hvtest::AccountService service(
+        exe, db, {"--weak-hash-for-tests", "--auth-per-minute", "100000", "--max-per-address", "100000"});
     if (!service.running()) {
         std::fprintf(stderr, "account_load: %s did not start\n", exe.c_str());
         return 1;

@@ -4,7 +4,11 @@
 // per second the relay passed on, the p50 / p99 time from a state leaving its
 // rider to reaching each other member, the server's peak memory, and checks
 // that no state was lost between members.
-//   relay [SECONDS] [--rooms N] [--soak]
+//   relay [SECONDS] [--rooms N] [--soak] [--sign-ins N] [--idle N]
+// --sign-ins N: N new accounts a second signed up (full-cost password hashing)
+// while the states run, to show the sign-ins do not hold the rooms up.
+// --idle N: N connections that send nothing held open from the start; reports
+// how long a new client then waits for its first answer.
 // --soak: one room of 10 riders for 10 minutes (or SECONDS), the server's memory
 // sampled every 30 s; its memory at the end must be where it stood after the first minute.
 // Needs build/hillvane-server; run build/bench/relay from the build tree.
@@ -18,6 +22,11 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <boost/asio.hpp>
+#pragma GCC diagnostic pop
 
 #include "../tests/support/AccountService.h"
 #include "engine/core/Files.h"
@@ -58,13 +67,32 @@ struct Rider {
     bool welcomed = false;
     bool in_room = false;
     std::string code;
-    int seq = 0;                     // states sent
-    std::vector<double> sent_at;     // by seq, seconds since the bench began
-    std::vector<int> got;            // states received, by sender index within the room
-    std::vector<int> last_seq;       // newest seq received, by sender within the room
+    int seq = 0;                 // states sent
+    std::vector<double> sent_at; // by seq, seconds since the bench began
+    std::vector<int> got;        // states received, by sender index within the room
+    std::vector<int> last_seq;   // newest seq received, by sender within the room
     int out_of_order = 0;
     double next_send = 0.0;
 };
+
+// One HTTP exchange on a fresh blocking socket; the answer's status line, or "".
+std::string status_line_of(int port, const std::string& request) {
+    namespace asio = boost::asio;
+    asio::io_context ioc;
+    asio::ip::tcp::socket s(ioc);
+    boost::system::error_code ec;
+    s.connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)}, ec);
+    if (ec) return "";
+    asio::write(s, asio::buffer(request), ec);
+    std::string got;
+    char buf[2048];
+    while (got.find("\r\n") == std::string::npos) {
+        const size_t n = s.read_some(asio::buffer(buf), ec);
+        if (ec) break;
+        got.append(buf, n);
+    }
+    return got.substr(0, got.find("\r\n"));
+}
 
 struct Shared {
     std::vector<Rider>* riders = nullptr;
@@ -118,12 +146,8 @@ void run_riders(std::vector<Rider*> mine, Shared& sh, std::atomic<int>& phase, s
                 // Where the rider is says who it is and which state this is.
                 ++r->seq;
                 r->sent_at.push_back(since(sh.t0));
-                json s = {{"t", "state"},
-                          {"pos", {r->index, 1900.0, r->seq}},
-                          {"yaw", 0.3},
-                          {"speed", 11.0},
-                          {"vehicle", "car"},
-                          {"character", r->index % 12}};
+                json s = {{"t", "state"},     {"pos", {r->index, 1900.0, r->seq}}, {"yaw", 0.3}, {"speed", 11.0},
+                          {"vehicle", "car"}, {"character", r->index % 12}};
                 r->ws->send_text(Json::dump(s));
                 r->next_send += STATE_GAP;
                 if (r->next_send < now) r->next_send = now + STATE_GAP;
@@ -140,10 +164,15 @@ int main(int argc, char** argv) {
     bool soak = false;
     double seconds = -1.0;
     int rooms = 100;
+    int sign_ins = 0, idle = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--soak")
             soak = true;
+        else if (a == "--sign-ins" && i + 1 < argc)
+            sign_ins = std::max(0, std::atoi(argv[++i]));
+        else if (a == "--idle" && i + 1 < argc)
+            idle = std::max(0, std::atoi(argv[++i]));
         else if (a == "--rooms" && i + 1 < argc)
             rooms = std::max(1, std::atoi(argv[++i]));
         else if (std::atof(a.c_str()) > 0.0)
@@ -157,12 +186,33 @@ int main(int argc, char** argv) {
     const std::string exe = std::string(HV_BUILD_DIR) + "/hillvane-server";
     const std::string db = std::string(HV_BUILD_DIR) + "/bench/relay.db";
     Files::remove(db);
-    hvtest::AccountService service(exe, db);
+    // Every rider comes from this one address here; the caps per address are for the open internet.
+    hvtest::AccountService service(exe, db,
+                                   {"--max-per-address", "100000", "--rooms-per-minute", "100000", "--auth-per-minute",
+                                    "100000", "--max-connections", "100000"});
     if (!service.running()) {
         std::fprintf(stderr, "relay: %s did not start\n", exe.c_str());
         return 1;
     }
     const std::string url = "ws://127.0.0.1:" + std::to_string(service.port) + "/ws";
+    const std::string providers = "GET /api/index.php?action=providers HTTP/1.1\r\nHost: x\r\n\r\n";
+
+    // Connections that hold a place and say nothing, opened before anyone rides.
+    boost::asio::io_context idle_ioc;
+    std::vector<std::unique_ptr<boost::asio::ip::tcp::socket>> idlers;
+    for (int i = 0; i < idle; ++i) {
+        auto s = std::make_unique<boost::asio::ip::tcp::socket>(idle_ioc);
+        boost::system::error_code ec;
+        s->connect({boost::asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(service.port)}, ec);
+        if (!ec) idlers.push_back(std::move(s));
+    }
+    if (idle > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const auto t = Clock::now();
+        const std::string status = status_line_of(service.port, providers);
+        std::printf("relay: %zu idle connections held; a new client answered in %.1f ms (%s)\n", idlers.size(),
+                    since(t) * 1000.0, status.empty() ? "no answer" : status.c_str());
+    }
 
     const int n = rooms * ROOM_SIZE;
     std::vector<Rider> riders(static_cast<size_t>(n));
@@ -256,6 +306,32 @@ int main(int argc, char** argv) {
     for (int t = 0; t < threads; ++t)
         pool.emplace_back(run_riders, shares[static_cast<size_t>(t)], std::ref(sh), std::ref(phase), std::ref(ready),
                           std::ref(lat[static_cast<size_t>(t)]), std::ref(received), std::ref(messages));
+    // Sign-ups at a steady rate beside the states, each on its own short thread.
+    std::atomic<bool> signing{sign_ins > 0};
+    std::atomic<int> signed_ok{0}, signed_failed{0};
+    std::thread signer([&] {
+        int k = 0;
+        std::vector<std::thread> calls;
+        const auto t = Clock::now();
+        while (signing.load()) {
+            const double due = static_cast<double>(k) / std::max(1, sign_ins);
+            if (since(t) < due) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                continue;
+            }
+            const std::string body =
+                R"({"email":"bench)" + std::to_string(k++) + R"(@example.com","password":"bench-pass-1"})";
+            calls.emplace_back([&, body] {
+                const std::string st = status_line_of(
+                    service.port, "POST /api/index.php?action=register HTTP/1.1\r\nHost: x\r\nConnection: "
+                                  "close\r\nContent-Length: " +
+                                      std::to_string(body.size()) + "\r\n\r\n" + body);
+                (st.find(" 200 ") != std::string::npos ? signed_ok : signed_failed).fetch_add(1);
+            });
+        }
+        for (auto& c : calls)
+            c.join();
+    });
     std::vector<std::pair<double, long>> samples;
     long rss_minute = -1;
     while (since(start) < seconds) {
@@ -271,6 +347,8 @@ int main(int argc, char** argv) {
     // Stop sending, then give the last states a second to arrive.
     phase = 1;
     const double sent_for = since(start);
+    signing = false;
+    signer.join();
     std::this_thread::sleep_for(std::chrono::seconds(1));
     phase = 3;
     for (auto& th : pool)
@@ -300,6 +378,9 @@ int main(int argc, char** argv) {
                 sent / sent_for, received.load(), received.load() / sent_for, messages.load(),
                 messages.load() / sent_for);
     std::printf("  fan-out latency p50 %.2f ms, p99 %.2f ms\n", pct(0.5), pct(0.99));
+    if (sign_ins > 0)
+        std::printf("  sign-ups beside them: %d a second asked, %d made, %d refused or failed\n", sign_ins,
+                    signed_ok.load(), signed_failed.load());
     std::printf("  server memory: %ld KiB before states, %ld KiB at the end, peak %ld KiB\n", rss_before, rss_end,
                 peak);
     if (soak && rss_minute > 0)

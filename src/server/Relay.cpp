@@ -11,6 +11,7 @@
 #include <random>
 
 #include "engine/core/Log.h"
+#include "server/CleanText.h"
 
 namespace hv {
 
@@ -19,6 +20,28 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 namespace websocket = beast::websocket;
 using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// A steady rate with room for a burst: each message takes its cost, and what
+// finds the bucket empty is dropped.
+struct Bucket {
+    double level = -1.0; // full on first use
+    Clock::time_point at;
+    bool take(double rate, double burst, double cost, Clock::time_point now) {
+        if (level < 0.0) {
+            level = burst;
+        } else {
+            level = std::min(burst, level + std::chrono::duration<double>(now - at).count() * rate);
+        }
+        at = now;
+        if (level < cost) return false;
+        level -= cost;
+        return true;
+    }
+};
+
+} // namespace
 
 struct Relay::Peer : std::enable_shared_from_this<Relay::Peer> {
     Peer(beast::tcp_stream stream, std::weak_ptr<int> alive) : ws(std::move(stream)), relay_alive(std::move(alive)) {}
@@ -39,10 +62,14 @@ struct Relay::Peer : std::enable_shared_from_this<Relay::Peer> {
     int character = 0;
     std::string room; // code, empty outside a room
     Clock::time_point joined_at;
-    json state;       // the last rider state, without "t"
+    json state; // the last rider state, without "t"
     std::deque<Clock::time_point> join_times;
     double state_budget = 0.0;
     Clock::time_point state_clock = Clock::now();
+    std::string address;
+    std::shared_ptr<void> ticket;
+    Clock::time_point last_heard = Clock::now();
+    Bucket chat, room_set, voice_frames, voice_bytes;
 
     void read() {
         ws.async_read(buffer, [self = shared_from_this()](beast::error_code ec, size_t) { self->on_read(ec); });
@@ -55,6 +82,7 @@ struct Relay::Peer : std::enable_shared_from_this<Relay::Peer> {
             relay->on_gone(shared_from_this());
             return;
         }
+        last_heard = Clock::now();
         const bool binary = ws.got_binary();
         std::string data = beast::buffers_to_string(buffer.data());
         buffer.consume(buffer.size());
@@ -145,18 +173,41 @@ void Relay::_sweep() {
     const auto keep = std::chrono::duration<double>(_options.room_keep_sec);
     for (auto it = _rooms.begin(); it != _rooms.end();)
         it = (it->second.members.empty() && now - it->second.empty_since >= keep) ? _rooms.erase(it) : std::next(it);
-    _sweep_timer.expires_after(std::chrono::milliseconds(
-        std::clamp(static_cast<long>(_options.room_keep_sec * 250.0), 50L, 1000L)));
+    // A socket that only answers the keep-alive pings and says nothing holds a
+    // place someone else could use.
+    const auto idle = std::chrono::duration<double>(_options.idle_sec);
+    std::vector<std::shared_ptr<Peer>> quiet;
+    for (auto& [id, p] : _peers)
+        if (now - p->last_heard >= idle) quiet.push_back(p);
+    for (auto& p : quiet)
+        on_gone(p);
+    auto forget = [now](std::map<std::string, std::deque<Clock::time_point>>& table) {
+        for (auto it = table.begin(); it != table.end();) {
+            while (!it->second.empty() && now - it->second.front() >= std::chrono::minutes(1))
+                it->second.pop_front();
+            it = it->second.empty() ? table.erase(it) : std::next(it);
+        }
+    };
+    forget(_code_misses);
+    forget(_rooms_opened);
+    _sweep_timer.expires_after(
+        std::chrono::milliseconds(std::clamp(static_cast<long>(_options.room_keep_sec * 250.0), 50L, 1000L)));
     std::weak_ptr<int> alive = _alive;
     _sweep_timer.async_wait([this, alive](const beast::error_code& ec) {
         if (!ec && !alive.expired()) _sweep();
     });
 }
 
-void Relay::accept(beast::tcp_stream stream, http::request<http::string_body> req) {
+void Relay::accept(beast::tcp_stream stream, http::request<http::string_body> req, const std::string& address,
+                   std::shared_ptr<void> ticket) {
     beast::get_lowest_layer(stream).expires_never();
+    beast::error_code nd;
+    // States go out ten times a second in small messages: never held back for an acknowledgement.
+    stream.socket().set_option(asio::ip::tcp::no_delay(true), nd);
     auto p = std::make_shared<Peer>(std::move(stream), _alive);
     p->relay = this;
+    p->address = address;
+    p->ticket = std::move(ticket);
     p->ws.read_message_max(_options.max_text);
     p->ws.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
     p->ws.set_option(websocket::stream_base::decorator(
@@ -181,10 +232,25 @@ int Relay::_new_id() {
 
 std::string Relay::_new_code() {
     std::mt19937_64 rng(_code_seed++);
-    for (int tries = 0; tries < 20000; ++tries) {
-        std::string code;
-        for (int i = 0; i < 4; ++i)
-            code += _options.old_relay ? static_cast<char>('A' + rng() % 26) : static_cast<char>('0' + rng() % 10);
+    const int letters = _options.old_relay ? 26 : 10;
+    const char first = _options.old_relay ? 'A' : '0';
+    const long space = static_cast<long>(letters) * letters * letters * letters;
+    auto code_of = [&](long n) {
+        std::string code(4, first);
+        for (int i = 3; i >= 0; --i, n /= letters)
+            code[static_cast<size_t>(i)] = static_cast<char>(first + n % letters);
+        return code;
+    };
+    // A few random picks find a free code while the relay is far from full; past
+    // that, one walk from a random start finds one if any is left, at a bounded cost.
+    for (int tries = 0; tries < 16; ++tries) {
+        const std::string code = code_of(static_cast<long>(rng() % static_cast<uint64_t>(space)));
+        if (!_rooms.count(code)) return code;
+    }
+    if (static_cast<long>(_rooms.size()) >= space) return "";
+    const long start = static_cast<long>(rng() % static_cast<uint64_t>(space));
+    for (long k = 0; k < space; ++k) {
+        const std::string code = code_of((start + k) % space);
         if (!_rooms.count(code)) return code;
     }
     return "";
@@ -203,36 +269,18 @@ void Relay::on_open(const std::shared_ptr<Peer>& p) {
 void Relay::on_gone(const std::shared_ptr<Peer>& p) {
     if (p->gone) return;
     _leave_room(*p);
-    p->gone = true;
+    // Closed before it is marked gone: shut() does nothing for a peer already gone,
+    // and one let go from here (idle) still has its socket open.
     p->shut();
+    p->gone = true;
     auto it = _peers.find(p->id);
     if (it != _peers.end() && it->second == p) _peers.erase(it);
 }
 
 std::string Relay::clean_text(const std::string& s, size_t n) {
-    // Control characters out and blanks trimmed first, then the cut at n code points.
-    std::string kept;
-    for (size_t i = 0; i < s.size();) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        const size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-        if (len == 0 || i + len > s.size()) break; // the parser checked UTF-8; stop at anything odd
-        if (len > 1 || (c >= 0x20 && c != 0x7f)) kept.append(s, i, len);
-        i += len;
-    }
-    auto trim = [](const std::string& t) {
-        const size_t a = t.find_first_not_of(' ');
-        return a == std::string::npos ? std::string() : t.substr(a, t.find_last_not_of(' ') - a + 1);
-    };
-    kept = trim(kept);
-    std::string out;
-    size_t chars = 0;
-    for (size_t i = 0; i < kept.size() && chars < n; ++chars) {
-        const unsigned char c = static_cast<unsigned char>(kept[i]);
-        const size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
-        out.append(kept, i, len);
-        i += len;
-    }
-    return trim(out);
+    // Controls, direction overrides and invisible characters out, blanks trimmed,
+    // then the cut at n characters: what others see is what was written, plainly.
+    return CleanText::clean(s, n);
 }
 
 json Relay::_record(const Peer& p) const {
@@ -293,8 +341,8 @@ void Relay::_join(const std::shared_ptr<Peer>& p, Room& r) {
         auto it = _peers.find(id);
         if (it != _peers.end()) players.push_back(_record(*it->second));
     }
-    json msg = {{"t", "room_joined"}, {"code", r.code},      {"name", r.name}, {"public", r.is_public},
-                {"host", r.host},     {"you", p->id},         {"players", players}};
+    json msg = {{"t", "room_joined"}, {"code", r.code}, {"name", r.name},    {"public", r.is_public},
+                {"host", r.host},     {"you", p->id},   {"players", players}};
     if (!_options.old_relay) msg["data"] = r.data;
     _send(*p, msg);
     _to_others(r, p->id, text_of(json{{"t", "player_joined"}, {"player", _record(*p)}}), false);
@@ -351,7 +399,8 @@ void Relay::_state(Peer& p, const json& j) {
     const std::string vehicle = Json::str(j, "vehicle", p.vehicle);
     p.vehicle = vehicle == "bike" ? "bike" : "car";
     s["vehicle"] = p.vehicle;
-    p.character = static_cast<int>(std::clamp<long long>(Json::integer(j, "character", p.character), 0, CHARACTERS - 1));
+    p.character =
+        static_cast<int>(std::clamp<long long>(Json::integer(j, "character", p.character), 0, CHARACTERS - 1));
     s["character"] = p.character;
     const std::string mode = Json::str(j, "mode");
     if (mode == "foot" || mode == "boat") {
@@ -417,10 +466,28 @@ bool Relay::_allow_room_request(Peer& p) {
     return true;
 }
 
+bool Relay::_per_address(std::map<std::string, std::deque<Clock::time_point>>& table, const std::string& address,
+                         int per_minute, bool count) {
+    const auto now = Clock::now();
+    auto& times = table[address];
+    while (!times.empty() && now - times.front() >= std::chrono::minutes(1))
+        times.pop_front();
+    const bool ok = static_cast<int>(times.size()) < per_minute;
+    if (ok && count) times.push_back(now);
+    if (times.empty()) table.erase(address);
+    return ok;
+}
+
 void Relay::on_binary(const std::shared_ptr<Peer>& p, const std::string& bytes) {
     if (_options.old_relay || bytes.empty() || bytes.size() > VOICE_MAX) return;
     Room* r = _room_of(*p);
     if (!r) return;
+    // One member talking over the limit loses frames; the others' queues never fill for it.
+    const auto now = Clock::now();
+    if (!p->voice_frames.take(_options.voice_frames_per_sec, _options.voice_frame_burst, 1.0, now)) return;
+    if (!p->voice_bytes.take(_options.voice_bytes_per_sec, _options.voice_byte_burst, static_cast<double>(bytes.size()),
+                             now))
+        return;
     auto out = std::make_shared<std::string>();
     out->reserve(bytes.size() + 2);
     out->push_back(static_cast<char>(p->id & 0xff));
@@ -446,8 +513,7 @@ void Relay::on_text(const std::shared_ptr<Peer>& p, const std::string& text) {
             const std::string name = clean_text(Json::str(j, "name"), NAME_CAP);
             p->name = name.empty() ? "Player" : name;
             p->vehicle = Json::str(j, "vehicle") == "bike" ? "bike" : "car";
-            p->character =
-                static_cast<int>(std::clamp<long long>(Json::integer(j, "character", 0), 0, CHARACTERS - 1));
+            p->character = static_cast<int>(std::clamp<long long>(Json::integer(j, "character", 0), 0, CHARACTERS - 1));
         }
         p->greeted = true;
         _send(*p, json{{"t", "welcome"}, {"id", p->id}});
@@ -460,6 +526,10 @@ void Relay::on_text(const std::shared_ptr<Peer>& p, const std::string& text) {
     if (t == "create_room") {
         // Every room request counts, so codes can be neither guessed nor used up quickly.
         if (!_allow_room_request(*p)) return;
+        if (!_per_address(_rooms_opened, p->address, _options.rooms_per_minute, true)) {
+            _error(*p, "too_many_tries", "Too many tries — wait a few seconds and try again");
+            return;
+        }
         _leave_room(*p);
         _create(p, Json::boolean(j, "public"), clean_text(Json::str(j, "name"), ROOM_NAME_MAX));
         return;
@@ -472,19 +542,29 @@ void Relay::on_text(const std::shared_ptr<Peer>& p, const std::string& text) {
             if (!r.is_public || r.members.empty() || static_cast<int>(r.members.size()) >= _options.seats) continue;
             if (!best || r.members.size() > best->members.size()) best = &r;
         }
-        if (best)
+        if (best) {
             _join(p, *best);
-        else
+        } else if (!_per_address(_rooms_opened, p->address, _options.rooms_per_minute, true)) {
+            _error(*p, "too_many_tries", "Too many tries — wait a few seconds and try again");
+        } else {
             _create(p, true, "");
+        }
         return;
     }
     if (t == "join_room") {
         if (!_allow_room_request(*p)) return;
+        // Wrong codes are counted by address, over all its connections, so opening
+        // more sockets does not buy more guesses.
+        if (!_per_address(_code_misses, p->address, _options.code_misses_per_minute, false)) {
+            _error(*p, "too_many_tries", "Too many tries — wait a few seconds and try again");
+            return;
+        }
         std::string code = Json::str(j, "code");
         for (char& c : code)
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         auto it = code.size() == 4 ? _rooms.find(code) : _rooms.end();
         if (it == _rooms.end()) {
+            _per_address(_code_misses, p->address, _options.code_misses_per_minute, true);
             _error(*p, "room_not_found", "Room not found — check the code");
             return;
         }
@@ -524,14 +604,14 @@ void Relay::on_text(const std::shared_ptr<Peer>& p, const std::string& text) {
                 if (it != _peers.end() && it->second->vehicle == "bike") ++bikes;
             }
             auto host = _peers.find(r->host);
-            rooms.push_back(json{{"code", r->code},
-                                 {"name", r->name},
-                                 {"host", host == _peers.end() ? std::string("Player") : host->second->name},
-                                 {"players", r->members.size()},
-                                 {"cap", _options.seats},
-                                 {"bikes", bikes},
-                                 {"age", static_cast<long long>(
-                                             std::chrono::duration<double>(now - r->opened).count())}});
+            rooms.push_back(
+                json{{"code", r->code},
+                     {"name", r->name},
+                     {"host", host == _peers.end() ? std::string("Player") : host->second->name},
+                     {"players", r->members.size()},
+                     {"cap", _options.seats},
+                     {"bikes", bikes},
+                     {"age", static_cast<long long>(std::chrono::duration<double>(now - r->opened).count())}});
         }
         _send(*p, json{{"t", "rooms"}, {"rooms", rooms}, {"online", _peers.size()}});
         return;
@@ -540,6 +620,7 @@ void Relay::on_text(const std::shared_ptr<Peer>& p, const std::string& text) {
         Room* r = _room_of(*p);
         const std::string words = clean_text(Json::str(j, "text"), CHAT_MAX);
         if (!r || words.empty()) return;
+        if (!p->chat.take(_options.chat_per_sec, _options.chat_burst, 1.0, Clock::now())) return;
         _to_others(*r, p->id, text_of(json{{"t", "chat"}, {"id", p->id}, {"name", p->name}, {"text", words}}), false);
         return;
     }
@@ -550,6 +631,7 @@ void Relay::on_text(const std::shared_ptr<Peer>& p, const std::string& text) {
             _error(*p, "not_host", "Only the room's host can change that");
             return;
         }
+        if (!p->room_set.take(_options.room_set_per_sec, _options.room_set_burst, 1.0, Clock::now())) return;
         auto d = j.find("data");
         if (d == j.end() || !d->is_object() || Json::dump(*d).size() > _options.max_room_data) {
             _error(*p, "bad_room_data", "That room data could not be used");

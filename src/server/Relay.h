@@ -1,6 +1,7 @@
 #pragma once
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -44,6 +45,19 @@ public:
         double max_states_per_sec = 30.0;
         // A player whose outgoing queue grows past this is too slow and is let go.
         size_t max_queue_bytes = 4u << 20;
+        // A connection that sends no message for this long is closed (the game
+        // pings every few seconds, so only a socket that only holds a place goes).
+        double idle_sec = 60.0;
+        // Per member: chat lines, the host's room data and voice, as a steady rate
+        // and a burst; what comes faster is dropped before it reaches anyone.
+        double chat_per_sec = 1.0, chat_burst = 5.0;
+        double room_set_per_sec = 2.0, room_set_burst = 5.0;
+        double voice_frames_per_sec = 40.0, voice_frame_burst = 20.0;
+        double voice_bytes_per_sec = 48.0 * 1024, voice_byte_burst = 48.0 * 1024;
+        // Per address, over any number of connections: codes tried that named no
+        // room, and rooms opened, each minute.
+        int code_misses_per_minute = 20;
+        int rooms_per_minute = 30;
     };
 
     static constexpr size_t NAME_CAP = 24;
@@ -59,7 +73,10 @@ public:
     ~Relay();
 
     // Takes over an HTTP connection whose request asks for a WebSocket upgrade.
-    void accept(boost::beast::tcp_stream stream, boost::beast::http::request<boost::beast::http::string_body> req);
+    // `address` is the client's (as the account server worked it out); `ticket`
+    // holds the connection's place in the server's caps while it lives.
+    void accept(boost::beast::tcp_stream stream, boost::beast::http::request<boost::beast::http::string_body> req,
+                const std::string& address, std::shared_ptr<void> ticket);
 
     size_t online() const { return _peers.size(); }
     size_t room_count() const { return _rooms.size(); }
@@ -103,6 +120,8 @@ private:
     void _create(const std::shared_ptr<Peer>& p, bool is_public, const std::string& name);
     void _state(Peer& p, const json& j);
     bool _allow_room_request(Peer& p);
+    bool _per_address(std::map<std::string, std::deque<std::chrono::steady_clock::time_point>>& table,
+                      const std::string& address, int per_minute, bool count);
     void _flush_states(const std::string& code);
     void _sweep();
 
@@ -110,6 +129,7 @@ private:
     Options _options;
     std::map<int, std::shared_ptr<Peer>> _peers; // greeted or not, by id
     std::map<std::string, Room> _rooms;
+    std::map<std::string, std::deque<std::chrono::steady_clock::time_point>> _code_misses, _rooms_opened;
     int _next_id = 1;
     uint64_t _code_seed;
     boost::asio::steady_timer _sweep_timer;

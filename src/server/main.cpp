@@ -24,7 +24,10 @@ namespace {
 int usage() {
     std::fprintf(stderr, "usage: hillvane-server --db FILE --port N [--bind ADDR] [--auth-per-minute N]\n"
                          "                       [--weak-hash-for-tests] [--old-relay] [--room-keep-sec S]\n"
-                         "                       [--updates DIR] [--until-released]\n");
+                         "                       [--updates DIR] [--until-released]\n"
+                         "                       [--max-connections N] [--max-per-address N] [--rooms-per-minute N]\n"
+                         "                       [--relay-idle-sec S]\n"
+                         "                       [--trusted-proxy ADDR] [--cors-origin ORIGIN]...\n");
     return 2;
 }
 
@@ -68,6 +71,22 @@ int main(int argc, char** argv) {
             updates_dir = argv[++i];
         } else if (a == "--until-released") {
             until_released = true;
+        } else if (a == "--max-connections" && more && to_int(argv[i + 1], 1, 1000000, n)) {
+            opt.max_connections = static_cast<int>(n);
+            ++i;
+        } else if (a == "--max-per-address" && more && to_int(argv[i + 1], 1, 1000000, n)) {
+            opt.max_per_address = static_cast<int>(n);
+            ++i;
+        } else if (a == "--rooms-per-minute" && more && to_int(argv[i + 1], 1, 1000000, n)) {
+            relay_opt.rooms_per_minute = static_cast<int>(n);
+            ++i;
+        } else if (a == "--relay-idle-sec" && more && to_int(argv[i + 1], 1, 86400, n)) {
+            relay_opt.idle_sec = static_cast<double>(n);
+            ++i;
+        } else if (a == "--trusted-proxy" && more) {
+            opt.trusted_proxy = argv[++i];
+        } else if (a == "--cors-origin" && more) {
+            opt.cors_origins.push_back(argv[++i]);
         } else if (a == "--weak-hash-for-tests") {
             weak = true;
         } else {
@@ -86,6 +105,9 @@ int main(int argc, char** argv) {
         }
     }
 
+    // A full disk or a file size limit must fail the write (and the save is
+    // answered as failed), not end the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     hv::AccountStore store;
     std::string error;
     if (!store.open(db, weak, error)) {
@@ -98,7 +120,8 @@ int main(int argc, char** argv) {
     hv::Relay relay(ioc, relay_opt);
     server.set_relay(&relay);
     if (updates.is_open()) server.set_updates(&updates);
-    if (relay_opt.old_relay) hv::Log::warning("hillvane-server: the relay answers as an old one (no chat, voice or room data)");
+    if (relay_opt.old_relay)
+        hv::Log::warning("hillvane-server: the relay answers as an old one (no chat, voice or room data)");
     if (!server.start(error)) {
         hv::Log::error("hillvane-server: cannot listen on " + opt.bind + ":" + std::to_string(opt.port) + ": " + error);
         return 1;

@@ -127,6 +127,10 @@ private:
     void on_connect(beast::error_code ec) {
         if (_dead) return;
         if (ec) return fail(WebSocket::CLOSE_ABNORMAL, "could not connect: " + ec.message());
+        // Rider states and voice are small messages ten and twenty times a second:
+        // each goes at once, not held back until the last one is acknowledged.
+        beast::error_code nd;
+        beast::get_lowest_layer(_ws).socket().set_option(tcp::no_delay(true), nd);
         if constexpr (TLS) {
             auto self = this->shared_from_this();
             beast::error_code ignored;

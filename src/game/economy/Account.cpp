@@ -299,7 +299,15 @@ void Account::pull(bool announce) {
             journey->dirty = true;
         }
         last_sync = _now();
-        if (announce) message.emit("Travel log loaded from your account.", false);
+        _cloud_version = Json::integer(reply, "version", -1);
+        if (!journey->dirty) {
+            unsynced = false;
+            _conflicts = 0;
+        } // the account holds everything this device has
+        if (announce) {
+            message.emit("Travel log loaded from your account.", false);
+            _told_unsynced = false; // asked for: a push that fails now says so again
+        }
         synced.emit(true);
         changed.emit();
         if (journey->dirty) push();
@@ -321,7 +329,8 @@ void Account::push() {
     _pushing = true;
     const std::string held = token;
     json body = {{"game", GAME}, {"save", {{"journey", Journey::to_json(journey->data)}}}};
-    _send("POST", "save_put", body, token, [this, held](int status, const json&) {
+    if (_cloud_version >= 0) body["version"] = _cloud_version;
+    _send("POST", "save_put", body, token, [this, held](int status, const json& reply) {
         _pushing = false;
         if (held != token) return;
         if (status == 401) {
@@ -329,10 +338,29 @@ void Account::push() {
             synced.emit(false);
             return;
         }
+        if (status == 409 && journey && _conflicts < 3) {
+            // Another device saved first: take its copy in (the merge never adds
+            // a drive twice) and send the merged log.
+            ++_conflicts;
+            _push_again = false;
+            _cloud_version = -1;
+            journey->dirty = true; // kept even if the pull fails
+            pull();
+            return;
+        }
         if (status == 200) {
+            _conflicts = 0;
+            _cloud_version = Json::integer(reply, "version", -1);
             last_sync = _now();
-        } else if (journey) {
-            journey->dirty = true;
+            unsynced = false;
+            _told_unsynced = false;
+        } else {
+            _conflicts = 0; // the next automatic push may merge afresh
+            if (journey) journey->dirty = true;
+            // Said once when the log stops reaching the account, not at every retry.
+            if (!_told_unsynced) message.emit(NOT_SYNCED, true);
+            _told_unsynced = true;
+            unsynced = true;
         }
         synced.emit(status == 200);
         changed.emit();
@@ -357,6 +385,9 @@ void Account::sign_out() {
     email.clear();
     username.clear();
     _push_again = false;
+    unsynced = false;
+    _told_unsynced = false;
+    _cloud_version = -1;
     _save_file();
     changed.emit();
     message.emit("Signed out. Your travel log stays on this device.", false);
@@ -373,8 +404,10 @@ void Account::sign_in_google() {
     if (nonce.empty()) return;
     // The saved file reaches the browser's storage a moment later, and the page is
     // about to leave: the tab keeps its own copy of the nonce for the way back.
-    PageScript::run("sessionStorage.setItem('" + std::string(PAGE_NONCE_KEY) + "'," + PageScript::json_string(nonce) + ");");
-    PageScript::run("location.href=" + PageScript::json_string(google_address(PageScript::ask("location.pathname"), nonce)) + ";");
+    PageScript::run("sessionStorage.setItem('" + std::string(PAGE_NONCE_KEY) + "'," + PageScript::json_string(nonce) +
+                    ");");
+    PageScript::run(
+        "location.href=" + PageScript::json_string(google_address(PageScript::ask("location.pathname"), nonce)) + ";");
 }
 
 std::string Account::google_address(const std::string& page_path, const std::string& nonce) {

@@ -31,6 +31,8 @@ public:
     static constexpr size_t ERROR_MAX = 200;
     // The browser tab's own copy of a Google sign-in's nonce, in its session storage.
     static constexpr const char* PAGE_NONCE_KEY = "hillvane_sign_in_nonce";
+    static constexpr const char* NOT_SYNCED =
+        "Travel log not synced: your account could not save it. It stays on this device and is sent again soon.";
 
     // (method, action, body or query fields, token) -> (status, reply).
     using Transport =
@@ -44,6 +46,10 @@ public:
     std::string username;
     bool google_available = false;
     int64_t last_sync = 0;
+    // The last push failed (the service could not save it, or did not answer):
+    // the log waits on this device and goes with the next push. The account
+    // screen says so instead of showing the last good sync as current.
+    bool unsynced = false;
     bool busy = false;
     Journey* journey = nullptr;
     bool persist = true;
@@ -112,6 +118,14 @@ private:
     double _push_timer = 0.0;
     bool _pushing = false;
     bool _push_again = false;
+    // The player has been told the log is not synced; said again only after a
+    // push lands or when they ask to save.
+    bool _told_unsynced = false;
+    // The cloud copy's version this device last merged with or wrote (-1: not
+    // known). A push says it, so the service refuses it when another device has
+    // saved since; this one then merges and sends again.
+    int64_t _cloud_version = -1;
+    int _conflicts = 0;
 };
 
 } // namespace hv

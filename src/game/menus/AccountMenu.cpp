@@ -190,8 +190,9 @@ void AccountMenu::refresh() {
             const int64_t now = account->now_fn ? account->now_fn() : static_cast<int64_t>(std::time(nullptr));
             when = Lang::t(now - account->last_sync < 120 ? "just now" : "earlier");
         }
-        _line->text = Lang::tf("Signed in: %s%s  •  travel log %s",
-                               {who, account->email, Lang::tf("saved to your account %s", {when})});
+        const std::string state = account->unsynced ? Lang::t("not synced — kept on this device, sent again soon")
+                                                    : Lang::tf("saved to your account %s", {when});
+        _line->text = Lang::tf("Signed in: %s%s  •  travel log %s", {who, account->email, state});
     } else {
         _line->text = Lang::t("Sign in with your email and password to keep your travel log in your account. "
                               "(Google sign-in is in the browser version.)");

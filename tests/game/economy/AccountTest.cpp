@@ -1,8 +1,10 @@
 // The online account against the real service (build/hillvane-server) on a
 // loopback port: signing in, the cloud copy on two devices, merges that never
 // double the log, signing out, and the refusals the game and the service make.
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -89,14 +91,57 @@ HttpRequest::Response call(const std::string& base, const std::string& method, c
     return got;
 }
 
+// One raw exchange on a socket from `from` (a loopback address of the test's
+// choosing): `head` and `body` are written, the socket's send side shut when
+// `finish`, and everything read until the service closes or 10 s pass.
+std::string raw_exchange(int port, const std::string& head, const std::string& body = "", bool finish = true,
+                         const std::string& from = "127.0.0.1") {
+    namespace asio = boost::asio;
+    asio::io_context ioc;
+    asio::ip::tcp::socket s(ioc);
+    boost::system::error_code ec;
+    s.open(asio::ip::tcp::v4(), ec);
+    s.bind({asio::ip::make_address(from), 0}, ec);
+    s.connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)}, ec);
+    if (ec) return "no connection";
+    asio::write(s, asio::buffer(head + body), ec);
+    if (finish) s.shutdown(asio::ip::tcp::socket::shutdown_send, ec);
+    std::string got;
+    char buf[4096];
+    struct timeval tv {
+        10, 0
+    };
+    ::setsockopt(s.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    for (;;) {
+        size_t n = s.read_some(asio::buffer(buf), ec);
+        if (ec) break;
+        got.append(buf, n);
+        if (!finish && got.find("\r\n\r\n") != std::string::npos) break;
+    }
+    return got;
+}
+
 class AccountService : public ::testing::Test {
 protected:
     void SetUp() override {
         old_user = std::getenv("HILLVANE_USER_DIR") ? std::getenv("HILLVANE_USER_DIR") : "";
         db = data.file("accounts.db");
-        service =
-            std::make_unique<hvtest::AccountService>(SERVER, db, std::vector<std::string>{"--weak-hash-for-tests"});
+        restart({});
+    }
+    void restart(std::vector<std::string> extra) {
+        service.reset();
+        extra.insert(extra.begin(), "--weak-hash-for-tests");
+        service = std::make_unique<hvtest::AccountService>(SERVER, db, extra);
         ASSERT_TRUE(service->running()) << "build/hillvane-server did not start";
+    }
+    // The largest file the service may write from now on, as `ulimit -f` would
+    // set it: 0 makes every write to the database fail, like a full disk.
+    bool limit_file_size(rlim_t bytes) {
+        // Only the soft limit moves, so the test can lift it again.
+        struct rlimit lim {};
+        if (::prlimit(service->pid(), RLIMIT_FSIZE, nullptr, &lim) != 0) return false;
+        lim.rlim_cur = std::min(bytes, lim.rlim_max);
+        return ::prlimit(service->pid(), RLIMIT_FSIZE, &lim, nullptr) == 0;
     }
     void TearDown() override {
         if (old_user.empty())
@@ -271,6 +316,49 @@ TEST_F(AccountService, OnePushAtATimeAndTheLastOneLands) {
     EXPECT_NE(saved.body.find("\"trips\":3"), std::string::npos);
 }
 
+TEST_F(AccountService, AnOlderCopyIsRefusedAndTheGameMergesBeforeItSendsAgain) {
+    Device a(base()), b(base());
+    a.acc->setup(a.log.get());
+    a.acc->register_account("two@example.com", PASSWORD, "Two");
+    ASSERT_TRUE(a.pump([&]() { return a.acc->last_sync > 0; }));
+    ASSERT_TRUE(a.settle());
+    b.acc->setup(b.log.get());
+    b.acc->sign_in_email("two@example.com", PASSWORD);
+    ASSERT_TRUE(b.pump([&]() { return b.acc->last_sync > 0; }));
+    ASSERT_TRUE(b.settle());
+    // Both drive to different places; b's copy reaches the account first.
+    auto reach = [](Device& d, const char* place, int64_t trips) {
+        Journey::Record r = d.log->data;
+        r.trips = trips;
+        Journey::Place p;
+        p.first_s = 900.0;
+        p.best_s = 900.0;
+        p.times = 1;
+        r.places.push_back({place, p});
+        d.log->adopt(r);
+    };
+    reach(b, "Nainital", 2);
+    b.acc->push();
+    ASSERT_TRUE(b.settle());
+    reach(a, "Jeolikote", 1);
+    a.acc->push();
+    ASSERT_TRUE(a.settle());
+    // a's copy, older than the account's, was refused, merged and sent again:
+    // the account has both places and nothing was said to the player.
+    auto held = call(base(), "GET", "save_get&game=hillvane", a.acc->token);
+    ASSERT_EQ(held.status, 200);
+    EXPECT_NE(held.body.find("Nainital"), std::string::npos);
+    EXPECT_NE(held.body.find("Jeolikote"), std::string::npos);
+    EXPECT_NE(held.body.find("\"trips\":2"), std::string::npos);
+    EXPECT_FALSE(a.acc->unsynced);
+    EXPECT_FALSE(a.log->dirty);
+    EXPECT_NE(a.log->data.place("Nainital"), nullptr);
+    // A raw save on an old version is refused with the current one.
+    auto stale = call(base(), "POST", "save_put", a.acc->token, R"({"game":"hillvane","version":1,"save":{}})");
+    EXPECT_EQ(stale.status, 409);
+    EXPECT_NE(stale.body.find("\"version\":"), std::string::npos);
+}
+
 TEST_F(AccountService, TornAndHugeBodiesAreRefused) {
     namespace asio = boost::asio;
     auto raw = [&](const std::string& head, const std::string& body) {
@@ -303,6 +391,215 @@ TEST_F(AccountService, TornAndHugeBodiesAreRefused) {
     // The torn sign-up made no account.
     auto r = call(base(), "POST", "login", "", "{\"email\":\"torn@example.com\",\"password\":\"12345678\"}");
     EXPECT_EQ(r.status, 401);
+}
+
+TEST_F(AccountService, ASaveTheDiskRefusesIsAnErrorAndTheLogStaysNotSynced) {
+    Device a(base());
+    a.acc->setup(a.log.get());
+    drive_some(a, 3, 1, 100);
+    a.acc->register_account("full@example.com", PASSWORD, "Full");
+    ASSERT_TRUE(a.pump([&]() { return a.acc->last_sync > 0; }));
+    ASSERT_TRUE(a.settle());
+    ASSERT_FALSE(a.acc->unsynced);
+    const int64_t synced_at = a.acc->last_sync;
+
+    // The disk is full: the save is answered as failed, never as done.
+    ASSERT_TRUE(limit_file_size(0));
+    auto refused = call(base(), "POST", "save_put", a.acc->token, R"({"game":"hillvane","save":{"journey":{}}})");
+    EXPECT_GE(refused.status, 500);
+    EXPECT_LT(refused.status, 600);
+    EXPECT_EQ(refused.body.find("\"ok\""), std::string::npos);
+
+    // The game's push fails with it: the player is told, once, and the screen's
+    // state says not synced; the log waits on the device.
+    a.now += 600;
+    drive_some(a, 7, 2, 300);
+    a.acc->push();
+    ASSERT_TRUE(a.settle());
+    EXPECT_TRUE(a.acc->unsynced);
+    EXPECT_TRUE(a.log->data.trips == 7 && a.log->dirty);
+    EXPECT_EQ(a.acc->last_sync, synced_at);
+    ASSERT_FALSE(a.messages.empty());
+    EXPECT_EQ(a.messages.back(), std::make_pair(std::string(Account::NOT_SYNCED), true));
+    const size_t said = a.messages.size();
+    a.acc->push();
+    ASSERT_TRUE(a.settle());
+    EXPECT_EQ(a.messages.size(), said);
+    // The service still answers what it has: the last save that did land.
+    auto held = call(base(), "GET", "save_get&game=hillvane", a.acc->token);
+    ASSERT_EQ(held.status, 200);
+    EXPECT_NE(held.body.find("\"trips\":3"), std::string::npos);
+
+    // Room on the disk again: the next push lands and the state clears.
+    ASSERT_TRUE(limit_file_size(RLIM_INFINITY));
+    a.acc->push();
+    ASSERT_TRUE(a.settle());
+    EXPECT_FALSE(a.acc->unsynced);
+    EXPECT_FALSE(a.log->dirty);
+    EXPECT_GT(a.acc->last_sync, synced_at);
+    held = call(base(), "GET", "save_get&game=hillvane", a.acc->token);
+    EXPECT_NE(held.body.find("\"trips\":7"), std::string::npos);
+}
+
+TEST_F(AccountService, TheDatabaseIsOwnerOnlyAndItsLogStaysSmall) {
+    auto made = call(base(), "POST", "register", "", R"({"email":"wal@example.com","password":"12345678"})");
+    ASSERT_EQ(made.status, 200);
+    json j;
+    ASSERT_TRUE(Json::parse(made.body, j));
+    const std::string token = Json::str(j, "token");
+    // 150 saves of 60 KB: 9 MB through the write-ahead log.
+    const std::string body = R"({"game":"hillvane","save":{"journey":{"note":")" + std::string(60000, 'n') + "\"}}}";
+    for (int i = 0; i < 150; ++i)
+        ASSERT_EQ(call(base(), "POST", "save_put", token, body).status, 200) << i;
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        struct stat st {};
+        if (::stat((db + suffix).c_str(), &st) != 0) continue;
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << suffix;
+        if (std::string(suffix) == "-wal") {
+            EXPECT_LT(st.st_size, 6 << 20);
+        }
+    }
+}
+
+TEST_F(AccountService, FullConnectionsAreClosedAtOnceAndOtherAddressesStillServed) {
+    restart({"--max-per-address", "8"});
+    namespace asio = boost::asio;
+    asio::io_context ioc;
+    std::vector<std::unique_ptr<asio::ip::tcp::socket>> idle;
+    for (int i = 0; i < 8; ++i) {
+        idle.push_back(std::make_unique<asio::ip::tcp::socket>(ioc));
+        idle.back()->connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(service->port)});
+    }
+    // Wait until the service has admitted all eight: a request on the last is answered.
+    const std::string providers = "GET /api/index.php?action=providers HTTP/1.1\r\nHost: x\r\n\r\n";
+    asio::write(*idle.back(), asio::buffer(providers));
+    char buf[512];
+    ASSERT_GT(idle.back()->read_some(asio::buffer(buf)), 0u);
+    // A ninth from the same address is closed without an answer...
+    EXPECT_EQ(raw_exchange(service->port, providers), "");
+    // ...while another address is served as before.
+    EXPECT_NE(raw_exchange(service->port, providers, "", true, "127.0.0.2").find("200 OK"), std::string::npos);
+    // Once the idle ones go, their address is served again.
+    idle.clear();
+    bool back = false;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::duration<double>(hvtest::HANG_SEC);
+    while (!back && std::chrono::steady_clock::now() < give_up) {
+        back = raw_exchange(service->port, providers).find("200 OK") != std::string::npos;
+        if (!back) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(back) << "the address was never served again";
+}
+
+TEST_F(AccountService, BodiesAreJudgedByTheirLengthBeforeTheyAreRead) {
+    // Too large for a sign-in: refused on the header alone, no body sent.
+    const std::string big_login = raw_exchange(
+        service->port, "POST /api/index.php?action=login HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\n\r\n", "",
+        false);
+    EXPECT_NE(big_login.find("413"), std::string::npos);
+    // A client that asks first is told to go on, then answered.
+    const std::string body = R"({"email":"ask@example.com","password":"12345678"})";
+    const std::string asked = raw_exchange(
+        service->port,
+        "POST /api/index.php?action=register HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\nContent-Length: " +
+            std::to_string(body.size()) + "\r\n\r\n",
+        "", false);
+    EXPECT_EQ(asked.rfind("HTTP/1.1 100 Continue", 0), 0u) << asked;
+    // and one that asks for more than a save may carry is refused instead.
+    const std::string refused = raw_exchange(
+        service->port,
+        "POST /api/index.php?action=save_put HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\nContent-Length: "
+        "5000000\r\n\r\n",
+        "", false);
+    EXPECT_NE(refused.find("413"), std::string::npos);
+    EXPECT_EQ(refused.find("100 Continue"), std::string::npos);
+}
+
+TEST_F(AccountService, OnlyListedOriginsMayCallFromAPage) {
+    restart({"--cors-origin", "https://play.example.org"});
+    auto ask = [&](const std::string& origin) {
+        return raw_exchange(service->port,
+                            "OPTIONS /api/index.php?action=login HTTP/1.1\r\nHost: x\r\nOrigin: " + origin +
+                                "\r\nAccess-Control-Request-Method: POST\r\nConnection: close\r\n\r\n");
+    };
+    const std::string ok = ask("https://play.example.org");
+    EXPECT_NE(ok.find("204"), std::string::npos);
+    EXPECT_NE(ok.find("Access-Control-Allow-Origin: https://play.example.org"), std::string::npos);
+    EXPECT_NE(ok.find("Authorization"), std::string::npos);
+    const std::string other = ask("https://evil.example.net");
+    EXPECT_NE(other.find("403"), std::string::npos);
+    EXPECT_EQ(other.find("Access-Control-Allow-Origin"), std::string::npos);
+    // An ordinary answer carries the header for a listed origin too.
+    const std::string get = raw_exchange(service->port, "GET /api/index.php?action=providers HTTP/1.1\r\nHost: "
+                                                        "x\r\nOrigin: https://play.example.org\r\nConnection: "
+                                                        "close\r\n\r\n");
+    EXPECT_NE(get.find("Access-Control-Allow-Origin: https://play.example.org"), std::string::npos);
+}
+
+TEST_F(AccountService, SignInsAreHashedBesideTheServiceNotInItsWay) {
+    // Full-cost hashing this time: each sign-up takes tens of milliseconds of work.
+    service.reset();
+    service = std::make_unique<hvtest::AccountService>(SERVER, db);
+    ASSERT_TRUE(service->running());
+    HttpRequest http;
+    std::vector<std::string> order;
+    auto post = [&](const std::string& action, const std::string& body, const std::string& tag) {
+        HttpRequest::Options o;
+        o.method = action == "providers" ? "GET" : "POST";
+        o.timeout_sec = 30.0;
+        o.body = body;
+        http.request(base() + "/api/index.php?action=" + action, o, [&, tag](const HttpRequest::Response& r) {
+            order.push_back(tag + ":" + std::to_string(r.status));
+        });
+    };
+    for (int i = 0; i < 6; ++i)
+        post("register", R"({"email":"slow)" + std::to_string(i) + R"(@example.com","password":"12345678"})",
+             "register");
+    // The sign-ups reach the service first; this asks it for something quick.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(30);
+    while (std::chrono::steady_clock::now() < until) {
+        http.poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    post("providers", "", "providers");
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(hvtest::HANG_SEC);
+    while (order.size() < 7 && std::chrono::steady_clock::now() < limit) {
+        http.poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(order.size(), 7u);
+    EXPECT_NE(order.back(), "providers:200");
+    EXPECT_EQ(std::count(order.begin(), order.end(), "register:200"), 6);
+    // A taken address is refused like any failed sign-up, never as "taken".
+    auto again = call(base(), "POST", "register", "", R"({"email":"slow0@example.com","password":"another-pw"})");
+    EXPECT_EQ(again.status, 400);
+    EXPECT_EQ(again.body.find("already has"), std::string::npos);
+}
+
+TEST_F(AccountService, BehindTheTrustedProxyEachClientAndEachAccountHasItsOwnLimit) {
+    restart({"--trusted-proxy", "127.0.0.1", "--auth-per-minute", "3"});
+    auto login = [&](const std::string& forwarded, const std::string& email) {
+        const std::string body = R"({"email":")" + email + R"(","password":"12345678"})";
+        const std::string got =
+            raw_exchange(service->port,
+                         "POST /api/index.php?action=login HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
+                         "X-Forwarded-For: " +
+                             forwarded + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n",
+                         body);
+        return got.substr(9, 3);
+    };
+    // One client behind the proxy uses up its own attempts...
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(login("10.0.0.1", "a@example.com"), "401") << i;
+    EXPECT_EQ(login("10.0.0.1", "a@example.com"), "429");
+    // ...and a name it writes in front of the proxy's does not buy it more.
+    EXPECT_EQ(login("10.0.0.7, 10.0.0.1", "a@example.com"), "429");
+    // Another client behind the same proxy is not held up by it.
+    EXPECT_EQ(login("10.0.0.2", "b@example.com"), "401");
+    // Many addresses guessing at one account stop at the account's own limit.
+    int refused = 0;
+    for (int i = 0; i < 40; ++i)
+        refused += login("10.1.0." + std::to_string(i), "target@example.com") == "429";
+    EXPECT_EQ(refused, 10);
 }
 
 TEST_F(AccountService, SignInAttemptsAreRateLimitedPerAddress) {
@@ -430,12 +727,12 @@ TEST(AccountReturn, ThePageBringsTheSignInBackAndForgetsIt) {
         acc.sign_in_google();
         nonce = acc.pending_nonce();
         ASSERT_EQ(nonce.size(), 64u);
-        EXPECT_EQ(page.count("location.href=" + PageScript::json_string(Account::google_address("/hillvane/", nonce)) +
-                             ";"),
-                  1);
+        EXPECT_EQ(
+            page.count("location.href=" + PageScript::json_string(Account::google_address("/hillvane/", nonce)) + ";"),
+            1);
         // The tab keeps the nonce too, before it leaves.
-        EXPECT_EQ(page.count("sessionStorage.setItem('hillvane_sign_in_nonce'," + PageScript::json_string(nonce) + ");"),
-                  1);
+        EXPECT_EQ(
+            page.count("sessionStorage.setItem('hillvane_sign_in_nonce'," + PageScript::json_string(nonce) + ");"), 1);
         EXPECT_EQ(page.scripts.back().rfind("location.href=", 0), 0u);
     }
     // The page comes back with the token in its fragment.
@@ -445,7 +742,8 @@ TEST(AccountReturn, ThePageBringsTheSignInBackAndForgetsIt) {
     std::vector<std::string> said;
     acc.message.connect([&](std::string m, bool) { said.push_back(m); });
     acc.transport = [](const std::string&, const std::string& action, const json&, const std::string&) {
-        return action == "providers" ? std::make_pair(200, json{{"google", true}}) : std::make_pair(500, json::object());
+        return action == "providers" ? std::make_pair(200, json{{"google", true}})
+                                     : std::make_pair(500, json::object());
     };
     acc.setup(nullptr);
     EXPECT_TRUE(acc.signed_in());
@@ -464,7 +762,8 @@ TEST(AccountReturn, TheTabsCopyOfTheNonceServesWhenTheSavedOneIsLost) {
     const std::string tok(64, 'c');
     const std::string nonce(64, 'a');
     auto providers = [](const std::string&, const std::string& action, const json&, const std::string&) {
-        return action == "providers" ? std::make_pair(200, json{{"google", true}}) : std::make_pair(500, json::object());
+        return action == "providers" ? std::make_pair(200, json{{"google", true}})
+                                     : std::make_pair(500, json::object());
     };
     struct Case {
         std::string kept;
@@ -565,4 +864,54 @@ TEST(AccountReplies, TheAutomaticPushWaitsNinetySecondsOfADirtyLog) {
     // A clean log is not sent again, however long the drive.
     acc.process(200.0);
     EXPECT_EQ(sent.size(), 1u);
+}
+
+TEST(AccountReplies, AFailedPushIsSaidOnceUntilAskedAndEndlessConflictsStop) {
+    hvtest::UserDirOverride dir;
+    Journey log;
+    log.persist = false;
+    Account acc;
+    acc.persist = false;
+    int put_status = 503, puts = 0;
+    acc.transport = [&](const std::string&, const std::string& action, const json&, const std::string&) {
+        if (action == "save_put") {
+            ++puts;
+            return std::make_pair(put_status, json{{"version", 4}});
+        }
+        // The account's copy is always older than this device's log.
+        return std::make_pair(200, json{{"save", nullptr}, {"version", 3}});
+    };
+    std::vector<std::pair<std::string, bool>> said;
+    acc.message.connect([&](std::string m, bool e) { said.push_back({m, e}); });
+    acc.journey = &log;
+    acc.token = std::string(64, 'b');
+    log.dirty = true;
+    acc.push();
+    acc.push();
+    EXPECT_TRUE(acc.unsynced);
+    EXPECT_TRUE(log.dirty);
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0], std::make_pair(std::string(Account::NOT_SYNCED), true));
+    // Asking to save says it again after the account's "loaded".
+    acc.pull(true);
+    ASSERT_EQ(said.size(), 3u);
+    EXPECT_EQ(said[1].first, "Travel log loaded from your account.");
+    EXPECT_EQ(said[2].first, Account::NOT_SYNCED);
+    // A service that always has a newer copy: a few merges, then the push gives up
+    // for now and the log waits, not synced.
+    put_status = 409;
+    puts = 0;
+    acc.push();
+    EXPECT_EQ(puts, 4);
+    EXPECT_TRUE(acc.unsynced);
+    EXPECT_TRUE(log.dirty);
+    // The next push merges afresh rather than giving up at once.
+    puts = 0;
+    acc.push();
+    EXPECT_EQ(puts, 4);
+    // A push that lands clears it.
+    put_status = 200;
+    acc.push();
+    EXPECT_FALSE(acc.unsynced);
+    EXPECT_FALSE(log.dirty);
 }

@@ -3,6 +3,7 @@
 // rejoin after a dropped socket, an old relay, and hostile messages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -31,20 +32,25 @@ struct Rider {
         c.player_joined.connect([this](const json& p) { joiners.push_back(p); });
         c.player_left.connect([this](int id) { leavers.push_back(id); });
         c.error_received.connect([this](const std::string& code, const std::string&) { errors.push_back(code); });
-        c.chat_received.connect([this](int, const std::string& n, const std::string& t) { chats.push_back(n + ": " + t); });
+        c.chat_received.connect(
+            [this](int, const std::string& n, const std::string& t) { chats.push_back(n + ": " + t); });
         c.room_data_changed.connect([this]() { ++data_changes; });
         c.room_changed.connect([this]() { ++room_changes; });
         c.reconnecting.connect([this](int n) { tries.push_back(n); });
         c.server_outdated.connect([this]() { ++outdated; });
         c.rooms_listed.connect([this](const std::vector<MultiplayerClient::RoomListing>&, int) { ++listings; });
-        c.voice_received.connect([this](int id, const std::string& f) { voices.push_back(std::to_string(id) + ":" + f); });
+        c.voice_received.connect(
+            [this](int id, const std::string& f) { voices.push_back(std::to_string(id) + ":" + f); });
     }
     // Sends a state of its own every tenth of a second: where it is, and a count.
     void ride(float x) {
         c.state_provider = [this, x]() {
             ++sent;
-            return json{{"pos", {x, 1900.0, static_cast<double>(sent)}}, {"yaw", 0.5}, {"speed", 12.0},
-                        {"vehicle", "bike"}, {"character", 3}};
+            return json{{"pos", {x, 1900.0, static_cast<double>(sent)}},
+                        {"yaw", 0.5},
+                        {"speed", 12.0},
+                        {"vehicle", "bike"},
+                        {"character", 3}};
         };
     }
     MultiplayerClient c;
@@ -99,9 +105,7 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     }
-    void wait(std::vector<Rider*> riders, double sec, std::vector<Raw*> raws = {}) {
-        pump(riders, nullptr, sec, raws);
-    }
+    void wait(std::vector<Rider*> riders, double sec, std::vector<Raw*> raws = {}) { pump(riders, nullptr, sec, raws); }
     static bool has_type(const std::vector<json>& got, const std::string& t, const std::string& msg = "") {
         for (const json& j : got)
             if (Json::str(j, "t") == t && (msg.empty() || Json::str(j, "msg") == msg)) return true;
@@ -135,7 +139,8 @@ TEST_F(Relay, TwoRidersShareARoomItsStatesChatAndTheHostsData) {
     EXPECT_EQ(Json::str(a.joiners[0], "name"), "Bilal");
 
     // States flow both ways, each only to the other.
-    ASSERT_TRUE(pump({&a, &b}, [&] { return a.c.remote_states.count(b.c.my_id) && b.c.remote_states.count(a.c.my_id); }));
+    ASSERT_TRUE(
+        pump({&a, &b}, [&] { return a.c.remote_states.count(b.c.my_id) && b.c.remote_states.count(a.c.my_id); }));
     EXPECT_FALSE(a.c.remote_states.count(a.c.my_id));
     const auto& seen = a.c.remote_states.at(b.c.my_id);
     EXPECT_FLOAT_EQ(seen.pos.x, 20.0f);
@@ -391,7 +396,8 @@ TEST_F(Relay, VoiceGoesToTheOthersWithTheSendersId) {
     ASSERT_TRUE(pump({&a}, [&] { return a.c.in_room(); }));
     b.c.join_room(a.c.room_code);
     c.c.join_room(a.c.room_code);
-    ASSERT_TRUE(pump({&a, &b, &c}, [&] { return a.c.player_count() == 3 && c.c.player_count() == 3 && b.c.player_count() == 3; }));
+    ASSERT_TRUE(pump({&a, &b, &c},
+                     [&] { return a.c.player_count() == 3 && c.c.player_count() == 3 && b.c.player_count() == 3; }));
     a.c.send_voice("frame");
     a.c.send_voice(std::string(4097, 'x')); // over the limit: never sent
     ASSERT_TRUE(pump({&a, &b, &c}, [&] { return b.voices.size() == 1 && c.voices.size() == 1; }));
@@ -399,6 +405,99 @@ TEST_F(Relay, VoiceGoesToTheOthersWithTheSendersId) {
     EXPECT_EQ(b.voices[0], std::to_string(a.c.my_id) + ":frame");
     EXPECT_TRUE(a.voices.empty());
     EXPECT_EQ(b.voices.size(), 1u);
+}
+
+TEST_F(Relay, WrongCodesAreCountedPerAddressOverEveryConnection) {
+    // Three sockets from one address, each under its own limit of ten: together
+    // they get no more wrong guesses than one would.
+    std::vector<std::unique_ptr<Raw>> socks;
+    std::vector<Raw*> raws;
+    for (int i = 0; i < 3; ++i) {
+        socks.push_back(std::make_unique<Raw>(url));
+        raws.push_back(socks.back().get());
+    }
+    ASSERT_TRUE(pump(
+        {}, [&] { return std::all_of(raws.begin(), raws.end(), [](Raw* r) { return r->ws.is_open(); }); }, 5.0, raws));
+    int code = 1000;
+    for (Raw* r : raws)
+        for (int i = 0; i < 8; ++i)
+            r->ws.send_text(json{{"t", "join_room"}, {"code", std::to_string(code++)}}.dump());
+    auto count = [&](const std::string& what) {
+        int n = 0;
+        for (Raw* r : raws)
+            for (const json& j : r->got)
+                n += Json::str(j, "code") == what;
+        return n;
+    };
+    ASSERT_TRUE(pump(
+        {}, [&] { return count("room_not_found") + count("too_many_tries") == 24; }, 5.0, raws));
+    EXPECT_EQ(count("room_not_found"), 20);
+    EXPECT_EQ(count("too_many_tries"), 4);
+    // A room someone really has is still joined from elsewhere.
+    Rider a(url);
+    a.c.create_room();
+    ASSERT_TRUE(pump({&a}, [&] { return a.c.in_room(); }));
+}
+
+TEST_F(Relay, AFloodOfChatAndVoiceFromOneMemberDropsNobody) {
+    Rider a(url, "Asha"), b(url, "Bilal");
+    a.c.create_room();
+    ASSERT_TRUE(pump({&a}, [&] { return a.c.in_room(); }));
+    b.c.join_room(a.c.room_code);
+    Raw flood(url);
+    ASSERT_TRUE(pump({&a, &b}, [&] { return b.c.in_room() && flood.ws.is_open(); }, hvtest::HANG_SEC, {&flood}));
+    flood.ws.send_text(R"({"t":"hello","name":"Loud"})");
+    flood.ws.send_text(json{{"t", "join_room"}, {"code", a.c.room_code}}.dump());
+    ASSERT_TRUE(pump({&a, &b}, [&] { return a.c.player_count() == 3 && b.c.player_count() == 3; }, hvtest::HANG_SEC, {&flood}));
+
+    // 40 chat lines and 24 MB of voice at once, while Bilal reads nothing.
+    for (int i = 0; i < 40; ++i)
+        flood.ws.send_text(json{{"t", "chat"}, {"text", "spam " + std::to_string(i)}}.dump());
+    const std::string frame(4096, 'v');
+    for (int i = 0; i < 6000; ++i)
+        flood.ws.send_binary(frame);
+    ASSERT_TRUE(pump(
+        {&a},
+        [&] {
+            flood.ws.poll();
+            return flood.ws.queued_sends() == 0;
+        },
+        hvtest::HANG_SEC));
+    wait({&a}, 0.5);
+    // Bilal is still in the room, and so is Asha, who read all along.
+    ASSERT_TRUE(pump({&a, &b}, [&] { return !b.chats.empty(); }, hvtest::HANG_SEC, {&flood}));
+    wait({&a, &b}, 0.5, {&flood});
+    EXPECT_TRUE(b.c.in_room());
+    EXPECT_TRUE(a.c.in_room());
+    EXPECT_TRUE(a.leavers.empty());
+    EXPECT_TRUE(b.leavers.empty());
+    EXPECT_EQ(b.c.player_count(), 3);
+    // Some of the flood got through; most of it never left the relay.
+    EXPECT_LT(b.chats.size(), 10u);
+    EXPECT_LT(b.voices.size(), 600u);
+    EXPECT_FALSE(b.voices.empty());
+}
+
+TEST_F(Relay, ASocketThatSaysNothingIsLetGoAndOneThatPingsStays) {
+    // Two seconds of silence against a ping every fifth of one: a busy machine may
+    // hold the test up for a while, never for ten pings.
+    start({"--relay-idle-sec", "2"});
+    Raw quiet(url), talker(url);
+    ASSERT_TRUE(pump({}, [&] { return quiet.ws.is_open() && talker.ws.is_open(); }, hvtest::HANG_SEC, {&quiet, &talker}));
+    // The talker pings as the game does (more often, for the short limit); the
+    // quiet one only answers the WebSocket's own keep-alive.
+    auto last = Clock::now();
+    ASSERT_TRUE(pump({},
+                     [&] {
+                         if (Clock::now() - last > std::chrono::milliseconds(200)) {
+                             talker.ws.send_text(R"({"t":"ping"})");
+                             last = Clock::now();
+                         }
+                         return quiet.ws.state() == WebSocket::State::CLOSED;
+                     },
+                     hvtest::HANG_SEC, {&quiet, &talker}));
+    EXPECT_TRUE(talker.ws.is_open());
+    EXPECT_TRUE(has_type(talker.got, "pong"));
 }
 
 TEST_F(Relay, ARelayThatCannotBeReachedFailsTheRequest) {
