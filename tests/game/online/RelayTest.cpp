@@ -417,7 +417,7 @@ TEST_F(Relay, WrongCodesAreCountedPerAddressOverEveryConnection) {
         raws.push_back(socks.back().get());
     }
     ASSERT_TRUE(pump(
-        {}, [&] { return std::all_of(raws.begin(), raws.end(), [](Raw* r) { return r->ws.is_open(); }); }, 5.0, raws));
+        {}, [&] { return std::all_of(raws.begin(), raws.end(), [](Raw* r) { return r->ws.is_open(); }); }, hvtest::HANG_SEC, raws));
     int code = 1000;
     for (Raw* r : raws)
         for (int i = 0; i < 8; ++i)
@@ -430,7 +430,7 @@ TEST_F(Relay, WrongCodesAreCountedPerAddressOverEveryConnection) {
         return n;
     };
     ASSERT_TRUE(pump(
-        {}, [&] { return count("room_not_found") + count("too_many_tries") == 24; }, 5.0, raws));
+        {}, [&] { return count("room_not_found") + count("too_many_tries") == 24; }, hvtest::HANG_SEC, raws));
     EXPECT_EQ(count("room_not_found"), 20);
     EXPECT_EQ(count("too_many_tries"), 4);
     // A room someone really has is still joined from elsewhere.
