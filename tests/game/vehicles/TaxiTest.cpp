@@ -95,7 +95,7 @@ Aabb body_box(Vehicle& v) {
 
 // Every vehicle with every seated kind it takes: the passenger seated as a finished
 // boarding leaves them has the hips inside the body, the head under the roof (a car)
-// and the feet above the ground and below the seat.
+// and the feet on the cabin floor (a car) or off the road (a bike), below the seat.
 TEST(TaxiSeat, PassengersSitInsideEveryVehicle) {
     hvtest::MountedAssets assets;
     if (!assets.ok() || !VehicleCatalog::scene("suv")) GTEST_SKIP() << "no baked models";
@@ -138,8 +138,10 @@ TEST(TaxiSeat, PassengersSitInsideEveryVehicle) {
             }
             EXPECT_GT(head.y, hips.y + 0.4f) << "sitting up at " << t;
             if (!bike) EXPECT_LT(head.y, box.max.y) << "head under the roof at " << t;
+            // In a car the feet rest where the driver's do, on the cabin floor.
+            const float floor = bike ? 0.1f : v->marker("FootRest").y - 0.12f;
             for (const glm::vec3& f : {fl, fr}) {
-                EXPECT_GT(f.y, 0.1f) << "feet off the road at " << t;
+                EXPECT_GT(f.y, floor) << "feet above the floor at " << t;
                 EXPECT_LT(f.y, hips.y - 0.2f) << "feet below the seat at " << t;
             }
         }
