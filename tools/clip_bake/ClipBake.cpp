@@ -153,16 +153,25 @@ vec3 bone_at(const Frame& f, const char* name) { return ref().solve(f)[size_t(re
 // The arm that puts the wrist of one side on `target` (model axes), nearest the
 // seed among the arms that reach it: emotes are keyed by where the hands go
 // (palms together before the chest, fingers at the brow), and the arm follows.
-Arm reach(const Frame& f, int side, const vec3& target, const Arm& seed) {
+// With an elbow point as well, the elbow is drawn toward it (so the forearm, and the
+// hand that continues it, points the way the shape wants).
+Arm reach(const Frame& f, int side, const vec3& target, const Arm& seed, const vec3* elbow_at = nullptr) {
     const char* hand = side == 0 ? "hand_l" : "hand_r";
+    const char* elbow = side == 0 ? "lowerarm_l" : "lowerarm_r";
     auto cost = [&](const Arm& a) {
         Frame g = f;
         set_arm(g, side, a);
-        const vec3 d = bone_at(g, hand) - target;
+        const std::vector<vec3> p = ref().solve(g);
+        const vec3 d = p[size_t(ref().index.at(hand))] - target;
+        float e = 0.0f;
+        if (elbow_at) {
+            const vec3 de = p[size_t(ref().index.at(elbow))] - *elbow_at;
+            e = 0.15f * glm::dot(de, de);
+        }
         const float dd = (a.down - seed.down) * (a.down - seed.down) + (a.fwd - seed.fwd) * (a.fwd - seed.fwd) +
                          (a.elbow - seed.elbow) * (a.elbow - seed.elbow) +
                          (a.twist - seed.twist) * (a.twist - seed.twist);
-        return glm::dot(d, d) + 0.0004f * dd;
+        return glm::dot(d, d) + e + 0.0004f * dd;
     };
     Arm best = seed;
     float best_c = cost(seed);
@@ -195,6 +204,30 @@ Arm reach(const Frame& f, int side, const vec3& target, const Arm& seed) {
         }
     }
     return best;
+}
+
+// Turns the hand of one side at the wrist so its fingers point along `dir` as
+// nearly as it can (the palms of a namaste stand upright, fingers up).
+void point_fingers(Frame& f, int side, const vec3& dir) {
+    const char* hand = side == 0 ? "hand_l" : "hand_r";
+    const char* finger = side == 0 ? "middle_01_l" : "middle_01_r";
+    const int slot = side == 0 ? HAND_L : HAND_R;
+    const vec3 want = glm::normalize(dir);
+    quat best = f.q[slot];
+    float best_c = -2.0f;
+    for (float a = -1.6f; a <= 1.61f; a += 0.1f)
+        for (float b = -1.6f; b <= 1.61f; b += 0.1f) {
+            Frame g = f;
+            g.q[slot] = rz(a) * ry(b);
+            const std::vector<vec3> p = ref().solve(g);
+            const vec3 d = p[size_t(ref().index.at(finger))] - p[size_t(ref().index.at(hand))];
+            const float c = glm::dot(glm::normalize(d), want);
+            if (c > best_c) {
+                best_c = c;
+                best = g.q[slot];
+            }
+        }
+    f.q[slot] = best;
 }
 
 Arm mix(const Arm& a, const Arm& b, float k) {
@@ -466,11 +499,14 @@ ClipMap ClipBake::make_all() {
             const float k = 0.5f - 0.5f * std::cos(TAU * t);
             bend_spine(f, 0.04f + 0.13f * k);
             head(f, 0.06f + 0.2f * k);
+            // The elbows low and out, so the forearms rise to the hands and the fingers point up.
             const vec3 chest = bone_at(f, "spine_03");
             for (int side = 0; side < 2; ++side) {
                 const float sx = side == 0 ? 1.0f : -1.0f;
-                const vec3 to = chest + vec3(sx * 0.045f, -0.1f - 0.04f * k, 0.22f + 0.04f * k);
-                set_arm(f, side, reach(f, side, to, {0.85f, 0.55f, 2.0f, 0.0f}));
+                const vec3 to = chest + vec3(sx * 0.045f, 0.0f - 0.04f * k, 0.2f + 0.04f * k);
+                const vec3 el = chest + vec3(sx * 0.24f, -0.3f, 0.06f);
+                set_arm(f, side, reach(f, side, to, {0.85f, 0.55f, 2.0f, 0.0f}, &el));
+                point_fingers(f, side, vec3(0.0f, 0.95f, 0.3f));
             }
             return f;
         },

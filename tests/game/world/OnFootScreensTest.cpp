@@ -132,13 +132,24 @@ TEST_F(OnFootScreens, StandingRunningSwimmingSittingAndPosing) {
         r.draw_frame();
         img.save_png(Files::join(out, file));
     };
+    // A timed pose would run out while the rig settles: the walker's clock stands still
+    // for it (the tree runs, the walker is not stepped).
+    auto settle_still = [&]() {
+        const double until = tree.clock().now_sec() + 0.3;
+        while (tree.clock().now_sec() < until) {
+            const bool was = w->active;
+            w->active = false;
+            frames(1);
+            w->active = was;
+        }
+    };
     w->set_pose(4);
     hold(0, 0, false, 70);
-    settle();
+    settle_still();
     draw_front("pose_namaste_front.png");
     w->set_pose(5);
     hold(0, 0, false, 90);
-    settle();
+    settle_still();
     draw_front("pose_salute_front.png");
     w->set_pose(0);
 
