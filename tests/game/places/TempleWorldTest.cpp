@@ -280,6 +280,7 @@ TEST_F(TempleWorld, TheBuiltFloorsStandAtTheirHeights) {
     // Its name board stands out toward the road, its text turned to the road.
     const auto* sign = world->find<Node3D>("Sign_Hanuman Temple", true);
     ASSERT_TRUE(sign);
+    EXPECT_TRUE(sign->find_child("NameBoard_Hanuman Temple", true)) << "the board with the temple's name on it";
     const glm::vec3 sp = sign->global_position();
     const glm::vec3 road_dir = glm::vec3(t->global_transform() * glm::vec4(0.0f, 0.0f, -1.0f, 0.0f));
     EXPECT_NEAR(glm::dot(glm::vec3(sp.x, 0.0f, sp.z) - glm::vec3(at(0.0f, 0.0f).x, 0.0f, at(0.0f, 0.0f).z), road_dir),
@@ -299,7 +300,7 @@ TEST_F(TempleWorld, TheBuiltFloorsStandAtTheirHeights) {
     const glm::vec3 shrine_way = glm::vec3(prayer->rig->global_transform() * glm::vec4(0.0f, 0.0f, -1.0f, 0.0f));
     EXPECT_LT(glm::dot(shrine_way, road_dir), -0.99f) << "facing the shrine, back to the road";
     sitter->rig->pose(world->tourists->pose_of(*sitter, 1.0f));
-    const float hips = sitter->rig->bone_pos("Hips").y - sitter->rig->global_position().y;
+    const float hips = sitter->rig->bone_rig_transform("Hips")[3].y; // above the figure's feet
     EXPECT_GT(hips, 0.42f) << "on the bench, not on the floor";
     EXPECT_LT(hips, 0.75f);
 }
