@@ -1,4 +1,5 @@
 // The temple on its hill and its on-foot walk: built in the boot, run each frame.
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Log.h"
@@ -46,7 +47,13 @@ void World::_build_temple() {
         const glm::mat4 xf = temple->global_transform();
         auto at = [&](const glm::vec3& local) { return glm::vec3(xf * glm::vec4(local, 1.0f)); };
         tourists->add("pray", at({1.0f, 0.06f, -7.7f}), temple_yaw + float(M_PI));
-        tourists->add("bench", at({-6.65f, 0.06f, 2.9f}), temple_yaw - float(M_PI) / 2.0f, 0.46f);
+        const glm::vec3 bench = at({-6.65f, 0.06f, 2.9f});
+        tourists->add("bench", bench, temple_yaw - float(M_PI) / 2.0f, 0.46f);
+        // That place on the bench is taken: the player sits down beside the visitor, not in them.
+        auto taken = [&](const WalkSpace::Seat& seat) {
+            return glm::length(glm::vec2(seat.pos.x - bench.x, seat.pos.z - bench.z)) < 0.3f;
+        };
+        walk.seats.erase(std::remove_if(walk.seats.begin(), walk.seats.end(), taken), walk.seats.end());
     }
 }
 

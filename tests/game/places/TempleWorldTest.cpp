@@ -297,6 +297,9 @@ TEST_F(TempleWorld, TheBuiltFloorsStandAtTheirHeights) {
         if (p->kind == "bench" && glm::distance(q, at(-6.65f, 2.9f, 0.06f)) < 0.05f) sitter = p;
     }
     ASSERT_TRUE(prayer && sitter);
+    const glm::vec3 sits = sitter->rig->global_position();
+    for (const WalkSpace::Seat& seat : world->walk.seats)
+        EXPECT_GT(glm::length(glm::vec2(seat.pos.x - sits.x, seat.pos.z - sits.z)), 0.3f) << "the player's seat is free";
     const glm::vec3 shrine_way = glm::vec3(prayer->rig->global_transform() * glm::vec4(0.0f, 0.0f, -1.0f, 0.0f));
     EXPECT_LT(glm::dot(shrine_way, road_dir), -0.99f) << "facing the shrine, back to the road";
     sitter->rig->pose(world->tourists->pose_of(*sitter, 1.0f));
