@@ -121,8 +121,8 @@ void text(BakeImage& img, const std::string& t, float cx, float cy, float max_w,
 } // namespace
 
 const std::vector<std::string>& PlaceBaker::board_names() {
-    static const std::vector<std::string> v = {"Chai Point", "Hill Store", "Dhaba",    "High Ridge",
-                                               "Lake View",  "Mall Road",  "Snow View", "Lake End"};
+    static const std::vector<std::string> v = {"Chai Point", "Hill Store", "Dhaba",    "High Ridge",    "Lake View",
+                                               "Mall Road",  "Snow View",  "Lake End", "Hanuman Temple"};
     return v;
 }
 

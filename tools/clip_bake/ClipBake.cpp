@@ -147,6 +147,102 @@ const RefSkeleton& ref() {
     return r;
 }
 
+// Where a bone of the frame is, in the model's axes.
+vec3 bone_at(const Frame& f, const char* name) { return ref().solve(f)[size_t(ref().index.at(name))]; }
+
+// The arm that puts the wrist of one side on `target` (model axes), nearest the
+// seed among the arms that reach it: emotes are keyed by where the hands go
+// (palms together before the chest, fingers at the brow), and the arm follows.
+// With an elbow point as well, the elbow is drawn toward it (so the forearm, and the
+// hand that continues it, points the way the shape wants).
+Arm reach(const Frame& f, int side, const vec3& target, const Arm& seed, const vec3* elbow_at = nullptr) {
+    const char* hand = side == 0 ? "hand_l" : "hand_r";
+    const char* elbow = side == 0 ? "lowerarm_l" : "lowerarm_r";
+    auto cost = [&](const Arm& a) {
+        Frame g = f;
+        set_arm(g, side, a);
+        const std::vector<vec3> p = ref().solve(g);
+        const vec3 d = p[size_t(ref().index.at(hand))] - target;
+        float e = 0.0f;
+        if (elbow_at) {
+            const vec3 de = p[size_t(ref().index.at(elbow))] - *elbow_at;
+            e = 0.15f * glm::dot(de, de);
+        }
+        const float dd = (a.down - seed.down) * (a.down - seed.down) + (a.fwd - seed.fwd) * (a.fwd - seed.fwd) +
+                         (a.elbow - seed.elbow) * (a.elbow - seed.elbow) +
+                         (a.twist - seed.twist) * (a.twist - seed.twist);
+        return glm::dot(d, d) + e + 0.0004f * dd;
+    };
+    Arm best = seed;
+    float best_c = cost(seed);
+    for (float down = -1.0f; down <= 1.21f; down += 0.275f)
+        for (float fwd = -0.4f; fwd <= 2.41f; fwd += 0.35f)
+            for (float elbow = 0.0f; elbow <= 2.61f; elbow += 0.325f) {
+                const Arm a{down, fwd, elbow, seed.twist};
+                const float c = cost(a);
+                if (c < best_c) {
+                    best_c = c;
+                    best = a;
+                }
+            }
+    for (float step = 0.16f; step > 0.002f; step *= 0.5f) {
+        for (bool moved = true; moved;) {
+            moved = false;
+            for (int k = 0; k < 4; ++k)
+                for (float sgn : {-1.0f, 1.0f}) {
+                    Arm a = best;
+                    float* v[4] = {&a.down, &a.fwd, &a.elbow, &a.twist};
+                    *v[k] += sgn * step;
+                    a.elbow = std::clamp(a.elbow, 0.0f, 2.7f);
+                    const float c = cost(a);
+                    if (c < best_c - 1e-9f) {
+                        best_c = c;
+                        best = a;
+                        moved = true;
+                    }
+                }
+        }
+    }
+    return best;
+}
+
+// Turns the hand of one side at the wrist so its fingers point along `dir` as
+// nearly as it can (the palms of a namaste stand upright, fingers up).
+void point_fingers(Frame& f, int side, const vec3& dir) {
+    const char* hand = side == 0 ? "hand_l" : "hand_r";
+    const char* finger = side == 0 ? "middle_01_l" : "middle_01_r";
+    const int slot = side == 0 ? HAND_L : HAND_R;
+    const vec3 want = glm::normalize(dir);
+    quat best = f.q[slot];
+    float best_c = -2.0f;
+    for (float a = -1.6f; a <= 1.61f; a += 0.1f)
+        for (float b = -1.6f; b <= 1.61f; b += 0.1f) {
+            Frame g = f;
+            g.q[slot] = rz(a) * ry(b);
+            const std::vector<vec3> p = ref().solve(g);
+            const vec3 d = p[size_t(ref().index.at(finger))] - p[size_t(ref().index.at(hand))];
+            const float c = glm::dot(glm::normalize(d), want);
+            if (c > best_c) {
+                best_c = c;
+                best = g.q[slot];
+            }
+        }
+    f.q[slot] = best;
+}
+
+Arm mix(const Arm& a, const Arm& b, float k) {
+    return {a.down + (b.down - a.down) * k, a.fwd + (b.fwd - a.fwd) * k, a.elbow + (b.elbow - a.elbow) * k,
+            a.twist + (b.twist - a.twist) * k};
+}
+
+float smooth01(float x) {
+    x = std::clamp(x, 0.0f, 1.0f);
+    return x * x * (3.0f - 2.0f * x);
+}
+
+// The arms of the standing frame (hanging just clear of the body).
+const Arm HANG{0.97f, 0.03f, 0.18f, 0.0f};
+
 ClipData make(int n, bool loop, const FrameFn& fn, bool plant_feet) {
     ClipData c;
     c.n = n;
@@ -367,51 +463,84 @@ ClipMap ClipBake::make_all() {
     m["wave"] = make(
         36, true,
         [](float t) {
+            // The right hand up beside the head, waving side to side.
             Frame f = standing(0.0f);
-            set_arm(f, 1, {-0.45f, 0.2f, 0.9f, 0.45f * std::sin(TAU * t)});
             head(f, -0.05f, -0.1f);
+            const float w = std::sin(TAU * t);
+            const vec3 to = bone_at(f, "head") + vec3(-(0.27f + 0.09f * w), -0.02f * std::fabs(w), 0.12f);
+            set_arm(f, 1, reach(f, 1, to, {-0.45f, 0.2f, 0.9f, 0.0f}));
             return f;
         },
         true);
-    m["salute"] = make(
-        45, false,
-        [](float t) {
-            Frame f = standing(0.0f);
-            float k = std::sin(PI * std::min(1.0f, t * 1.3f));
-            set_arm(f, 1, {1.0f - 1.0f * k, 0.5f * k, 0.2f + 2.1f * k, 0.0f});
-            return f;
-        },
-        true);
+    {
+        // The fingers of the right hand come up to the brow in the first half second and stay
+        // there: the clip plays once and holds its last frame.
+        Frame at = standing(0.0f);
+        head(at, -0.04f);
+        bend_spine(at, -0.03f);
+        const Arm brow = reach(at, 1, bone_at(at, "head") + vec3(-0.11f, 0.07f, 0.11f), {0.1f, 1.2f, 2.2f, 0.0f});
+        m["salute"] = make(
+            45, false,
+            [brow](float t) {
+                Frame f = standing(0.0f);
+                const float k = smooth01(t / 0.35f);
+                head(f, -0.04f * k);
+                bend_spine(f, 0.02f - 0.05f * k);
+                set_arm(f, 1, mix(HANG, brow, k));
+                return f;
+            },
+            true);
+    }
     m["pray"] = make(
         60, true,
         [](float t) {
+            // Palms together before the chest, with a slow bow.
             Frame f = standing(std::sin(TAU * t));
-            set_arm(f, 0, {0.85f, 0.55f, 2.0f, 0.0f});
-            set_arm(f, 1, {0.85f, 0.55f, 2.0f, 0.0f});
-            head(f, 0.25f);
+            const float k = 0.5f - 0.5f * std::cos(TAU * t);
+            bend_spine(f, 0.04f + 0.13f * k);
+            head(f, 0.06f + 0.2f * k);
+            // The elbows low and out, so the forearms rise to the hands and the fingers point up.
+            const vec3 chest = bone_at(f, "spine_03");
+            for (int side = 0; side < 2; ++side) {
+                const float sx = side == 0 ? 1.0f : -1.0f;
+                const vec3 to = chest + vec3(sx * 0.045f, 0.0f - 0.04f * k, 0.2f + 0.04f * k);
+                const vec3 el = chest + vec3(sx * 0.24f, -0.3f, 0.06f);
+                set_arm(f, side, reach(f, side, to, {0.85f, 0.55f, 2.0f, 0.0f}, &el));
+                point_fingers(f, side, vec3(0.0f, 0.95f, 0.3f));
+            }
             return f;
         },
         true);
     m["clap"] = make(
         20, true,
         [](float t) {
+            // The hands meet before the chest and part again.
             Frame f = standing(0.0f);
-            float open = 0.5f + 0.5f * std::cos(TAU * t);
-            set_arm(f, 0, {0.8f, 0.7f, 1.3f + 0.3f * open, 0.0f});
-            set_arm(f, 1, {0.8f, 0.7f, 1.3f + 0.3f * open, 0.0f});
+            const float open = 0.5f + 0.5f * std::cos(TAU * t);
+            const vec3 chest = bone_at(f, "spine_03");
+            for (int side = 0; side < 2; ++side) {
+                const float sx = side == 0 ? 1.0f : -1.0f;
+                const vec3 to = chest + vec3(sx * (0.035f + 0.11f * open), -0.08f, 0.3f);
+                set_arm(f, side, reach(f, side, to, {0.8f, 0.7f, 1.3f, 0.0f}));
+            }
             return f;
         },
         true);
     m["cheer"] = make(
         24, true,
         [](float t) {
+            // Both arms up over the head, bouncing on the toes.
             Frame f = standing(0.0f);
-            float b = std::sin(TAU * t);
-            set_arm(f, 0, {-0.75f + 0.1f * b, 0.2f, 0.3f, 0.0f});
-            set_arm(f, 1, {-0.75f - 0.1f * b, 0.2f, 0.3f, 0.0f});
+            const float b = std::sin(TAU * t);
             head(f, -0.2f);
             set_leg(f, 0, {0.1f, 0.2f + 0.1f * b, 0.0f, 0.05f});
             set_leg(f, 1, {0.1f, 0.2f + 0.1f * b, 0.0f, 0.05f});
+            const vec3 top = bone_at(f, "head");
+            for (int side = 0; side < 2; ++side) {
+                const float sx = side == 0 ? 1.0f : -1.0f;
+                const vec3 to = top + vec3(sx * (0.26f + 0.03f * b), 0.4f + 0.04f * b, 0.06f);
+                set_arm(f, side, reach(f, side, to, {-0.75f, 0.2f, 0.3f, 0.0f}));
+            }
             return f;
         },
         true);
@@ -460,33 +589,49 @@ ClipMap ClipBake::make_all() {
     m["phone"] = make(
         60, true,
         [](float t) {
+            // The phone at the right ear.
             Frame f = standing(std::sin(TAU * t));
-            set_arm(f, 1, {0.55f, 0.5f, 2.5f, 0.0f});
             head(f, 0.05f, -0.15f + 0.1f * std::sin(TAU * t));
+            const vec3 to = bone_at(f, "head") + vec3(-0.11f, -0.01f, 0.04f);
+            set_arm(f, 1, reach(f, 1, to, {0.55f, 0.5f, 2.5f, 0.0f}));
             return f;
         },
         true);
     m["text"] = make(
         60, true,
         [](float t) {
+            // Both hands low before the chest round the phone, the head bowed over it.
             Frame f = standing(0.0f);
-            float tap = 0.04f * std::sin(2.0f * TAU * t);
-            set_arm(f, 0, {0.85f, 0.3f, 1.5f + tap, 0.0f});
-            set_arm(f, 1, {0.85f, 0.3f, 1.5f - tap, 0.0f});
+            const float tap = 0.012f * std::sin(2.0f * TAU * t);
             head(f, 0.5f);
+            const vec3 chest = bone_at(f, "spine_03");
+            for (int side = 0; side < 2; ++side) {
+                const float sx = side == 0 ? 1.0f : -1.0f;
+                const vec3 to = chest + vec3(sx * 0.07f, -0.24f + sx * tap, 0.27f);
+                set_arm(f, side, reach(f, side, to, {0.85f, 0.3f, 1.5f, 0.0f}));
+            }
             return f;
         },
         true);
-    m["drink"] = make(
-        60, false,
-        [](float t) {
-            Frame f = standing(0.0f);
-            float k = std::sin(PI * t);
-            set_arm(f, 1, {0.95f - 0.35f * k, 0.2f + 0.4f * k, 0.3f + 2.1f * k, 0.0f});
-            head(f, -0.35f * k * k);
-            return f;
-        },
-        true);
+    {
+        // The cup held before the chest, up to the lips for a sip, and down again to be held.
+        Frame held = standing(0.0f);
+        const Arm cup =
+            reach(held, 1, bone_at(held, "spine_03") + vec3(-0.13f, -0.27f, 0.25f), {0.9f, 0.5f, 1.6f, 0.0f});
+        Frame sip = standing(0.0f);
+        head(sip, -0.15f);
+        const Arm lips = reach(sip, 1, bone_at(sip, "head") + vec3(-0.04f, -0.03f, 0.13f), {0.6f, 0.6f, 2.4f, 0.0f});
+        m["drink"] = make(
+            90, false,
+            [cup, lips](float t) {
+                Frame f = standing(0.0f);
+                const float u = smooth01(t / 0.3f) - smooth01((t - 0.6f) / 0.3f);
+                head(f, -0.15f * u);
+                set_arm(f, 1, mix(cup, lips, u));
+                return f;
+            },
+            true);
+    }
     m["sleep"] = make(
         90, true,
         [](float t) {

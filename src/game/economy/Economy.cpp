@@ -1,7 +1,9 @@
 #include "game/economy/Economy.h"
 
 #include <algorithm>
+#include <functional>
 
+#include "engine/core/Log.h"
 #include "engine/core/Vfs.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Gui.h"
@@ -9,6 +11,7 @@
 #include "engine/ui/Panel.h"
 #include "engine/ui/ProgressBar.h"
 #include "engine/ui/UiLayer.h"
+#include "engine/ui/HBoxContainer.h"
 #include "engine/ui/VBoxContainer.h"
 #include "game/economy/Account.h"
 #include "game/economy/Journey.h"
@@ -247,6 +250,7 @@ void Economy::layout() {
         panel->set_offsets({-w * 0.5f, top, w * 0.5f, top + 46.0f});
         if (auto* l = dynamic_cast<Label*>(panel->find_child("Line", true))) l->font_size = small ? 13.0f : 15.0f;
     }
+    _place_pose_row();
 }
 
 void Economy::on_state(bool driving, bool in_game, bool at_title) {
@@ -331,18 +335,80 @@ bool Economy::has_pose(int pose) const {
 }
 
 void Economy::refresh_poses() {
-    // The row of bought poses joins with the on-foot poses beyond the first four;
-    // until then the HUD's own four buttons stand.
     if (!world || !world->pose_row) return;
-    _built_poses = owned_poses();
+    const std::vector<int> owned = owned_poses();
+    if (_poses_built && owned == _built_poses) return;
+    _built_poses = owned;
     _poses_built = true;
+    Control* row = world->pose_row;
+    while (!row->children().empty())
+        row->remove_child(row->children().back().get());
+    auto lines = std::make_unique<VBoxContainer>("Lines");
+    lines->separation = 6.0f;
+    lines->alignment = BoxContainer::Align::END;
+    lines->mouse_filter = MouseFilter::IGNORE;
+    lines->set_anchors_preset(Control::Preset::FULL_RECT);
+    HBoxContainer* line = nullptr;
+    int in_line = 0;
+    for (const ShopCatalog::Item* it : ShopCatalog::in_cat("pose")) {
+        if (!wallet || !wallet->owns(it->id)) continue;
+        if (!line || in_line == 5) {
+            auto l = std::make_unique<HBoxContainer>(strf("Line%d", int(lines->children().size()) + 1));
+            l->separation = 8.0f;
+            l->alignment = BoxContainer::Align::CENTER;
+            l->mouse_filter = MouseFilter::IGNORE;
+            line = static_cast<HBoxContainer*>(lines->add_child(std::move(l)));
+            in_line = 0;
+        }
+        const int n = it->pose;
+        const std::string key = ShopMenu::pose_key(n);
+        // Built in the language of the moment (a language change builds the row again):
+        // the whole label's translation where there is one, else the translated name.
+        auto label = [&](const std::string& name) {
+            return key.empty() ? Lang::fill("  %s  ", {name}) : Lang::fill("  %s (%s)  ", {name, key});
+        };
+        const std::string en = label(it->name);
+        const std::string text = Lang::has_key(en) ? Lang::t(en) : label(Lang::t(it->name));
+        auto b = std::make_unique<KitButton>(strf("Pose%d", n), text);
+        b->auto_translate = false;
+        b->font_size = 15.0f;
+        World::_hud_style(b.get(), "");
+        b->focus_mode = FocusMode::NONE;
+        b->pressed.connect([this, n]() { world->_on_touch_action(strf("pose%d", n)); }, life());
+        line->add_child(std::move(b));
+        ++in_line;
+    }
+    row->add_child(std::move(lines));
+    _place_pose_row();
+}
+
+void Economy::retext_poses() {
+    _poses_built = false;
+    refresh_poses();
+}
+
+void Economy::_place_pose_row() {
+    // 660 px about the bottom centre; the bottom edge is the HUD layout's (it moves up
+    // for the touch controls), each line beyond the first adds 44 px above it.
+    if (!world || !world->pose_row) return;
+    Control* row = world->pose_row;
+    int lines = 0;
+    if (Node* l = row->find_child("Lines", false)) lines = int(l->children().size());
+    const float bottom = row->offsets().w;
+    const float top = bottom - 38.0f - 44.0f * float(std::max(lines - 1, 0));
+    row->set_offsets({-330.0f, top, 330.0f, bottom});
 }
 
 int Economy::pose_buttons() const {
     if (!world || !world->pose_row) return 0;
     int n = 0;
-    for (const auto& c : world->pose_row->children())
-        if (c->name().rfind("Pose", 0) == 0) ++n;
+    std::function<void(const Node*)> walk = [&](const Node* at) {
+        for (const auto& c : at->children()) {
+            if (dynamic_cast<const Button*>(c.get()) && c->name().rfind("Pose", 0) == 0) ++n;
+            walk(c.get());
+        }
+    };
+    walk(world->pose_row);
     return n;
 }
 

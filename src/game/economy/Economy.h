@@ -49,6 +49,8 @@ public:
     std::vector<int> owned_poses() const;
     bool has_pose(int pose) const;
     void refresh_poses();
+    // The pose row again in the language of the moment.
+    void retext_poses();
     int pose_buttons() const;
     void refresh_coins();
 
@@ -59,6 +61,7 @@ private:
     void _refresh_taxi_panel();
     void _refresh_taxi();
     bool _taxi_on_duty() const;
+    void _place_pose_row();
     std::vector<int> _built_poses;
     bool _poses_built = false;
     double _panel_t = 0.0;

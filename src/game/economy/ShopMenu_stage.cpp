@@ -15,7 +15,9 @@
 #include "game/economy/Wallet.h"
 #include "game/menus/PreviewView.h"
 #include "game/people/Driver.h"
+#include "game/people/Clips.h"
 #include "game/people/DriverRig.h"
+#include "game/people/OnFoot.h"
 #include "game/people/Wear.h"
 #include "game/vehicles/NamePlate.h"
 #include "game/vehicles/Vehicle.h"
@@ -285,7 +287,26 @@ void ShopMenu::process(double dt) {
     if (_spin && _turntable)
         _turntable->set_basis(Node3D::basis_from_euler(glm::vec3(0.0f, 0.6f * float(dt), 0.0f)) * _turntable->basis());
     if (_stage_car) VehicleExtras::update(_stage_car, 6.0f, 0.8f);
-    // Posing the figure for the Poses tab joins with the on-foot pose clips.
+    // On the Poses tab the figure strikes the selected pose: its clip where the library
+    // has one, else the on-foot shape, else it stands.
+    if (tab != "pose" || !_turntable) return;
+    auto* rig = dynamic_cast<DriverRig*>(_turntable->find_child("Rig", false));
+    if (!rig) return;
+    const ShopCatalog::Item& it = ShopCatalog::find(selected);
+    const int p = it.cat == "pose" ? it.pose : 0;
+    PoseRecord rec;
+    const char* clip = OnFoot::pose_clip(p);
+    if (clip && Clips::has(clip)) {
+        rec.clip = Clips::at_time(clip, float(_t));
+    } else if (auto shape = p >= 5 ? OnFoot::shop_pose(p, float(_t), rig->leg_len + rig->ankle_height - 0.023f,
+                                                       rig->ankle_height)
+                                   : std::nullopt) {
+        rec = *shape;
+    } else {
+        rec.swing_l = -0.04f;
+        rec.swing_r = 0.04f;
+    }
+    rig->pose_at(rec, 0, _t * 1000.0);
 }
 
 } // namespace hv

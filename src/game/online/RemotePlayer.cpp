@@ -10,6 +10,7 @@
 #include "engine/render/MeshInstance.h"
 #include "engine/render/Model.h"
 #include "game/online/NameTag.h"
+#include "game/people/Clips.h"
 #include "game/people/DriverRig.h"
 #include "game/terrain/TerrainData.h"
 #include "game/vehicles/NamePlate.h"
@@ -331,8 +332,31 @@ void RemotePlayer::_walk(float dt) {
     rig->set_transform(in_puppet);
     rig->set_visible(_mode == "foot");
     if (name_label) name_label->set_position(glm::vec3(in_puppet[3]) + glm::vec3(0.0f, 2.0f, 0.0f));
-    PoseRecord stand;
-    rig->pose(stand);
+    if (_mode != "foot") return;
+    rig->pose(_gait(dt));
+}
+
+PoseRecord RemotePlayer::_gait(float dt) {
+    // The walker steps at the speed the rider sends, from standing through a walk to
+    // a run, so a remote person never slides along in a standing pose.
+    PoseRecord rec;
+    if (!Clips::has("idle") || !Clips::has("walk") || !Clips::has("run")) return rec;
+    _gait_t += dt;
+    const float h = rig ? rig->hip_height : 0.95f;
+    const float walk = Clips::speed("walk") * h, run = Clips::speed("run") * h;
+    const float s = std::fabs(_walk_speed);
+    if (s < 0.12f) {
+        rec.clip = Clips::at_time("idle", _gait_t);
+        return rec;
+    }
+    const float r = std::clamp((s - walk) / std::max(run - walk, 0.01f), 0.0f, 1.0f);
+    const float stride = walk * Clips::length("walk") + (run * Clips::length("run") - walk * Clips::length("walk")) * r;
+    _gait_phase = std::fmod(_gait_phase + dt * s / std::max(stride, 0.3f), 1.0f);
+    const ClipSamplePtr moving =
+        Clips::mix(Clips::at_phase("walk", _gait_phase, true), Clips::at_phase("run", _gait_phase, true), r);
+    const float go = std::clamp((s - 0.12f) / (0.55f * walk - 0.12f), 0.0f, 1.0f);
+    rec.clip = Clips::mix(Clips::at_time("idle", _gait_t), moving, go);
+    return rec;
 }
 
 } // namespace hv

@@ -10,6 +10,7 @@
 #include "engine/core/Json.h"
 #include "engine/core/Node3D.h"
 #include "game/online/MultiplayerClient.h"
+#include "game/people/PoseRecord.h"
 
 namespace hv {
 
@@ -80,6 +81,7 @@ private:
     void _move_parts();
     void _seat_pose();
     void _walk(float dt);
+    PoseRecord _gait(float dt);
 
     bool _bike = false;
     std::vector<Node3D*> _front, _rear;
@@ -105,6 +107,8 @@ private:
     float _walk_yaw = 0.0f;
     float _walk_speed = 0.0f;
     float _walker_yaw = 0.0f;
+    float _gait_phase = 0.0f; // 0..1 through the stride, left foot forward at 0
+    float _gait_t = 0.0f;     // the idle clip's clock
     glm::vec3 _walker_pos{0.0f};
     float _label_h = 2.35f;
     bool _on_walker = false;

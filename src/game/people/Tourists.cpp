@@ -500,8 +500,10 @@ PoseRecord Tourists::pose_of(const Person& p, float t) const {
         r.hips = q + vec3(0.0f, 0.085f + b, 0.03f);
         r.lean = -0.2f;
         r.curl = 0.14f;
-        r.foot_l = q + vec3(-0.1f, -0.5f, -0.52f);
-        r.foot_r = q + vec3(0.1f, -0.5f, -0.5f);
+        // The feet rest on the cabin floor, level with the driver's (half a metre under
+        // the seat would put them through the floor and out under the sill).
+        r.foot_l = q + vec3(-0.1f, -0.26f, -0.52f);
+        r.foot_r = q + vec3(0.1f, -0.26f, -0.5f);
         r.hand_l = q + vec3(-0.13f, 0.2f, -0.3f);
         r.hand_r = q + vec3(0.13f, 0.2f, -0.32f);
         r.knee_out = 0.12f;

@@ -11,8 +11,9 @@
 namespace hv {
 
 int NameBoard::tile_of(const std::string& name) {
-    static const std::array<const char*, TILES> names = {"Chai Point", "Hill Store", "Dhaba",    "High Ridge",
-                                                         "Lake View",  "Mall Road",  "Snow View", "Lake End"};
+    static const std::array<const char*, TILES> names = {"Chai Point", "Hill Store", "Dhaba",
+                                                         "High Ridge", "Lake View",  "Mall Road",
+                                                         "Snow View",  "Lake End",   "Hanuman Temple"};
     for (size_t i = 0; i < names.size(); ++i)
         if (name == names[i]) return static_cast<int>(i);
     return -1;

@@ -16,7 +16,7 @@ class Node3D;
 class NameBoard {
 public:
     static constexpr const char* SHEET = "assets/places/name_boards.png";
-    static constexpr int TILES = 8;
+    static constexpr int TILES = 9;
 
     // The tile of a name in the sheet, or -1 when the sheet has none for it.
     static int tile_of(const std::string& name);

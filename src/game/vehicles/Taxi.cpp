@@ -523,7 +523,15 @@ void Taxi::_board(size_t index, Vehicle* v) {
     changed.emit();
 }
 
-void Taxi::_sit_in(VisitorHandle who, Vehicle* v, const DoorPlan& plan, const glm::vec3& offset) {
+glm::vec3 Taxi::_seat_place(const DoorPlan& plan, float slide) {
+    // The figure hangs at the vehicle's origin, moved by the part of the slide across
+    // the seat still to go: the ride and pillion poses put the hips on the seat point
+    // themselves, so adding the seat here as well would stand the passenger up
+    // through the roof.
+    return plan.from * slide;
+}
+
+void Taxi::_sit_in(VisitorHandle who, Vehicle* v, const DoorPlan& plan, float slide) {
     Tourists::Person* p = _people ? _people->entry(who) : nullptr;
     if (!p || !p->rig || !v) return;
     DriverRig* rig = p->rig;
@@ -539,7 +547,7 @@ void Taxi::_sit_in(VisitorHandle who, Vehicle* v, const DoorPlan& plan, const gl
     p->path.clear();
     p->path_len = 0.0f;
     p->speed = 0.0f;
-    rig->set_position(offset);
+    rig->set_position(_seat_place(plan, slide));
     rig->set_rotation_euler({0.0f, 0.0f, 0.0f});
 }
 
@@ -568,7 +576,7 @@ void Taxi::_play_board(float dt) {
                 if (!s.door_sounded && _world) _world->play_sfx("door_open");
                 s.door_sounded = true;
             }
-            _sit_in(s.who, v, s.door, s.door.seat + s.door.from);
+            _sit_in(s.who, v, s.door, 1.0f);
             s.step = "sit";
             s.st = 0.0f;
         }
@@ -576,9 +584,9 @@ void Taxi::_play_board(float dt) {
     }
     if (s.step == "sit") {
         const float k = smoothstep01(s.st / SIT_S);
-        if (p->rig) p->rig->set_position(s.door.seat + s.door.from * (1.0f - k));
+        if (p->rig) p->rig->set_position(_seat_place(s.door, 1.0f - k));
         if (s.st >= 0.75f) {
-            if (p->rig) p->rig->set_position(s.door.seat);
+            if (p->rig) p->rig->set_position(_seat_place(s.door, 0.0f));
             s.step = "shut";
             s.st = 0.0f;
             if (door && _world) _world->play_sfx("door_close");
@@ -700,7 +708,7 @@ void Taxi::_play_alight(float dt) {
     }
     if (s.step == "out") {
         const float k = smoothstep01(s.st / SIT_S);
-        if (p->rig) p->rig->set_position(s.door.seat + s.door.from * k);
+        if (p->rig) p->rig->set_position(_seat_place(s.door, k));
         if (s.st >= SIT_S) {
             const glm::mat4 xf = v->step_transform();
             glm::vec3 at = to_world(xf, s.door.at);
@@ -743,7 +751,7 @@ void Taxi::_end_scene() {
         // (back at the title, the vehicle swapped) sends the person away.
         const bool can_seat = _people && _people->alive(s.who) && s.vehicle && v == s.vehicle && on_duty();
         if (can_seat) {
-            _sit_in(s.who, s.vehicle, s.door, s.door.seat);
+            _sit_in(s.who, s.vehicle, s.door, 0.0f);
             _seated(s.offer, s.who, s.vehicle);
         } else {
             if (_people) _people->remove(s.who);

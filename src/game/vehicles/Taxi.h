@@ -95,6 +95,9 @@ public:
     void start();
     void stop();
     bool busy() const { return _scene.has_value(); }
+    // Seats a registry person in the vehicle the way a finished boarding leaves them
+    // (kind, seat point and place from the vehicle's seat markers).
+    void seat_in(VisitorHandle who, Vehicle* v) { _sit_in(who, v, _door_plan(v), 0.0f); }
 
     // --- reads of the HUD and the map
     std::vector<glm::vec3> map_targets() const;
@@ -156,7 +159,9 @@ private:
     void _play_board(float dt);
     void _play_alight(float dt);
     void _seated(const TaxiOffer& o, VisitorHandle who, Vehicle* v);
-    void _sit_in(VisitorHandle who, Vehicle* v, const DoorPlan& plan, const glm::vec3& offset);
+    // slide: 1 at the door's `from` offset, 0 in the seat.
+    void _sit_in(VisitorHandle who, Vehicle* v, const DoorPlan& plan, float slide);
+    static glm::vec3 _seat_place(const DoorPlan& plan, float slide);
     void _arrive(Vehicle* v);
     void _let_out();
     void _paid();

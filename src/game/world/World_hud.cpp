@@ -273,15 +273,11 @@ void World::_build_hud() {
         mp_leave_button->hide();
     }
     {
-        auto row = std::make_unique<HBoxContainer>("Poses");
-        row->separation = 8.0f;
-        row->alignment = BoxContainer::Align::CENTER;
+        // The economy fills the row with a button for each owned pose.
+        auto row = std::make_unique<Control>("Poses");
         row->mouse_filter = MouseFilter::IGNORE;
-        const char* poses[] = {"Sit (1)", "Sleep (2)", "Wave (3)", "Namaste (4)"};
-        for (int i = 0; i < 4; ++i)
-            row->add_child(hud_button(poses[i], std::string("  ") + poses[i] + "  ", 15, "", strf("pose%d", i + 1)));
         pose_row = static_cast<Control*>(hud->add_child(std::move(row)));
-        anchor(pose_row, P::BOTTOM_CENTER, -230, -150, 230, -112);
+        anchor(pose_row, P::BOTTOM_CENTER, -330, -150, 330, -112);
         pose_row->hide();
     }
     {

@@ -13,6 +13,7 @@
 #include "engine/ui/Control.h"
 #include "engine/ui/UiLayer.h"
 #include "game/economy/Economy.h"
+#include "game/people/OnFoot.h"
 #include "game/online/MpSocial.h"
 #include "game/people/Driver.h"
 #include "game/vehicles/ChaseCam.h"
@@ -65,7 +66,7 @@ void World::_ensure_actions() {
     hud_actions["zoom_out"] = [this]() {
         if (cam && state != State::TITLE) cam->handle_zoom(1.0f);
     };
-    for (int i = 1; i <= 4; ++i)
+    for (int i = 1; i <= OnFoot::POSE_COUNT; ++i)
         hud_actions[strf("pose%d", i)] = [this, i]() { _on_pose_button(i); };
 }
 

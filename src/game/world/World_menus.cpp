@@ -8,6 +8,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/UiLayer.h"
+#include "game/economy/Economy.h"
 #include "game/menus/ControlsHelp.h"
 #include "game/menus/RotateGate.h"
 #include "game/menus/SettingsMenu.h"
@@ -153,6 +154,7 @@ void World::_retext_hud() {
 void World::on_language_changed() {
     if (title_layer) title_layer->refresh();
     _retext_hud();
+    if (economy) economy->retext_poses();
     // The stall signs (the group "roadside_signs") show their English text's translation.
     _retext_roadside();
     if (settings_menu) settings_menu->retext();

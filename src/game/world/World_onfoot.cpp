@@ -7,6 +7,7 @@
 
 #include "engine/audio/AudioPlayer.h"
 #include "engine/ui/Label.h"
+#include "game/economy/Economy.h"
 #include "game/people/Driver.h"
 #include "game/people/OnFoot.h"
 #include "game/vehicles/Boats.h"
@@ -122,7 +123,8 @@ void World::enter_vehicle() {
 }
 
 void World::_on_pose_button(int n) {
-    // Every pose is the player's own until the wallet knows which were bought.
+    // A pose not bought yet is not there at all: no pose, no click.
+    if (economy && !economy->has_pose(n)) return;
     if (state == State::ONFOOT && onfoot) onfoot->set_pose(n);
     play_click();
 }
@@ -140,8 +142,8 @@ void World::_update_prompt_on_foot() {
     const int boat = _hire_in_reach();
     if (boat >= 0) {
         const bool free = !economy || boats_sys->is_paid(boat);
-        prompt_label->text = free ? std::string("F — get in your boat")
-                                  : Lang::tf("F — hire this boat (%d coins)", {Boats::HIRE_FEE});
+        prompt_label->text =
+            free ? std::string("F — get in your boat") : Lang::tf("F — hire this boat (%d coins)", {Boats::HIRE_FEE});
         prompt_label->show();
         return;
     }

@@ -20,6 +20,7 @@
 #include "game/people/OnFoot.h"
 #include "game/vehicles/ChaseCam.h"
 #include "game/world/Lang.h"
+#include "game/vehicles/Boats.h"
 #include "game/world/World.h"
 
 namespace hv {
@@ -183,13 +184,23 @@ json World::_mp_state() const {
         s["at"] = {at.x, at.y, at.z, onfoot->face_yaw()};
         s["mv"] = onfoot->speed_now;
     }
-    // Afloat: the boats come with their own work; until then a rider in a boat
-    // sends the driving record (the player boat's place is not known here).
+    // Afloat: the others see the boat where it is, not the car parked at the shore.
+    if (state == State::BOAT && boats_sys && boats_sys->player_boat) {
+        const glm::vec3 at = boats_sys->player_boat->global_position();
+        const float heading = boats_sys->player_yaw, mv = boats_sys->player_speed;
+        if (std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z) && std::isfinite(heading) &&
+            std::isfinite(mv)) {
+            s["mode"] = "boat";
+            s["at"] = {at.x, at.y, at.z, heading};
+            s["mv"] = mv;
+        }
+    }
     return s;
 }
 
 glm::vec3 World::player_position() const {
     if (state == State::ONFOOT && onfoot) return onfoot->global_position();
+    if (state == State::BOAT && boats_sys && boats_sys->player_boat) return boats_sys->player_boat->global_position();
     if (active_vehicle) return active_vehicle->global_position();
     return glm::vec3(0.0f);
 }

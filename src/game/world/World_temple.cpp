@@ -1,9 +1,13 @@
 // The temple on its hill and its on-foot walk: built in the boot, run each frame.
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/Log.h"
 #include "engine/platform/PageScript.h"
 #include "engine/ui/Gui.h"
 #include "game/vehicles/ChaseCam.h"
 #include "game/people/OnFoot.h"
+#include "game/people/Tourists.h"
 #include "game/places/Temple.h"
 #include "game/places/TempleWalk.h"
 #include "game/terrain/TerrainView.h"
@@ -33,6 +37,24 @@ void World::_build_temple() {
     temple->setup(host, temple_pos, temple_yaw);
     Log::info(strf("world: temple built, %d stair treads, %d of %d ground holes granted", temple->hall->stairs_steps,
                    temple->hall->holes_cut, temple->hall->holes_asked));
+    // Its name board by the road: 14.5 m out from the court toward the road and 5.5 m to
+    // the right, the text facing the road.
+    const glm::vec3 to_road(-std::sin(temple_yaw), 0.0f, -std::cos(temple_yaw));
+    const glm::vec3 right(std::cos(temple_yaw), 0.0f, -std::sin(temple_yaw));
+    _make_sign("Hanuman Temple", temple_pos + to_road * 14.5f + right * 5.5f, temple_yaw + float(M_PI));
+    // Someone praying before the shrine and someone resting on the court's bench.
+    if (tourists) {
+        const glm::mat4 xf = temple->global_transform();
+        auto at = [&](const glm::vec3& local) { return glm::vec3(xf * glm::vec4(local, 1.0f)); };
+        tourists->add("pray", at({1.0f, 0.06f, -7.7f}), temple_yaw + float(M_PI));
+        const glm::vec3 bench = at({-6.65f, 0.06f, 2.9f});
+        tourists->add("bench", bench, temple_yaw - float(M_PI) / 2.0f, 0.46f);
+        // That place on the bench is taken: the player sits down beside the visitor, not in them.
+        auto taken = [&](const WalkSpace::Seat& seat) {
+            return glm::length(glm::vec2(seat.pos.x - bench.x, seat.pos.z - bench.z)) < 0.3f;
+        };
+        walk.seats.erase(std::remove_if(walk.seats.begin(), walk.seats.end(), taken), walk.seats.end());
+    }
 }
 
 void World::_build_temple_walk() {

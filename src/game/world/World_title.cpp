@@ -11,6 +11,7 @@
 #include "game/menus/TitleScreen.h"
 #include "game/vehicles/VehicleCatalog.h"
 #include "game/economy/Wallet.h"
+#include "game/online/MultiplayerClient.h"
 #include "game/world/World.h"
 #include "game/people/Driver.h"
 
@@ -92,7 +93,9 @@ void World::use_character(const std::string& model) {
     if (state == State::DRIVING) {
         _make_driver();
         set_driver_visible(true);
-        // The room's rider record takes the character from here once online play is part of the game.
+        // In a room the others see the new rider at once: every state carries the choice,
+        // and the client's own record (its greeting on a rejoin) takes it too.
+        if (mp) mp->player_character = i;
     } else {
         toast(Lang::tf("You will be %s the next time you get in.", {CHARACTERS[static_cast<size_t>(i)].name}));
         _character_pending = true;

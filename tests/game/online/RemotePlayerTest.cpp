@@ -10,6 +10,8 @@
 #include "engine/render/Model.h"
 #include "game/online/NameTag.h"
 #include "game/online/RemotePlayer.h"
+#include "game/people/Clips.h"
+#include "game/people/DriverRig.h"
 #include "game/people/DriverRig.h"
 #include "game/vehicles/NamePlate.h"
 #include "support/BakedFolders.h"
@@ -193,3 +195,47 @@ TEST_F(RemotePlayerTest, AKnockedDownRiderFallsFastAndRisesSlowly) {
 }
 
 } // namespace
+
+// On foot the person steps at the speed sent (the feet swing back and forth) and
+// stands still at none; in a boat only the label travels, over the boat.
+TEST_F(RemotePlayerTest, AWalkerStepsAtItsSpeedAndABoatCarriesTheLabel) {
+    if (!character || !Clips::has("walk")) GTEST_SKIP() << "no baked character or clips";
+    RemotePlayer* r = make({{"id", 3}, {"name", "Ravi"}}, true);
+    ASSERT_TRUE(r->rig);
+    r->push_state(at(now, {0, 0, 0}));
+    run(r, now + 100);
+    auto foot = at(now, {0, 0, 0});
+    foot.mode = "foot";
+    foot.has_at = true;
+    foot.at = {4, 0, 1};
+    // How far the left foot swings along the body over a second and a half.
+    auto swing = [&](float mv) {
+        foot.rx_msec = now;
+        foot.mv = mv;
+        r->push_state(foot);
+        float lo = 1e9f, hi = -1e9f;
+        for (int i = 0; i < 90; ++i) {
+            run(r, now + 16);
+            const float z = r->rig->bone_rig_transform("Foot.L")[3].z;
+            lo = std::min(lo, z);
+            hi = std::max(hi, z);
+        }
+        return hi - lo;
+    };
+    EXPECT_GT(swing(1.4f), 0.25f) << "walking, not sliding";
+    EXPECT_GT(swing(4.5f), 0.35f) << "running";
+    EXPECT_LT(swing(0.0f), 0.05f) << "standing";
+
+    auto boat = foot;
+    boat.rx_msec = now;
+    boat.mode = "boat";
+    boat.at = {30, 1, -20};
+    boat.mv = 1.6f;
+    r->push_state(boat);
+    run(r, now + 200);
+    EXPECT_FALSE(r->rig->visible()) << "no one drawn walking on the water";
+    const glm::vec3 tag(r->name_label->global_position());
+    EXPECT_NEAR(tag.x, 30.0f, 0.05f);
+    EXPECT_NEAR(tag.z, -20.0f, 0.05f);
+    EXPECT_LT(glm::length(r->shown_position() - glm::vec3(30, 1, -20)), 0.05f);
+}

@@ -7,6 +7,7 @@
 #include "PeopleFixture.h"
 #include "TestUtil.h"
 #include "game/people/Clips.h"
+#include "game/people/DriverRig.h"
 
 using namespace hv;
 using namespace hvtest;
@@ -213,5 +214,129 @@ TEST(BakedClips, HoldEveryClipTheGamePlays) {
     EXPECT_GT(Clips::speed("jog"), Clips::speed("walk"));
     EXPECT_GT(Clips::speed("run"), Clips::speed("jog"));
     EXPECT_EQ(Clips::speed("idle"), 0.0f);
+    Clips::reset();
+}
+
+// Each emote the walker and the shop play, struck on a baked character: where the
+// hands and the head are against the chest and the head, so a clip keyed into the
+// wrong shape (hands apart beside the head for a namaste, an arm flung out and
+// dropped for a salute) fails. Points are the rig's: right +x, up +y, forward -z.
+TEST(BakedClips, EmotesTakeTheirShapes) {
+    MountedAssets assets;
+    if (!assets.ok()) GTEST_SKIP() << "no baked assets";
+    Clips::reset();
+    LogCapture log;
+    auto model = character_model("arjun");
+    ASSERT_TRUE(model);
+    DriverRig rig;
+    ASSERT_TRUE(rig.setup(*model, 1.0f));
+    struct Body {
+        glm::vec3 chest, head, hl, hr, hips;
+        float ahead(const glm::vec3& p) const { return chest.z - p.z; } // in front of the chest, m
+    };
+    struct Row {
+        const char* clip;
+        float t; // seconds into the clip: a one-shot past its end shows its held frame
+        std::function<void(const Body&)> check;
+    };
+    auto hangs = [](const Body& b, const glm::vec3& h) { EXPECT_LT(h.y, b.hips.y + 0.2f) << "the other arm hangs"; };
+    auto together = [](const Body& b, float gap) {
+        EXPECT_LT(glm::distance(b.hl, b.hr), gap) << "hands together";
+        const glm::vec3 mid = 0.5f * (b.hl + b.hr);
+        EXPECT_LT(std::fabs(mid.x - b.chest.x), 0.08f) << "on the centre line";
+        return mid;
+    };
+    const Row rows[] = {
+        {"pray", 0.5f,
+         [&](const Body& b) {
+             const glm::vec3 mid = together(b, 0.16f);
+             EXPECT_GT(b.ahead(mid), 0.1f) << "before the chest";
+             EXPECT_LT(b.ahead(mid), 0.4f);
+             EXPECT_GT(mid.y, b.chest.y - 0.3f) << "at the chest, not the belly";
+             EXPECT_LT(mid.y, b.chest.y + 0.1f) << "at the chest, not beside the head";
+         }},
+        {"pray", 1.7f,
+         [&](const Body& b) {
+             const glm::vec3 mid = together(b, 0.16f);
+             EXPECT_GT(b.ahead(mid), 0.1f);
+             EXPECT_LT(mid.y, b.chest.y + 0.1f);
+         }},
+        {"salute", 3.0f,
+         [&](const Body& b) {
+             const glm::vec3 brow = b.head + glm::vec3(0.0f, 0.1f, -0.08f);
+             EXPECT_LT(glm::distance(b.hr, brow), 0.2f) << "the right hand held at the brow";
+             EXPECT_GT(b.hr.x, b.head.x) << "on the right";
+             EXPECT_GT(b.hr.y, b.head.y - 0.05f);
+             hangs(b, b.hl);
+         }},
+        {"wave", 1.2f,
+         [&](const Body& b) {
+             EXPECT_GT(b.hr.y, b.head.y - 0.15f) << "the right hand up by the head";
+             EXPECT_GT(b.hr.x - b.head.x, 0.15f) << "out to the right";
+             hangs(b, b.hl);
+         }},
+        {"cheer", 1.2f,
+         [&](const Body& b) {
+             EXPECT_GT(b.hl.y, b.head.y + 0.2f) << "both arms up";
+             EXPECT_GT(b.hr.y, b.head.y + 0.2f);
+             EXPECT_LT(b.hl.x, b.head.x) << "the left hand on the left";
+             EXPECT_GT(b.hr.x, b.head.x);
+         }},
+        {"clap", 0.333f,
+         [&](const Body& b) { // a third of a second in: the hands meet
+             const glm::vec3 mid = together(b, 0.14f);
+             EXPECT_GT(b.ahead(mid), 0.15f) << "before the chest";
+             EXPECT_NEAR(mid.y, b.chest.y - 0.05f, 0.2f);
+         }},
+        {"phone", 1.2f,
+         [&](const Body& b) {
+             EXPECT_LT(glm::distance(b.hr, b.head), 0.2f) << "the phone at the ear";
+             EXPECT_GT(b.hr.x, b.head.x);
+             hangs(b, b.hl);
+         }},
+        {"text", 1.2f,
+         [&](const Body& b) {
+             const glm::vec3 mid = together(b, 0.22f);
+             EXPECT_GT(b.ahead(mid), 0.15f) << "the phone before the body";
+             EXPECT_LT(mid.y, b.chest.y) << "held low, looked down at";
+             EXPECT_GT(mid.y, b.hips.y);
+         }},
+        {"drink", 1.35f,
+         [&](const Body& b) {
+             const glm::vec3 lips = b.head + glm::vec3(0.0f, -0.02f, -0.12f);
+             EXPECT_LT(glm::distance(b.hr, lips), 0.16f) << "the cup at the lips";
+         }},
+        {"drink", 8.0f,
+         [&](const Body& b) {
+             EXPECT_GT(b.ahead(b.hr), 0.12f) << "the cup held before the chest";
+             EXPECT_LT(b.hr.y, b.chest.y);
+             EXPECT_GT(b.hr.y, b.hips.y);
+         }},
+    };
+    const char* dances[] = {"dance1", "dance2", "dance3"};
+    auto pose = [&](const char* clip, float t) {
+        PoseRecord rec;
+        rec.clip = Clips::at_time(clip, t);
+        rig.pose_at(rec, 0, 0.0);
+        return Body{rig.bone_pos("Chest"), rig.bone_pos("Head"), rig.bone_pos("Hand.L"), rig.bone_pos("Hand.R"),
+                    rig.bone_pos("Hips")};
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.clip << " at " << r.t);
+        ASSERT_TRUE(Clips::has(r.clip));
+        const Body b = pose(r.clip, r.t);
+        EXPECT_GT(b.head.y, b.chest.y + 0.15f) << "standing upright";
+        r.check(b);
+    }
+    // The dances move everywhere, but never with a hand behind the back or down at the knee.
+    for (const char* d : dances)
+        for (float t : {0.2f, 0.7f, 1.1f}) {
+            SCOPED_TRACE(testing::Message() << d << " at " << t);
+            const Body b = pose(d, t);
+            for (const glm::vec3& h : {b.hl, b.hr}) {
+                EXPECT_GT(b.ahead(h), -0.1f);
+                EXPECT_GT(h.y, b.hips.y - 0.3f);
+            }
+        }
     Clips::reset();
 }

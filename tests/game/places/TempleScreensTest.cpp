@@ -10,6 +10,7 @@
 #include "engine/render/GlRenderer.h"
 #include "engine/render/GlTestContext.h"
 #include "engine/render/Image.h"
+#include "game/people/Tourists.h"
 #include "game/places/Temple.h"
 #include "game/world/World.h"
 
@@ -67,4 +68,14 @@ TEST_F(TempleScreens, FromTheRoadTheCourtAndTheHall) {
     }
     shot("temple_court.png", at(-1.0f, 1.7f, -8.8f), at(0.0f, 2.5f, 0.0f));
     shot("temple_hall.png", at(11.5f, 1.75f, -1.5f), at(12.3f, 1.7f, 4.3f));
+    // The people show near the player's camera: it stands where the picture is taken.
+    world->tourists->camera_pos = [&]() { return std::optional<glm::vec3>(cam->global_position()); };
+    cam->set_position(at(-3.5f, 1.8f, -13.0f));
+    frames(2);
+    shot("temple_people.png", at(-3.5f, 1.8f, -13.0f), at(-1.5f, 0.9f, -4.0f));
+    {
+        // The name board by the road, seen from the far side of the road.
+        const glm::vec3 p = at(8.0f, 0.0f, -24.0f);
+        shot("temple_sign.png", glm::vec3(p.x, world->terrain.ground_at(p.x, p.z) + 1.7f, p.z), at(4.0f, 1.0f, -12.0f));
+    }
 }

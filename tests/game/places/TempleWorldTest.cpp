@@ -15,6 +15,8 @@
 #include "engine/audio/AudioPlayer3D.h"
 #include "game/people/OnFoot.h"
 #include "game/places/Temple.h"
+#include "game/people/DriverRig.h"
+#include "game/people/Tourists.h"
 #include "game/places/TempleWalk.h"
 #include "game/places/LakeFront.h"
 #include "game/places/PassengerShed.h"
@@ -275,6 +277,35 @@ TEST_F(TempleWorld, TheBuiltFloorsStandAtTheirHeights) {
     // The stairs' outer end meets the ground outside the gate.
     const glm::vec3 foot = glm::vec3(t->global_transform() * glm::vec4(t->hall->stairs_foot, 1.0f));
     EXPECT_NEAR(foot.y, world->terrain.ground_at(foot.x, foot.z), 0.25f);
+    // Its name board stands out toward the road, its text turned to the road.
+    const auto* sign = world->find<Node3D>("Sign_Hanuman Temple", true);
+    ASSERT_TRUE(sign);
+    EXPECT_TRUE(sign->find_child("NameBoard_Hanuman Temple", true)) << "the board with the temple's name on it";
+    const glm::vec3 sp = sign->global_position();
+    const glm::vec3 road_dir = glm::vec3(t->global_transform() * glm::vec4(0.0f, 0.0f, -1.0f, 0.0f));
+    EXPECT_NEAR(glm::dot(glm::vec3(sp.x, 0.0f, sp.z) - glm::vec3(at(0.0f, 0.0f).x, 0.0f, at(0.0f, 0.0f).z), road_dir),
+                14.5f, 0.1f);
+    const glm::vec3 text_faces = glm::vec3(sign->global_transform() * glm::vec4(0.0f, 0.0f, 1.0f, 0.0f));
+    EXPECT_GT(glm::dot(text_faces, road_dir), 0.99f);
+    // Someone prays on the court before the shrine; someone sits on the court's bench.
+    const Tourists::Person *prayer = nullptr, *sitter = nullptr;
+    for (VisitorHandle h : world->tourists->people()) {
+        const Tourists::Person* p = world->tourists->entry(h);
+        if (!p || !p->rig) continue;
+        const glm::vec3 q = p->rig->global_position();
+        if (p->kind == "pray" && glm::distance(q, at(1.0f, -7.7f, 0.06f)) < 0.05f) prayer = p;
+        if (p->kind == "bench" && glm::distance(q, at(-6.65f, 2.9f, 0.06f)) < 0.05f) sitter = p;
+    }
+    ASSERT_TRUE(prayer && sitter);
+    const glm::vec3 sits = sitter->rig->global_position();
+    for (const WalkSpace::Seat& seat : world->walk.seats)
+        EXPECT_GT(glm::length(glm::vec2(seat.pos.x - sits.x, seat.pos.z - sits.z)), 0.3f) << "the player's seat is free";
+    const glm::vec3 shrine_way = glm::vec3(prayer->rig->global_transform() * glm::vec4(0.0f, 0.0f, -1.0f, 0.0f));
+    EXPECT_LT(glm::dot(shrine_way, road_dir), -0.99f) << "facing the shrine, back to the road";
+    sitter->rig->pose(world->tourists->pose_of(*sitter, 1.0f));
+    const float hips = sitter->rig->bone_rig_transform("Hips")[3].y; // above the figure's feet
+    EXPECT_GT(hips, 0.42f) << "on the bench, not on the floor";
+    EXPECT_LT(hips, 0.75f);
 }
 
 TEST_F(TempleOnThePage, TheVideoPlaysOverTheTelevisionUntilTheRadioComesBack) {

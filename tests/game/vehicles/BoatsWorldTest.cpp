@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/Json.h"
+
 #include "engine/core/Input.h"
 #include "engine/core/InputEvent.h"
 #include "engine/core/Vfs.h"
@@ -224,6 +226,21 @@ TEST_F(BoatsWorld, RowsWithTheKeysAndStepsAshoreAtTheDockAndOutOnTheLake) {
     EXPECT_NEAR(boats->player_speed, Boats::PLAYER_FORWARD_SPEED, 0.05f);
     EXPECT_TRUE(boats->can_float(boat_at().x, boat_at().z));
     EXPECT_NE(world->speed_label->text, "0 km/h") << "the readout follows the boat";
+    // Online the others see the boat, its heading and its speed; the parked car stays "pos".
+    {
+        const json s = world->_mp_state();
+        EXPECT_EQ(Json::str(s, "mode"), "boat");
+        const json& a = Json::array(s, "at");
+        ASSERT_EQ(a.size(), 4u);
+        EXPECT_LT(glm::distance(glm::vec3(a[0].get<float>(), a[1].get<float>(), a[2].get<float>()), boat_at()), 0.01f);
+        EXPECT_NEAR(a[3].get<float>(), boats->player_yaw, 1e-4f);
+        EXPECT_NEAR(Json::num(s, "mv"), boats->player_speed, 1e-4);
+        const json& pos = Json::array(s, "pos");
+        ASSERT_EQ(pos.size(), 3u);
+        EXPECT_GT(glm::distance(glm::vec3(pos[0].get<float>(), pos[1].get<float>(), pos[2].get<float>()), boat_at()),
+                  5.0f);
+        EXPECT_LT(glm::distance(world->player_position(), boat_at()), 0.01f);
+    }
     // Braking back, then turning left with the oars pulling: well away from the start.
     hold({"brake"}, 3.0f);
     hold({"steer_left", "accelerate"}, 5.0f);

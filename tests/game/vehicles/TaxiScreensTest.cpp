@@ -85,5 +85,11 @@ TEST_F(TaxiScreens, ShedAndAPassengerGettingIn) {
     const glm::vec3 from(vx * glm::vec4(-4.5f, 2.0f, -3.5f, 1.0f));
     const glm::vec3 at(vx * glm::vec4(-0.6f, 0.9f, 0.0f, 1.0f));
     shot("getting_in.png", from, at);
+    // Seated: from the passenger's side, level with the window.
+    ASSERT_TRUE(frames_until([&] { return taxi->phase() == VoiceTaxi::Phase::RIDE && !taxi->busy(); }, 60 * 10));
+    frames(10);
+    const glm::mat4 sx = v->step_transform();
+    shot("seated.png", glm::vec3(sx * glm::vec4(-4.2f, 1.3f, 0.1f, 1.0f)),
+         glm::vec3(sx * glm::vec4(0.0f, 1.0f, 0.1f, 1.0f)));
     Renderer::set_current(nullptr);
 }

@@ -3,15 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
+#include "../people/PeopleFixture.h"
+#include "TestUtil.h"
 #include "../world/BootFixture.h"
+#include "DrivingFixture.h"
 #include "engine/core/InputEvent.h"
+#include "engine/render/Aabb.h"
+#include "engine/render/MeshInstance.h"
+#include "game/people/DriverRig.h"
 #include "game/economy/Economy.h"
 #include "game/economy/Wallet.h"
 #include "game/places/PassengerShed.h"
 #include "game/terrain/MinimapView.h"
 #include "game/vehicles/Taxi.h"
 #include "game/vehicles/Vehicle.h"
+#include "game/vehicles/VehicleCatalog.h"
 #include "game/world/Lang.h"
 #include "game/world/InputMap.h"
 #include "game/world/World.h"
@@ -72,6 +80,83 @@ TEST(PassengerShedBoard, FareRowsSkipNearStopsAndRoundKilometres) {
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0], "Far   13 km");
     EXPECT_TRUE(PassengerShed::fare_rows({}, 0.0f).empty());
+}
+
+// --- the passenger in the seat --------------------------------------------------
+
+namespace {
+
+// The vehicle's drawn body as one box in its own frame (before anyone sits in it).
+Aabb body_box(Vehicle& v) {
+    Aabb box;
+    std::function<void(Node*)> walk = [&](Node* n) {
+        if (auto* mi = dynamic_cast<MeshInstance*>(n))
+            if (mi->visible()) box.merge(mi->local_aabb().transformed(VehicleCatalog::node_xf(&v, mi)));
+        for (const auto& c : n->children())
+            walk(c.get());
+    };
+    walk(&v);
+    return box;
+}
+
+} // namespace
+
+// Every vehicle with every seated kind it takes: the passenger seated as a finished
+// boarding leaves them has the hips inside the body, the head under the roof (a car)
+// and the feet on the cabin floor (a car) or off the road (a bike), below the seat.
+TEST(TaxiSeat, PassengersSitInsideEveryVehicle) {
+    hvtest::MountedAssets assets;
+    if (!assets.ok() || !VehicleCatalog::scene("suv")) GTEST_SKIP() << "no baked models";
+    hvtest::LogCapture quiet;
+    hvtest::Ground g([](float, float) { return 100.0f; }, {hvtest::straight(0, 1000, 400, 100)});
+    ASSERT_TRUE(g.ok);
+    Node3D root("Root");
+    auto* reg = root.add<Tourists>();
+    reg->setup(std::vector<std::string>(World::VISITORS.begin(), World::VISITORS.end()));
+    auto* taxi = root.add<Taxi>();
+    taxi->setup(nullptr, reg, nullptr);
+    int seen = 0;
+    for (const auto& [id, row] : VehicleCatalog::MODELS) {
+        if (!VehicleCatalog::scene(id)) continue;
+        SCOPED_TRACE(id);
+        const bool bike = row.slot == "bike";
+        auto* v = root.add<Vehicle>(bike ? "Bike" : "Car");
+        v->kin_wheelbase = VehicleCatalog::kin_wheelbase(row.slot);
+        v->model_id = id;
+        v->setup(VehicleCatalog::scene(id)->instantiate(), &g.t, bike);
+        v->place_at({200, 0, 1000}, hvtest::EAST);
+        const Aabb box = body_box(*v);
+        VisitorHandle h = reg->add("hail", {200, 100, 990}, 0.0f);
+        ASSERT_TRUE(reg->alive(h));
+        taxi->seat_in(h, v);
+        Tourists::Person& p = *reg->entry(h);
+        EXPECT_EQ(p.kind, bike ? "pillion" : "ride");
+        ASSERT_EQ(p.rig->parent(), v);
+        // Bone points in the vehicle's frame: the figure's own points carried by its
+        // place under the vehicle.
+        const glm::mat4 under = p.rig->transform();
+        for (float t : {0.0f, 2.5f, 7.1f}) {
+            p.rig->pose(reg->pose_of(p, t));
+            auto local = [&](const char* bone) { return glm::vec3(under * p.rig->bone_rig_transform(bone)[3]); };
+            const glm::vec3 hips = local("Hips"), head = local("Head") + glm::vec3(0.0f, 0.09f, 0.0f);
+            const glm::vec3 fl = local("Foot.L"), fr = local("Foot.R");
+            for (int a = 0; a < 3; ++a) {
+                EXPECT_GT(hips[a], box.min[a]) << "hips axis " << a << " at " << t;
+                EXPECT_LT(hips[a], box.max[a]) << "hips axis " << a << " at " << t;
+            }
+            EXPECT_GT(head.y, hips.y + 0.4f) << "sitting up at " << t;
+            if (!bike) EXPECT_LT(head.y, box.max.y) << "head under the roof at " << t;
+            // In a car the feet rest where the driver's do, on the cabin floor.
+            const float floor = bike ? 0.1f : v->marker("FootRest").y - 0.12f;
+            for (const glm::vec3& f : {fl, fr}) {
+                EXPECT_GT(f.y, floor) << "feet above the floor at " << t;
+                EXPECT_LT(f.y, hips.y - 0.2f) << "feet below the seat at " << t;
+            }
+        }
+        reg->remove(h);
+        ++seen;
+    }
+    EXPECT_GE(seen, 2);
 }
 
 // --- rides in the world ---------------------------------------------------------

@@ -354,7 +354,7 @@ TEST_F(HudWorld, ButtonsAndTheCornerMapRunTheirActions) {
         world->hud_actions[id] = [&ran, id]() { ran.push_back(id); };
     world->mode_button->pressed.emit();
     world->back_button->pressed.emit();
-    static_cast<Button*>(world->pose_row->find_child("Wave (3)", false))->pressed.emit();
+    static_cast<Button*>(world->pose_row->find_child("Pose3", true))->pressed.emit();
     static_cast<Button*>(world->minimap_panel)->pressed.emit();
     world->_on_touch_action("no such action");
     world->mp_leave_button->pressed.emit(); // nobody registered: nothing

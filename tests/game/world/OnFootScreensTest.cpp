@@ -8,6 +8,7 @@
 
 #include "BootFixture.h"
 #include "engine/core/Files.h"
+#include "engine/render/Camera.h"
 #include "engine/render/GlRenderer.h"
 #include "engine/render/GlTestContext.h"
 #include "engine/render/Image.h"
@@ -115,6 +116,41 @@ TEST_F(OnFootScreens, StandingRunningSwimmingSittingAndPosing) {
     hold(0, 0, false, 60);
     settle();
     draw("pose_tree.png");
+    w->set_pose(0);
+    hold(0, 0, false, 30);
+    // Namaste and the salute, seen from in front at chest height.
+    auto* front = world->add<Camera>("FrontCam");
+    front->fov = 0.7f;
+    auto draw_front = [&](const std::string& file) {
+        const float fy = w->face_yaw();
+        const glm::vec3 ahead(-std::sin(fy), 0.0f, -std::cos(fy));
+        front->set_position(w->pos + ahead * 3.0f + glm::vec3(0.0f, 1.3f, 0.0f));
+        front->look_at(w->pos + glm::vec3(0.0f, 1.1f, 0.0f));
+        r.main_view().camera = front;
+        Image img;
+        r.request_screenshot([&](const Image& i) { img = i; });
+        r.draw_frame();
+        img.save_png(Files::join(out, file));
+    };
+    // A timed pose would run out while the rig settles: the walker's clock stands still
+    // for it (the tree runs, the walker is not stepped).
+    auto settle_still = [&]() {
+        const double until = tree.clock().now_sec() + 0.3;
+        while (tree.clock().now_sec() < until) {
+            const bool was = w->active;
+            w->active = false;
+            frames(1);
+            w->active = was;
+        }
+    };
+    w->set_pose(4);
+    hold(0, 0, false, 70);
+    settle_still();
+    draw_front("pose_namaste_front.png");
+    w->set_pose(5);
+    hold(0, 0, false, 90);
+    settle_still();
+    draw_front("pose_salute_front.png");
     w->set_pose(0);
 
     // A bench by the road: a plank on two legs, its seat in the walk space.

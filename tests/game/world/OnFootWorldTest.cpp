@@ -14,10 +14,15 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/RichTextLine.h"
 #include "engine/ui/UiLayer.h"
+#include "engine/audio/AudioPlayer.h"
+#include "engine/core/Log.h"
+#include "game/economy/Economy.h"
+#include "game/economy/Wallet.h"
 #include "game/people/Driver.h"
 #include "game/people/OnFoot.h"
 #include "game/vehicles/ChaseCam.h"
 #include "game/world/InputMap.h"
+#include "game/world/Lang.h"
 #include "game/world/World.h"
 
 using namespace hv;
@@ -154,8 +159,47 @@ TEST_F(OnFootWorldTest, RefusedWhileMovingAndFromTooFar) {
 TEST_F(OnFootWorldTest, PoseKeysAndEscapeOnFoot) {
     key(Key::F);
     ASSERT_EQ(world->state, World::State::ONFOOT);
+    Economy* eco = world->economy;
+    ASSERT_TRUE(eco && eco->wallet);
+    auto button = [&](int n) { return dynamic_cast<Button*>(world->pose_row->find_child(strf("Pose%d", n), true)); };
+    // A new player owns the four free poses: a button each, the key in its name.
+    EXPECT_EQ(eco->pose_buttons(), 4);
+    ASSERT_TRUE(button(4));
+    EXPECT_EQ(button(4)->text, "  Namaste (4)  ");
     key(Key::K4);
     EXPECT_EQ(world->onfoot->pose_id, 4);
+    // Poses not bought yet: neither the key nor the action strikes them, and nothing clicks.
+    if (world->ui_player) world->ui_player->stop();
+    key(Key::K0);
+    world->hud_actions["pose13"]();
+    EXPECT_EQ(world->onfoot->pose_id, 4);
+    if (world->ui_player) EXPECT_FALSE(world->ui_player->is_playing());
+    EXPECT_FALSE(button(10));
+    // Bought, each gets its button at once; the tenth has its key, the later ones the row alone.
+    eco->wallet->earn(2000, "Test");
+    for (const char* id : {"pose_dance", "pose_samba"}) {
+        ASSERT_EQ(eco->wallet->buy(id), "");
+        world->on_shop_bought(id);
+    }
+    EXPECT_EQ(eco->pose_buttons(), 6);
+    ASSERT_TRUE(button(10) && button(13));
+    EXPECT_EQ(button(10)->text, "  Dance (0)  ");
+    EXPECT_EQ(button(13)->text, "  Samba  ");
+    EXPECT_EQ(button(4)->parent(), button(10)->parent());
+    EXPECT_NE(button(13)->parent(), button(10)->parent()) << "five to a line: the sixth starts a new one";
+    frames(1);
+    EXPECT_LE(world->prompt_label->offsets().w, world->pose_row->offsets().y) << "the prompt above both lines";
+    button(13)->pressed.emit();
+    EXPECT_EQ(world->onfoot->pose_id, 13);
+    // A language change writes the row again in that language.
+    Lang::set_language(1);
+    world->on_language_changed();
+    ASSERT_TRUE(button(1));
+    EXPECT_EQ(button(1)->text, Lang::t("  Sit (1)  "));
+    EXPECT_NE(button(1)->text, "  Sit (1)  ");
+    EXPECT_EQ(eco->pose_buttons(), 6);
+    Lang::set_language(0);
+    world->on_language_changed();
     key(Key::K0);
     EXPECT_EQ(world->onfoot->pose_id, 10);
     key(Key::K0);

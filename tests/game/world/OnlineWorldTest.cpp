@@ -117,9 +117,18 @@ TEST_F(OnlineWorld, ARoomFromTheTitleDrivesWithFriendsAndTheLeaveButtonEndsIt) {
     friend_client.state_provider = [near]() {
         return json{{"pos", {near.x, near.y, near.z}}, {"yaw", 0.0}, {"speed", 0.0}, {"vehicle", "car"}, {"character", 2}};
     };
-    ASSERT_TRUE(play_until([&] {
-        return world->mp_remotes.size() == 1 && world->mp_remotes.begin()->second->vehicle_kind == "car";
-    }));
+    ASSERT_TRUE(play_until(
+        [&] { return world->mp_remotes.size() == 1 && world->mp_remotes.begin()->second->vehicle_kind == "car"; }));
+
+    // Changing character in the room goes out with the next state and into the client's record.
+    ASSERT_EQ(world->state, World::State::DRIVING);
+    world->use_character(World::CHARACTERS[1].id);
+    EXPECT_EQ(world->mp->player_character, 1);
+    EXPECT_EQ(Json::num(world->_mp_state(), "character"), 1.0);
+    EXPECT_TRUE(play_until([&] {
+        auto me = friend_client.players.find(world->mp->my_id);
+        return me != friend_client.players.end() && Json::num(me->second, "character") == 1.0;
+    })) << "the friend sees the new character";
 
     world->_on_mp_leave_pressed();
     frames(2);
