@@ -119,6 +119,8 @@ bool Account::set_api_base(const std::string& url) {
     return true;
 }
 
+std::string Account::_service() const { return service_id.empty() ? _base : service_id; }
+
 int64_t Account::_now() const { return now_fn ? now_fn() : static_cast<int64_t>(std::time(nullptr)); }
 
 void Account::_load_file() {
@@ -133,7 +135,13 @@ void Account::_load_file() {
     const std::string e = cfg.get_value("account", "email", ConfigValue(std::string())).as_string();
     const std::string u = cfg.get_value("account", "username", ConfigValue(std::string())).as_string();
     const std::string n = cfg.get_value("account", "nonce", ConfigValue(std::string())).as_string();
+    const std::string s = cfg.get_value("account", "service", ConfigValue(std::string())).as_string();
     token = (t.empty() || token_ok(t)) ? t : std::string();
+    // Files written before the service was recorded keep their sign-in.
+    if (!token.empty() && !s.empty() && s != _service()) {
+        Log::info("Account: the saved sign-in is for another account service; signed out");
+        token.clear();
+    }
     email = plain_value(e) ? cut_utf8(e, EMAIL_MAX) : std::string();
     username = plain_value(u) ? cut_utf8(u, 60) : std::string();
     _nonce = token_ok(n) ? n : std::string();
@@ -144,6 +152,7 @@ void Account::_save_file() {
     ConfigFile cfg;
     // Values that could break a line of the file are never written.
     cfg.set_value("account", "token", ConfigValue(token_ok(token) ? token : std::string()));
+    if (plain_value(_service())) cfg.set_value("account", "service", ConfigValue(_service()));
     cfg.set_value("account", "email", ConfigValue(plain_value(email) ? email : std::string()));
     cfg.set_value("account", "username", ConfigValue(plain_value(username) ? username : std::string()));
     if (!_nonce.empty()) cfg.set_value("account", "nonce", ConfigValue(_nonce));

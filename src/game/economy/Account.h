@@ -67,6 +67,11 @@ public:
     // machine. False (and the address unchanged) for anything else.
     bool set_api_base(const std::string& url);
     static bool base_ok(const std::string& url);
+    // Which service a saved sign-in belongs to: the address, or OWN_SERVICE for
+    // the game's own (whose port changes from run to run). A token saved for one
+    // service is never sent to another: it is dropped, and the player signs in again.
+    static constexpr const char* OWN_SERVICE = "own";
+    std::string service_id;
 
     void sign_in_email(const std::string& email, const std::string& password);
     void register_account(const std::string& email, const std::string& password, const std::string& player_name);
@@ -111,6 +116,7 @@ private:
     void _save_file();
     void _load_file();
     int64_t _now() const;
+    std::string _service() const;
 
     std::unique_ptr<HttpRequest> _http;
     std::string _base;

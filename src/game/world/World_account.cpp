@@ -48,7 +48,10 @@ void World::_build_account_online() {
             if (origin.rfind("https://", 0) == 0 || origin.rfind("http://", 0) == 0) url = origin;
         }
         // On the desktop, the game's own service when the settings name none.
-        if (url.empty() && LocalService::current()) url = LocalService::current()->http_base();
+        if (url.empty() && LocalService::current()) {
+            url = LocalService::current()->http_base();
+            a->service_id = Account::OWN_SERVICE;
+        }
         if (!url.empty()) a->set_api_base(url);
         a->setup(journey);
     } else {

@@ -632,6 +632,48 @@ TEST(AccountReplies, ATokenThatIsNot64HexDigitsIsRefused) {
     }
 }
 
+// A saved sign-in goes only to the service that gave it: set an address of your
+// own after using the game's own service and the token stays home.
+TEST(AccountReplies, ASavedTokenIsSentOnlyToTheServiceThatGaveIt) {
+    hvtest::LogCapture quiet;
+    const std::string token(64, 'c');
+    struct Case {
+        const char* saved_for; // "" for a file from before the service was recorded
+        const char* base;
+        const char* id;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"own", "http://127.0.0.1:40001", Account::OWN_SERVICE, true}, // the own service on another port
+        {"own", "https://friends.example.org", "", false},
+        {"https://friends.example.org", "https://friends.example.org", "", true},
+        {"https://friends.example.org", "http://127.0.0.1:40001", Account::OWN_SERVICE, false},
+        {"", "https://friends.example.org", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.saved_for) + " -> " + c.base);
+        hvtest::UserDirOverride dir;
+        std::string cfg = "[account]\ntoken=\"" + token + "\"\nemail=\"a@b.cd\"\n";
+        if (*c.saved_for) cfg += std::string("service=\"") + c.saved_for + "\"\n";
+        ASSERT_TRUE(UserDir::write(Account::PATH, cfg));
+        Account acc;
+        ASSERT_TRUE(acc.set_api_base(c.base));
+        acc.service_id = c.id;
+        std::vector<std::string> sent;
+        acc.transport = [&](const std::string&, const std::string&, const json&, const std::string& t) {
+            sent.push_back(t);
+            return std::make_pair(500, json::object());
+        };
+        Journey log;
+        log.persist = false;
+        acc.setup(&log);
+        EXPECT_EQ(acc.signed_in(), c.kept);
+        for (const std::string& t : sent)
+            EXPECT_EQ(t == token, c.kept);
+        EXPECT_FALSE(sent.empty());
+    }
+}
+
 TEST(AccountReplies, RefusedBeforeAnythingIsSent) {
     hvtest::UserDirOverride dir;
     int sent = 0;
