@@ -100,6 +100,7 @@ public:
     // The renderer's instance buffer. Only renderers touch these.
     uint32_t gpu_buffer = 0;
     uint64_t gpu_version = 0;
+    size_t gpu_bytes = 0; // the size of the buffer's store
     uint32_t gpu_vao = 0;
     uint64_t gpu_vao_mesh_version = 0;
     const void* gpu_vao_mesh = nullptr;
