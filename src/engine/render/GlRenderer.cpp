@@ -772,6 +772,17 @@ void GlRenderer::draw_view(RenderView& v, RenderList& list, bool is_main) {
     list.stats.triangles = _tris;
 }
 
+void GlRenderer::clear_main_view() {
+    drain_release_queue();
+    const glm::ivec2 size = glm::max(_screen, glm::ivec2(1));
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, size.x, size.y);
+    glDepthMask(GL_TRUE);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (_overlay) _overlay(size);
+}
+
 Image GlRenderer::read_main_view() {
     Image img;
     RenderView& v = _main;

@@ -58,6 +58,7 @@ public:
 
 protected:
     void draw_view(RenderView& v, RenderList& list, bool is_main) override;
+    void clear_main_view() override;
     Image read_main_view() override;
 
 private:
