@@ -8,7 +8,11 @@
 // under Xvfb; without a display the null renderer counts the same draw calls
 // and the times say only CPU cost. Mesa's LP_NUM_THREADS (raster threads) is
 // named in the first line, so runs with 4 threads and with the default can be
-// told apart; HV_BENCH_TOP=1 lists the 25 largest draws of each camera.
+// told apart; HV_BENCH_TOP=1 lists the 25 largest draws of each camera. Each
+// view's line also gives the vertex shader's runs a frame (GL's pipeline
+// statistics, where the driver has them: on llvmpipe the vertex work runs on the
+// main thread), the minor page faults a frame (a buffer allocated every frame
+// shows there) and the resident memory after the view.
 #include <algorithm>
 #include <chrono>
 #include <map>
@@ -18,13 +22,16 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <time.h>
 
 #include "engine/core/GamePaths.h"
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
+#include "engine/platform/HeapTuning.h"
 #include "engine/platform/SdlPlatform.h"
 #include "engine/render/Camera.h"
+#include "engine/render/GlApi.h"
 #include "engine/render/GlRenderer.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshInstance.h"
@@ -72,6 +79,27 @@ double cpu_ms(clockid_t which) {
     return double(ts.tv_sec) * 1000.0 + double(ts.tv_nsec) / 1.0e6;
 }
 
+// Resident memory now and at its peak, in MiB, from /proc (0 where there is none).
+std::pair<double, double> rss_mib() {
+    double now = 0.0, peak = 0.0;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f)) {
+            long kb = 0;
+            if (std::sscanf(line, "VmRSS: %ld kB", &kb) == 1) now = double(kb) / 1024.0;
+            if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) peak = double(kb) / 1024.0;
+        }
+        std::fclose(f);
+    }
+    return {now, peak};
+}
+
+long minor_faults() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
+}
+
 // The q-quantile of the frame times (nearest rank).
 double percentile(std::vector<double> ms, double q) {
     if (ms.empty()) return 0.0;
@@ -82,6 +110,8 @@ double percentile(std::vector<double> ms, double q) {
 } // namespace
 
 int main() {
+    // As the game does at start-up.
+    HeapTuning::keep_freed_memory();
     const bool short_run = std::getenv("HV_BENCH_SHORT") != nullptr;
     const int frames = short_run ? 5 : 40;
     const int w = 1280, h = 720;
@@ -269,6 +299,9 @@ int main() {
         }
     }
 
+    // Vertex shader runs, counted by the driver over each view's timed frames.
+    GLuint vs_query = 0;
+    if (gl_ok && gl_is_desktop() && gl_has_extension("GL_ARB_pipeline_statistics_query")) glGenQueries(1, &vs_query);
     const char* lp = std::getenv("LP_NUM_THREADS");
     if (gl_ok)
         std::printf("renderer: gl, %d frames per view at %dx%d, LP_NUM_THREADS %s\n", frames, w, h,
@@ -322,14 +355,23 @@ int main() {
             if (gl_ok) platform.swap_buffers();
             std::vector<double> ms;
             const double cpu0 = cpu_ms(CLOCK_PROCESS_CPUTIME_ID), main0 = cpu_ms(CLOCK_THREAD_CPUTIME_ID);
+            const long faults0 = minor_faults();
+            if (vs_query) glBeginQuery(GL_VERTEX_SHADER_INVOCATIONS_ARB, vs_query);
             for (int i = 0; i < frames; ++i) {
                 auto t0 = std::chrono::steady_clock::now();
                 r->draw_frame();
                 if (gl_ok) platform.swap_buffers();
                 ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
             }
+            GLuint64 vs_runs = 0;
+            if (vs_query) {
+                glEndQuery(GL_VERTEX_SHADER_INVOCATIONS_ARB);
+                glGetQueryObjectui64v(vs_query, GL_QUERY_RESULT, &vs_runs);
+            }
+            const double faults = double(minor_faults() - faults0) / frames;
             const double cpu = (cpu_ms(CLOCK_PROCESS_CPUTIME_ID) - cpu0) / frames;
             const double main_cpu = (cpu_ms(CLOCK_THREAD_CPUTIME_ID) - main0) / frames;
+            const std::pair<double, double> rss = rss_mib();
             all.insert(all.end(), ms.begin(), ms.end());
             if (std::getenv("HV_BENCH_TOP")) {
                 RenderList list;
@@ -342,14 +384,18 @@ int main() {
                 // Draws by the world's top-level part they belong to.
                 std::map<std::string, int> groups;
                 auto top_name = [&](const Node* n) {
-                    while (n && n->parent() && n->parent() != &world) n = n->parent();
+                    while (n && n->parent() && n->parent() != &world)
+                        n = n->parent();
                     return n ? n->name() : std::string("?");
                 };
                 for (const auto& it : list.opaque)
-                    groups[top_name(it.mesh_instance ? static_cast<const Node*>(it.mesh_instance) : static_cast<const Node*>(it.batch))]++;
+                    groups[top_name(it.mesh_instance ? static_cast<const Node*>(it.mesh_instance)
+                                                     : static_cast<const Node*>(it.batch))]++;
                 for (const auto& it : list.transparent)
-                    groups["T:" + top_name(it.mesh_instance ? static_cast<const Node*>(it.mesh_instance) : static_cast<const Node*>(it.batch))]++;
-                for (auto& [k, n] : groups) std::printf("   group %s: %d\n", k.c_str(), n);
+                    groups["T:" + top_name(it.mesh_instance ? static_cast<const Node*>(it.mesh_instance)
+                                                            : static_cast<const Node*>(it.batch))]++;
+                for (auto& [k, n] : groups)
+                    std::printf("   group %s: %d\n", k.c_str(), n);
                 // HV_BENCH_GROUP=Tourists names every draw of that part.
                 if (const char* only = std::getenv("HV_BENCH_GROUP"))
                     for (const auto& it : list.opaque) {
@@ -365,10 +411,13 @@ int main() {
             }
             calls = std::max<uint64_t>(calls, r->stats().draw_calls);
             std::printf("%s %s: %.2f ms median, %.2f ms p95, %llu draw calls, %llu triangles, %llu culled; "
-                        "CPU %.1f ms a frame, %.1f ms of it on the main thread\n",
+                        "CPU %.1f ms a frame, %.1f ms of it on the main thread; %s vertex shader runs, "
+                        "%.0f page faults a frame; RSS %.0f MiB\n",
                         run.name, v.name.c_str(), percentile(ms, 0.5), percentile(ms, 0.95),
                         (unsigned long long)r->stats().draw_calls, (unsigned long long)r->stats().triangles,
-                        (unsigned long long)r->stats().objects_culled, cpu, main_cpu);
+                        (unsigned long long)r->stats().objects_culled, cpu, main_cpu,
+                        vs_query ? std::to_string((unsigned long long)(vs_runs / GLuint64(frames))).c_str() : "no",
+                        faults, rss.first);
             // What the roadside adds: the same frame drawn once without it.
             const uint64_t with = r->stats().draw_calls;
             for (Node3D* n : {static_cast<Node3D*>(world.road_furniture), static_cast<Node3D*>(world.place_signs)})
@@ -405,6 +454,8 @@ int main() {
                     (unsigned long long)r->stats().draw_calls);
         world.road_furniture->set_night(0.0f);
     }
+    if (vs_query) glDeleteQueries(1, &vs_query);
+    std::printf("peak RSS %.0f MiB\n", rss_mib().second);
     Renderer::set_current(nullptr);
     std::printf("render: %.2f ms/frame median, %.2f ms p95, %llu draw calls\n", percentile(summed, 0.5),
                 percentile(summed, 0.95), (unsigned long long)summed_calls);

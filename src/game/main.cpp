@@ -15,6 +15,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneTree.h"
 #include "engine/core/UserDir.h"
+#include "engine/platform/HeapTuning.h"
 #include "engine/platform/LocalService.h"
 #include "engine/platform/Platform.h"
 #ifdef __EMSCRIPTEN__
@@ -257,6 +258,7 @@ void web_frame() {
 } // namespace
 
 int main(int argc, char** argv) {
+    HeapTuning::keep_freed_memory();
     Game* game = new Game; // lives as long as the program (the browser keeps calling it)
     if (!parse_options(argc, argv, game->opt)) return 2;
 

@@ -142,8 +142,8 @@ bool GlRenderer::init() {
     glVertexAttrib4f(6, 1.0f, 0.0f, 0.0f, 0.0f);
     // Clip control maps depth to 0..1, which reversed depth needs to keep its
     // float precision; a float depth buffer is core in GL 3.0 and ES 3.0.
-    _clip_control = _es ? gl_has_extension("GL_EXT_clip_control")
-                        : (version >= 45 || gl_has_extension("GL_ARB_clip_control"));
+    _clip_control =
+        _es ? gl_has_extension("GL_EXT_clip_control") : (version >= 45 || gl_has_extension("GL_ARB_clip_control"));
     _ready = true;
     Log::info(strf("render: %s", reinterpret_cast<const char*>(glGetString(GL_RENDERER))));
     return true;
@@ -305,16 +305,25 @@ void GlRenderer::bind_geometry(const RenderList::Item& it) {
     InstancedBatch& b = *it.batch;
     if (!b.gpu_buffer) glGenBuffers(1, &b.gpu_buffer);
     if (b.gpu_version != b.version()) {
-        std::vector<float> data(b.instance_count() * INSTANCE_FLOATS);
-        for (size_t i = 0; i < b.instance_count(); ++i) {
-            const auto& in = b.instance(i);
-            float* d = &data[i * INSTANCE_FLOATS];
+        // The store keeps its size while the instances fit (a batch that once
+        // grew gets half as much again), and the whole store is handed over each
+        // time: a new store of the same size, which the driver may take in place
+        // of the old one while earlier draws still read it, never one of another
+        // size, so a batch refilled every frame allocates nothing.
+        const size_t need = b.instance_count() * INSTANCE_FLOATS * 4;
+        size_t bytes = b.gpu_bytes;
+        if (need > bytes) bytes = bytes == 0 ? need : need + need / 2;
+        _instance_floats.resize(bytes / 4);
+        float* d = _instance_floats.data();
+        for (const auto& in : b.instances()) {
             std::memcpy(d, glm::value_ptr(in.transform), 64);
             std::memcpy(d + 16, glm::value_ptr(in.color), 16);
             std::memcpy(d + 20, glm::value_ptr(in.custom), 16);
+            d += INSTANCE_FLOATS;
         }
         glBindBuffer(GL_ARRAY_BUFFER, b.gpu_buffer);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * 4), data.data(), GL_DYNAMIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), bytes ? _instance_floats.data() : nullptr, GL_DYNAMIC_DRAW);
+        b.gpu_bytes = bytes;
         b.gpu_version = b.version();
     }
     if (!b.gpu_vao || b.gpu_vao_mesh != &m || b.gpu_vao_mesh_version != m.version()) {
@@ -453,8 +462,8 @@ void GlRenderer::draw_items(RenderView& v, RenderList& list, std::vector<RenderL
     // Many items in a row share one material (a hillside of ground chunks): its
     // uniforms and textures stay bound until the program or the material changes.
     const Material* bound = nullptr;
-    std::vector<glm::mat4> joints;
-    std::vector<glm::vec4> rows;
+    std::vector<glm::mat4>& joints = _joints;
+    std::vector<glm::vec4>& rows = _joint_rows;
     for (const RenderList::Item& it : items) {
         const MeshInstance* mi = it.mesh_instance;
         bool skinned =
@@ -761,6 +770,17 @@ void GlRenderer::draw_view(RenderView& v, RenderList& list, bool is_main) {
     // What was really drawn, so a frame's figures can be checked against the null renderer.
     list.stats.draw_calls = _draws;
     list.stats.triangles = _tris;
+}
+
+void GlRenderer::clear_main_view() {
+    drain_release_queue();
+    const glm::ivec2 size = glm::max(_screen, glm::ivec2(1));
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, size.x, size.y);
+    glDepthMask(GL_TRUE);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (_overlay) _overlay(size);
 }
 
 Image GlRenderer::read_main_view() {

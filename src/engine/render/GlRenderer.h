@@ -58,6 +58,7 @@ public:
 
 protected:
     void draw_view(RenderView& v, RenderList& list, bool is_main) override;
+    void clear_main_view() override;
     Image read_main_view() override;
 
 private:
@@ -93,6 +94,11 @@ private:
     bool _reversed_z = false; // this frame draws reversed depth
     glm::mat4 _proj{1.0f};    // the projection the shaders get this pass
     std::vector<RenderList::Item> _pass_items;
+    // Kept between frames so a batch refilled every frame, or a skin posed every
+    // frame, allocates nothing on its way to the GPU.
+    std::vector<float> _instance_floats;
+    std::vector<glm::mat4> _joints;
+    std::vector<glm::vec4> _joint_rows;
     glm::ivec2 _screen{1280, 720};
     std::function<void(glm::ivec2)> _overlay;
     std::map<std::string, Program> _programs;

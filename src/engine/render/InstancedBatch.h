@@ -64,6 +64,12 @@ public:
     }
     const Instance& instance(size_t i) const { return _instances.at(i); }
     const std::vector<Instance>& instances() const { return _instances; }
+    // The whole list to refill in place (a batch rebuilt every frame keeps its
+    // storage); counts as a change.
+    std::vector<Instance>& edit_instances() {
+        touch();
+        return _instances;
+    }
 
     void set_visible_count(int n) { _visible_count = n; }
     int visible_count_setting() const { return _visible_count; }
@@ -94,6 +100,7 @@ public:
     // The renderer's instance buffer. Only renderers touch these.
     uint32_t gpu_buffer = 0;
     uint64_t gpu_version = 0;
+    size_t gpu_bytes = 0; // the size of the buffer's store
     uint32_t gpu_vao = 0;
     uint64_t gpu_vao_mesh_version = 0;
     const void* gpu_vao_mesh = nullptr;

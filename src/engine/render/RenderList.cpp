@@ -137,8 +137,10 @@ void RenderList::build(RenderView& rv, const Material& default_material) {
             if (kv.second.texture) textures.insert(kv.second.texture.get());
     };
 
+    const glm::mat4 view_proj = projection * view;
     for (VisualInstance* v : g.visuals) {
         Item it;
+        v->prepare_view(camera_pos, view_proj);
         Aabb local = v->local_aabb();
         if (auto* mi = dynamic_cast<MeshInstance*>(v)) {
             if (!mi->mesh() || mi->mesh()->empty()) continue;

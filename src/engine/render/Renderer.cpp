@@ -21,6 +21,15 @@ void Renderer::draw_frame() {
         draw_view(*v, _list, false);
         _stats.add(_list.stats);
     }
+    if (!_main.enabled) {
+        // Something opaque covers the whole 3D picture (the loading screen): the
+        // world is not walked or drawn, the screen is only cleared for the UI,
+        // and screenshots wait for a frame that draws it.
+        _list.clear();
+        clear_main_view();
+        end_frame();
+        return;
+    }
     _list.build(_main, _default_material);
     draw_view(_main, _list, true);
     _stats.add(_list.stats);

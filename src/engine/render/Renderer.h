@@ -13,7 +13,8 @@
 namespace hv {
 
 // Draws views. `draw_frame` draws every enabled off-screen view, then the main
-// view; statistics are the sum. Screenshots are taken of the main view after
+// view (while it is switched off, the screen is only cleared); statistics are
+// the sum. Screenshots are taken of the main view after
 // the next drawn frame. Two kinds: GlRenderer (a GL 3.3 / ES 3.0 context) and
 // NullRenderer (no GPU, same lists and statistics).
 class Renderer {
@@ -56,6 +57,8 @@ public:
 
 protected:
     virtual void draw_view(RenderView& v, RenderList& list, bool is_main) = 0;
+    // The screen with no 3D picture, ready for the UI (the main view switched off).
+    virtual void clear_main_view() {}
     virtual Image read_main_view() = 0;
     virtual void end_frame() {}
 

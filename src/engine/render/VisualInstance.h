@@ -52,6 +52,13 @@ public:
     void set_cast_shadow(bool on) { _cast_shadow = on; }
     // Bounds in the node's own space.
     virtual Aabb local_aabb() const = 0;
+    // Called by each view's render list before it reads the node's bounds, with
+    // the view's camera position and view-projection: a node whose contents
+    // follow the camera (the grass round it) picks what the view sees here.
+    virtual void prepare_view(const glm::vec3& camera_pos, const glm::mat4& view_proj) {
+        (void)camera_pos;
+        (void)view_proj;
+    }
 
 private:
     float _range_begin = 0.0f;

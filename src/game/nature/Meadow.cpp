@@ -16,6 +16,138 @@
 
 namespace hv {
 
+namespace {
+
+// A texture read the way the vertex stage read it: the base level, bilinear
+// between the four texel centres round the point, wrapped or held at the edge.
+glm::vec4 bilinear(const Texture* tex, glm::vec2 uv) {
+    if (!tex || tex->image().empty()) return glm::vec4(0.0f);
+    const Image& img = tex->image();
+    const int w = img.width, h = img.height;
+    const float x = uv.x * float(w) - 0.5f, y = uv.y * float(h) - 0.5f;
+    const float fx = std::floor(x), fy = std::floor(y);
+    const float tx = x - fx, ty = y - fy;
+    auto index = [&](float f, int n) {
+        if (!(std::fabs(f) < 1.0e8f)) return 0;
+        const int i = int(f);
+        return tex->repeat() ? ((i % n) + n) % n : std::clamp(i, 0, n - 1);
+    };
+    const int x0 = index(fx, w), x1 = index(fx + 1.0f, w), y0 = index(fy, h), y1 = index(fy + 1.0f, h);
+    auto at = [&](int px, int py) {
+        const uint8_t* p = img.pixels.data() + (size_t(py) * size_t(w) + size_t(px)) * 4;
+        return glm::vec4(p[0], p[1], p[2], p[3]) / 255.0f;
+    };
+    return glm::mix(glm::mix(at(x0, y0), at(x1, y0), tx), glm::mix(at(x0, y1), at(x1, y1), tx), ty);
+}
+
+float smooth_step(float e0, float e1, float x) {
+    const float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
+    return t * t * (3.0f - 2.0f * t);
+}
+
+} // namespace
+
+glm::vec2 Meadow::cell_hash(int ix, int iz) {
+    uint32_t h = uint32_t(ix) * 0x8da6b343u ^ uint32_t(iz) * 0xd8163841u;
+    h ^= h >> 16;
+    h *= 0x7feb352du;
+    h ^= h >> 15;
+    h *= 0x846ca68bu;
+    h ^= h >> 16;
+    return {float(h & 0xffffu) / 65536.0f, float(h >> 16) / 65536.0f};
+}
+
+float Meadow::_ground(const glm::vec2& p) const {
+    // The drawn ground: the refined chunks are bilinear over each cell, the
+    // coarse ones two triangles split from the high-x low-z corner to the low-x
+    // high-z one.
+    const int n = TerrainData::GRID;
+    if (!_terrain || _terrain->heights.size() != size_t(n) * size_t(n)) return 0.0f;
+    const float last = float(n - 1);
+    const glm::vec2 f =
+        glm::clamp(p / glm::vec2(TerrainData::WORLD_W, TerrainData::WORLD_D) * last, glm::vec2(0.0f), glm::vec2(last));
+    const glm::vec2 c0 = glm::min(glm::floor(f), glm::vec2(last - 1.0f));
+    const glm::vec2 t = f - c0;
+    const size_t i = size_t(c0.x), j = size_t(c0.y);
+    const float* hs = _terrain->heights.data();
+    const float a = hs[j * n + i], b = hs[j * n + i + 1], c = hs[(j + 1) * n + i], d = hs[(j + 1) * n + i + 1];
+    const float fine = bilinear(_fine.get(), p / glm::vec2(TerrainData::WORLD_W, TerrainData::WORLD_D)).r;
+    if (fine > 0.5f) return glm::mix(glm::mix(a, b, t.x), glm::mix(c, d, t.x), t.y);
+    if (t.x + t.y <= 1.0f) return a + (b - a) * t.x + (c - a) * t.y;
+    return d + (c - d) * (1.0f - t.x) + (b - d) * (1.0f - t.y);
+}
+
+bool Meadow::_on_track(const glm::vec2& p) const {
+    if (!_paint || _paint->image().empty()) return false;
+    const Image& img = _paint->image();
+    const int count = std::min(_paint_count, TerrainView::MAX_PAINT);
+    for (int i = 0; i < count && size_t(i) * 4 + 3 < _paint_rects.size(); ++i) {
+        const float* r = &_paint_rects[size_t(i) * 4];
+        const float side = r[2];
+        if (!(side > 0.0f)) continue;
+        const glm::vec2 uv = (p - glm::vec2(r[0], r[1])) / side;
+        if (uv.x < 0.0f || uv.y < 0.0f || uv.x > 1.0f || uv.y > 1.0f) continue;
+        const float t = r[3];
+        const glm::vec2 tile(t - _paint_cols * std::floor(t / _paint_cols), std::floor(t / _paint_cols));
+        const glm::vec2 px = tile * _paint_tile + glm::floor(uv * (_paint_tile - 1.0f) + 0.5f);
+        if (!(std::fabs(px.x) < 1.0e8f && std::fabs(px.y) < 1.0e8f)) continue;
+        const glm::u8vec4 s =
+            img.pixel(std::clamp(int(px.x), 0, img.width - 1), std::clamp(int(px.y), 0, img.height - 1));
+        if (s.r < 24 || float(s.g) / 255.0f > 0.55f) return true;
+    }
+    return false;
+}
+
+MeadowLayer::Clump Meadow::clump_at(const LayerShape& s, int ix, int iz) const {
+    MeadowLayer::Clump k;
+    const glm::vec2 h = cell_hash(ix, iz);
+    const glm::vec2 p = (glm::vec2(float(ix), float(iz)) + h) * s.cell;
+    k.foot = {p.x, 0.0f, p.y};
+    if (!_built || p.x < 0.0f || p.y < 0.0f || p.x > TerrainData::WORLD_W || p.y > TerrainData::WORLD_D) return k;
+    const glm::vec2 wuv = p / glm::vec2(TerrainData::WORLD_W, TerrainData::WORLD_D);
+    // The road distance map holds quarter metres, 255 for far.
+    if (bilinear(road_tex.get(), wuv).r * 63.75f < _road_clear) return k;
+    const float gy = _ground(p);
+    if (gy < _lake_y + 0.35f && glm::length(p - _lake_xz) < 2600.0f) return k;
+    const glm::vec3 tn = glm::vec3(bilinear(_normal.get(), wuv)) * 2.0f - 1.0f;
+    if (tn.y < 0.8f) return k; // steep ground is rock
+    const glm::vec4 nz = bilinear(_noise.get(), p / 61.0f);
+    const float forest = bilinear(_mask.get(), wuv).r;
+    // Thinner under the trees and in the noise's bare hollows.
+    if (h.x + h.y * 0.5f < forest * 0.9f + smooth_step(0.55f, 0.3f, nz.r) * 0.8f) return k;
+    for (int i = 0; i < std::min(_hole_count, TerrainView::MAX_HOLES) && size_t(i) * 6 + 5 < _holes.size(); ++i) {
+        const float* o = &_holes[size_t(i) * 6];
+        const glm::vec2 d = p - glm::vec2(o[0], o[1]), ax(o[2], o[3]);
+        if (std::fabs(glm::dot(d, ax)) <= o[4] + 0.3f && std::fabs(glm::dot(d, glm::vec2(-ax.y, ax.x))) <= o[5] + 0.3f)
+            return k;
+    }
+    for (int i = 0; i < std::min(patch_count, MAX_PATCHES); ++i)
+        if (glm::length(p - glm::vec2(bare[size_t(i) * 3], bare[size_t(i) * 3 + 1])) < bare[size_t(i) * 3 + 2])
+            return k;
+    if (_paint_count > 0 && _on_track(p)) return k;
+
+    k.tall = 0.42f * s.size * (0.7f + 0.6f * h.y) * (0.75f + 0.5f * nz.g);
+    k.wide = 0.62f * s.size * (0.8f + 0.4f * h.x);
+    k.turn = h.x * 6.2831853f;
+    // A tint per clump: greener in the hollows, yellower on the dry crowns.
+    k.tint = glm::mix(glm::vec3(0.78f, 0.95f, 0.62f), glm::vec3(1.05f, 1.0f, 0.7f), nz.b) * (0.8f + 0.3f * h.y);
+    k.foot.y = gy - 0.04f;
+    k.grows = true;
+    return k;
+}
+
+void Meadow::_read_sites() {
+    const std::shared_ptr<Material> m = far_layer ? far_layer->material() : nullptr;
+    if (!m) return;
+    _holes = m->get_float_array("holes");
+    _hole_count = int(m->get_float("hole_count", 0.0f));
+    _paint = m->get_texture("paint_tex");
+    _paint_rects = m->get_float_array("paint_rects");
+    _paint_count = int(m->get_float("paint_count", 0.0f) + 0.5f);
+    _paint_tile = m->get_float("paint_tile", 1.0f);
+    _paint_cols = std::max(m->get_float("paint_cols", 1.0f), 1.0f);
+}
+
 std::vector<glm::ivec2> Meadow::lattice(const LayerShape& s) {
     std::vector<glm::ivec2> out;
     if (!(s.cell > 0.0f) || !(s.reach > 0.0f)) return out;
@@ -70,8 +202,7 @@ void Meadow::build(World* world) {
     const std::string frag = TerrainView::shader_text(SHADER, "Meadow");
     const std::string vert = TerrainView::shader_text(VERTEX, "Meadow");
     const bool sheet_ok = Vfs::main().exists(SHEET);
-    if (!world || !world->terrain_view || !world->terrain_view->material || frag.empty() || vert.empty() ||
-        !sheet_ok) {
+    if (!world || !world->terrain_view || !world->terrain_view->material || frag.empty() || vert.empty() || !sheet_ok) {
         Log::warning("Meadow: shader, sheet or terrain missing");
         return;
     }
@@ -114,28 +245,31 @@ void Meadow::build(World* world) {
     _fine = std::make_shared<Texture>(std::move(fine), false);
     _fine->set_repeat(false);
 
+    const Material& tm = *world->terrain_view->material;
+    _terrain = &world->terrain;
+    _normal = tm.get_texture("normal_tex");
+    _mask = tm.get_texture("mask_tex");
+    _noise = tm.get_texture("noise_tex");
+    _road_clear = world->terrain.road_cut + 1.7f;
+    _lake_xz = world->lake_center;
+    _lake_y = world->lake_water_y;
+
     near_layer = _layer("Near", NEAR, frag, vert, sheet);
     far_layer = _layer("Far", FAR, frag, vert, sheet);
-    clumps = near_layer->instance_count() + far_layer->instance_count();
+    _read_sites();
+    near_layer->setup(this, NEAR);
+    far_layer->setup(this, FAR);
+    clumps = near_layer->offsets().size() + far_layer->offsets().size();
     _built = true;
-    Log::info(strf("meadow: %zu near + %zu far clumps round the camera", near_layer->instance_count(),
-                   far_layer->instance_count()));
+    Log::info(strf("meadow: %zu near + %zu far clumps round the camera", near_layer->offsets().size(),
+                   far_layer->offsets().size()));
 }
 
-InstancedBatch* Meadow::_layer(const char* name, const LayerShape& s, const std::string& frag, const std::string& vert,
-                               const std::shared_ptr<Texture>& sheet) {
-    auto* b = add<InstancedBatch>(name, _mesh);
-    const std::vector<glm::ivec2> cells = lattice(s);
-    b->set_instance_count(cells.size());
-    for (size_t i = 0; i < cells.size(); ++i) {
-        InstancedBatch::Instance one;
-        one.custom = glm::vec4(float(cells[i].x), float(cells[i].y), 0.0f, 0.0f);
-        b->set_instance(i, one);
-    }
+MeadowLayer* Meadow::_layer(const char* name, const LayerShape& s, const std::string& frag, const std::string& vert,
+                            const std::shared_ptr<Texture>& sheet) {
+    // Its clumps are picked for each view as it is drawn (MeadowLayer).
+    auto* b = add<MeadowLayer>(name, _mesh);
     b->set_cast_shadow(false);
-    // The shader moves the clumps with the camera, so the layer is never culled.
-    b->set_custom_aabb(Aabb({-100.0f, -100.0f, -100.0f},
-                            {TerrainData::WORLD_W + 100.0f, 3100.0f, TerrainData::WORLD_D + 100.0f}));
 
     const Material& t = *_world->terrain_view->material;
     auto m = Material::shader(std::string("Meadow") + name, frag);
@@ -191,17 +325,38 @@ void Meadow::set_detail(bool phone) {
     if (!_built) return;
     _phone = phone;
     near_layer->set_visible(!phone);
-    if (far_layer->material()) _apply(*far_layer->material(), phone ? FAR_PHONE : FAR);
+    const LayerShape& far = phone ? FAR_PHONE : FAR;
+    if (far_layer->material()) _apply(*far_layer->material(), far);
+    // The far lattice is laid out for the reach in force: at the phone's 42 m a
+    // lattice for 70 m would spend three quarters of its cells out of reach.
+    if (far_layer->shape().cell != far.cell || far_layer->shape().reach != far.reach) {
+        far_layer->setup(this, far);
+        clumps = near_layer->offsets().size() + far_layer->offsets().size();
+    }
 }
 
 void Meadow::set_patches(const std::vector<glm::vec3>& circles) {
     if (!_built) return;
+    const std::vector<float> was = bare;
+    const int was_count = patch_count;
     std::fill(bare.begin(), bare.end(), 0.0f);
     patch_count = int(std::min(circles.size(), size_t(MAX_PATCHES)));
     for (int i = 0; i < patch_count; ++i) {
         bare[size_t(i) * 3] = circles[size_t(i)].x;
         bare[size_t(i) * 3 + 1] = circles[size_t(i)].y;
         bare[size_t(i) * 3 + 2] = circles[size_t(i)].z;
+    }
+    // The stalls send their patches every second, mostly the same ones: only the
+    // cells round a patch that came or went are worked out again.
+    for (int i = 0; i < MAX_PATCHES; ++i) {
+        const size_t o = size_t(i) * 3;
+        const bool had = i < was_count, has = i < patch_count;
+        if (had == has && (!has || (was[o] == bare[o] && was[o + 1] == bare[o + 1] && was[o + 2] == bare[o + 2])))
+            continue;
+        for (MeadowLayer* l : {near_layer, far_layer}) {
+            if (had) l->forget_near(was[o], was[o + 1], was[o + 2]);
+            if (has) l->forget_near(bare[o], bare[o + 1], bare[o + 2]);
+        }
     }
     for (const auto& m : materials()) {
         m->set_float_array("bare", bare);
@@ -219,6 +374,9 @@ void Meadow::refresh_sites() {
         m->set_float("hole_count", t.get_float("hole_count", 0.0f));
         _world->terrain_view->apply_paint(*m);
     }
+    _read_sites();
+    near_layer->forget();
+    far_layer->forget();
 }
 
 } // namespace hv

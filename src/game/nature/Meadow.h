@@ -1,10 +1,12 @@
 #pragma once
-// The short grass round the camera: two fixed lattices of clumps, "Near" (fine,
-// short reach) and "Far" (coarse, long reach), each one instanced batch whose
-// instances carry only their lattice offset. The meadow shader moves them with
-// the camera, stands them on the drawn ground and leaves them out on the roads,
-// in the lake, in site holes, on painted tracks and on bare patches, so the
-// processor does nothing for the grass per frame.
+// The short grass round the camera: two lattices of clumps, "Near" (fine,
+// short reach) and "Far" (coarse, long reach), each one instanced batch. Each
+// view drawn picks the clumps of each lattice round its camera that lie within
+// the layer's reach and in sight (MeadowLayer); where a clump of the world
+// lattice stands on the drawn ground, and whether grass grows there at all (not
+// on the roads, in the lake, in site holes, on painted tracks, on bare patches,
+// on steep rock, thinner under the trees), is worked out here once per cell, so
+// the vertex stage only fades and sways what is drawn.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -12,20 +14,19 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Node3D.h"
+#include "game/nature/MeadowLayer.h"
 
 namespace hv {
 
-class InstancedBatch;
 class Material;
 class Mesh;
+class TerrainData;
 class Texture;
 class World;
 
 class Meadow : public Node3D {
 public:
-    struct LayerShape {
-        float cell, reach, size, inner;
-    };
+    using LayerShape = MeadowLayer::Shape;
     static constexpr LayerShape NEAR{0.4f, 19.0f, 1.0f, 0.0f};
     static constexpr LayerShape FAR{1.25f, 70.0f, 1.45f, 0.0f};
     static constexpr LayerShape FAR_PHONE{1.5f, 42.0f, 1.45f, 0.0f};
@@ -49,6 +50,13 @@ public:
     // One texel's value for a distance in metres: whole quarter metres, held at 255.
     static uint8_t road_byte(float metres);
 
+    // The clump of world lattice cell (ix, iz) of a layer of shape `s`: jittered
+    // inside its cell by a hash of the cell, stood on the drawn ground, sized by
+    // the noise, or not grown where grass may not grow.
+    MeadowLayer::Clump clump_at(const LayerShape& s, int ix, int iz) const;
+    // The cell's jitter (and the clump's turn and height), each in [0, 1).
+    static glm::vec2 cell_hash(int ix, int iz);
+
     void build(World* world);
     void set_detail(bool phone);
     void set_patches(const std::vector<glm::vec3>& circles);
@@ -58,8 +66,8 @@ public:
 
     bool built() const { return _built; }
     bool phone() const { return _phone; }
-    InstancedBatch* near_layer = nullptr;
-    InstancedBatch* far_layer = nullptr;
+    MeadowLayer* near_layer = nullptr;
+    MeadowLayer* far_layer = nullptr;
     std::shared_ptr<Texture> road_tex;
     std::vector<uint8_t> road_bytes;
     size_t clumps = 0;
@@ -67,13 +75,25 @@ public:
     std::vector<float> bare{std::vector<float>(MAX_PATCHES * 3, 0.0f)};
 
 private:
-    InstancedBatch* _layer(const char* name, const LayerShape& s, const std::string& frag, const std::string& vert,
-                           const std::shared_ptr<Texture>& sheet);
+    MeadowLayer* _layer(const char* name, const LayerShape& s, const std::string& frag, const std::string& vert,
+                        const std::shared_ptr<Texture>& sheet);
     static void _apply(Material& m, const LayerShape& s);
+    // Takes the site holes and the track paint from the layers' material.
+    void _read_sites();
+    bool _on_track(const glm::vec2& p) const;
+    float _ground(const glm::vec2& p) const;
 
     World* _world = nullptr;
     std::shared_ptr<Mesh> _mesh;
     std::shared_ptr<Texture> _fine;
+    // What the placement reads, the same as the terrain's drawing does.
+    const TerrainData* _terrain = nullptr;
+    std::shared_ptr<Texture> _normal, _mask, _noise, _paint;
+    float _road_clear = 0.0f, _lake_y = 0.0f;
+    glm::vec2 _lake_xz{0.0f};
+    std::vector<float> _holes, _paint_rects;
+    int _hole_count = 0, _paint_count = 0;
+    float _paint_tile = 1.0f, _paint_cols = 1.0f;
     bool _built = false;
     bool _phone = false;
 };

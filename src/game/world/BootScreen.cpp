@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Rng.h"
 #include "engine/platform/PageScript.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Canvas2D.h"
 #include "engine/ui/Font.h"
@@ -108,8 +109,21 @@ void BootScreen::finish() {
 
 std::string BootScreen::page_js() { return "if (window.hvGameUp) { window.hvGameUp(); }"; }
 
+void BootScreen::_cover(bool on) {
+    Renderer* r = Renderer::current();
+    if (!r || on == _covering) return;
+    if (on && !r->main_view().enabled) return; // someone else switched it off
+    r->main_view().enabled = !on;
+    _covering = on;
+}
+
+void BootScreen::exit_tree() { _cover(false); }
+
 void BootScreen::process(double dt) {
     time += dt;
+    // The half-built world behind the screen costs nothing while it cannot be
+    // seen; it is drawn again while the bar fills up, before the fade shows it.
+    _cover(!closing);
     const float fdt = static_cast<float>(dt);
     const float step = std::max(0.9f * fdt, 6.0f * fdt * (target - shown));
     shown = std::min(target, shown + step);

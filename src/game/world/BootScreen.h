@@ -20,7 +20,9 @@ class UiPainter;
 // night sky with two ridges, the bar drawn as a road with the little car riding
 // its front end, the percentage, the stage under way and one tip. It runs on its
 // own while the world is switched off, never moves backwards, and once told to
-// finish it fills up, fades out and frees itself.
+// finish it fills up, fades out and frees itself. While it is opaque the 3D
+// picture behind it is not drawn at all; it comes back once the screen is told
+// to finish, a few frames before the fade shows it.
 class BootScreen : public UiLayer {
 public:
     static constexpr int LAYER = 120;
@@ -64,9 +66,16 @@ public:
     static int page_tip(const std::string& answer);
 
     void process(double dt) override;
+    void exit_tree() override;
+    // Whether the screen has switched the 3D picture off behind itself.
+    bool covering() const { return _covering; }
 
 private:
     void paint(UiPainter& p, glm::vec2 size_units);
+    // Switches the running renderer's 3D picture off while the screen hides it
+    // all, and back on (only if it was this screen that switched it off).
+    void _cover(bool on);
+    bool _covering = false;
 
     Canvas2D* _canvas = nullptr;
     std::shared_ptr<Texture> _mark, _car;

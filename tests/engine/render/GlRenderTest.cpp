@@ -425,3 +425,40 @@ TEST(GlRender, PointAndSpotLightsReachOnlyTheirRange) {
 }
 
 } // namespace
+
+TEST(GlRender, BatchRefilledEveryFrameDrawsJustItsCurrentInstances) {
+    HV_NEED_GL();
+    // A row of red boxes across a black background, refilled between frames
+    // with fewer and then more boxes than the batch has ever held: each frame
+    // shows exactly the boxes it holds, none left over from a larger frame.
+    Node3D world("World");
+    world.add<Camera>("Cam")->set_position({0, 0, 10});
+    auto* row = world.add<InstancedBatch>("Row", Primitives::box({0.8f, 0.8f, 0.8f}));
+    row->set_material(flat({1, 0, 0, 1}));
+    GlRenderer r;
+    ASSERT_TRUE(r.init());
+    r.set_screen_size({W, H});
+    r.main_view().world = &world;
+    r.main_view().environment.background = Environment::Background::COLOR;
+    r.main_view().environment.clear_color = {0, 0, 0};
+    const float xs[5] = {-4.0f, -2.0f, 0.0f, 2.0f, 4.0f};
+    for (size_t n : {3u, 1u, 5u, 2u}) {
+        SCOPED_TRACE(testing::Message() << n << " boxes");
+        auto& list = row->edit_instances();
+        list.assign(n, InstancedBatch::Instance());
+        for (size_t i = 0; i < n; ++i)
+            list[i].transform = glm::translate(glm::mat4(1.0f), glm::vec3(xs[i], 0.0f, 0.0f));
+        const Image img = draw_and_grab(r);
+        ASSERT_FALSE(img.empty());
+        for (size_t i = 0; i < 5; ++i) {
+            // The box's centre on screen: the camera sees 2 tan(fov / 2) * 10 m across the height.
+            const float half_h = std::tan(1.2f * 0.5f) * 10.0f;
+            const int px = int(W * 0.5f + xs[i] / half_h * H * 0.5f);
+            const glm::u8vec4 c = img.pixel(px, H / 2);
+            if (i < n)
+                EXPECT_GT(c.r, 200) << "box " << i << " drawn";
+            else
+                EXPECT_LT(c.r, 40) << "box " << i << " gone";
+        }
+    }
+}

@@ -38,6 +38,44 @@ struct Scene {
     }
 };
 
+// A batch that fills itself for each view from the camera it is given: one
+// instance straight ahead of the camera.
+struct FollowingBatch : InstancedBatch {
+    FollowingBatch() : InstancedBatch("Follow", Primitives::box({1, 1, 1})) {}
+    int views = 0;
+    glm::vec3 seen_from{0.0f};
+    void prepare_view(const glm::vec3& camera_pos, const glm::mat4&) override {
+        ++views;
+        seen_from = camera_pos;
+        set_instance_count(1);
+        set_instance_transform(0, glm::translate(glm::mat4(1.0f), camera_pos + glm::vec3(0, 0, -5)));
+    }
+};
+
+TEST(HeadlessRender, ViewsAskFollowingNodesFirstAndASwitchedOffMainViewDrawsNothing) {
+    Scene s;
+    auto* follow = s.root.add<FollowingBatch>();
+    s.cam->set_position({300, 0, 10});
+    EXPECT_EQ(s.frame().instances, 1u) << "filled for the camera before its bounds were read";
+    EXPECT_EQ(follow->views, 1);
+    EXPECT_EQ(follow->seen_from, glm::vec3(300, 0, 10));
+
+    // Switched off (a loading screen covers it): no walk, no draw, and a
+    // screenshot waits for the next frame that draws.
+    s.r.main_view().enabled = false;
+    bool shot = false;
+    s.r.request_screenshot([&](const Image&) { shot = true; });
+    const FrameStats off = s.frame();
+    EXPECT_EQ(off.draw_calls, 0u);
+    EXPECT_EQ(off.instances, 0u);
+    EXPECT_EQ(follow->views, 1);
+    EXPECT_FALSE(shot);
+    s.r.main_view().enabled = true;
+    EXPECT_EQ(s.frame().instances, 1u);
+    EXPECT_EQ(follow->views, 2);
+    EXPECT_TRUE(shot);
+}
+
 TEST(HeadlessRender, FrustumCullingAndStatistics) {
     Scene s;
     s.box("Seen", {0, 0, 0});

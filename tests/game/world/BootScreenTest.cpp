@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "BootFixture.h"
+#include "engine/render/NullRenderer.h"
 #include "engine/render/Texture.h"
 #include "game/world/BootScreen.h"
 #include "game/world/World.h"
@@ -146,16 +147,41 @@ TEST(BootScreenLook, StarsAreTheSameEveryRun) {
 class BootScreenInTree : public BootTest {};
 
 TEST_F(BootScreenInTree, FinishFadesAndFreesWellWithinNinetyFrames) {
+    // While the screen is opaque the running renderer draws no 3D behind it; it
+    // draws again from the frame the screen is told to finish, before the fade.
+    NullRenderer r;
+    Renderer::set_current(&r);
     auto* s = tree.root()->add<BootScreen>();
     s->set_progress(0.3f, "Planting the forest");
     frames(5);
+    EXPECT_FALSE(r.main_view().enabled) << "covered while loading";
     bool gone = false;
     s->tree_exiting.connect([&gone]() { gone = true; });
     s->finish();
+    frames(1);
+    EXPECT_TRUE(r.main_view().enabled) << "drawn again as the bar fills";
+    EXPECT_GT(s->fade, 0.99f) << "before the fade starts";
     for (int i = 0; i < 90 && !gone; ++i)
         frames(1);
     EXPECT_TRUE(gone);
     EXPECT_EQ(tree.root()->find_child("BootScreen"), nullptr);
+    EXPECT_TRUE(r.main_view().enabled);
+
+    // A screen freed before it finished gives the picture back; one that finds
+    // the picture already switched off by someone else leaves it off.
+    auto* early = tree.root()->add<BootScreen>();
+    frames(2);
+    EXPECT_FALSE(r.main_view().enabled);
+    early->queue_free();
+    frames(1);
+    EXPECT_TRUE(r.main_view().enabled);
+    r.main_view().enabled = false;
+    auto* other = tree.root()->add<BootScreen>();
+    frames(2);
+    other->finish();
+    frames(2);
+    EXPECT_FALSE(r.main_view().enabled) << "not this screen's to switch on";
+    Renderer::set_current(nullptr);
 }
 
 TEST_F(BootScreenInTree, KeepsRunningWhileTheGameIsPaused) {
