@@ -44,21 +44,22 @@ struct Swatch {
 };
 // The village palette: plain colours, and the weathered ones by their base colour.
 const Swatch PALETTE[] = {
-    {"timber", {0.215f, 0.14f, 0.085f}, 0.85f},     {"timber_dark", {0.075f, 0.045f, 0.026f}, 0.85f},
-    {"plaster0", {0.47f, 0.455f, 0.4f}, 0.9f},      {"plaster1", {0.43f, 0.34f, 0.2f}, 0.9f},
-    {"plaster2", {0.27f, 0.33f, 0.36f}, 0.9f},      {"plaster3", {0.29f, 0.225f, 0.15f}, 0.9f},
-    {"tin_wall", {0.25f, 0.26f, 0.27f}, 0.6f},      {"blue", {0.05f, 0.16f, 0.3f}, 0.7f},
-    {"green", {0.05f, 0.2f, 0.1f}, 0.7f},           {"log", {0.16f, 0.1f, 0.06f}, 0.9f},
-    {"cut", {0.5f, 0.36f, 0.2f}, 0.9f},             {"char", {0.02f, 0.018f, 0.016f}, 1.0f},
-    {"rock", {0.3f, 0.29f, 0.27f}, 0.95f},          {"pot", {0.42f, 0.18f, 0.09f}, 0.9f},
-    {"leaf", {0.05f, 0.16f, 0.04f}, 0.9f},          {"marigold", {0.85f, 0.42f, 0.02f}, 0.8f},
-    {"pink", {0.75f, 0.1f, 0.3f}, 0.8f},            {"iron", {0.05f, 0.05f, 0.055f}, 0.5f},
-    {"steel", {0.55f, 0.56f, 0.58f}, 0.3f},         {"rope", {0.55f, 0.45f, 0.28f}, 1.0f},
-    {"hay", {0.4f, 0.32f, 0.15f}, 0.95f},           {"cloth_a", {0.6f, 0.08f, 0.06f}, 0.9f},
-    {"cloth_b", {0.75f, 0.7f, 0.55f}, 0.9f},        {"cloth_c", {0.06f, 0.2f, 0.4f}, 0.9f},
+    {"timber", {0.215f, 0.14f, 0.085f}, 0.85f}, {"timber_dark", {0.075f, 0.045f, 0.026f}, 0.85f},
+    {"plaster0", {0.47f, 0.455f, 0.4f}, 0.9f},  {"plaster1", {0.43f, 0.34f, 0.2f}, 0.9f},
+    {"plaster2", {0.27f, 0.33f, 0.36f}, 0.9f},  {"plaster3", {0.29f, 0.225f, 0.15f}, 0.9f},
+    {"tin_wall", {0.25f, 0.26f, 0.27f}, 0.6f},  {"blue", {0.05f, 0.16f, 0.3f}, 0.7f},
+    {"green", {0.05f, 0.2f, 0.1f}, 0.7f},       {"log", {0.16f, 0.1f, 0.06f}, 0.9f},
+    {"cut", {0.5f, 0.36f, 0.2f}, 0.9f},         {"char", {0.02f, 0.018f, 0.016f}, 1.0f},
+    {"rock", {0.3f, 0.29f, 0.27f}, 0.95f},      {"pot", {0.42f, 0.18f, 0.09f}, 0.9f},
+    {"leaf", {0.05f, 0.16f, 0.04f}, 0.9f},      {"marigold", {0.85f, 0.42f, 0.02f}, 0.8f},
+    {"pink", {0.75f, 0.1f, 0.3f}, 0.8f},        {"iron", {0.05f, 0.05f, 0.055f}, 0.5f},
+    {"steel", {0.55f, 0.56f, 0.58f}, 0.3f},     {"rope", {0.55f, 0.45f, 0.28f}, 1.0f},
+    {"hay", {0.4f, 0.32f, 0.15f}, 0.95f},       {"cloth_a", {0.6f, 0.08f, 0.06f}, 0.9f},
+    {"cloth_b", {0.75f, 0.7f, 0.55f}, 0.9f},    {"cloth_c", {0.06f, 0.2f, 0.4f}, 0.9f},
 };
 
-const glm::vec3 TIN[4] = {{0.06f, 0.15f, 0.25f}, {0.23f, 0.062f, 0.045f}, {0.3f, 0.315f, 0.325f}, {0.06f, 0.18f, 0.12f}};
+const glm::vec3 TIN[4] = {
+    {0.06f, 0.15f, 0.25f}, {0.23f, 0.062f, 0.045f}, {0.3f, 0.315f, 0.325f}, {0.06f, 0.18f, 0.12f}};
 const glm::vec3 TENT_COLS[4] = {
     {0.75f, 0.3f, 0.04f}, {0.05f, 0.25f, 0.45f}, {0.1f, 0.32f, 0.12f}, {0.55f, 0.08f, 0.08f}};
 
@@ -223,7 +224,8 @@ void Hamlets::_lay_village(Site& v, Batches& b) {
                 const float out = side * (11.2f + _u(0.0f, 4.6f) + 0.8f * t);
                 const glm::vec3 p = _on_ground(c + along * lane + out * across);
                 if (!fits(p)) continue;
-                hs.push_back({p, heading_of(across * float(side)) + PI + _u(-0.22f, 0.22f), side});
+                // The yaw of the heading out to the house turns its front back to the lane.
+                hs.push_back({p, heading_of(across * float(side)) + _u(-0.22f, 0.22f), side});
                 break;
             }
     for (int tries = 0; hs.size() < 4 && tries < 60; ++tries) {
@@ -351,7 +353,8 @@ void Hamlets::_house(Batches& b, const glm::vec3& p, float yaw, int index) {
             b.box(trim, {0.34f, 0.66f, 0.06f}, o, yaw, {x + dx, 1.35f, -2.27f});
     }
     for (int k = 0; k <= 6; ++k)
-        b.box("marigold", {0.1f, 0.1f, 0.06f}, o, yaw, {1.12f + 0.16f * k, 1.86f - 0.05f * std::sin(k * PI / 6.0f), -2.29f});
+        b.box("marigold", {0.1f, 0.1f, 0.06f}, o, yaw,
+              {1.12f + 0.16f * k, 1.86f - 0.05f * std::sin(k * PI / 6.0f), -2.29f});
     if (!two) {
         for (float x : {-3.0f, 0.0f, 3.0f})
             b.box("timber_dark", {0.12f, 2.3f, 0.12f}, o, yaw, {x, 1.15f, -3.7f});
@@ -568,7 +571,8 @@ void Hamlets::_bonfire(Batches& b, const glm::vec3& at, int sitters) {
         b.box("rock", {0.24f, 0.16f, 0.2f}, at + rot(a, {0, 0.07f, 0.55f}), a);
     }
     for (int k = 0; k < 4; ++k)
-        b.box(k % 2 == 0 ? "char" : "log", {0.13f, 0.13f, 0.95f}, at + glm::vec3(0, 0.1f + 0.07f * k, 0), 0.8f * k + 0.3f);
+        b.box(k % 2 == 0 ? "char" : "log", {0.13f, 0.13f, 0.95f}, at + glm::vec3(0, 0.1f + 0.07f * k, 0),
+              0.8f * k + 0.3f);
     b.box("char", {0.7f, 0.04f, 0.7f}, at + glm::vec3(0, 0.02f, 0), 0.4f);
     Fire f;
     f.pos = at;
