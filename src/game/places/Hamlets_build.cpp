@@ -21,6 +21,7 @@
 #include "game/terrain/PlaceSigns.h"
 #include "game/terrain/Stonework.h"
 #include "game/terrain/TerrainData.h"
+#include "game/terrain/TerrainView.h"
 #include "game/vehicles/VehicleExtras.h"
 #include "game/world/World.h"
 
@@ -577,8 +578,19 @@ void Hamlets::_bonfire(Batches& b, const glm::vec3& at, int sitters) {
     Fire f;
     f.pos = at;
     const float seed = _u(0.0f, 1.0f) * 10.0f;
-    // Flames: three crossed cards glowing in their own colour, additive.
-    f.flame = Material::standard({1.0f, 0.55f, 0.15f, 0.85f});
+    // Flames: three crossed cards glowing in their own colour, additive. The
+    // flame shader (read once) makes their tongues rise, sway and flicker,
+    // each fire by its own seed; without it the cards glow plain.
+    static const std::string flame_code = [] {
+        std::string code;
+        return Vfs::main().read(FLAME_SHADER, code) ? code : std::string();
+    }();
+    if (!flame_code.empty()) {
+        f.flame = Material::shader("ham_flame", flame_code);
+        f.flame->set_texture("noise_tex", TerrainView::asset_texture("assets/nature/noise.png", {128, 128, 128, 255}));
+    } else {
+        f.flame = Material::standard({1.0f, 0.55f, 0.15f, 0.85f});
+    }
     f.flame->name = "ham_flame";
     f.flame->unshaded = true;
     f.flame->blend = Material::Blend::ADDITIVE;

@@ -4,6 +4,7 @@
 // skips without a display or the baked data.
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "../world/BootFixture.h"
 #include "engine/core/Files.h"
@@ -156,4 +157,31 @@ TEST_F(HamletsScreens, TwoVillagesAndACampByDayAndAFireAtNight) {
     const double middle = brightness(night, W / 2 - 60, H / 2 - 60, W / 2 + 60, H / 2 + 60);
     const double edge = brightness(night, 0, 0, W, H / 6);
     EXPECT_GT(middle, edge + 20.0) << "middle " << middle << " top " << edge;
+    // The flames alone (the view with them less the view without), a third of a
+    // second apart: their tongues have risen and swayed, so the shape differs.
+    auto* flames = dynamic_cast<Node3D*>(ham->find_child("Flames"));
+    ASSERT_NE(flames, nullptr);
+    auto flame_shape = [&]() {
+        const Image lit = draw();
+        flames->set_visible(false);
+        const Image bare = draw();
+        flames->set_visible(true);
+        std::vector<bool> mask(size_t(W) * H);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                const glm::ivec4 p(lit.pixel(x, y)), q(bare.pixel(x, y));
+                mask[size_t(y) * W + x] = std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 40;
+            }
+        return mask;
+    };
+    const std::vector<bool> before = flame_shape();
+    frames(20);
+    const std::vector<bool> after = flame_shape();
+    size_t either = 0, moved = 0;
+    for (size_t i = 0; i < before.size(); ++i) {
+        either += before[i] || after[i];
+        moved += before[i] != after[i];
+    }
+    EXPECT_GT(either, 400u) << "the flames show";
+    EXPECT_GT(double(moved) / double(std::max<size_t>(either, 1)), 0.15) << "the flames stand still";
 }
