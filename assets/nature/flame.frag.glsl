@@ -1,7 +1,16 @@
-// Bonfire flames on crossed upright cards: tongues of fire rising through
-// scrolling noise, swaying and flickering, each fire out of step with the
-// others by its `seed`; narrow and yellow at the root, red and ragged at the tips.
+// A bonfire in one draw: flames on crossed upright cards, tongues of fire
+// rising through scrolling noise, swaying and flickering, each fire out of
+// step with the others by its `seed`, narrow and yellow at the root, red and
+// ragged at the tips; and the glow on the ground beneath, coloured by `glow`.
 void fragment(inout vec3 albedo, inout float alpha, inout vec3 emission, inout float roughness) {
+    // The level quad under the cards is the fire's glow on the ground.
+    if (v_normal.y > 0.9) {
+        vec4 g = texture(glow_tex, v_uv);
+        albedo = to_linear(glow.rgb * g.rgb);
+        alpha = g.a * glow.a;
+        emission = vec3(0.0);
+        return;
+    }
     float h = clamp(1.0 - v_uv.y, 0.0, 1.0); // 0 at the logs, 1 at the card's top
     float x = v_uv.x - 0.5;
     float t = u_time + seed * 7.0;

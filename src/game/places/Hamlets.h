@@ -195,7 +195,7 @@ private:
                glm::vec3 base, float rust);
     void _bonfire(Batches& b, const glm::vec3& at, int sitters);
     void _tent(Batches& b, const glm::vec3& at, float yaw, glm::vec3 colour);
-    void _sign(const std::string& text, const glm::vec3& at, float yaw);
+    void _sign(Batches& b, const std::string& text, const glm::vec3& at, float yaw);
     void _tether(Batches& b, const std::string& kind, const glm::vec3& at, float yaw);
     const Herd* _herd(const std::string& kind);
     void _commit_cattle(const std::vector<size_t>& animals, Stonework& painted, Node3D* root);

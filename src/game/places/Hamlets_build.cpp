@@ -291,7 +291,7 @@ void Hamlets::_lay_village(Site& v, Batches& b) {
     flower_spots.push_back({c, 20.0f, 46});
     for (const House& h : hs)
         flower_spots.push_back({_front(h, 3.6f), 3.2f, 10});
-    _sign(v.name, _on_ground(entry + 2.6f * hd(gate + PI / 2.0f)), gate);
+    _sign(b, v.name, _on_ground(entry + 2.6f * hd(gate + PI / 2.0f)), gate);
 }
 
 void Hamlets::_lay_camp(Site& cp, int j, Batches& b) {
@@ -611,35 +611,45 @@ void Hamlets::_bonfire(Batches& b, const glm::vec3& at, int sitters) {
         for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u})
             cards->indices.push_back(base + i);
     }
+    // The glow on the ground round it: in the flame shader it is one more quad
+    // of the cards' mesh (one draw for the whole fire), else its own mesh.
+    const bool one_draw = f.flame->kind == Material::Kind::SHADER;
+    auto glow = one_draw ? cards : std::make_shared<Mesh>();
+    if (!one_draw) glow->name = "FireGlow";
+    const uint32_t g0 = static_cast<uint32_t>(glow->positions.size());
+    for (const glm::vec3& p : {glm::vec3(-2.75f, 0, -2.75f), glm::vec3(2.75f, 0, -2.75f), glm::vec3(2.75f, 0, 2.75f),
+                               glm::vec3(-2.75f, 0, 2.75f)}) {
+        glow->positions.push_back(p + glm::vec3(0, 0.12f, 0));
+        glow->normals.push_back({0, 1, 0});
+    }
+    glow->uvs.insert(glow->uvs.end(), {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+    for (uint32_t i : {0u, 2u, 1u, 0u, 3u, 2u})
+        glow->indices.push_back(g0 + i);
+    if (one_draw) {
+        f.flame->set_texture("glow_tex", VehicleExtras::glow_texture());
+        f.flame->set_vec("glow", {1.0f, 0.45f, 0.12f, 1.0f});
+        f.flame->no_fog = true;
+    } else {
+        f.glow = Material::standard({1.0f, 0.45f, 0.12f, 1.0f});
+        f.glow->name = "ham_glow";
+        f.glow->unshaded = true;
+        f.glow->blend = Material::Blend::ADDITIVE;
+        f.glow->no_fog = true;
+        f.glow->cast_shadow = false;
+        f.glow->albedo_texture = VehicleExtras::glow_texture();
+        glow->material = f.glow;
+        glow->finalize();
+        auto* gl = add<MeshInstance>("FireGlow", glow);
+        gl->set_position(at);
+        gl->set_cast_shadow(false);
+        gl->set_visibility_range(0.0f, 300.0f);
+    }
     cards->material = f.flame;
     cards->finalize();
     auto* fl = add<MeshInstance>("Flames", cards);
     fl->set_position(at);
     fl->set_cast_shadow(false);
     fl->set_visibility_range(0.0f, 500.0f);
-    // The glow on the ground round it.
-    f.glow = Material::standard({1.0f, 0.45f, 0.12f, 1.0f});
-    f.glow->name = "ham_glow";
-    f.glow->unshaded = true;
-    f.glow->blend = Material::Blend::ADDITIVE;
-    f.glow->no_fog = true;
-    f.glow->cast_shadow = false;
-    f.glow->albedo_texture = VehicleExtras::glow_texture();
-    auto glow = std::make_shared<Mesh>();
-    glow->name = "FireGlow";
-    for (const glm::vec3& p : {glm::vec3(-2.75f, 0, -2.75f), glm::vec3(2.75f, 0, -2.75f), glm::vec3(2.75f, 0, 2.75f),
-                               glm::vec3(-2.75f, 0, 2.75f)}) {
-        glow->positions.push_back(p + glm::vec3(0, 0.12f, 0));
-        glow->normals.push_back({0, 1, 0});
-    }
-    glow->uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    glow->indices = {0, 2, 1, 0, 3, 2};
-    glow->material = f.glow;
-    glow->finalize();
-    auto* gl = add<MeshInstance>("FireGlow", glow);
-    gl->set_position(at);
-    gl->set_cast_shadow(false);
-    gl->set_visibility_range(0.0f, 300.0f);
     auto* light = add<Light>("FireLight", Light::Type::POINT);
     light->color = {1.0f, 0.55f, 0.22f};
     light->range = 7.5f;
@@ -702,19 +712,17 @@ void Hamlets::_tent(Batches& b, const glm::vec3& at, float yaw, glm::vec3 colour
     b.tri(P(-w, 0.02f, -l), P(w, 0.02f, l), P(-w, 0.02f, l), N({0, 1, 0}), colour * 0.25f);
 }
 
-void Hamlets::_sign(const std::string& text, const glm::vec3& at, float yaw) {
+void Hamlets::_sign(Batches& b, const std::string& text, const glm::vec3& at, float yaw) {
     auto* root = add<Node3D>("Board_" + text);
     root->set_position(at);
     root->set_rotation_euler({0.0f, yaw, 0.0f});
-    // The dark post and the plank in their own colours: one draw.
-    Stonework sw;
-    sw.use("ham_sign", Stonework::paint_mat("ham_sign", 0.85f));
-    sw.set_tint({0.075f, 0.045f, 0.026f, 1.0f});
-    sw.box("ham_sign", {0.09f, 1.9f, 0.09f}, {0, 0.95f, 0});
-    sw.set_tint({0.42f, 0.3f, 0.14f, 1.0f});
-    sw.box("ham_sign", {1.7f, 0.42f, 0.05f}, {0, 1.72f, 0});
-    sw.clear_tint();
-    sw.commit(root, 300.0f);
+    // The dark post and the plank in their own colours, in the village's
+    // painted batch: no draw of their own.
+    b.sw.set_tint({0.075f, 0.045f, 0.026f, 1.0f});
+    b.sw.box("ham_paint", {0.09f, 1.9f, 0.09f}, at + glm::vec3(0, 0.95f, 0), yaw);
+    b.sw.set_tint({0.42f, 0.3f, 0.14f, 1.0f});
+    b.sw.box("ham_paint", {1.7f, 0.42f, 0.05f}, at + glm::vec3(0, 1.72f, 0), yaw);
+    b.sw.clear_tint();
     _solid(at, 0.25f);
     // The name as the road's own boards write it: Devanagari over the Latin
     // letters, read alike in English, Hindi and Hinglish; a face on each side.
@@ -782,9 +790,12 @@ void Hamlets::update(float dt) {
             f.light->set_visible(lit);
             f.light->energy = lit ? 2.6f * dark * flicker : 0.0f;
         }
-        if (f.d < 320.0f && f.glow) {
+        if (f.d < 320.0f) {
             const float k = (0.1f + 0.45f * dark) * flicker;
-            f.glow->albedo = {k, 0.45f * k, 0.12f * k, 1.0f};
+            if (f.glow)
+                f.glow->albedo = {k, 0.45f * k, 0.12f * k, 1.0f};
+            else if (f.flame)
+                f.flame->set_vec("glow", {k, 0.45f * k, 0.12f * k, 1.0f});
         }
     }
     _pose_cattle(*cp, t);

@@ -162,6 +162,8 @@ TEST_F(HamletsScreens, TwoVillagesAndACampByDayAndAFireAtNight) {
     auto* flames = dynamic_cast<Node3D*>(ham->find_child("Flames"));
     ASSERT_NE(flames, nullptr);
     auto flame_shape = [&]() {
+        // The glow on the ground beneath, drawn with the flames, is put out.
+        ham->fires[0].flame->set_vec("glow", glm::vec4(0.0f));
         const Image lit = draw();
         flames->set_visible(false);
         const Image bare = draw();

@@ -400,8 +400,9 @@ TEST_F(HamletsWorld, BoardsShowTheVillageNameInEachLanguage) {
         ASSERT_NE(board, nullptr) << v.name;
         auto* face = dynamic_cast<MeshInstance*>(board->find_child("Name"));
         ASSERT_NE(face, nullptr) << v.name;
-        // Two draws: the post and the plank in one painted batch, then the face.
-        EXPECT_EQ(board->child_count(), 2u) << v.name;
+        // One draw of its own, the face: the post and the plank are in the
+        // village's painted batch.
+        EXPECT_EQ(board->child_count(), 1u) << v.name;
         // The face is the stop's own tile of the board atlas: the Devanagari name
         // (Hindi) over the Latin one (English and Hinglish).
         const PlaceSigns::Place* stop = nullptr;
