@@ -54,6 +54,7 @@ public:
     static constexpr const char* ANIMAL_DIR = "assets/models/animals/";
     static constexpr const char* FIRE_SOUND = "assets/audio/fire.wav";
     static constexpr const char* FLAME_SHADER = "assets/nature/flame.frag.glsl";
+    static constexpr const char* WEATHERED_SHADER = "assets/nature/weathered.frag.glsl";
     static constexpr float CATTLE_M = 400.0f; // draw range of the tethered animals
     static constexpr float POSE_M = 90.0f;    // animals nearer the camera than this move
     static constexpr int PAINT_TILE = 384;

@@ -64,6 +64,35 @@ const glm::vec3 TIN[4] = {
 const glm::vec3 TENT_COLS[4] = {
     {0.75f, 0.3f, 0.04f}, {0.05f, 0.25f, 0.45f}, {0.1f, 0.32f, 0.12f}, {0.55f, 0.08f, 0.08f}};
 
+// How a palette key weathers, handed to the weathered shader in the alpha of
+// its vertex colour (see assets/nature/weathered.frag.glsl): plaster, hay,
+// planks, tin sheet; everything else is plain paint.
+float wear_of(const std::string& key) {
+    if (key.rfind("plaster", 0) == 0) return 0.8f;
+    if (key == "hay") return 0.7f;
+    if (key == "timber") return 0.6f;
+    if (key == "tin_wall") return 0.4f;
+    return 1.0f;
+}
+constexpr float SLATE_WEAR = 0.3f;
+// Corrugated tin roofing, rustier the higher up to just below the slate.
+float tin_wear(float rust) { return 0.24f * std::clamp(rust, 0.0f, 1.0f); }
+
+// The weathered shader for the villages' painted batches, made once; none when
+// its code is missing, and then every surface keeps its plain paint.
+std::shared_ptr<Material> weathered_paint() {
+    static const std::shared_ptr<Material> m = []() -> std::shared_ptr<Material> {
+        std::string code;
+        if (!Vfs::main().read(Hamlets::WEATHERED_SHADER, code) || code.empty()) return nullptr;
+        auto w = Material::shader("ham_weathered", code);
+        w->vertex_color = true;
+        w->roughness = 0.85f;
+        w->set_texture("noise_tex", TerrainView::asset_texture("assets/nature/noise.png", {128, 128, 128, 255}));
+        return w;
+    }();
+    return m;
+}
+
 const Swatch* swatch(const std::string& key) {
     for (const Swatch& s : PALETTE)
         if (key == s.key) return &s;
@@ -92,7 +121,7 @@ struct Hamlets::Batches {
             return;
         }
         const Swatch* s = swatch(key);
-        sw.set_tint(glm::vec4(s ? s->col : glm::vec3(0.5f), 1.0f));
+        sw.set_tint(glm::vec4(s ? s->col : glm::vec3(0.5f), weathered_paint() ? wear_of(key) : 1.0f));
         sw.box("ham_paint", size, at, yaw);
         sw.clear_tint();
     }
@@ -102,13 +131,13 @@ struct Hamlets::Batches {
         box(key, size, o + rot(yaw, at), yaw + turn);
     }
     // One triangle facing along n.
-    void tri(glm::vec3 a, glm::vec3 b, glm::vec3 c, const glm::vec3& n, const glm::vec3& col) {
+    void tri(glm::vec3 a, glm::vec3 b, glm::vec3 c, const glm::vec3& n, const glm::vec3& col, float wear = 1.0f) {
         if (glm::dot(glm::cross(b - a, c - a), n) > 0.0f) std::swap(b, c);
         const uint32_t base = static_cast<uint32_t>(tris.positions.size());
         for (const glm::vec3& p : {a, b, c}) {
             tris.positions.push_back(p);
             tris.normals.push_back(glm::normalize(n));
-            tris.colors.push_back(glm::vec4(col, 1.0f));
+            tris.colors.push_back(glm::vec4(col, weathered_paint() ? wear : 1.0f));
         }
         for (uint32_t k = 0; k < 3; ++k)
             tris.indices.push_back(base + k);
@@ -198,8 +227,12 @@ void Hamlets::_commit(Batches& b, const std::string& name) {
     b.sw.add_triangles("ham_paint", b.tris.positions, b.tris.normals, b.tris.colors, b.tris.indices, glm::mat4(1.0f),
                        true);
     // The batches are in world coordinates: their draw range counts from their bounds.
-    for (MeshInstance* mi : b.sw.commit(root, SHOW_M))
+    for (MeshInstance* mi : b.sw.commit(root, SHOW_M)) {
         mi->set_visibility_range_to_bounds(true);
+        // The painted work weathers in the same one draw.
+        if (mi->mesh() && mi->mesh()->material && mi->mesh()->material->name == "ham_paint" && weathered_paint())
+            mi->set_material_override(weathered_paint());
+    }
 }
 
 void Hamlets::_lay_village(Site& v, Batches& b) {
@@ -415,8 +448,9 @@ void Hamlets::_roof(Batches& b, const glm::vec3& o, float yaw, float w, float d,
                             ul = at(-hw, f1, 0.0f);
             const int m = (7 * c + s) % 3;
             const glm::vec3 shade = col * (0.82f + 0.09f * m);
-            b.tri(ll, lr, ur, n, shade);
-            b.tri(ll, ur, ul, n, shade);
+            const float wear = kind == 1 ? SLATE_WEAR : tin_wear(rust);
+            b.tri(ll, lr, ur, n, shade, wear);
+            b.tri(ll, ur, ul, n, shade, wear);
         }
     }
     const glm::vec3 gable(0.13f, 0.08f, 0.045f);
@@ -462,8 +496,8 @@ void Hamlets::_yard(Batches& b, const House& h, int index) {
             const glm::vec3 t1 = hs + glm::vec3(r1 * std::cos(a1), y + H, r1 * std::sin(a1));
             const float am = (a0 + a1) * 0.5f;
             const glm::vec3 n(std::cos(am) * H, r0 - r1, std::sin(am) * H);
-            b.tri(b0, b1, t1, n, hay * (0.9f + 0.1f * (k % 2)));
-            b.tri(b0, t1, t0, n, hay * (0.9f + 0.1f * (k % 2)));
+            b.tri(b0, b1, t1, n, hay * (0.9f + 0.1f * (k % 2)), wear_of("hay"));
+            b.tri(b0, t1, t0, n, hay * (0.9f + 0.1f * (k % 2)), wear_of("hay"));
         }
         b.box("hay", {1.9f, 0.5f, 1.9f}, hs + glm::vec3(0, 0.25f, 0), 0.4f);
         b.box("timber_dark", {0.09f, 3.1f, 0.09f}, hs + glm::vec3(0, 1.55f, 0), 0.0f);
