@@ -119,6 +119,23 @@ TEST_F(HamletsScreens, TwoVillagesAndACampByDayAndAFireAtNight) {
         // (their still bodies are drawn with the houses).
         EXPECT_GT(changed(img, bare), 0.001);
     }
+    // Down the first village's lane, its house fronts on both sides, and close
+    // to its second house's veranda under the tin roof.
+    {
+        const Hamlets::Site& site = ham->villages[0];
+        const glm::vec3 c = site.centre;
+        cam->set_position(c - site.lane * 20.0f + glm::vec3(0.0f, 3.0f, 0.0f));
+        cam->look_at(c + site.lane * 6.0f + glm::vec3(0.0f, 1.5f, 0.0f));
+        frames(1);
+        draw().save_png(Files::join(out, "village_1_lane.png"));
+        ASSERT_GE(site.houses.size(), 2u);
+        const Hamlets::House& h = site.houses[1];
+        const glm::vec3 front = ham->_front(h, 5.5f);
+        cam->set_position(front + glm::vec3(0.0f, 2.0f, 0.0f));
+        cam->look_at(h.pos + glm::vec3(0.0f, 2.0f, 0.0f));
+        frames(1);
+        draw().save_png(Files::join(out, "village_1_house_front.png"));
+    }
     // The first hill camp by day, from its track: tents round the fire.
     ASSERT_FALSE(ham->camps.empty());
     {
@@ -162,8 +179,10 @@ TEST_F(HamletsScreens, TwoVillagesAndACampByDayAndAFireAtNight) {
     auto* flames = dynamic_cast<Node3D*>(ham->find_child("Flames"));
     ASSERT_NE(flames, nullptr);
     auto flame_shape = [&]() {
-        // The glow on the ground beneath, drawn with the flames, is put out.
+        // The glow on the ground beneath, drawn with the flames, is put out; the
+        // shaders see the game's clock, as the running game hands it on.
         ham->fires[0].flame->set_vec("glow", glm::vec4(0.0f));
+        r.set_time(tree.clock().now_sec());
         const Image lit = draw();
         flames->set_visible(false);
         const Image bare = draw();
