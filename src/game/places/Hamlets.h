@@ -55,6 +55,10 @@ public:
     static constexpr const char* FIRE_SOUND = "assets/audio/fire.wav";
     static constexpr const char* FLAME_SHADER = "assets/nature/flame.frag.glsl";
     static constexpr const char* WEATHERED_SHADER = "assets/nature/weathered.frag.glsl";
+    // The weathered shader for painted batches, shared by every village, camp
+    // and roadside stall; none without its code. A box's wear rides in the
+    // alpha of its vertex colour (see assets/nature/weathered.frag.glsl).
+    static std::shared_ptr<Material> weathered_paint();
     static constexpr float CATTLE_M = 400.0f; // draw range of the tethered animals
     static constexpr float POSE_M = 90.0f;    // animals nearer the camera than this move
     static constexpr int PAINT_TILE = 384;

@@ -78,12 +78,18 @@ constexpr float SLATE_WEAR = 0.3f;
 // Corrugated tin roofing, rustier the higher up to just below the slate.
 float tin_wear(float rust) { return 0.24f * std::clamp(rust, 0.0f, 1.0f); }
 
-// The weathered shader for the villages' painted batches, made once; none when
-// its code is missing, and then every surface keeps its plain paint.
-std::shared_ptr<Material> weathered_paint() {
+const Swatch* swatch(const std::string& key) {
+    for (const Swatch& s : PALETTE)
+        if (key == s.key) return &s;
+    return nullptr;
+}
+
+} // namespace
+
+std::shared_ptr<Material> Hamlets::weathered_paint() {
     static const std::shared_ptr<Material> m = []() -> std::shared_ptr<Material> {
         std::string code;
-        if (!Vfs::main().read(Hamlets::WEATHERED_SHADER, code) || code.empty()) return nullptr;
+        if (!Vfs::main().read(WEATHERED_SHADER, code) || code.empty()) return nullptr;
         auto w = Material::shader("ham_weathered", code);
         w->vertex_color = true;
         w->roughness = 0.85f;
@@ -92,14 +98,6 @@ std::shared_ptr<Material> weathered_paint() {
     }();
     return m;
 }
-
-const Swatch* swatch(const std::string& key) {
-    for (const Swatch& s : PALETTE)
-        if (key == s.key) return &s;
-    return nullptr;
-}
-
-} // namespace
 
 // One site's geometry: the stone batches and one painted batch, and the
 // triangle mesh of roofs, gables, haystacks and tents.
@@ -121,7 +119,7 @@ struct Hamlets::Batches {
             return;
         }
         const Swatch* s = swatch(key);
-        sw.set_tint(glm::vec4(s ? s->col : glm::vec3(0.5f), weathered_paint() ? wear_of(key) : 1.0f));
+        sw.set_tint(glm::vec4(s ? s->col : glm::vec3(0.5f), Hamlets::weathered_paint() ? wear_of(key) : 1.0f));
         sw.box("ham_paint", size, at, yaw);
         sw.clear_tint();
     }
@@ -137,7 +135,7 @@ struct Hamlets::Batches {
         for (const glm::vec3& p : {a, b, c}) {
             tris.positions.push_back(p);
             tris.normals.push_back(glm::normalize(n));
-            tris.colors.push_back(glm::vec4(col, weathered_paint() ? wear : 1.0f));
+            tris.colors.push_back(glm::vec4(col, Hamlets::weathered_paint() ? wear : 1.0f));
         }
         for (uint32_t k = 0; k < 3; ++k)
             tris.indices.push_back(base + k);
@@ -230,8 +228,9 @@ void Hamlets::_commit(Batches& b, const std::string& name) {
     for (MeshInstance* mi : b.sw.commit(root, SHOW_M)) {
         mi->set_visibility_range_to_bounds(true);
         // The painted work weathers in the same one draw.
-        if (mi->mesh() && mi->mesh()->material && mi->mesh()->material->name == "ham_paint" && weathered_paint())
-            mi->set_material_override(weathered_paint());
+        if (mi->mesh() && mi->mesh()->material && mi->mesh()->material->name == "ham_paint" &&
+            Hamlets::weathered_paint())
+            mi->set_material_override(Hamlets::weathered_paint());
     }
 }
 

@@ -7,7 +7,9 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/render/Mesh.h"
+#include "engine/render/MeshInstance.h"
 #include "engine/render/Primitives.h"
+#include "game/places/Hamlets.h"
 #include "game/places/SignText.h"
 #include "game/terrain/Stonework.h"
 #include "game/terrain/TerrainData.h"
@@ -82,12 +84,21 @@ struct RoadsideBatch {
             return;
         }
         const auto it = COLOURS.find(key);
-        sw.set_tint(glm::vec4(it != COLOURS.end() ? it->second : glm::vec3(0.5f), 1.0f));
+        sw.set_tint(glm::vec4(it != COLOURS.end() ? it->second : glm::vec3(0.5f), wear(key)));
         sw.box("paint", size, at - origin, yaw);
     }
+    // How a key weathers under the villages' weathered shader: planked wood,
+    // tin sheet, weathered paint on the counters' boards; the rest plain.
+    static float wear(const std::string& key) {
+        if (!Hamlets::weathered_paint()) return 1.0f;
+        if (key == "wood") return 0.6f;
+        if (key == "tin") return 0.4f;
+        if (key == "blue" || key == "green") return 0.8f;
+        return 1.0f;
+    }
     // Ready-made triangles in one colour, placed by a world transform.
-    void tris(const Mesh& m, const glm::vec3& col, const glm::mat4& xf, bool two_sided = false) {
-        const std::vector<glm::vec4> cols(m.positions.size(), glm::vec4(col, 1.0f));
+    void tris(const Mesh& m, const glm::vec3& col, const glm::mat4& xf, bool two_sided = false, float worn = 1.0f) {
+        const std::vector<glm::vec4> cols(m.positions.size(), glm::vec4(col, Hamlets::weathered_paint() ? worn : 1.0f));
         const glm::mat4 here = glm::translate(glm::mat4(1.0f), -origin) * xf;
         sw.add_triangles("paint", m.positions, m.normals, cols, m.indices, here, two_sided);
     }
@@ -114,7 +125,8 @@ struct RoadsideBatch {
             tri(ll, lr, ur, n);
             tri(ll, ur, ul, n);
         }
-        tris(m, col, xf, true);
+        // Corrugated tin, well rusted (the villages' wear code for roofing).
+        tris(m, col, xf, true, 0.24f * 0.55f);
         m.positions.clear();
         m.normals.clear();
         m.indices.clear();
@@ -495,7 +507,10 @@ void RoadsideLife::build(const World& w) {
     auto commit = [&](RoadsideBatch& b, const char* name) {
         auto* n = add<Node3D>(name);
         n->set_position(b.origin);
-        b.sw.commit(n, SEE_M);
+        for (MeshInstance* mi : b.sw.commit(n, SEE_M))
+            if (mi->mesh() && mi->mesh()->material && mi->mesh()->material->name == "rs_paint" &&
+                Hamlets::weathered_paint())
+                mi->set_material_override(Hamlets::weathered_paint());
     };
     for (int k = 0; k < 12; ++k) {
         const std::string kind = STALLS[k];
