@@ -31,6 +31,7 @@
 #include "engine/render/NullRenderer.h"
 #include "game/nature/RainCurtain.h"
 #include "game/nature/Flowers.h"
+#include "game/nature/Meadow.h"
 #include "game/nature/Weather.h"
 #include "game/world/GameSettings.h"
 #include "game/world/SettingsApply.h"
@@ -266,6 +267,8 @@ int main() {
             world.lakefront_site = site;
         }
         world._build_flora();
+        // As the boot's last stage: the grass learns every site's hole in the ground.
+        if (auto* m = dynamic_cast<Meadow*>(world.meadow)) m->refresh_sites();
         if (auto* f = dynamic_cast<Flowers*>(world.flowers))
             std::printf("flora: %zu flower clumps in %zu batches, %zu palms\n", f->clumps, f->chunks, f->palms);
     }
