@@ -38,6 +38,7 @@
 #include "engine/render/NullRenderer.h"
 #include "game/nature/RainCurtain.h"
 #include "game/nature/Flowers.h"
+#include "game/nature/Meadow.h"
 #include "game/nature/Weather.h"
 #include "game/world/GameSettings.h"
 #include "game/world/SettingsApply.h"
@@ -154,38 +155,23 @@ int main() {
     world.set_time_of_day(World::TITLE_HOUR);
     // The furniture and the place boards, as the road stage builds them.
     world._build_road_furniture(rails.segments);
-    // The forest as its boot stage plants it (HV_BENCH_NO_FOREST=1 leaves it out).
-    // The villages are planned before the forest, which keeps clear of them.
-    if (!std::getenv("HV_BENCH_NO_SITES")) {
+    // The world in the boot's order: the viewpoints, the temple's hill, the
+    // view decks, the villages' plan, the lakefront site, the stalls' plan and
+    // the houses are chosen before the forest, which keeps clear of them all
+    // (HV_BENCH_NO_SITES=1 leaves them out; HV_BENCH_NO_FOREST=1 the forest).
+    const bool sites = !std::getenv("HV_BENCH_NO_SITES");
+    if (sites) {
         world._load_data();
+        world.walk.terrain = &t;
+        world._build_viewpoints();
+        world._place_temple();
+        world._place_viewdecks();
         world._plan_hamlets();
+        world._site_lakefront();
+        world._plan_roadside();
+        world._build_houses();
     }
     if (!std::getenv("HV_BENCH_NO_FOREST")) world._plant_forest();
-    // The flowers, palms and meadow as the boot plants them (HV_BENCH_NO_FLORA=1
-    // leaves them out). The lakefront terrace is not built yet, so the palms and
-    // lakefront beds stand at a stand-in site on the first stretch of Mall Road
-    // with 22 to 45 m of ground down to the water, as they will round the terrace.
-    if (!std::getenv("HV_BENCH_NO_FLORA")) {
-        world._load_data();
-        for (size_t i = 2; i + 2 < world.mall_points.size() && !world.lakefront_site; ++i) {
-            const glm::vec3 p = world.mall_points[i];
-            glm::vec2 out = world.lake_center - glm::vec2(p.x, p.z);
-            if (glm::length(out) < 1.0f) continue;
-            out = glm::normalize(out);
-            float gap = -1.0f;
-            for (float d = 0.0f; d < 60.0f && gap < 0.0f; d += 0.5f)
-                if (world.water_depth_at(p.x + out.x * d, p.z + out.y * d) > 0.02f) gap = d;
-            if (gap < 22.0f || gap > 45.0f) continue;
-            World::Site site;
-            site.pos = glm::vec3(p.x + out.x * (gap - 5.0f), 0.0f, p.z + out.y * (gap - 5.0f));
-            site.pos.y = t.height_at(site.pos.x, site.pos.z);
-            site.yaw = std::atan2(out.x, out.y);
-            world.lakefront_site = site;
-        }
-        world._build_flora();
-        if (auto* f = dynamic_cast<Flowers*>(world.flowers))
-            std::printf("flora: %zu flower clumps in %zu batches, %zu palms\n", f->clumps, f->chunks, f->palms);
-    }
     // HV_BENCH_RAIN=1 measures the views in a full thunderstorm: both rain
     // curtains falling round each camera, the puddles out and the wet road.
     Weather* weather = nullptr;
@@ -232,22 +218,16 @@ int main() {
         {"hairpin", road_at(t, hairpin, -10.0f, -26.0f) + glm::vec3(0, 14, 0), road_at(t, hairpin, 0.0f)},
         {"lake", tal_road + glm::vec3(0, 120, 0) - glm::normalize(lake_c - tal_road) * 60.0f, lake_c},
     };
-    // The viewpoints, view decks, houses, shops and town people as their boot
-    // stages build them, each deck, the first shop and Mall Road's first walker
-    // seen from beside the road (HV_BENCH_NO_SITES=1 leaves them out).
-    if (!std::getenv("HV_BENCH_NO_SITES")) {
-        world._load_data();
-        world.walk.terrain = &t;
-        world._build_viewpoints();
-        world._place_temple();
-        world._place_viewdecks();
-        world._build_houses();
-        world._build_viewdecks();
+    // The town people, the view decks, the villages with their people and the
+    // roadside stalls as the later boot stages build them (the terrace without
+    // its crowd, which is drawn at random each start); each deck, the first
+    // shop and Mall Road's first walker seen from beside the road.
+    if (sites) {
         world._build_humans();
-        // The lakefront terrace, the roadside stalls and scenes (no people: the
-        // bench builds no visitors' registry).
-        world._site_lakefront();
-        world._plan_roadside();
+        world._build_viewdecks();
+        world._build_tourists();
+        world.tourists->camera_pos = [cam]() { return std::optional<glm::vec3>(cam->global_position()); };
+        world._build_hamlets();
         world._build_roadside();
         if (world.lakefront) {
             const glm::mat4 xf = world.lakefront->global_transform();
@@ -271,10 +251,6 @@ int main() {
         }
         // The villages and camps with their people: two villages by day, the
         // third at night with its fire lit, and the first hill camp.
-        world._plan_hamlets();
-        world._build_tourists();
-        world.tourists->camera_pos = [cam]() { return std::optional<glm::vec3>(cam->global_position()); };
-        world._build_hamlets();
         if (world.hamlets) {
             world.hamlets->camera_pos = world.tourists->camera_pos;
             auto view_of = [&](const Hamlets::Site& s, const char* name, float hour) {
@@ -297,6 +273,34 @@ int main() {
             const glm::vec3 p = world.townsfolk->walkers[0].rig->global_position();
             views.push_back({"mall_walkers", p + glm::vec3(4.0f, 3.0f, 4.0f), p + glm::vec3(0, 1, 0)});
         }
+    }
+
+    // The flowers, palms and meadow last, as the boot plants them once every
+    // site stands (HV_BENCH_NO_FLORA=1 leaves them out). Without the sites the
+    // palms and lakefront beds stand at a stand-in site on the first stretch of
+    // Mall Road with 22 to 45 m of ground down to the water.
+    if (!std::getenv("HV_BENCH_NO_FLORA")) {
+        world._load_data();
+        for (size_t i = 2; i + 2 < world.mall_points.size() && !world.lakefront_site; ++i) {
+            const glm::vec3 p = world.mall_points[i];
+            glm::vec2 out = world.lake_center - glm::vec2(p.x, p.z);
+            if (glm::length(out) < 1.0f) continue;
+            out = glm::normalize(out);
+            float gap = -1.0f;
+            for (float d = 0.0f; d < 60.0f && gap < 0.0f; d += 0.5f)
+                if (world.water_depth_at(p.x + out.x * d, p.z + out.y * d) > 0.02f) gap = d;
+            if (gap < 22.0f || gap > 45.0f) continue;
+            World::Site site;
+            site.pos = glm::vec3(p.x + out.x * (gap - 5.0f), 0.0f, p.z + out.y * (gap - 5.0f));
+            site.pos.y = t.height_at(site.pos.x, site.pos.z);
+            site.yaw = std::atan2(out.x, out.y);
+            world.lakefront_site = site;
+        }
+        world._build_flora();
+        // As the boot's last stage: the grass learns every site's hole in the ground.
+        if (auto* m = dynamic_cast<Meadow*>(world.meadow)) m->refresh_sites();
+        if (auto* f = dynamic_cast<Flowers*>(world.flowers))
+            std::printf("flora: %zu flower clumps in %zu batches, %zu palms\n", f->clumps, f->chunks, f->palms);
     }
 
     // Vertex shader runs, counted by the driver over each view's timed frames.

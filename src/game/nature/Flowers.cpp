@@ -10,6 +10,7 @@
 #include "engine/render/Texture.h"
 #include "game/places/Hamlets.h"
 #include "game/terrain/TerrainData.h"
+#include "game/vehicles/Boats.h"
 #include "game/terrain/TerrainView.h"
 #include "game/world/World.h"
 
@@ -93,11 +94,12 @@ Flowers::PalmMesh Flowers::palm_mesh(float height, float bend, uint64_t seed) {
         float near_w = 0.1f;
         for (int j = 0; j < 5; ++j) {
             const float t0 = float(j) / 5.0f, t1 = float(j + 1) / 5.0f;
-            const glm::vec3 far_c = crown + o * length * t1 + glm::vec3(0.0f, length * (lift * t1 - 0.95f * t1 * t1), 0.0f);
+            const glm::vec3 far_c =
+                crown + o * length * t1 + glm::vec3(0.0f, length * (lift * t1 - 0.95f * t1 * t1), 0.0f);
             const float far_w = 0.62f * std::sin(3.14159265f * std::min(1.1f * t1, 1.0f)) + 0.05f;
             const uint32_t base = uint32_t(f.positions.size());
-            f.positions.insert(f.positions.end(),
-                               {near_c - side * near_w, near_c + side * near_w, far_c + side * far_w, far_c - side * far_w});
+            f.positions.insert(f.positions.end(), {near_c - side * near_w, near_c + side * near_w, far_c + side * far_w,
+                                                   far_c - side * far_w});
             f.uvs.insert(f.uvs.end(), {{t0, 0.0f}, {t0, 1.0f}, {t1, 1.0f}, {t1, 0.0f}});
             f.normals.insert(f.normals.end(), 4, glm::vec3(0.0f, 1.0f, 0.0f));
             f.indices.insert(f.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
@@ -345,8 +347,8 @@ void Flowers::_flush() {
         for (const Clump& c : list)
             mean += glm::vec3(c.transform[3]);
         mean /= float(list.size());
-        auto* b = add<InstancedBatch>("Flowers_" + std::to_string(key.first) + "_" + std::to_string(key.second),
-                                      _clump_mesh);
+        auto* b =
+            add<InstancedBatch>("Flowers_" + std::to_string(key.first) + "_" + std::to_string(key.second), _clump_mesh);
         b->set_material(_material);
         b->set_position(mean);
         b->set_cast_shadow(false);
@@ -399,7 +401,15 @@ void Flowers::_palms() {
         const float depth = _rand(1.5f, 4.5f);
         spots.push_back(s.pos + a * x + b * depth);
     }
-    // The boat hire stations add two palms each once the boats are on the lake.
+    // Two palms flank each boat-hire station, a little inland of its sign.
+    if (_world->boats_sys)
+        for (const Boats::Station& st : _world->boats_sys->stations) {
+            const glm::vec3 inland(st.dir.x, 0.0f, st.dir.y), across(-st.dir.y, 0.0f, st.dir.x);
+            for (float s : {-5.0f, 5.0f}) {
+                const float in = _rand(1.0f, 3.0f);
+                spots.push_back(st.shore + across * s + inland * in);
+            }
+        }
 
     // Each palm is one of three shapes; every palm's copy of a surface goes into
     // one mesh, so the whole shore costs three draws (trunks, fronds, nuts).

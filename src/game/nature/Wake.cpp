@@ -11,6 +11,7 @@
 #include "engine/render/Texture.h"
 #include "engine/core/Vfs.h"
 #include "game/nature/Waves.h"
+#include "game/terrain/TerrainView.h"
 #include "game/vehicles/ChaseCam.h"
 #include "game/world/World.h"
 
@@ -18,18 +19,33 @@ namespace hv {
 
 namespace {
 constexpr const char* SOFT_SPOT = "assets/road/lamp_glow.png";
+constexpr const char* SHADER = "assets/nature/wake.frag.glsl";
+constexpr const char* NOISE = "assets/nature/noise.png";
+// The foam's colour by full day.
+const glm::vec3 FOAM(0.92f, 0.95f, 0.96f);
 } // namespace
 
 void Wake::setup(World* world) {
     _world = world;
     if (!world) return;
-    auto mat = Material::standard({0.92f, 0.95f, 0.96f, 0.7f});
-    // Soft round patches, fading to nothing at their rims, where the round glow is baked.
-    if (Vfs::main().exists(SOFT_SPOT))
-        if (auto spot = Texture::load(SOFT_SPOT)) {
-            mat->albedo_texture = spot;
-            mat->albedo.a = 0.55f;
-        }
+    // The wake shader breaks the foam into lace with the noise image; without
+    // it, soft round patches fading to nothing at their rims, where the round
+    // glow is baked. Either way the foam takes the daylight, so it greys at night.
+    std::shared_ptr<Material> mat;
+    std::string code;
+    if (Vfs::main().read(SHADER, code) && !code.empty()) {
+        mat = Material::shader("Wake", code);
+        mat->set_texture("noise_tex", TerrainView::asset_texture(NOISE, {128, 128, 128, 255}));
+        mat->set_float("daylight", 1.0f);
+    } else {
+        mat = Material::standard({0.92f, 0.95f, 0.96f, 0.7f});
+        if (Vfs::main().exists(SOFT_SPOT))
+            if (auto spot = Texture::load(SOFT_SPOT)) {
+                mat->albedo_texture = spot;
+                mat->albedo.a = 0.55f;
+            }
+    }
+    _mat = mat;
     mat->blend = Material::Blend::ALPHA;
     mat->unshaded = true;
     mat->cast_shadow = false;
@@ -125,6 +141,11 @@ void Wake::update(float dt) {
     _patches.resize(kept);
     live = int(kept);
     if (_foam) _foam->set_visible_count(live);
+    const float day = std::clamp(_world->daylight_now, 0.2f, 1.0f);
+    if (_mat && _mat->kind == Material::Kind::SHADER)
+        _mat->set_float("daylight", day);
+    else if (_mat)
+        _mat->albedo = glm::vec4(FOAM * std::pow(day, 2.2f), _mat->albedo.a);
 }
 
 } // namespace hv

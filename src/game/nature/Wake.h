@@ -11,6 +11,7 @@ namespace hv {
 
 class World;
 class InstancedBatch;
+class Material;
 
 // Foam behind the boats: every hull that moves lays patches at its stern and
 // bow that spread, drift and fade on the swell, and now and then sends a ring
@@ -51,6 +52,7 @@ private:
     std::vector<Hull> _hulls;
     std::vector<Patch> _patches;
     InstancedBatch* _foam = nullptr;
+    std::shared_ptr<Material> _mat;
     Rng _rng{52017};
 };
 

@@ -260,16 +260,29 @@ void Tourists::_make_prop(Person& p) {
         }
         prop = mesh(_glass_mesh, _tea_mat, "Glass");
     } else if (k == "sweep" || k == "chop") {
+        // The handle and the head in their own colours on one mesh: one draw a tool.
         const bool axe = k == "chop";
-        const auto wood = lit({0.3f, 0.19f, 0.09f}, 0.9f);
-        const auto straw = lit({0.5f, 0.4f, 0.16f}, 1.0f);
-        const auto steel = lit({0.45f, 0.46f, 0.48f}, 0.35f, 0.8f);
+        auto tool = std::make_shared<Mesh>();
+        tool->name = axe ? "axe" : "broom";
+        auto part = [&tool](const std::shared_ptr<Mesh>& m, const glm::vec3& at, const glm::vec3& col) {
+            const uint32_t base = static_cast<uint32_t>(tool->positions.size());
+            for (const glm::vec3& q : m->positions)
+                tool->positions.push_back(q + at);
+            tool->normals.insert(tool->normals.end(), m->normals.begin(), m->normals.end());
+            tool->colors.insert(tool->colors.end(), m->positions.size(), glm::vec4(col, 1.0f));
+            for (uint32_t i : m->indices)
+                tool->indices.push_back(base + i);
+        };
+        part(Primitives::cylinder(0.014f, 0.016f, axe ? 0.78f : 1.25f, 6), glm::vec3(0.0f), {0.3f, 0.19f, 0.09f});
+        if (axe)
+            part(Primitives::box({0.05f, 0.14f, 0.2f}), {0.0f, 0.36f, -0.06f}, {0.45f, 0.46f, 0.48f});
+        else
+            part(Primitives::box({0.3f, 0.3f, 0.07f}), {0.0f, -0.74f, 0.0f}, {0.5f, 0.4f, 0.16f});
+        tool->finalize();
+        auto painted = lit({1.0f, 1.0f, 1.0f}, 0.9f);
+        painted->vertex_color = true;
         auto handle = std::make_unique<Node3D>(axe ? "Axe" : "Broom");
-        handle->add_child(mesh(Primitives::cylinder(0.014f, 0.016f, axe ? 0.78f : 1.25f, 6), wood, "Handle"));
-        auto head = axe ? mesh(Primitives::box({0.05f, 0.14f, 0.2f}), steel, "Head")
-                        : mesh(Primitives::box({0.3f, 0.3f, 0.07f}), straw, "Head");
-        head->set_position(axe ? glm::vec3(0.0f, 0.36f, -0.06f) : glm::vec3(0.0f, -0.74f, 0.0f));
-        handle->add_child(std::move(head));
+        handle->add_child(mesh(tool, painted, "Tool"));
         prop = std::move(handle);
     }
     if (prop) p.prop = static_cast<Node3D*>(p.rig->add_child(std::move(prop)));

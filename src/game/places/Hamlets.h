@@ -53,6 +53,12 @@ public:
     static constexpr float LIGHT_M = 85.0f;
     static constexpr const char* ANIMAL_DIR = "assets/models/animals/";
     static constexpr const char* FIRE_SOUND = "assets/audio/fire.wav";
+    static constexpr const char* FLAME_SHADER = "assets/nature/flame.frag.glsl";
+    static constexpr const char* WEATHERED_SHADER = "assets/nature/weathered.frag.glsl";
+    // The weathered shader for painted batches, shared by every village, camp
+    // and roadside stall; none without its code. A box's wear rides in the
+    // alpha of its vertex colour (see assets/nature/weathered.frag.glsl).
+    static std::shared_ptr<Material> weathered_paint();
     static constexpr float CATTLE_M = 400.0f; // draw range of the tethered animals
     static constexpr float POSE_M = 90.0f;    // animals nearer the camera than this move
     static constexpr int PAINT_TILE = 384;
@@ -194,7 +200,7 @@ private:
                glm::vec3 base, float rust);
     void _bonfire(Batches& b, const glm::vec3& at, int sitters);
     void _tent(Batches& b, const glm::vec3& at, float yaw, glm::vec3 colour);
-    void _sign(const std::string& text, const glm::vec3& at, float yaw);
+    void _sign(Batches& b, const std::string& text, const glm::vec3& at, float yaw);
     void _tether(Batches& b, const std::string& kind, const glm::vec3& at, float yaw);
     const Herd* _herd(const std::string& kind);
     void _commit_cattle(const std::vector<size_t>& animals, Stonework& painted, Node3D* root);

@@ -21,6 +21,7 @@
 #include "game/terrain/PlaceSigns.h"
 #include "game/terrain/Stonework.h"
 #include "game/terrain/TerrainData.h"
+#include "game/terrain/TerrainView.h"
 #include "game/vehicles/VehicleExtras.h"
 #include "game/world/World.h"
 
@@ -44,23 +45,38 @@ struct Swatch {
 };
 // The village palette: plain colours, and the weathered ones by their base colour.
 const Swatch PALETTE[] = {
-    {"timber", {0.215f, 0.14f, 0.085f}, 0.85f},     {"timber_dark", {0.075f, 0.045f, 0.026f}, 0.85f},
-    {"plaster0", {0.47f, 0.455f, 0.4f}, 0.9f},      {"plaster1", {0.43f, 0.34f, 0.2f}, 0.9f},
-    {"plaster2", {0.27f, 0.33f, 0.36f}, 0.9f},      {"plaster3", {0.29f, 0.225f, 0.15f}, 0.9f},
-    {"tin_wall", {0.25f, 0.26f, 0.27f}, 0.6f},      {"blue", {0.05f, 0.16f, 0.3f}, 0.7f},
-    {"green", {0.05f, 0.2f, 0.1f}, 0.7f},           {"log", {0.16f, 0.1f, 0.06f}, 0.9f},
-    {"cut", {0.5f, 0.36f, 0.2f}, 0.9f},             {"char", {0.02f, 0.018f, 0.016f}, 1.0f},
-    {"rock", {0.3f, 0.29f, 0.27f}, 0.95f},          {"pot", {0.42f, 0.18f, 0.09f}, 0.9f},
-    {"leaf", {0.05f, 0.16f, 0.04f}, 0.9f},          {"marigold", {0.85f, 0.42f, 0.02f}, 0.8f},
-    {"pink", {0.75f, 0.1f, 0.3f}, 0.8f},            {"iron", {0.05f, 0.05f, 0.055f}, 0.5f},
-    {"steel", {0.55f, 0.56f, 0.58f}, 0.3f},         {"rope", {0.55f, 0.45f, 0.28f}, 1.0f},
-    {"hay", {0.4f, 0.32f, 0.15f}, 0.95f},           {"cloth_a", {0.6f, 0.08f, 0.06f}, 0.9f},
-    {"cloth_b", {0.75f, 0.7f, 0.55f}, 0.9f},        {"cloth_c", {0.06f, 0.2f, 0.4f}, 0.9f},
+    {"timber", {0.215f, 0.14f, 0.085f}, 0.85f}, {"timber_dark", {0.075f, 0.045f, 0.026f}, 0.85f},
+    {"plaster0", {0.47f, 0.455f, 0.4f}, 0.9f},  {"plaster1", {0.43f, 0.34f, 0.2f}, 0.9f},
+    {"plaster2", {0.27f, 0.33f, 0.36f}, 0.9f},  {"plaster3", {0.29f, 0.225f, 0.15f}, 0.9f},
+    {"tin_wall", {0.25f, 0.26f, 0.27f}, 0.6f},  {"blue", {0.05f, 0.16f, 0.3f}, 0.7f},
+    {"green", {0.05f, 0.2f, 0.1f}, 0.7f},       {"log", {0.16f, 0.1f, 0.06f}, 0.9f},
+    {"cut", {0.5f, 0.36f, 0.2f}, 0.9f},         {"char", {0.02f, 0.018f, 0.016f}, 1.0f},
+    {"rock", {0.3f, 0.29f, 0.27f}, 0.95f},      {"pot", {0.42f, 0.18f, 0.09f}, 0.9f},
+    {"leaf", {0.05f, 0.16f, 0.04f}, 0.9f},      {"marigold", {0.85f, 0.42f, 0.02f}, 0.8f},
+    {"pink", {0.75f, 0.1f, 0.3f}, 0.8f},        {"iron", {0.05f, 0.05f, 0.055f}, 0.5f},
+    {"steel", {0.55f, 0.56f, 0.58f}, 0.3f},     {"rope", {0.55f, 0.45f, 0.28f}, 1.0f},
+    {"hay", {0.4f, 0.32f, 0.15f}, 0.95f},       {"cloth_a", {0.6f, 0.08f, 0.06f}, 0.9f},
+    {"cloth_b", {0.75f, 0.7f, 0.55f}, 0.9f},    {"cloth_c", {0.06f, 0.2f, 0.4f}, 0.9f},
 };
 
-const glm::vec3 TIN[4] = {{0.06f, 0.15f, 0.25f}, {0.23f, 0.062f, 0.045f}, {0.3f, 0.315f, 0.325f}, {0.06f, 0.18f, 0.12f}};
+const glm::vec3 TIN[4] = {
+    {0.06f, 0.15f, 0.25f}, {0.23f, 0.062f, 0.045f}, {0.3f, 0.315f, 0.325f}, {0.06f, 0.18f, 0.12f}};
 const glm::vec3 TENT_COLS[4] = {
     {0.75f, 0.3f, 0.04f}, {0.05f, 0.25f, 0.45f}, {0.1f, 0.32f, 0.12f}, {0.55f, 0.08f, 0.08f}};
+
+// How a palette key weathers, handed to the weathered shader in the alpha of
+// its vertex colour (see assets/nature/weathered.frag.glsl): plaster, hay,
+// planks, tin sheet; everything else is plain paint.
+float wear_of(const std::string& key) {
+    if (key.rfind("plaster", 0) == 0) return 0.8f;
+    if (key == "hay") return 0.7f;
+    if (key == "timber") return 0.6f;
+    if (key == "tin_wall") return 0.4f;
+    return 1.0f;
+}
+constexpr float SLATE_WEAR = 0.3f;
+// Corrugated tin roofing, rustier the higher up to just below the slate.
+float tin_wear(float rust) { return 0.24f * std::clamp(rust, 0.0f, 1.0f); }
 
 const Swatch* swatch(const std::string& key) {
     for (const Swatch& s : PALETTE)
@@ -69,6 +85,19 @@ const Swatch* swatch(const std::string& key) {
 }
 
 } // namespace
+
+std::shared_ptr<Material> Hamlets::weathered_paint() {
+    static const std::shared_ptr<Material> m = []() -> std::shared_ptr<Material> {
+        std::string code;
+        if (!Vfs::main().read(WEATHERED_SHADER, code) || code.empty()) return nullptr;
+        auto w = Material::shader("ham_weathered", code);
+        w->vertex_color = true;
+        w->roughness = 0.85f;
+        w->set_texture("noise_tex", TerrainView::asset_texture("assets/nature/noise.png", {128, 128, 128, 255}));
+        return w;
+    }();
+    return m;
+}
 
 // One site's geometry: the stone batches and one painted batch, and the
 // triangle mesh of roofs, gables, haystacks and tents.
@@ -90,7 +119,7 @@ struct Hamlets::Batches {
             return;
         }
         const Swatch* s = swatch(key);
-        sw.set_tint(glm::vec4(s ? s->col : glm::vec3(0.5f), 1.0f));
+        sw.set_tint(glm::vec4(s ? s->col : glm::vec3(0.5f), Hamlets::weathered_paint() ? wear_of(key) : 1.0f));
         sw.box("ham_paint", size, at, yaw);
         sw.clear_tint();
     }
@@ -100,13 +129,13 @@ struct Hamlets::Batches {
         box(key, size, o + rot(yaw, at), yaw + turn);
     }
     // One triangle facing along n.
-    void tri(glm::vec3 a, glm::vec3 b, glm::vec3 c, const glm::vec3& n, const glm::vec3& col) {
+    void tri(glm::vec3 a, glm::vec3 b, glm::vec3 c, const glm::vec3& n, const glm::vec3& col, float wear = 1.0f) {
         if (glm::dot(glm::cross(b - a, c - a), n) > 0.0f) std::swap(b, c);
         const uint32_t base = static_cast<uint32_t>(tris.positions.size());
         for (const glm::vec3& p : {a, b, c}) {
             tris.positions.push_back(p);
             tris.normals.push_back(glm::normalize(n));
-            tris.colors.push_back(glm::vec4(col, 1.0f));
+            tris.colors.push_back(glm::vec4(col, Hamlets::weathered_paint() ? wear : 1.0f));
         }
         for (uint32_t k = 0; k < 3; ++k)
             tris.indices.push_back(base + k);
@@ -196,8 +225,13 @@ void Hamlets::_commit(Batches& b, const std::string& name) {
     b.sw.add_triangles("ham_paint", b.tris.positions, b.tris.normals, b.tris.colors, b.tris.indices, glm::mat4(1.0f),
                        true);
     // The batches are in world coordinates: their draw range counts from their bounds.
-    for (MeshInstance* mi : b.sw.commit(root, SHOW_M))
+    for (MeshInstance* mi : b.sw.commit(root, SHOW_M)) {
         mi->set_visibility_range_to_bounds(true);
+        // The painted work weathers in the same one draw.
+        if (mi->mesh() && mi->mesh()->material && mi->mesh()->material->name == "ham_paint" &&
+            Hamlets::weathered_paint())
+            mi->set_material_override(Hamlets::weathered_paint());
+    }
 }
 
 void Hamlets::_lay_village(Site& v, Batches& b) {
@@ -223,7 +257,8 @@ void Hamlets::_lay_village(Site& v, Batches& b) {
                 const float out = side * (11.2f + _u(0.0f, 4.6f) + 0.8f * t);
                 const glm::vec3 p = _on_ground(c + along * lane + out * across);
                 if (!fits(p)) continue;
-                hs.push_back({p, heading_of(across * float(side)) + PI + _u(-0.22f, 0.22f), side});
+                // The yaw of the heading out to the house turns its front back to the lane.
+                hs.push_back({p, heading_of(across * float(side)) + _u(-0.22f, 0.22f), side});
                 break;
             }
     for (int tries = 0; hs.size() < 4 && tries < 60; ++tries) {
@@ -288,7 +323,7 @@ void Hamlets::_lay_village(Site& v, Batches& b) {
     flower_spots.push_back({c, 20.0f, 46});
     for (const House& h : hs)
         flower_spots.push_back({_front(h, 3.6f), 3.2f, 10});
-    _sign(v.name, _on_ground(entry + 2.6f * hd(gate + PI / 2.0f)), gate);
+    _sign(b, v.name, _on_ground(entry + 2.6f * hd(gate + PI / 2.0f)), gate);
 }
 
 void Hamlets::_lay_camp(Site& cp, int j, Batches& b) {
@@ -351,7 +386,8 @@ void Hamlets::_house(Batches& b, const glm::vec3& p, float yaw, int index) {
             b.box(trim, {0.34f, 0.66f, 0.06f}, o, yaw, {x + dx, 1.35f, -2.27f});
     }
     for (int k = 0; k <= 6; ++k)
-        b.box("marigold", {0.1f, 0.1f, 0.06f}, o, yaw, {1.12f + 0.16f * k, 1.86f - 0.05f * std::sin(k * PI / 6.0f), -2.29f});
+        b.box("marigold", {0.1f, 0.1f, 0.06f}, o, yaw,
+              {1.12f + 0.16f * k, 1.86f - 0.05f * std::sin(k * PI / 6.0f), -2.29f});
     if (!two) {
         for (float x : {-3.0f, 0.0f, 3.0f})
             b.box("timber_dark", {0.12f, 2.3f, 0.12f}, o, yaw, {x, 1.15f, -3.7f});
@@ -411,8 +447,9 @@ void Hamlets::_roof(Batches& b, const glm::vec3& o, float yaw, float w, float d,
                             ul = at(-hw, f1, 0.0f);
             const int m = (7 * c + s) % 3;
             const glm::vec3 shade = col * (0.82f + 0.09f * m);
-            b.tri(ll, lr, ur, n, shade);
-            b.tri(ll, ur, ul, n, shade);
+            const float wear = kind == 1 ? SLATE_WEAR : tin_wear(rust);
+            b.tri(ll, lr, ur, n, shade, wear);
+            b.tri(ll, ur, ul, n, shade, wear);
         }
     }
     const glm::vec3 gable(0.13f, 0.08f, 0.045f);
@@ -458,8 +495,8 @@ void Hamlets::_yard(Batches& b, const House& h, int index) {
             const glm::vec3 t1 = hs + glm::vec3(r1 * std::cos(a1), y + H, r1 * std::sin(a1));
             const float am = (a0 + a1) * 0.5f;
             const glm::vec3 n(std::cos(am) * H, r0 - r1, std::sin(am) * H);
-            b.tri(b0, b1, t1, n, hay * (0.9f + 0.1f * (k % 2)));
-            b.tri(b0, t1, t0, n, hay * (0.9f + 0.1f * (k % 2)));
+            b.tri(b0, b1, t1, n, hay * (0.9f + 0.1f * (k % 2)), wear_of("hay"));
+            b.tri(b0, t1, t0, n, hay * (0.9f + 0.1f * (k % 2)), wear_of("hay"));
         }
         b.box("hay", {1.9f, 0.5f, 1.9f}, hs + glm::vec3(0, 0.25f, 0), 0.4f);
         b.box("timber_dark", {0.09f, 3.1f, 0.09f}, hs + glm::vec3(0, 1.55f, 0), 0.0f);
@@ -568,13 +605,25 @@ void Hamlets::_bonfire(Batches& b, const glm::vec3& at, int sitters) {
         b.box("rock", {0.24f, 0.16f, 0.2f}, at + rot(a, {0, 0.07f, 0.55f}), a);
     }
     for (int k = 0; k < 4; ++k)
-        b.box(k % 2 == 0 ? "char" : "log", {0.13f, 0.13f, 0.95f}, at + glm::vec3(0, 0.1f + 0.07f * k, 0), 0.8f * k + 0.3f);
+        b.box(k % 2 == 0 ? "char" : "log", {0.13f, 0.13f, 0.95f}, at + glm::vec3(0, 0.1f + 0.07f * k, 0),
+              0.8f * k + 0.3f);
     b.box("char", {0.7f, 0.04f, 0.7f}, at + glm::vec3(0, 0.02f, 0), 0.4f);
     Fire f;
     f.pos = at;
     const float seed = _u(0.0f, 1.0f) * 10.0f;
-    // Flames: three crossed cards glowing in their own colour, additive.
-    f.flame = Material::standard({1.0f, 0.55f, 0.15f, 0.85f});
+    // Flames: three crossed cards glowing in their own colour, additive. The
+    // flame shader (read once) makes their tongues rise, sway and flicker,
+    // each fire by its own seed; without it the cards glow plain.
+    static const std::string flame_code = [] {
+        std::string code;
+        return Vfs::main().read(FLAME_SHADER, code) ? code : std::string();
+    }();
+    if (!flame_code.empty()) {
+        f.flame = Material::shader("ham_flame", flame_code);
+        f.flame->set_texture("noise_tex", TerrainView::asset_texture("assets/nature/noise.png", {128, 128, 128, 255}));
+    } else {
+        f.flame = Material::standard({1.0f, 0.55f, 0.15f, 0.85f});
+    }
     f.flame->name = "ham_flame";
     f.flame->unshaded = true;
     f.flame->blend = Material::Blend::ADDITIVE;
@@ -595,35 +644,45 @@ void Hamlets::_bonfire(Batches& b, const glm::vec3& at, int sitters) {
         for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u})
             cards->indices.push_back(base + i);
     }
+    // The glow on the ground round it: in the flame shader it is one more quad
+    // of the cards' mesh (one draw for the whole fire), else its own mesh.
+    const bool one_draw = f.flame->kind == Material::Kind::SHADER;
+    auto glow = one_draw ? cards : std::make_shared<Mesh>();
+    if (!one_draw) glow->name = "FireGlow";
+    const uint32_t g0 = static_cast<uint32_t>(glow->positions.size());
+    for (const glm::vec3& p : {glm::vec3(-2.75f, 0, -2.75f), glm::vec3(2.75f, 0, -2.75f), glm::vec3(2.75f, 0, 2.75f),
+                               glm::vec3(-2.75f, 0, 2.75f)}) {
+        glow->positions.push_back(p + glm::vec3(0, 0.12f, 0));
+        glow->normals.push_back({0, 1, 0});
+    }
+    glow->uvs.insert(glow->uvs.end(), {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+    for (uint32_t i : {0u, 2u, 1u, 0u, 3u, 2u})
+        glow->indices.push_back(g0 + i);
+    if (one_draw) {
+        f.flame->set_texture("glow_tex", VehicleExtras::glow_texture());
+        f.flame->set_vec("glow", {1.0f, 0.45f, 0.12f, 1.0f});
+        f.flame->no_fog = true;
+    } else {
+        f.glow = Material::standard({1.0f, 0.45f, 0.12f, 1.0f});
+        f.glow->name = "ham_glow";
+        f.glow->unshaded = true;
+        f.glow->blend = Material::Blend::ADDITIVE;
+        f.glow->no_fog = true;
+        f.glow->cast_shadow = false;
+        f.glow->albedo_texture = VehicleExtras::glow_texture();
+        glow->material = f.glow;
+        glow->finalize();
+        auto* gl = add<MeshInstance>("FireGlow", glow);
+        gl->set_position(at);
+        gl->set_cast_shadow(false);
+        gl->set_visibility_range(0.0f, 300.0f);
+    }
     cards->material = f.flame;
     cards->finalize();
     auto* fl = add<MeshInstance>("Flames", cards);
     fl->set_position(at);
     fl->set_cast_shadow(false);
     fl->set_visibility_range(0.0f, 500.0f);
-    // The glow on the ground round it.
-    f.glow = Material::standard({1.0f, 0.45f, 0.12f, 1.0f});
-    f.glow->name = "ham_glow";
-    f.glow->unshaded = true;
-    f.glow->blend = Material::Blend::ADDITIVE;
-    f.glow->no_fog = true;
-    f.glow->cast_shadow = false;
-    f.glow->albedo_texture = VehicleExtras::glow_texture();
-    auto glow = std::make_shared<Mesh>();
-    glow->name = "FireGlow";
-    for (const glm::vec3& p : {glm::vec3(-2.75f, 0, -2.75f), glm::vec3(2.75f, 0, -2.75f), glm::vec3(2.75f, 0, 2.75f),
-                               glm::vec3(-2.75f, 0, 2.75f)}) {
-        glow->positions.push_back(p + glm::vec3(0, 0.12f, 0));
-        glow->normals.push_back({0, 1, 0});
-    }
-    glow->uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    glow->indices = {0, 2, 1, 0, 3, 2};
-    glow->material = f.glow;
-    glow->finalize();
-    auto* gl = add<MeshInstance>("FireGlow", glow);
-    gl->set_position(at);
-    gl->set_cast_shadow(false);
-    gl->set_visibility_range(0.0f, 300.0f);
     auto* light = add<Light>("FireLight", Light::Type::POINT);
     light->color = {1.0f, 0.55f, 0.22f};
     light->range = 7.5f;
@@ -686,19 +745,17 @@ void Hamlets::_tent(Batches& b, const glm::vec3& at, float yaw, glm::vec3 colour
     b.tri(P(-w, 0.02f, -l), P(w, 0.02f, l), P(-w, 0.02f, l), N({0, 1, 0}), colour * 0.25f);
 }
 
-void Hamlets::_sign(const std::string& text, const glm::vec3& at, float yaw) {
+void Hamlets::_sign(Batches& b, const std::string& text, const glm::vec3& at, float yaw) {
     auto* root = add<Node3D>("Board_" + text);
     root->set_position(at);
     root->set_rotation_euler({0.0f, yaw, 0.0f});
-    // The dark post and the plank in their own colours: one draw.
-    Stonework sw;
-    sw.use("ham_sign", Stonework::paint_mat("ham_sign", 0.85f));
-    sw.set_tint({0.075f, 0.045f, 0.026f, 1.0f});
-    sw.box("ham_sign", {0.09f, 1.9f, 0.09f}, {0, 0.95f, 0});
-    sw.set_tint({0.42f, 0.3f, 0.14f, 1.0f});
-    sw.box("ham_sign", {1.7f, 0.42f, 0.05f}, {0, 1.72f, 0});
-    sw.clear_tint();
-    sw.commit(root, 300.0f);
+    // The dark post and the plank in their own colours, in the village's
+    // painted batch: no draw of their own.
+    b.sw.set_tint({0.075f, 0.045f, 0.026f, 1.0f});
+    b.sw.box("ham_paint", {0.09f, 1.9f, 0.09f}, at + glm::vec3(0, 0.95f, 0), yaw);
+    b.sw.set_tint({0.42f, 0.3f, 0.14f, 1.0f});
+    b.sw.box("ham_paint", {1.7f, 0.42f, 0.05f}, at + glm::vec3(0, 1.72f, 0), yaw);
+    b.sw.clear_tint();
     _solid(at, 0.25f);
     // The name as the road's own boards write it: Devanagari over the Latin
     // letters, read alike in English, Hindi and Hinglish; a face on each side.
@@ -766,9 +823,12 @@ void Hamlets::update(float dt) {
             f.light->set_visible(lit);
             f.light->energy = lit ? 2.6f * dark * flicker : 0.0f;
         }
-        if (f.d < 320.0f && f.glow) {
+        if (f.d < 320.0f) {
             const float k = (0.1f + 0.45f * dark) * flicker;
-            f.glow->albedo = {k, 0.45f * k, 0.12f * k, 1.0f};
+            if (f.glow)
+                f.glow->albedo = {k, 0.45f * k, 0.12f * k, 1.0f};
+            else if (f.flame)
+                f.flame->set_vec("glow", {k, 0.45f * k, 0.12f * k, 1.0f});
         }
     }
     _pose_cattle(*cp, t);

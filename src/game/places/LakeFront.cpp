@@ -4,7 +4,12 @@
 #include <cmath>
 #include <map>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "engine/core/Rng.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Primitives.h"
+#include "game/places/SignText.h"
 #include "game/people/Tourists.h"
 #include "game/terrain/Stonework.h"
 #include "game/terrain/TerrainData.h"
@@ -122,9 +127,9 @@ void LakeFront::build(const TerrainData& terrain, TerrainView* terrain_view, Wal
         Stonework& sw;
         void box(const std::string& key, const glm::vec3& size, const glm::vec3& at, float yaw = 0.0f) {
             static const std::map<std::string, glm::vec3> COLOURS = {
-                {"rail", {0.06f, 0.16f, 0.1f}},    {"wood", {0.33f, 0.2f, 0.1f}},      {"iron", {0.05f, 0.05f, 0.055f}},
-                {"stall", {0.06f, 0.34f, 0.36f}},  {"tin", {0.52f, 0.12f, 0.08f}},     {"steel", {0.62f, 0.63f, 0.65f}},
-                {"counter", {0.42f, 0.27f, 0.14f}}, {"glass", {0.52f, 0.3f, 0.12f}},   {"jar", {0.8f, 0.66f, 0.4f}},
+                {"rail", {0.06f, 0.16f, 0.1f}},     {"wood", {0.33f, 0.2f, 0.1f}},   {"iron", {0.05f, 0.05f, 0.055f}},
+                {"stall", {0.06f, 0.34f, 0.36f}},   {"tin", {0.52f, 0.12f, 0.08f}},  {"steel", {0.62f, 0.63f, 0.65f}},
+                {"counter", {0.42f, 0.27f, 0.14f}}, {"glass", {0.52f, 0.3f, 0.12f}}, {"jar", {0.8f, 0.66f, 0.4f}},
                 {"board", {0.95f, 0.8f, 0.2f}}};
             const auto it = COLOURS.find(key);
             if (it == COLOURS.end()) {
@@ -133,6 +138,21 @@ void LakeFront::build(const TerrainData& terrain, TerrainView* terrain_view, Wal
             }
             sw.set_tint(glm::vec4(it->second, 1.0f));
             sw.box("paint", size, at, yaw);
+        }
+        // A round thing of twelve sides standing on its axis, centred at `at`, its
+        // axis tipped by `tilt` about z; painted into the same batch as the boxes.
+        void round(const std::string& key, float r_bottom, float r_top, float h, const glm::vec3& at,
+                   float tilt = 0.0f) {
+            static const std::map<std::string, glm::vec3> COLOURS = {{"wood", {0.33f, 0.2f, 0.1f}},
+                                                                     {"iron", {0.05f, 0.05f, 0.055f}},
+                                                                     {"tin", {0.52f, 0.12f, 0.08f}},
+                                                                     {"steel", {0.62f, 0.63f, 0.65f}},
+                                                                     {"jar", {0.8f, 0.66f, 0.4f}}};
+            const std::shared_ptr<Mesh> m = Primitives::cylinder(r_top, r_bottom, h, 12);
+            const glm::vec4 col(COLOURS.at(key), 1.0f);
+            const std::vector<glm::vec4> cols(m->positions.size(), col);
+            const glm::mat4 xf = glm::rotate(glm::translate(glm::mat4(1.0f), at), tilt, glm::vec3(0.0f, 0.0f, 1.0f));
+            sw.add_triangles("paint", m->positions, m->normals, cols, m->indices, xf);
         }
         void ground_wall(const std::string& key, const std::string& cap, glm::vec2 a, glm::vec2 b, float f,
                          const Stonework::GroundFn& g, float thick, float above) {
@@ -219,16 +239,29 @@ void LakeFront::build(const TerrainData& terrain, TerrainView* terrain_view, Wal
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 2; ++j)
             sw.box("glass", {0.055f, 0.085f, 0.055f}, {sx + 1.14f + 0.14f * i, 1.05f, sz + 0.17f + 0.15f * j});
-    // Kettle, jars and stools, low-poly as boxes.
-    sw.box("steel", {0.24f, 0.2f, 0.24f}, {sx + 1.22f, 1.24f, sz - 0.75f});
+    // The kettle on the stove with its spout and knob, two lidded jars and the
+    // customers' stools: round, in the painted batch like the rest of the stall.
+    const glm::vec3 kettle(sx + 1.22f, 1.24f, sz - 0.75f);
+    sw.round("steel", 0.13f, 0.1f, 0.2f, kettle);
+    sw.round("steel", 0.022f, 0.012f, 0.2f, kettle + glm::vec3(0.17f, 0.02f, 0.0f), -0.9f);
+    sw.round("iron", 0.03f, 0.03f, 0.03f, kettle + glm::vec3(0.0f, 0.115f, 0.0f));
     for (float jz : {0.75f, 0.98f}) {
-        sw.box("jar", {0.17f, 0.24f, 0.17f}, {sx + 1.26f, 1.11f, sz + jz});
-        sw.box("tin", {0.18f, 0.03f, 0.18f}, {sx + 1.26f, 1.245f, sz + jz});
+        sw.round("jar", 0.085f, 0.085f, 0.24f, {sx + 1.26f, 1.11f, sz + jz});
+        sw.round("tin", 0.09f, 0.09f, 0.03f, {sx + 1.26f, 1.245f, sz + jz});
     }
     for (const glm::vec2 s : {glm::vec2(2.6f, -0.9f), glm::vec2(3.1f, 0.7f), glm::vec2(2.3f, 1.5f)})
-        sw.box("wood", {0.32f, 0.46f, 0.32f}, {sx + s.x, 0.23f, sz + s.y});
+        sw.round("wood", 0.17f, 0.15f, 0.46f, {sx + s.x, 0.23f, sz + s.y});
     sw.box("board", {0.05f, 0.46f, 2.5f}, {sx + 1.93f, 2.62f, sz});
     stone.commit(this, VISIBLE_TO);
+    // The board's painting, read from along the terrace: the name, and what is served.
+    auto* name = add<SignText>("ChaiName");
+    name->set_position({sx + 1.96f, 2.66f, sz});
+    name->set_rotation_euler({0.0f, PI * 0.5f, 0.0f});
+    name->setup_plain("CHAI POINT", 96.0f, 0.0036f, {0.45f, 0.06f, 0.04f}, 140.0f);
+    auto* menu = add<SignText>("ChaiMenu");
+    menu->set_position({sx + 1.96f, 2.47f, sz});
+    menu->set_rotation_euler({0.0f, PI * 0.5f, 0.0f});
+    menu->setup_plain("Tea  •  Bun maska  •  Pakora", 40.0f, 0.0036f, {0.12f, 0.1f, 0.06f}, 140.0f);
 
     // Cut the drawn ground where it would show through the floor and the steps.
     hole_cut = false;
@@ -253,7 +286,8 @@ void LakeFront::build(const TerrainData& terrain, TerrainView* terrain_view, Wal
     const float y0 = std::atan2(xf[2].x, xf[2].z);
     auto r = [&](float a, float b) { return static_cast<float>(rng.randf_range(a, b)); };
     crowd.clear();
-    auto person = [&](const std::string& kind, const std::string& clip, glm::vec2 at, float turn, float seat_h = 0.46f) {
+    auto person = [&](const std::string& kind, const std::string& clip, glm::vec2 at, float turn,
+                      float seat_h = 0.46f) {
         Person q;
         q.kind = kind;
         q.clip = clip;

@@ -81,7 +81,8 @@ void RiderGroups::update(float dt, const RoadAt& road_at, float total, const std
             want = 0.0f;
             g.speed = 0.0f;
             if (g.down <= 1.0f)
-                for (Rider& r : g.riders) r.fall_to = 0.0f;
+                for (Rider& r : g.riders)
+                    r.fall_to = 0.0f;
         }
         const float dv = want - g.speed;
         g.speed += dv > 0.0f ? std::min(dv, ACCEL * dt) : std::max(dv, -BRAKE * dt);
@@ -95,7 +96,8 @@ void RiderGroups::update(float dt, const RoadAt& road_at, float total, const std
         const bool near = place_all || glm::length(glm::vec2(d.x, d.z)) < SEE_M;
         g.shown = near;
         if (!near) {
-            for (Rider& r : g.riders) r.placed = false;
+            for (Rider& r : g.riders)
+                r.placed = false;
             continue;
         }
         const float fdir = static_cast<float>(g.dir);
@@ -121,20 +123,26 @@ void RiderGroups::update(float dt, const RoadAt& road_at, float total, const std
 }
 
 bool RiderGroups::knock(const glm::vec3& p, const glm::vec3& f, float speed, float reach) {
-    if (speed <= 4.5f) return false;
+    // The vehicle's speed is signed: backing up, it moves the way it faces away from.
+    if (std::fabs(speed) <= 4.5f) return false;
+    const glm::vec3 motion = speed < 0.0f ? -f : f;
+    bool hit = false;
+    // Every group in its way goes over, and every rider of it in reach.
     for (Group& g : groups) {
         if (!g.shown || g.down > 0.0f) continue;
+        bool here = false;
         for (Rider& r : g.riders) {
             if (!r.placed) continue;
             glm::vec3 rel = r.pos - p;
             rel.y = 0.0f;
-            if (glm::length(rel) > reach || glm::dot(rel, f) <= 0.0f) continue;
-            g.down = DOWN_S;
+            if (glm::length(rel) > reach || glm::dot(rel, motion) <= 0.0f) continue;
             r.fall_to = FALL_ROLL;
-            return true;
+            here = true;
         }
+        if (here) g.down = DOWN_S;
+        hit = hit || here;
     }
-    return false;
+    return hit;
 }
 
 std::vector<RiderGroups::Mover> RiderGroups::as_movers() const {
@@ -150,13 +158,15 @@ std::vector<RiderGroups::Mover> RiderGroups::as_movers() const {
 
 int RiderGroups::rider_count() const {
     int n = 0;
-    for (const Group& g : groups) n += static_cast<int>(g.riders.size());
+    for (const Group& g : groups)
+        n += static_cast<int>(g.riders.size());
     return n;
 }
 
 int RiderGroups::shown_count() const {
     int n = 0;
-    for (const Group& g : groups) n += g.shown ? 1 : 0;
+    for (const Group& g : groups)
+        n += g.shown ? 1 : 0;
     return n;
 }
 

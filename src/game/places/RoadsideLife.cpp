@@ -4,6 +4,12 @@
 #include <cmath>
 #include <map>
 
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshInstance.h"
+#include "engine/render/Primitives.h"
+#include "game/places/Hamlets.h"
 #include "game/places/SignText.h"
 #include "game/terrain/Stonework.h"
 #include "game/terrain/TerrainData.h"
@@ -29,10 +35,25 @@ struct Frame {
     glm::vec3 o, x, z;
     float yaw;
     explicit Frame(const RoadsideLife::Spot& s)
-        : o(s.pos), x(std::cos(s.yaw), 0.0f, -std::sin(s.yaw)), z(std::sin(s.yaw), 0.0f, std::cos(s.yaw)),
-          yaw(s.yaw) {}
+        : o(s.pos), x(std::cos(s.yaw), 0.0f, -std::sin(s.yaw)), z(std::sin(s.yaw), 0.0f, std::cos(s.yaw)), yaw(s.yaw) {}
     glm::vec3 at(glm::vec3 l) const { return o + x * l.x + glm::vec3(0.0f, l.y, 0.0f) + z * l.z; }
+    // The spot's frame moved to a local point, as a world transform.
+    glm::mat4 frame(glm::vec3 l) const {
+        glm::mat4 m(1.0f);
+        m[0] = glm::vec4(x, 0.0f);
+        m[2] = glm::vec4(z, 0.0f);
+        m[3] = glm::vec4(at(l), 1.0f);
+        return m;
+    }
 };
+
+// The villages' four colours of tin roofs; a shack takes one by its number,
+// browned by rust.
+glm::vec3 tin_roof(size_t n) {
+    const glm::vec3 TIN[4] = {
+        {0.06f, 0.15f, 0.25f}, {0.23f, 0.062f, 0.045f}, {0.3f, 0.315f, 0.325f}, {0.06f, 0.18f, 0.12f}};
+    return glm::mix(TIN[(n + 2) % 4], glm::vec3(0.3f, 0.14f, 0.06f), 0.55f * 0.5f);
+}
 
 } // namespace
 
@@ -48,24 +69,76 @@ struct RoadsideBatch {
     }
     void box(const std::string& key, const glm::vec3& size, const glm::vec3& at, float yaw = 0.0f) {
         static const std::map<std::string, glm::vec3> COLOURS = {
-            {"wood", {0.22f, 0.14f, 0.08f}},    {"wood_dark", {0.075f, 0.045f, 0.026f}}, {"tin", {0.24f, 0.25f, 0.26f}},
-            {"roof", {0.32f, 0.18f, 0.12f}},    {"blue", {0.06f, 0.16f, 0.3f}},         {"green", {0.05f, 0.2f, 0.1f}},
-            {"steel", {0.55f, 0.56f, 0.58f}},   {"iron", {0.05f, 0.05f, 0.055f}},       {"board", {0.5f, 0.38f, 0.05f}},
-            {"red", {0.55f, 0.05f, 0.04f}},     {"orange", {0.85f, 0.36f, 0.02f}},      {"yellow", {0.8f, 0.6f, 0.05f}},
-            {"leaf", {0.1f, 0.3f, 0.06f}},      {"apple", {0.6f, 0.07f, 0.06f}},        {"cream", {0.62f, 0.56f, 0.42f}},
-            {"jar", {0.55f, 0.42f, 0.2f}},      {"phone", {0.03f, 0.03f, 0.04f}},       {"rubber", {0.025f, 0.025f, 0.028f}}};
+            {"wood", {0.22f, 0.14f, 0.08f}},   {"wood_dark", {0.075f, 0.045f, 0.026f}},
+            {"tin", {0.24f, 0.25f, 0.26f}},    {"roof", {0.32f, 0.18f, 0.12f}},
+            {"blue", {0.06f, 0.16f, 0.3f}},    {"green", {0.05f, 0.2f, 0.1f}},
+            {"steel", {0.55f, 0.56f, 0.58f}},  {"iron", {0.05f, 0.05f, 0.055f}},
+            {"board", {0.5f, 0.38f, 0.05f}},   {"red", {0.55f, 0.05f, 0.04f}},
+            {"orange", {0.85f, 0.36f, 0.02f}}, {"yellow", {0.8f, 0.6f, 0.05f}},
+            {"leaf", {0.1f, 0.3f, 0.06f}},     {"apple", {0.6f, 0.07f, 0.06f}},
+            {"cream", {0.62f, 0.56f, 0.42f}},  {"jar", {0.55f, 0.42f, 0.2f}},
+            {"phone", {0.03f, 0.03f, 0.04f}},  {"rubber", {0.025f, 0.025f, 0.028f}}};
         if (key == "ember") {
             glow = true;
             sw.box("glow", size, at - origin, yaw);
             return;
         }
         const auto it = COLOURS.find(key);
-        sw.set_tint(glm::vec4(it != COLOURS.end() ? it->second : glm::vec3(0.5f), 1.0f));
+        sw.set_tint(glm::vec4(it != COLOURS.end() ? it->second : glm::vec3(0.5f), wear(key)));
         sw.box("paint", size, at - origin, yaw);
+    }
+    // How a key weathers under the villages' weathered shader: planked wood,
+    // tin sheet, weathered paint on the counters' boards; the rest plain.
+    static float wear(const std::string& key) {
+        if (!Hamlets::weathered_paint()) return 1.0f;
+        if (key == "wood") return 0.6f;
+        if (key == "tin") return 0.4f;
+        if (key == "blue" || key == "green") return 0.8f;
+        return 1.0f;
+    }
+    // Ready-made triangles in one colour, placed by a world transform.
+    void tris(const Mesh& m, const glm::vec3& col, const glm::mat4& xf, bool two_sided = false, float worn = 1.0f) {
+        const std::vector<glm::vec4> cols(m.positions.size(), glm::vec4(col, Hamlets::weathered_paint() ? worn : 1.0f));
+        const glm::mat4 here = glm::translate(glm::mat4(1.0f), -origin) * xf;
+        sw.add_triangles("paint", m.positions, m.normals, cols, m.indices, here, two_sided);
+    }
+    // A gabled tin roof in the villages' way: two slopes from the eaves, 0.22 m
+    // below the origin, up to the ridge at `rise`, and a gable at each end; in
+    // the frame xf (x along the ridge, z across it), its ridge offset by z_off.
+    void roof(const glm::mat4& xf, float w, float d, float rise, float z_off, const glm::vec3& col) {
+        const float hw = w * 0.5f, hd = d * 0.5f;
+        Mesh m;
+        // Front faces wind clockwise seen along their normal, as the villages' do.
+        auto tri = [&m](glm::vec3 a, glm::vec3 b, glm::vec3 c, const glm::vec3& n) {
+            if (glm::dot(glm::cross(b - a, c - a), n) > 0.0f) std::swap(b, c);
+            const uint32_t base = static_cast<uint32_t>(m.positions.size());
+            for (const glm::vec3& q : {a, b, c}) {
+                m.positions.push_back(q);
+                m.normals.push_back(glm::normalize(n));
+            }
+            m.indices.insert(m.indices.end(), {base, base + 1, base + 2});
+        };
+        for (float s : {-1.0f, 1.0f}) {
+            const glm::vec3 n(0.0f, hd, s * (rise + 0.22f));
+            const glm::vec3 ll(-hw, -0.22f, z_off + s * hd), lr(hw, -0.22f, z_off + s * hd);
+            const glm::vec3 ul(-hw, rise, z_off), ur(hw, rise, z_off);
+            tri(ll, lr, ur, n);
+            tri(ll, ur, ul, n);
+        }
+        // Corrugated tin, well rusted (the villages' wear code for roofing).
+        tris(m, col, xf, true, 0.24f * 0.55f);
+        m.positions.clear();
+        m.normals.clear();
+        m.indices.clear();
+        for (float sx : {-1.0f, 1.0f}) {
+            const float x = sx * (hw - 0.55f);
+            tri({x, 0.0f, z_off - hd + 0.9f}, {x, 0.0f, z_off + hd - 0.9f}, {x, rise - 0.12f, z_off}, {sx, 0.0f, 0.0f});
+        }
+        tris(m, {0.13f, 0.08f, 0.045f}, xf, true);
     }
 };
 
-const char* const RoadsideLife::STALLS[12] = {"chai", "maggi", "fruit", "bhutta", "chai", "momo",
+const char* const RoadsideLife::STALLS[12] = {"chai",  "maggi", "fruit", "bhutta", "chai", "momo",
                                               "fruit", "maggi", "chai",  "bhutta", "momo", "chai"};
 
 float RoadsideLife::relief(const World& w, glm::vec3 c, float r) const {
@@ -204,7 +277,8 @@ void RoadsideLife::_sign(const World& w, const std::string& en, const Spot& s, g
 }
 
 void RoadsideLife::retext(const std::function<std::string(const std::string&)>& translate) {
-    for (SignText* s : signs) s->show(translate ? translate(s->english) : s->english);
+    for (SignText* s : signs)
+        s->show(translate ? translate(s->english) : s->english);
 }
 
 static const char* sign_of(const std::string& kind) {
@@ -227,8 +301,8 @@ void RoadsideLife::_shack(const World& w, const Spot& s, const std::string& kind
     }
     box("tin", {3.1f, 1.9f, 0.05f}, {0.0f, 0.98f, -0.95f});
     box("tin", {0.05f, 1.9f, 1.3f}, {-1.52f, 0.98f, -0.3f});
-    // The tin roof, sloping down to the back.
-    box("roof", {3.6f, 0.05f, 2.6f}, {0.0f, 2.18f, 0.25f});
+    // A gabled roof of corrugated tin over the posts, its ridge along the counter.
+    sw.roof(f.frame({0.0f, 2.02f, 0.0f}), 3.6f, 2.6f, 0.32f, 0.25f, tin_roof(stalls.size()));
     box("wood", {2.9f, 0.92f, 0.55f}, {0.0f, 0.46f, 0.62f});
     box(kind == "chai" ? "blue" : "green", {2.94f, 0.5f, 0.03f}, {0.0f, 0.5f, 0.905f});
     for (int k = 0; k < 5; ++k) {
@@ -247,9 +321,11 @@ void RoadsideLife::_shack(const World& w, const Spot& s, const std::string& kind
             box("yellow", {0.2f, 0.035f, 0.15f}, {1.2f, 0.94f + 0.037f * k, 0.62f}, k % 2 ? 0.2f : 0.0f);
     }
     const char* packets[4] = {"red", "yellow", "orange", "leaf"};
-    for (int k = 0; k < 9; ++k) box(packets[k % 4], {0.11f, 0.16f, 0.02f}, {-1.3f + 0.325f * k, 1.78f, 0.93f});
+    for (int k = 0; k < 9; ++k)
+        box(packets[k % 4], {0.11f, 0.16f, 0.02f}, {-1.3f + 0.325f * k, 1.78f, 0.93f});
     box("wood", {1.7f, 0.06f, 0.34f}, {-0.5f, 0.44f, 1.9f});
-    for (float x : {-1.25f, 0.25f}) box("wood_dark", {0.07f, 0.42f, 0.3f}, {x, 0.21f, 1.9f});
+    for (float x : {-1.25f, 0.25f})
+        box("wood_dark", {0.07f, 0.42f, 0.3f}, {x, 0.21f, 1.9f});
     box("board", {2.6f, 0.42f, 0.04f}, {0.0f, 2.36f, 1.16f});
     _sign(w, sign_of(kind), s, {0.0f, 2.36f, 1.185f}, 2.3f);
     _person(w, "vendor", "", s, {0.1f, -0.25f}, PI);
@@ -265,13 +341,19 @@ void RoadsideLife::_cart(const World& w, const Spot& s, const std::string& kind,
     auto box = [&](const char* key, glm::vec3 size, glm::vec3 at, float turn = 0.0f) {
         sw.box(key, size, f.at(at), y + turn);
     };
+    static const std::shared_ptr<Mesh> wheel = Primitives::cylinder(0.31f, 0.31f, 0.05f, 14);
     box("wood", {1.9f, 0.1f, 1.05f}, {0.0f, 0.86f, 0.0f});
-    for (float z : {-0.53f, 0.53f}) box("blue", {1.94f, 0.22f, 0.04f}, {0.0f, 0.8f, z});
+    for (float z : {-0.53f, 0.53f})
+        box("blue", {1.94f, 0.22f, 0.04f}, {0.0f, 0.8f, z});
     for (float x : {-0.72f, 0.72f}) {
-        for (float z : {-0.58f, 0.58f}) box("rubber", {0.62f, 0.62f, 0.05f}, {x, 0.31f, z});
+        // Round wheels of fourteen sides, their axles across the cart.
+        for (float z : {-0.58f, 0.58f})
+            sw.tris(*wheel, {0.025f, 0.025f, 0.028f},
+                    f.frame({x, 0.31f, z}) * glm::rotate(glm::mat4(1.0f), PI * 0.5f, glm::vec3(1.0f, 0.0f, 0.0f)));
         box("iron", {0.05f, 0.52f, 0.05f}, {x, 0.58f, 0.0f});
     }
-    for (float z : {-0.42f, 0.42f}) box("wood_dark", {0.7f, 0.05f, 0.05f}, {1.25f, 0.9f, z});
+    for (float z : {-0.42f, 0.42f})
+        box("wood_dark", {0.7f, 0.05f, 0.05f}, {1.25f, 0.9f, z});
     if (kind == "fruit") {
         const char* cols[6] = {"orange", "apple", "yellow", "leaf", "orange", "apple"};
         for (int r = 0; r < 3; ++r)
@@ -283,7 +365,8 @@ void RoadsideLife::_cart(const World& w, const Spot& s, const std::string& kind,
     } else if (kind == "bhutta") {
         box("iron", {0.6f, 0.12f, 0.5f}, {-0.4f, 0.97f, 0.0f});
         box("ember", {0.5f, 0.02f, 0.4f}, {-0.4f, 1.04f, 0.0f});
-        for (int k = 0; k < 4; ++k) box("yellow", {0.07f, 0.07f, 0.3f}, {-0.58f + 0.12f * k, 1.08f, 0.0f}, 0.2f);
+        for (int k = 0; k < 4; ++k)
+            box("yellow", {0.07f, 0.07f, 0.3f}, {-0.58f + 0.12f * k, 1.08f, 0.0f}, 0.2f);
         for (int k = 0; k < 14; ++k)
             box(k % 3 == 0 ? "leaf" : "yellow", {0.08f, 0.08f, 0.32f},
                 {0.25f + 0.09f * (k % 7), 0.95f + 0.08f * (k / 7), -0.15f + 0.1f * (k % 3)}, 0.4f * k);
@@ -293,13 +376,14 @@ void RoadsideLife::_cart(const World& w, const Spot& s, const std::string& kind,
         for (int k = 0; k < 3; ++k)
             box("steel", {0.44f - 0.02f * k, 0.14f, 0.44f - 0.02f * k}, {-0.35f, 1.16f + 0.145f * k, 0.0f});
         box("red", {0.16f, 0.2f, 0.16f}, {0.45f, 1.01f, 0.2f});
-        for (int k = 0; k < 5; ++k) box("cream", {0.2f, 0.012f, 0.2f}, {0.55f, 0.92f + 0.013f * k, -0.2f});
+        for (int k = 0; k < 5; ++k)
+            box("cream", {0.2f, 0.012f, 0.2f}, {0.55f, 0.92f + 0.013f * k, -0.2f});
     }
-    // The umbrella: a pole and a low square canopy, coloured by the stall's number.
-    const char* canopy[3] = {"red", "blue", "yellow"};
+    // The umbrella: a pole and a cone of eight panels, coloured by the stall's number.
+    const glm::vec3 canopy[3] = {{0.55f, 0.08f, 0.06f}, {0.06f, 0.2f, 0.42f}, {0.7f, 0.5f, 0.05f}};
     box("iron", {0.05f, 1.6f, 0.05f}, {0.0f, 1.7f, -0.35f});
-    box(canopy[n % 3], {2.2f, 0.06f, 2.2f}, {0.0f, 2.45f, -0.35f}, PI / 4.0f);
-    box(canopy[n % 3], {1.2f, 0.1f, 1.2f}, {0.0f, 2.55f, -0.35f}, PI / 4.0f);
+    static const std::shared_ptr<Mesh> cone = Primitives::cylinder(0.03f, 1.25f, 0.42f, 8, false);
+    sw.tris(*cone, canopy[n % 3], f.frame({0.0f, 2.55f, -0.35f}), true);
     box("board", {1.5f, 0.3f, 0.03f}, {0.0f, 0.82f, 0.56f});
     _sign(w, sign_of(kind), s, {0.0f, 0.82f, 0.58f}, 1.3f);
     _person(w, "vendor", "", s, {0.0f, -0.95f}, PI);
@@ -423,7 +507,10 @@ void RoadsideLife::build(const World& w) {
     auto commit = [&](RoadsideBatch& b, const char* name) {
         auto* n = add<Node3D>(name);
         n->set_position(b.origin);
-        b.sw.commit(n, SEE_M);
+        for (MeshInstance* mi : b.sw.commit(n, SEE_M))
+            if (mi->mesh() && mi->mesh()->material && mi->mesh()->material->name == "rs_paint" &&
+                Hamlets::weathered_paint())
+                mi->set_material_override(Hamlets::weathered_paint());
     };
     for (int k = 0; k < 12; ++k) {
         const std::string kind = STALLS[k];

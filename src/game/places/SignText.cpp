@@ -38,15 +38,29 @@ void SignText::setup(const std::string& en, float w, const glm::vec3& fill, cons
     show(en);
 }
 
+void SignText::setup_plain(const std::string& text, float letter_px, float pixel, const glm::vec3& fill,
+                           float visible_to) {
+    english = text;
+    _fill = fill;
+    _outlined = false;
+    _fitted = false;
+    _range = visible_to;
+    // The glyphs are drawn at FONT_PX; their pixels grow so the letters stand as tall.
+    pixel_size = pixel * letter_px / FONT_PX;
+    show(text);
+    width = shown_width();
+}
+
 void SignText::show(const std::string& text) {
     shown = text;
     // Room for the outline and a margin of half a letter at each end.
-    pixel_size = width / (text_px(text) + 2.0f * OUTLINE_PX + 40.0f);
+    if (_fitted) pixel_size = width / (text_px(text) + 2.0f * OUTLINE_PX + 40.0f);
     _rebuild();
 }
 
 void SignText::_rebuild() {
-    for (MeshInstance* m : _parts) remove_child(m);
+    for (MeshInstance* m : _parts)
+        remove_child(m);
     _parts.clear();
     auto font = Font::default_font();
     if (!font || font->faces().empty() || shown.empty()) return;
@@ -58,7 +72,7 @@ void SignText::_rebuild() {
     const float x0 = -line.width * 0.5f;
     const float y0 = -(line.ascent - line.descent) * 0.5f; // baseline, so the letters sit in the middle
     std::map<int, std::shared_ptr<Mesh>> by_page;
-    for (int pass = 0; pass < 2; ++pass) {
+    for (int pass = _outlined ? 0 : 1; pass < 2; ++pass) {
         const int outline = pass == 0 ? static_cast<int>(OUTLINE_PX) : 0;
         const glm::vec4 col = pass == 0 ? glm::vec4(_outline, 1.0f) : glm::vec4(_fill, 1.0f);
         const float z = pass == 0 ? 0.0f : 0.002f;
@@ -81,7 +95,8 @@ void SignText::_rebuild() {
                 mesh->uvs.push_back(uv[k]);
                 mesh->colors.push_back(col);
             }
-            for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) mesh->indices.push_back(base + k);
+            for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u})
+                mesh->indices.push_back(base + k);
         }
     }
     for (auto& [page, mesh] : by_page) {

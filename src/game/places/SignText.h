@@ -26,6 +26,9 @@ public:
     // the fill and outline colours and the draw range.
     void setup(const std::string& english, float width, const glm::vec3& fill, const glm::vec3& outline,
                float visible_to);
+    // A painted board that is not translated and not fitted: the text as it
+    // stands, `letter_px` font pixels at `pixel` metres each, without outline.
+    void setup_plain(const std::string& text, float letter_px, float pixel, const glm::vec3& fill, float visible_to);
     // Shows `text` (a translation of the English text), sized to the width.
     void show(const std::string& text);
 
@@ -42,6 +45,8 @@ public:
 private:
     void _rebuild();
     glm::vec3 _fill{1.0f}, _outline{0.0f};
+    bool _outlined = true;
+    bool _fitted = true;
     float _range = 140.0f;
     std::vector<MeshInstance*> _parts;
 };

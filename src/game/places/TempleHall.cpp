@@ -8,6 +8,7 @@
 
 #include "engine/render/Image.h"
 #include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/MeshInstance.h"
 #include "engine/render/Primitives.h"
 #include "engine/render/Texture.h"
@@ -31,11 +32,11 @@ struct MatRow {
     float glow;
 };
 const MatRow MATS[] = {
-    {"white", {0.9f, 0.87f, 0.8f}, 0.8f, 0.0f, 0.0f},     {"saffron", {0.86f, 0.36f, 0.05f}, 0.7f, 0.0f, 0.0f},
-    {"red", {0.55f, 0.08f, 0.05f}, 0.7f, 0.0f, 0.0f},      {"brass", {0.72f, 0.55f, 0.18f}, 0.35f, 0.8f, 0.0f},
-    {"dark", {0.05f, 0.05f, 0.055f}, 0.5f, 0.0f, 0.0f},    {"wood", {0.3f, 0.19f, 0.1f}, 0.8f, 0.0f, 0.0f},
-    {"flame", {1.0f, 0.62f, 0.18f}, 0.5f, 0.0f, 3.2f},     {"hall_floor", {0.42f, 0.14f, 0.08f}, 0.5f, 0.0f, 0.0f},
-    {"mat", {0.62f, 0.42f, 0.1f}, 0.8f, 0.0f, 0.0f},       {"leaf", {0.1f, 0.22f, 0.07f}, 0.8f, 0.0f, 0.0f},
+    {"white", {0.9f, 0.87f, 0.8f}, 0.8f, 0.0f, 0.0f},        {"saffron", {0.86f, 0.36f, 0.05f}, 0.7f, 0.0f, 0.0f},
+    {"red", {0.55f, 0.08f, 0.05f}, 0.7f, 0.0f, 0.0f},        {"brass", {0.72f, 0.55f, 0.18f}, 0.35f, 0.8f, 0.0f},
+    {"dark", {0.05f, 0.05f, 0.055f}, 0.5f, 0.0f, 0.0f},      {"wood", {0.3f, 0.19f, 0.1f}, 0.8f, 0.0f, 0.0f},
+    {"flame", {1.0f, 0.62f, 0.18f}, 0.5f, 0.0f, 3.2f},       {"hall_floor", {0.42f, 0.14f, 0.08f}, 0.5f, 0.0f, 0.0f},
+    {"mat", {0.62f, 0.42f, 0.1f}, 0.8f, 0.0f, 0.0f},         {"leaf", {0.1f, 0.22f, 0.07f}, 0.8f, 0.0f, 0.0f},
     {"radio_dial", {0.95f, 0.85f, 0.55f}, 0.4f, 0.0f, 1.2f},
 };
 
@@ -174,10 +175,10 @@ void TempleHall::build(const GroundFn& ground_in, const Site& site) {
             const float lz = last_z - 0.9f;
             const float ltop = std::min(last_h, ground({0.0f, lz})) + 0.04f;
             sw.box("paving", {4.8f, 1.2f, 1.8f}, {0.0f, ltop - 0.6f, lz});
-            if (stairs_dir > 0) {
-                const float len = z0 - last_z;
-                hole({0.0f, (z0 + last_z) * 0.5f}, {2.2f, len * 0.5f + 0.2f});
-            }
+            // The drawn ground and its grass give way under the treads and the
+            // landing, which stand only a little above it (or cut into the hill).
+            const float far_z = last_z - 1.75f;
+            hole({0.0f, (z0 + far_z) * 0.5f}, {2.2f, (z0 - far_z) * 0.5f + (stairs_dir > 0 ? 0.2f : 0.0f)});
         }
         stairs_foot = {GATE_X, last_h, last_z};
     }
@@ -309,7 +310,38 @@ void TempleHall::build(const GroundFn& ground_in, const Site& site) {
     pillars.push_back({16.3f, -8.3f});
     flag = add<Node3D>("Flag");
     flag->set_position({16.3f, 0.0f, -8.3f});
-    _piece(flag, "saffron", {1.4f, 0.9f, 0.02f}, {0.72f, 6.5f, 0.0f});
+    {
+        // A saffron pennant: a triangle 0.9 m at the pole tapering to its point
+        // 1.4 m out along +x, 0.02 m thick.
+        auto m = std::make_shared<Mesh>();
+        m->name = "Pennant";
+        const glm::vec2 tri[3] = {{0.02f, 6.95f}, {0.02f, 6.05f}, {1.42f, 6.5f}};
+        auto face = [&m](glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 n) {
+            // Front faces wind clockwise seen along their normal.
+            if (glm::dot(glm::cross(b - a, c - a), n) > 0.0f) std::swap(b, c);
+            const uint32_t base = static_cast<uint32_t>(m->positions.size());
+            for (const glm::vec3& q : {a, b, c}) {
+                m->positions.push_back(q);
+                m->normals.push_back(glm::normalize(n));
+            }
+            m->indices.insert(m->indices.end(), {base, base + 1, base + 2});
+        };
+        for (float s : {-1.0f, 1.0f})
+            face({tri[0], 0.01f * s}, {tri[1], 0.01f * s}, {tri[2], 0.01f * s}, {0.0f, 0.0f, s});
+        for (int k = 0; k < 3; ++k) {
+            const glm::vec2 a = tri[k], b = tri[(k + 1) % 3];
+            const glm::vec2 mid = (a + b) * 0.5f, centre = (tri[0] + tri[1] + tri[2]) / 3.0f;
+            glm::vec2 out(b.y - a.y, a.x - b.x);
+            if (glm::dot(out, mid - centre) < 0.0f) out = -out;
+            const glm::vec3 n(out, 0.0f);
+            face({a, -0.01f}, {b, -0.01f}, {b, 0.01f}, n);
+            face({a, -0.01f}, {b, 0.01f}, {a, 0.01f}, n);
+        }
+        m->finalize();
+        auto* mi = flag->add<MeshInstance>("Piece", m);
+        mi->set_material_override(_mat("saffron"));
+        mi->set_visibility_range(0.0f, BOX_VIS);
+    }
 
     // 16. Hall benches along the left parapet.
     for (float z : {-0.6f, 1.6f}) {
@@ -364,8 +396,8 @@ void TempleHall::_draw_screen_text() {
 std::vector<glm::vec3> TempleHall::screen_corners() const {
     const glm::mat4 g = global_transform();
     std::vector<glm::vec3> out;
-    for (glm::vec2 c : {glm::vec2(-1.2f, 0.675f), glm::vec2(1.2f, 0.675f), glm::vec2(1.2f, -0.675f),
-                        glm::vec2(-1.2f, -0.675f)}) {
+    for (glm::vec2 c :
+         {glm::vec2(-1.2f, 0.675f), glm::vec2(1.2f, 0.675f), glm::vec2(1.2f, -0.675f), glm::vec2(-1.2f, -0.675f)}) {
         // The screen faces -z, so its own right is the frame's -x.
         out.push_back(glm::vec3(g * glm::vec4(SCREEN_AT + glm::vec3(-c.x, c.y, 0.0f), 1.0f)));
     }

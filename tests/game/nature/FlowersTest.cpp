@@ -12,6 +12,7 @@
 #include "engine/render/InstancedBatch.h"
 #include "game/nature/Flowers.h"
 #include "game/places/Temple.h"
+#include "game/vehicles/Boats.h"
 #include "game/world/World.h"
 
 using namespace hv;
@@ -64,7 +65,8 @@ TEST_F(FlowersWorld, RoadsideStripsFollowTheirRules) {
             EXPECT_LE(gap, 1100.0f + 1e-2f);
         }
     }
-    for (const glm::vec2& p : f->clump_feet) EXPECT_LE(world->water_depth_at(p.x, p.y), 0.02f) << "a clump in the lake";
+    for (const glm::vec2& p : f->clump_feet)
+        EXPECT_LE(world->water_depth_at(p.x, p.y), 0.02f) << "a clump in the lake";
     // One batch per 160 m square, each holding only its own square's clumps, drawn to 290 m.
     const auto chunks = batches(*f, "Flowers_");
     EXPECT_EQ(chunks.size(), f->chunks);
@@ -82,7 +84,8 @@ TEST_F(FlowersWorld, TheSameWorldGivesTheSameFlowers) {
     ASSERT_NE(a, nullptr);
     Flowers* b = plant("Again");
     ASSERT_EQ(a->clump_feet.size(), b->clump_feet.size());
-    for (size_t i = 0; i < a->clump_feet.size(); ++i) ASSERT_EQ(a->clump_feet[i], b->clump_feet[i]) << i;
+    for (size_t i = 0; i < a->clump_feet.size(); ++i)
+        ASSERT_EQ(a->clump_feet[i], b->clump_feet[i]) << i;
 }
 
 TEST_F(FlowersWorld, TheTempleRingTurnsWithTheTempleAndOpensAtTheGate) {
@@ -114,6 +117,37 @@ TEST_F(FlowersWorld, TheTempleRingTurnsWithTheTempleAndOpensAtTheGate) {
     }
 }
 
+TEST_F(FlowersWorld, EveryBoatHireStationStandsBetweenItsPalms) {
+    // The world's own palms: a pair flanks each station's sign, a little inland.
+    auto* f = dynamic_cast<Flowers*>(world->flowers);
+    ASSERT_NE(f, nullptr);
+    ASSERT_NE(world->boats_sys, nullptr);
+    ASSERT_GE(world->boats_sys->stations.size(), 2u);
+    for (const Boats::Station& st : world->boats_sys->stations) {
+        const glm::vec2 shore(st.shore.x, st.shore.z), across(-st.dir.y, st.dir.x);
+        int left = 0, right = 0;
+        for (const glm::vec2& p : f->palm_spots) {
+            const glm::vec2 d = p - shore;
+            const float side = glm::dot(d, across), in = glm::dot(d, st.dir);
+            if (std::fabs(std::fabs(side) - 5.0f) > 0.01f || in < 1.0f - 0.01f || in > 3.0f + 0.01f) continue;
+            (side < 0.0f ? left : right) += 1;
+        }
+        // A side stays bare only where its spot is lake, road or built on.
+        for (const auto& [side, palms] : {std::pair<float, int>{-5.0f, left}, {5.0f, right}}) {
+            EXPECT_LE(palms, 1) << st.name;
+            if (palms == 1) continue;
+            bool unfit = false;
+            for (float in = 1.0f; in <= 3.0f; in += 0.5f) {
+                const glm::vec2 q = shore + across * side + st.dir * in;
+                unfit = unfit || world->water_depth_at(q.x, q.y) > 0.02f || world->terrain.on_road(q.x, q.y) ||
+                        world->walk.on_built(q.x, q.y);
+            }
+            EXPECT_TRUE(unfit) << st.name << " lacks the palm on its " << (side < 0 ? "left" : "right");
+        }
+        EXPECT_GE(left + right, 1) << st.name;
+    }
+}
+
 TEST_F(FlowersWorld, PalmsStandOnlyWithALakefrontAndEachIsAnObstacle) {
     const std::optional<World::Site> site = hvtest::lakefront_stand_in(*world);
     ASSERT_TRUE(site.has_value()) << "Mall Road has a stretch with room to the water";
@@ -121,7 +155,8 @@ TEST_F(FlowersWorld, PalmsStandOnlyWithALakefrontAndEachIsAnObstacle) {
     const size_t before = world->obstacles.size();
     Flowers* f = plant("Lakeside");
     EXPECT_GE(f->palms, 8u);
-    EXPECT_LE(f->palms, 12u);
+    ASSERT_NE(world->boats_sys, nullptr);
+    EXPECT_LE(f->palms, 12u + 2u * world->boats_sys->stations.size());
     ASSERT_EQ(world->obstacles.size(), before + f->palms);
     for (size_t i = 0; i < f->palms; ++i) {
         const glm::vec3& o = world->obstacles[before + i];

@@ -4,6 +4,7 @@
 // skips without a display or the baked data.
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "../world/BootFixture.h"
 #include "engine/core/Files.h"
@@ -118,6 +119,23 @@ TEST_F(HamletsScreens, TwoVillagesAndACampByDayAndAFireAtNight) {
         // (their still bodies are drawn with the houses).
         EXPECT_GT(changed(img, bare), 0.001);
     }
+    // Down the first village's lane, its house fronts on both sides, and close
+    // to its second house's veranda under the tin roof.
+    {
+        const Hamlets::Site& site = ham->villages[0];
+        const glm::vec3 c = site.centre;
+        cam->set_position(c - site.lane * 20.0f + glm::vec3(0.0f, 3.0f, 0.0f));
+        cam->look_at(c + site.lane * 6.0f + glm::vec3(0.0f, 1.5f, 0.0f));
+        frames(1);
+        draw().save_png(Files::join(out, "village_1_lane.png"));
+        ASSERT_GE(site.houses.size(), 2u);
+        const Hamlets::House& h = site.houses[1];
+        const glm::vec3 front = ham->_front(h, 5.5f);
+        cam->set_position(front + glm::vec3(0.0f, 2.0f, 0.0f));
+        cam->look_at(h.pos + glm::vec3(0.0f, 2.0f, 0.0f));
+        frames(1);
+        draw().save_png(Files::join(out, "village_1_house_front.png"));
+    }
     // The first hill camp by day, from its track: tents round the fire.
     ASSERT_FALSE(ham->camps.empty());
     {
@@ -156,4 +174,35 @@ TEST_F(HamletsScreens, TwoVillagesAndACampByDayAndAFireAtNight) {
     const double middle = brightness(night, W / 2 - 60, H / 2 - 60, W / 2 + 60, H / 2 + 60);
     const double edge = brightness(night, 0, 0, W, H / 6);
     EXPECT_GT(middle, edge + 20.0) << "middle " << middle << " top " << edge;
+    // The flames alone (the view with them less the view without), a third of a
+    // second apart: their tongues have risen and swayed, so the shape differs.
+    auto* flames = dynamic_cast<Node3D*>(ham->find_child("Flames"));
+    ASSERT_NE(flames, nullptr);
+    auto flame_shape = [&]() {
+        // The glow on the ground beneath, drawn with the flames, is put out; the
+        // shaders see the game's clock, as the running game hands it on.
+        ham->fires[0].flame->set_vec("glow", glm::vec4(0.0f));
+        r.set_time(tree.clock().now_sec());
+        const Image lit = draw();
+        flames->set_visible(false);
+        const Image bare = draw();
+        flames->set_visible(true);
+        std::vector<bool> mask(size_t(W) * H);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                const glm::ivec4 p(lit.pixel(x, y)), q(bare.pixel(x, y));
+                mask[size_t(y) * W + x] = std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 40;
+            }
+        return mask;
+    };
+    const std::vector<bool> before = flame_shape();
+    frames(20);
+    const std::vector<bool> after = flame_shape();
+    size_t either = 0, moved = 0;
+    for (size_t i = 0; i < before.size(); ++i) {
+        either += before[i] || after[i];
+        moved += before[i] != after[i];
+    }
+    EXPECT_GT(either, 400u) << "the flames show";
+    EXPECT_GT(double(moved) / double(std::max<size_t>(either, 1)), 0.15) << "the flames stand still";
 }

@@ -120,6 +120,44 @@ TEST_F(HamletsWorld, HousesStandOffTheRoadOutOfTheLakeOnGentleGround) {
     EXPECT_EQ(ham->fires.size(), ham->villages.size() + ham->camps.size());
 }
 
+TEST_F(HamletsWorld, EveryHouseFrontFacesItsLaneWithItsYardBetween) {
+    // A lane house's door looks at the lane's centre line, a far-side house's
+    // at the village centre; its door, yard and animal stand on that side of it.
+    int lane_houses = 0;
+    for (const Hamlets::Site& v : ham->villages) {
+        size_t animal = 0;
+        for (const Hamlets::Site& w : ham->villages) {
+            if (&w == &v) break;
+            for (size_t i = 0; i < w.houses.size(); ++i)
+                animal += i % 3 != 2 ? 1 : 0;
+        }
+        for (size_t i = 0; i < v.houses.size(); ++i) {
+            const Hamlets::House& h = v.houses[i];
+            // Where the house looks to: the foot on the lane's line, or the centre.
+            glm::vec3 goal = v.centre;
+            if (h.side != 0) {
+                goal = v.centre + glm::dot(h.pos - v.centre, v.lane) * v.lane;
+                ++lane_houses;
+            }
+            auto closer = [&](const glm::vec3& p) { return flat_dist(p, goal) < flat_dist(h.pos, goal) - 1.0f; };
+            glm::vec3 to = goal - h.pos;
+            to.y = 0.0f;
+            to = glm::normalize(to);
+            const glm::vec3 door_normal(-std::sin(h.yaw), 0.0f, -std::cos(h.yaw));
+            EXPECT_GT(glm::dot(door_normal, to), 0.7f) << v.name << " house " << i << " side " << h.side;
+            const glm::vec3 door = h.pos + glm::vec3(glm::rotate(glm::mat4(1.0f), h.yaw, glm::vec3(0, 1, 0)) *
+                                                     glm::vec4(1.6f, 0.0f, -2.26f, 0.0f));
+            EXPECT_TRUE(closer(door)) << v.name << " house " << i;
+            EXPECT_TRUE(closer(ham->_front(h, 3.0f))) << v.name << " house " << i;
+            if (i % 3 != 2) {
+                ASSERT_LT(animal, ham->cattle.size());
+                EXPECT_TRUE(closer(glm::vec3(ham->cattle[animal++].xf[3]))) << v.name << " house " << i;
+            }
+        }
+    }
+    EXPECT_GE(lane_houses, 4);
+}
+
 TEST_F(HamletsWorld, TracksAndYardsArePaintedIntoTheGround) {
     ASSERT_NE(ham->paint_tex, nullptr);
     EXPECT_EQ(ham->paint_rects.size(), 4 * (ham->villages.size() + ham->camps.size()));
@@ -362,8 +400,9 @@ TEST_F(HamletsWorld, BoardsShowTheVillageNameInEachLanguage) {
         ASSERT_NE(board, nullptr) << v.name;
         auto* face = dynamic_cast<MeshInstance*>(board->find_child("Name"));
         ASSERT_NE(face, nullptr) << v.name;
-        // Two draws: the post and the plank in one painted batch, then the face.
-        EXPECT_EQ(board->child_count(), 2u) << v.name;
+        // One draw of its own, the face: the post and the plank are in the
+        // village's painted batch.
+        EXPECT_EQ(board->child_count(), 1u) << v.name;
         // The face is the stop's own tile of the board atlas: the Devanagari name
         // (Hindi) over the Latin one (English and Hinglish).
         const PlaceSigns::Place* stop = nullptr;
@@ -437,8 +476,8 @@ TEST_F(HamletsWorld, DamagedPlanFileFallsBackToTheSearch) {
         }
     }
     // A good file made from other data is searched again too; a matching one is taken.
-    ASSERT_TRUE(Files::write_atomic(dir.path() + "/hamlets_plan.bin", Hamlets::encode_plan("v1|other", ham->villages,
-                                                                                           ham->camps)));
+    ASSERT_TRUE(Files::write_atomic(dir.path() + "/hamlets_plan.bin",
+                                    Hamlets::encode_plan("v1|other", ham->villages, ham->camps)));
     log.lines.clear();
     {
         Hamlets h;
@@ -452,7 +491,8 @@ TEST_F(HamletsWorld, DamagedPlanFileFallsBackToTheSearch) {
         h.plan(in);
         EXPECT_TRUE(h.from_file);
         // The file keeps the villages' own camps; the biker camps joined later are found again.
-        const auto own = std::count_if(ham->camps.begin(), ham->camps.end(), [](const Hamlets::Site& s) { return !s.bikers; });
+        const auto own =
+            std::count_if(ham->camps.begin(), ham->camps.end(), [](const Hamlets::Site& s) { return !s.bikers; });
         EXPECT_LT(static_cast<size_t>(own), ham->camps.size());
         EXPECT_EQ(h.camps.size(), static_cast<size_t>(own));
     }

@@ -60,7 +60,8 @@ TEST_F(RoadsideLifeScreens, TerraceStallAndRiders) {
     cam->fov = 1.1f;
     r.main_view().world = tree.root();
     r.main_view().camera = cam;
-    if (world->tourists) world->tourists->camera_pos = [cam]() -> std::optional<glm::vec3> { return cam->global_position(); };
+    if (world->tourists)
+        world->tourists->camera_pos = [cam]() -> std::optional<glm::vec3> { return cam->global_position(); };
     ASSERT_NE(world->roadside, nullptr);
     world->roadside->riders.place_all = true;
     frames(2);
@@ -82,6 +83,11 @@ TEST_F(RoadsideLifeScreens, TerraceStallAndRiders) {
         const glm::vec3 from(xf * glm::vec4(-14.0f, 4.5f, -9.0f, 1.0f));
         const glm::vec3 at(xf * glm::vec4(2.0f, 0.5f, 3.0f, 1.0f));
         EXPECT_GT(detail(shot("lakefront_terrace.png", from, at)), 2.0);
+        // The tea stall's board, read from the middle of the terrace.
+        const float sx = LakeFront::STALL_X, sz = -0.3f;
+        const glm::vec3 board_from(xf * glm::vec4(sx + 6.0f, 2.2f, sz + 1.2f, 1.0f));
+        const glm::vec3 board(xf * glm::vec4(sx + 1.96f, 2.4f, sz, 1.0f));
+        EXPECT_GT(detail(shot("chai_point_board.png", board_from, board)), 2.0);
     }
     ASSERT_FALSE(world->roadside->stalls.empty());
     {
@@ -89,6 +95,14 @@ TEST_F(RoadsideLifeScreens, TerraceStallAndRiders) {
         const glm::vec3 z(std::sin(s.yaw), 0.0f, std::cos(s.yaw)), x(std::cos(s.yaw), 0.0f, -std::sin(s.yaw));
         const glm::vec3 from = s.pos + z * 6.5f + x * 2.0f + glm::vec3(0.0f, 2.2f, 0.0f);
         EXPECT_GT(detail(shot("food_stall.png", from, s.pos + glm::vec3(0.0f, 1.2f, 0.0f))), 2.0);
+    }
+    // A cart close to: its round wheels and its umbrella.
+    for (const RoadsideLife::Stall& s : world->roadside->stalls) {
+        if (s.kind == "chai" || s.kind == "maggi") continue;
+        const glm::vec3 z(std::sin(s.yaw), 0.0f, std::cos(s.yaw)), x(std::cos(s.yaw), 0.0f, -std::sin(s.yaw));
+        const glm::vec3 from = s.pos + z * 4.0f + x * 2.5f + glm::vec3(0.0f, 1.8f, 0.0f);
+        EXPECT_GT(detail(shot("cart_" + s.kind + ".png", from, s.pos + glm::vec3(0.0f, 1.0f, 0.0f))), 2.0);
+        break;
     }
     {
         const RiderGroups::Group& g = world->roadside->riders.groups[0];
@@ -125,8 +139,9 @@ TEST_F(RoadsideLifeScreens, TerraceStallAndRiders) {
         world->set_time_of_day(21.5f);
         frames(4);
         shot("biker_camp_night.png", from, at);
-        EXPECT_TRUE(world->hamlets->fires[world->hamlets->villages.size() + world->hamlets->camps.size() -
-                                          world->roadside->camps.size()]
-                        .light->visible());
+        EXPECT_TRUE(
+            world->hamlets
+                ->fires[world->hamlets->villages.size() + world->hamlets->camps.size() - world->roadside->camps.size()]
+                .light->visible());
     }
 }

@@ -9,6 +9,7 @@
 #include "../world/BootFixture.h"
 #include "engine/core/Rng.h"
 #include "game/places/LakeFront.h"
+#include "game/places/SignText.h"
 #include "game/people/DriverRig.h"
 #include "game/people/Tourists.h"
 #include "game/terrain/WalkSpace.h"
@@ -27,7 +28,8 @@ protected:
         ASSERT_TRUE(world->is_booted());
     }
     int count(const std::vector<LakeFront::Person>& crowd, const std::string& kind) const {
-        return static_cast<int>(std::count_if(crowd.begin(), crowd.end(), [&](const auto& p) { return p.kind == kind; }));
+        return static_cast<int>(
+            std::count_if(crowd.begin(), crowd.end(), [&](const auto& p) { return p.kind == kind; }));
     }
     World* world = nullptr;
 };
@@ -46,7 +48,8 @@ TEST(LakeFrontSteps, OneStepPerSixteenCentimetresAndAlwaysOne) {
         float rise;
         int steps;
     } cases[] = {{0.5f, 4}, {0.0f, 1}, {-0.5f, 4}, {0.16f, 1}, {0.17f, 2}, {1.6f, 10}};
-    for (const Case& c : cases) EXPECT_EQ(LakeFront::step_count(c.rise), c.steps) << c.rise;
+    for (const Case& c : cases)
+        EXPECT_EQ(LakeFront::step_count(c.rise), c.steps) << c.rise;
     // Over a 3 m path a 0.5 m rise is four steps of 0.75 m run.
     EXPECT_FLOAT_EQ(3.0f / LakeFront::step_count(0.5f), 0.75f);
 }
@@ -81,6 +84,22 @@ TEST_F(LakeFrontWorld, StandsByTheWaterOnMallRoad) {
         if (glm::length(glm::vec2(at.x - s.pos.x, at.z - s.pos.z)) < 13.0f) ++on_terrace;
     }
     EXPECT_GE(on_terrace, 6);
+    // The stall's board names it and what it serves, read from along the
+    // terrace (its +x), the menu under the name, both within the 2.5 m board.
+    auto* name = world->lakefront->find<SignText>("ChaiName");
+    auto* menu = world->lakefront->find<SignText>("ChaiMenu");
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(name->shown, "CHAI POINT");
+    EXPECT_EQ(menu->shown, "Tea  \u2022  Bun maska  \u2022  Pakora");
+    const glm::mat4 terrace = world->lakefront->global_transform();
+    for (SignText* t : {name, menu}) {
+        const glm::mat4 g = t->global_transform();
+        EXPECT_GT(glm::dot(glm::normalize(glm::vec3(g[2])), glm::normalize(glm::vec3(terrace[0]))), 0.99f);
+        EXPECT_LT(t->shown_width(), 2.5f);
+        EXPECT_GT(t->shown_width(), 0.8f);
+    }
+    EXPECT_GT(name->position().y, menu->position().y);
 }
 
 TEST_F(LakeFrontWorld, NoSeatForThePlayerWhereAVisitorSits) {

@@ -70,7 +70,8 @@ TEST_F(RoadsideLifeWorld, StallsStandOnTheVergeNeverOnTheRoad) {
     }
     EXPECT_GE(kinds.size(), 4u);
     int repairs = 0, dances = 0;
-    for (const auto& s : r.scenes) (s.kind == "repair" ? repairs : dances) += 1;
+    for (const auto& s : r.scenes)
+        (s.kind == "repair" ? repairs : dances) += 1;
     EXPECT_GE(repairs, 1);
     EXPECT_GE(dances, 1);
     // Each scene's bike, every camp's row, and a keeper for every stall.
@@ -96,9 +97,11 @@ TEST_F(RoadsideLifeWorld, BikerCampsStandWithTheVillagesCamps) {
     EXPECT_EQ(ham.fires.size(), ham.villages.size() + ham.camps.size());
     // The biker camps come last in the camp list, in the order found.
     const size_t first = ham.camps.size() - r.camps.size();
-    for (size_t j = 0; j < ham.camps.size(); ++j) EXPECT_EQ(ham.camps[j].bikers, j >= first) << j;
+    for (size_t j = 0; j < ham.camps.size(); ++j)
+        EXPECT_EQ(ham.camps[j].bikers, j >= first) << j;
     size_t bike = r.parked.size();
-    for (size_t n = r.camps.size(); n-- > 0;) bike -= 3 + n % 2;
+    for (size_t n = r.camps.size(); n-- > 0;)
+        bike -= 3 + n % 2;
     for (size_t n = 0; n < r.camps.size(); ++n) {
         const size_t j = first + n;
         const Hamlets::Site& c = ham.camps[j];
@@ -195,7 +198,8 @@ TEST_F(RoadsideLifeWorld, FourGroupsOfDistinctRiders) {
         EXPECT_LE(grp.riders.size(), 4u);
         EXPECT_GE(grp.want, 10.5f);
         EXPECT_LE(grp.want, 13.5f);
-        for (const auto& r : grp.riders) seen.insert({r.kind, r.paint.r + 3.0f * r.paint.g, r.jacket.r + 3.0f * r.jacket.b});
+        for (const auto& r : grp.riders)
+            seen.insert({r.kind, r.paint.r + 3.0f * r.paint.g, r.jacket.r + 3.0f * r.jacket.b});
     }
     EXPECT_EQ(static_cast<int>(seen.size()), g.rider_count());
 }
@@ -209,7 +213,8 @@ TEST_F(RoadsideLifeWorld, GroupsKeepLeftAndNeverRideIntoTrafficForTenMinutes) {
     int overlaps = 0, checks = 0, turns = 0;
     (void)turns;
     std::vector<int> dirs;
-    for (const auto& grp : g.groups) dirs.push_back(grp.dir);
+    for (const auto& grp : g.groups)
+        dirs.push_back(grp.dir);
     for (int frame = 0; frame < static_cast<int>(600.0f / dt); ++frame) {
         world->traffic->advance(dt);
         std::vector<RiderGroups::Mover> cars;
@@ -220,7 +225,8 @@ TEST_F(RoadsideLifeWorld, GroupsKeepLeftAndNeverRideIntoTrafficForTenMinutes) {
         }
         g.update(dt, at, world->road_total, std::nullopt, cars, glm::vec3(0.0f));
         world->traffic->riders.clear();
-        for (const auto& m : g.as_movers()) world->traffic->riders.push_back({m.pos, m.fwd, m.speed});
+        for (const auto& m : g.as_movers())
+            world->traffic->riders.push_back({m.pos, m.fwd, m.speed});
         for (size_t i = 0; i < g.groups.size(); ++i) {
             if (g.groups[i].dir != dirs[i]) ++turns;
             dirs[i] = g.groups[i].dir;
@@ -251,8 +257,9 @@ TEST_F(RoadsideLifeWorld, GroupsKeepLeftAndNeverRideIntoTrafficForTenMinutes) {
                         const glm::vec3 rf(-std::sin(r.yaw), 0.0f, -std::cos(r.yaw));
                         ADD_FAILURE() << "rider " << k << " side " << r.side << " group speed " << grp.speed << " car "
                                       << c.kind << " speed " << c.speed << " along " << along << " across " << across
-                                      << " same way " << glm::dot(glm::vec2(rf.x, rf.z), f) << " frame " << frame << " dist " << grp.dist
-                                      << " of " << world->road_total << " car road " << c.road << " fi " << c.fi << " lat " << c.lat;
+                                      << " same way " << glm::dot(glm::vec2(rf.x, rf.z), f) << " frame " << frame
+                                      << " dist " << grp.dist << " of " << world->road_total << " car road " << c.road
+                                      << " fi " << c.fi << " lat " << c.lat;
                     }
                 }
             }
@@ -263,7 +270,8 @@ TEST_F(RoadsideLifeWorld, GroupsKeepLeftAndNeverRideIntoTrafficForTenMinutes) {
     // ten minutes of riding need no more than a handful of whole-road searches.
     for (const auto& grp : g.groups) {
         EXPECT_LE(grp.track.full_searches(), 3);
-        for (const auto& r : grp.riders) EXPECT_LE(r.track.full_searches(), 3);
+        for (const auto& r : grp.riders)
+            EXPECT_LE(r.track.full_searches(), 3);
     }
     for (const auto& grp : g.groups) {
         EXPECT_GE(grp.dist, RiderGroups::TURN_M - 20.0f);
@@ -285,7 +293,8 @@ TEST_F(RoadsideLifeWorld, AGroupStopsShortOfThePlayerAndStandsStillWhenKnockedDo
     me.pos = lead->pos + f * 22.0f + RiderGroups::left_of(f) * 1.8f;
     me.fwd = f;
     me.speed = 0.0f;
-    for (int i = 0; i < 70; ++i) g.update(0.05f, at, world->road_total, me, {}, glm::vec3(0.0f));
+    for (int i = 0; i < 70; ++i)
+        g.update(0.05f, at, world->road_total, me, {}, glm::vec3(0.0f));
     EXPECT_LT(grp.speed, 1.5f);
     const auto now = at(grp.dist, nullptr);
     ASSERT_TRUE(now);
@@ -295,13 +304,51 @@ TEST_F(RoadsideLifeWorld, AGroupStopsShortOfThePlayerAndStandsStillWhenKnockedDo
     // Now a 4x4 at 9 m/s runs into the lead rider from behind.
     const RiderGroups::Rider& r0 = grp.riders[0];
     EXPECT_FALSE(g.knock(r0.pos - f * 1.5f, f, 4.0f, 2.1f)) << "too slow to knock anyone over";
+    // The vehicle's speed is signed: what counts is the way it moves, not the way it faces.
+    struct Case {
+        glm::vec3 faces;
+        float speed;
+        bool hits;
+    };
+    for (const Case& c : {Case{-f, 9.0f, false}, Case{f, -9.0f, false}, Case{f, -4.0f, false}}) {
+        EXPECT_EQ(g.knock(r0.pos - f * 1.5f, c.faces, c.speed, 2.1f), c.hits) << c.speed;
+        EXPECT_EQ(grp.down, 0.0f) << c.speed;
+    }
+    // Backing into the lead rider knocks it over as surely as driving into it.
+    ASSERT_TRUE(g.knock(r0.pos - f * 1.5f, -f, -9.0f, 2.1f));
+    EXPECT_GT(grp.down, 0.0f);
+    grp.down = 0.0f;
+    for (RiderGroups::Rider& r : grp.riders)
+        r.fall_to = 0.0f;
+    // Driving on into two groups side by side: both go over, not only the first met.
+    ASSERT_GE(g.groups.size(), 2u);
+    RiderGroups::Group& other = g.groups[1];
+    const bool other_shown = other.shown;
+    std::vector<std::pair<glm::vec3, bool>> other_at;
+    for (RiderGroups::Rider& r : other.riders) {
+        other_at.push_back({r.pos, r.placed});
+        r.pos = r0.pos + RiderGroups::left_of(f) * 0.6f;
+        r.placed = true;
+    }
+    other.shown = true;
     ASSERT_TRUE(g.knock(r0.pos - f * 1.5f, f, 9.0f, 2.1f));
     EXPECT_GT(grp.down, 0.0f);
-    for (int i = 0; i < 40; ++i) g.update(0.05f, at, world->road_total, std::nullopt, {}, glm::vec3(0.0f));
+    EXPECT_GT(other.down, 0.0f) << "the second group in the way stays up";
+    other.down = 0.0f;
+    other.shown = other_shown;
+    for (size_t i = 0; i < other.riders.size(); ++i) {
+        other.riders[i].pos = other_at[i].first;
+        other.riders[i].placed = other_at[i].second;
+        other.riders[i].fall_to = 0.0f;
+    }
+    EXPECT_GT(grp.down, 0.0f);
+    for (int i = 0; i < 40; ++i)
+        g.update(0.05f, at, world->road_total, std::nullopt, {}, glm::vec3(0.0f));
     EXPECT_EQ(grp.speed, 0.0f);
     EXPECT_GT(grp.riders[0].roll, 0.6f);
     // Up again and on its way after the six seconds.
-    for (int i = 0; i < 200; ++i) g.update(0.05f, at, world->road_total, std::nullopt, {}, glm::vec3(0.0f));
+    for (int i = 0; i < 200; ++i)
+        g.update(0.05f, at, world->road_total, std::nullopt, {}, glm::vec3(0.0f));
     EXPECT_GT(grp.speed, 5.0f);
     EXPECT_LT(grp.riders[0].roll, 0.1f);
 }
@@ -317,9 +364,12 @@ TEST(RiderGroups, TurnBackBeforeTheEndAndRideTheOtherSide) {
     RiderGroups::Group& grp = g.groups[0];
     grp.dist = 5000.0f - 330.0f;
     grp.speed = 12.0f;
-    for (int i = 0; i < 20; ++i) g.update(0.05f, straight, 5000.0f, std::nullopt, {}, glm::vec3(0.0f));
+    for (int i = 0; i < 20; ++i)
+        g.update(0.05f, straight, 5000.0f, std::nullopt, {}, glm::vec3(0.0f));
     EXPECT_EQ(grp.dir, -1);
-    for (int i = 0; i < 200; ++i) g.update(0.05f, straight, 5000.0f, std::nullopt, {}, glm::vec3(0.0f));
+    for (int i = 0; i < 200; ++i)
+        g.update(0.05f, straight, 5000.0f, std::nullopt, {}, glm::vec3(0.0f));
     // Riding up (towards -z here) the left is -x; riding down it is +x.
-    for (const auto& r : grp.riders) EXPECT_GT(r.pos.x, 1.0f);
+    for (const auto& r : grp.riders)
+        EXPECT_GT(r.pos.x, 1.0f);
 }

@@ -9,6 +9,8 @@
 #include "../world/BootFixture.h"
 #include "engine/core/InputEvent.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshInstance.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/LineEdit.h"
@@ -17,6 +19,7 @@
 #include "game/places/Temple.h"
 #include "game/people/DriverRig.h"
 #include "game/people/Tourists.h"
+#include "game/places/TempleHall.h"
 #include "game/places/TempleWalk.h"
 #include "game/places/LakeFront.h"
 #include "game/places/PassengerShed.h"
@@ -76,6 +79,61 @@ TEST_F(TempleWorld, EveryGroundHoleIsGrantedOnTheBakedWorld) {
     EXPECT_LT(world->terrain_view->holes().size() / 6, size_t(TerrainView::MAX_HOLES));
     EXPECT_EQ(t->hall->bells.size(), 5u);
     EXPECT_GE(t->hall->stairs_steps, 3);
+}
+
+TEST_F(TempleWorld, NoGrassOrTreeOnTheCourtTheStairsOrTheLanding) {
+    // The grass keeps 0.3 m off every site hole; a tree keeps its trunk off the stone.
+    const std::vector<float>& holes = world->terrain_view->holes();
+    auto bare = [&](const glm::vec3& p) {
+        for (size_t o = 0; o + 6 <= holes.size(); o += 6) {
+            const glm::vec2 d(p.x - holes[o], p.z - holes[o + 1]), ax(holes[o + 2], holes[o + 3]);
+            if (std::fabs(glm::dot(d, ax)) <= holes[o + 4] + 0.3f &&
+                std::fabs(glm::dot(d, glm::vec2(-ax.y, ax.x))) <= holes[o + 5] + 0.3f)
+                return true;
+        }
+        return false;
+    };
+    struct Paved {
+        const char* what;
+        glm::vec2 lo, hi;
+    };
+    const TempleHall& h = *t->hall;
+    ASSERT_GE(h.stairs_steps, 3);
+    const float foot = h.stairs_foot.z;
+    const Paved paved[] = {{"court", {-7.5f, -9.5f}, {17.5f, 7.5f}},
+                           {"stairs", {-1.9f, foot}, {1.9f, -9.5f}},
+                           {"landing", {-2.4f, foot - 1.8f}, {2.4f, foot}}};
+    for (const Paved& pv : paved) {
+        int n = 0;
+        for (float x = pv.lo.x; x <= pv.hi.x + 1e-3f; x += 0.3f)
+            for (float z = pv.lo.y; z <= pv.hi.y + 1e-3f; z += 0.3f, ++n)
+                ASSERT_TRUE(bare(at(x, z))) << pv.what << " has grass at (" << x << ", " << z << ")";
+        EXPECT_GT(n, 20) << pv.what;
+        const glm::mat4 to_local = glm::inverse(t->global_transform());
+        for (const auto& cell : world->tree_grid)
+            for (size_t i = 0; i + 3 <= cell.second.size(); i += 3) {
+                const glm::vec3 q(to_local * glm::vec4(cell.second[i], 0.0f, cell.second[i + 1], 1.0f));
+                const float r = cell.second[i + 2];
+                EXPECT_FALSE(q.x > pv.lo.x - r && q.x < pv.hi.x + r && q.z > pv.lo.y - r && q.z < pv.hi.y + r)
+                    << "a tree on the " << pv.what << " at (" << q.x << ", " << q.z << ")";
+            }
+    }
+    // The flag is a pennant: 0.9 m deep at the pole, coming to a point 1.4 m out.
+    ASSERT_NE(h.flag, nullptr);
+    float near_lo = 1e9f, near_hi = -1e9f, far_lo = 1e9f, far_hi = -1e9f, reach = 0.0f;
+    for (const auto& c : h.flag->children())
+        if (auto* mi = dynamic_cast<MeshInstance*>(c.get()))
+            for (const glm::vec3& p : mi->mesh()->positions)
+                reach = std::max(reach, p.x);
+    for (const auto& c : h.flag->children())
+        if (auto* mi = dynamic_cast<MeshInstance*>(c.get()))
+            for (const glm::vec3& p : mi->mesh()->positions) {
+                if (p.x < 0.1f) near_lo = std::min(near_lo, p.y), near_hi = std::max(near_hi, p.y);
+                if (p.x > reach - 0.01f) far_lo = std::min(far_lo, p.y), far_hi = std::max(far_hi, p.y);
+            }
+    EXPECT_NEAR(reach, 1.42f, 0.02f);
+    EXPECT_NEAR(near_hi - near_lo, 0.9f, 0.02f);
+    EXPECT_LT(far_hi - far_lo, 0.02f);
 }
 
 TEST_F(TempleWorld, TheRadioPlaysInRangeOnlyAndChangesTrack) {
@@ -265,10 +323,10 @@ TEST_F(TempleWorld, TheBuiltFloorsStandAtTheirHeights) {
         glm::vec2 at;
         float near, want;
     } cases[] = {
-        {{-4.0f, 6.5f}, 0.06f, 0.06f},  // the court
-        {{0.0f, 2.6f}, 1.29f, 1.29f},   // in the sanctum, before the altar rail
-        {{5.0f, -4.0f}, 0.06f, 0.06f},  // the court beside the plinth
-        {{11.5f, 1.3f}, 0.25f, 0.25f},  // the hall
+        {{-4.0f, 6.5f}, 0.06f, 0.06f}, // the court
+        {{0.0f, 2.6f}, 1.29f, 1.29f},  // in the sanctum, before the altar rail
+        {{5.0f, -4.0f}, 0.06f, 0.06f}, // the court beside the plinth
+        {{11.5f, 1.3f}, 0.25f, 0.25f}, // the hall
     };
     for (const Case& c : cases) {
         const glm::vec3 p = at(c.at.x, c.at.y);
@@ -374,6 +432,7 @@ TEST_F(TempleOnThePage, TheVideoPlaysOverTheTelevisionUntilTheRadioComesBack) {
     EXPECT_EQ(t->open_youtube_tab(link), "Opened on YouTube in a new tab.");
     EXPECT_EQ(t->open_youtube_site().rfind("YouTube opened in a new tab.", 0), 0u);
     EXPECT_EQ(page.count_having("window.open('https://www.youtube.com/','_blank','noopener')"), 1);
-    page.answers["(function(){try{return localStorage.getItem('hillvane_temple_youtube')||'';}catch(e){return '';}})()"] = link;
+    page.answers
+        ["(function(){try{return localStorage.getItem('hillvane_temple_youtube')||'';}catch(e){return '';}})()"] = link;
     EXPECT_EQ(t->last_link(), link);
 }

@@ -13,6 +13,7 @@
 #include "engine/render/GlRenderer.h"
 #include "engine/render/GlTestContext.h"
 #include "engine/render/Image.h"
+#include "game/nature/Wake.h"
 #include "game/people/OnFoot.h"
 #include "game/vehicles/Boats.h"
 #include "game/vehicles/ChaseCam.h"
@@ -118,6 +119,43 @@ TEST_F(BoatsScreens, StationRowingAndAPedalBoat) {
     tree.input().action_release("steer_right");
     EXPECT_GT(detail(draw("rowing_toward_town.png")), 0.5);
 
+    // The wake from above the stern, by day and by night: what the foam adds to
+    // the picture (drawn with it and without it at the same moment) is dimmer
+    // after dark, so the foam greys with the lake instead of glowing on it.
+    ASSERT_NE(world->wake, nullptr);
+    const ChaseCam::Mode boat_view = world->cam->mode;
+    auto foam_adds = [&](const std::string& file) {
+        const glm::vec3 p = boats->player_boat->position();
+        const glm::vec3 fwd(-std::sin(boats->player_yaw), 0.0f, -std::cos(boats->player_yaw));
+        world->cam->mode = ChaseCam::Mode::MANUAL;
+        world->cam->set_global_position(p - fwd * 4.0f + glm::vec3(0.0f, 9.0f, 0.0f));
+        world->cam->look_at(p - fwd * 9.0f + glm::vec3(0.0f, world->lake_water_y - p.y, 0.0f));
+        const Image with = draw(file);
+        world->wake->set_visible(false);
+        const Image without = draw("no_" + file);
+        world->wake->set_visible(true);
+        double sum = 0.0;
+        for (int y = 0; y < H; y += 2)
+            for (int x = 0; x < W; x += 2) {
+                const glm::u8vec4 a = with.pixel(x, y), b = without.pixel(x, y);
+                const double la = 0.3 * a.r + 0.59 * a.g + 0.11 * a.b, lb = 0.3 * b.r + 0.59 * b.g + 0.11 * b.b;
+                sum += std::max(0.0, la - lb);
+            }
+        return sum / double((W / 2) * (H / 2));
+    };
+    EXPECT_GT(world->wake->live, 10) << "the rowing boat lays foam";
+    const double by_day = foam_adds("wake_day.png");
+    world->set_time_of_day(22.5f);
+    frames(20);
+    EXPECT_GT(world->wake->live, 10);
+    const double by_night = foam_adds("wake_night.png");
+    std::printf("the foam adds %.2f of brightness by day, %.2f by night\n", by_day, by_night);
+    EXPECT_GT(by_day, 1.0) << "the foam shows by day";
+    EXPECT_LT(by_night, 0.5 * by_day) << "the foam glows at night";
+    world->set_time_of_day(11.0f);
+    frames(2);
+    world->cam->mode = boat_view;
+
     tree.input().action_release("accelerate");
 
     // Beside an AI pedal boat: the camera on the player's boat brought alongside.
@@ -129,7 +167,6 @@ TEST_F(BoatsScreens, StationRowingAndAPedalBoat) {
         world->cam->snap();
         frames(30);
         EXPECT_GT(detail(draw("pedal_boat_alongside.png")), 0.5);
-
     }
     Renderer::set_current(nullptr);
 }
