@@ -106,22 +106,40 @@ TEST_F(RoadFurnitureTest, BatchesByKindAndStretchWithoutShadows) {
 }
 
 TEST_F(RoadFurnitureTest, KathgodamRowAndHairpinLamps) {
-    // 30 m to 866 m every 38 m: 23 lamps, alternating from the left.
-    int below = 0;
-    for (float d = 30.0f; d < 900.0f; d += 38.0f)
-        ++below;
-    ASSERT_EQ(below, 23);
-    const int i0 = rf.main_index(30.0f);
-    const glm::vec3 foot = rf.side_point(i0, -1, 1.45f);
-    const glm::vec3 arm = -rf._right(i0) * -1.0f;
-    const glm::vec3 head = foot + arm * 2.17f + glm::vec3(0.0f, 7.7f, 0.0f);
-    EXPECT_LT(glm::distance(rf.lamp_positions[0], head), 0.01f);
+    // Where a lamp's head hangs: 1.45 m beyond that edge, its arm reaching back
+    // over the road 2.17 m, 7.7 m up.
+    auto head = [&](float dist, int side) {
+        const int i = rf.main_index(dist);
+        return rf.side_point(i, side, 1.45f) - rf._right(i) * float(side) * 2.17f + glm::vec3(0.0f, 7.7f, 0.0f);
+    };
+    auto lamp_near = [&](const glm::vec3& p, float within) {
+        for (const glm::vec3& l : rf.lamp_positions)
+            if (glm::distance(l, p) < within) return true;
+        return false;
+    };
+    // 30 m to 866 m every 38 m: the first 23 lamps, alternating from the left.
+    ASSERT_GT(rf.lamp_positions.size(), 24u);
+    for (int k = 0; k < 23; ++k) {
+        SCOPED_TRACE(testing::Message() << "Kathgodam lamp " << k);
+        EXPECT_LT(glm::distance(rf.lamp_positions[size_t(k)], head(30.0f + 38.0f * float(k), k % 2 ? 1 : -1)), 0.01f);
+    }
     // The Nainital row's first lamp carries the alternation on: the 24th lamp, on the right.
-    const int j = rf.main_index(rf.total_length - 1600.0f);
-    const glm::vec3 foot24 = rf.side_point(j, 1, 1.45f);
-    EXPECT_LT(glm::distance(glm::vec2(rf.lamp_positions[23].x, rf.lamp_positions[23].z),
-                            glm::vec2(foot24.x, foot24.z) - glm::vec2(rf._right(j).x, rf._right(j).z) * 2.17f),
+    const glm::vec3 n24 = head(rf.total_length - 1600.0f, 1);
+    EXPECT_LT(glm::distance(glm::vec2(rf.lamp_positions[23].x, rf.lamp_positions[23].z), glm::vec2(n24.x, n24.z)),
               0.01f);
+    // One lamp at the middle of each hairpin between the two rows, on the outside of
+    // the bend; none for a hairpin inside either row's stretch.
+    int lit = 0;
+    for (const auto& h : rf.hairpin_spans) {
+        const float mid = 0.5f * (h.start + h.end);
+        const int outside = h.turns_left ? 1 : -1;
+        SCOPED_TRACE(testing::Message() << "hairpin at " << mid << " m");
+        const bool due = mid > 900.0f && mid < rf.total_length - 1600.0f;
+        EXPECT_EQ(lamp_near(head(mid, outside), 0.01f), due);
+        EXPECT_FALSE(lamp_near(head(mid, -outside), 0.5f)) << "never on the inside";
+        lit += due;
+    }
+    EXPECT_GT(lit, 0) << "the road has hairpins between the rows";
 }
 
 TEST_F(RoadFurnitureTest, LampsOffByDayOnAtNight) {
