@@ -2,6 +2,7 @@
 // and where, how it is batched, and the lamps by day and by night.
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -140,6 +141,51 @@ TEST_F(RoadFurnitureTest, KathgodamRowAndHairpinLamps) {
         lit += due;
     }
     EXPECT_GT(lit, 0) << "the road has hairpins between the rows";
+}
+
+// Edge posts, found back on their sections: pairs 12 m apart on a bend under 70 m,
+// 26 m under 220 m and 70 m on the open road, each at the first section that far
+// on; through a hairpin (and 6 m either side) only the post on the inside.
+TEST_F(RoadFurnitureTest, EdgePostsSpacedByTheBendAndOnlyInsideHairpins) {
+    std::map<int, int> sides; // section -> bit 1 left, bit 2 right
+    for (const InstancedBatch* b : batches("post_"))
+        for (const auto& inst : b->instances()) {
+            const glm::vec3 p = glm::vec3((b->transform() * inst.transform)[3]);
+            const auto near = t.nearest_road(p.x, p.z);
+            ASSERT_TRUE(near);
+            bool found = false;
+            for (int j = std::max(near->index - 40, 0);
+                 j <= std::min(near->index + 40, t.section_count() - 1) && !found; ++j)
+                for (int side : {-1, 1}) {
+                    const glm::vec3 q = rf.side_point(j, side, 0.8f);
+                    if (glm::distance(glm::vec2(q.x, q.z), glm::vec2(p.x, p.z)) < 0.02f) {
+                        sides[j] |= side < 0 ? 1 : 2;
+                        found = true;
+                        break;
+                    }
+                }
+            ASSERT_TRUE(found) << "a post beside no section's edge at " << p.x << ", " << p.z;
+        }
+    ASSERT_GT(sides.size(), 250u);
+    bool tight = false, middling = false, open = false, pinned = false;
+    for (auto it = sides.begin(); it != sides.end(); ++it) {
+        const int i = it->first;
+        const float d = rf._dist(i), r = std::fabs(rf._radius(i));
+        SCOPED_TRACE(testing::Message() << "posts at " << d << " m, radius " << r << " m");
+        bool in_pin = false;
+        for (const auto& h : rf.hairpin_spans)
+            in_pin = in_pin || (h.start - 6.0f < d && d < h.end + 6.0f);
+        const int inside = rf._radius(i) > 0.0f ? 2 : 1;
+        EXPECT_EQ(it->second, in_pin ? inside : 3);
+        pinned = pinned || in_pin;
+        auto next = std::next(it);
+        if (next == sides.end()) break;
+        const float gap = r < 70.0f ? 12.0f : r < 220.0f ? 26.0f : 70.0f;
+        (gap == 12.0f ? tight : gap == 26.0f ? middling : open) = true;
+        EXPECT_GE(rf._dist(next->first), d + gap - 1e-3f);
+        EXPECT_LT(rf._dist(next->first - 1), d + gap) << "the first section that far on";
+    }
+    EXPECT_TRUE(tight && middling && open && pinned) << "every spacing and a hairpin seen";
 }
 
 TEST_F(RoadFurnitureTest, LampsOffByDayOnAtNight) {
