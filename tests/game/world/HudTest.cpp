@@ -379,6 +379,30 @@ TEST_F(HudWorld, HindiShowsPlacesAndVehiclesInDevanagari) {
     EXPECT_EQ(world->vehicle_label->text, "4X4 SUV — bike ke liye V dabao");
 }
 
+// With the touch controls shown, an upright view asks for the phone sideways; a
+// sideways one, or keys, does not.
+TEST_F(HudWorld, RotateHintOnAnUprightTouchView) {
+    Vehicle* car = vehicle("Car", "suv");
+    world->car = world->active_vehicle = car;
+    world->state = World::State::DRIVING;
+    struct Case {
+        int w, h;
+        bool touch, shown;
+    };
+    for (const Case& c : {Case{390, 844, true, true}, Case{844, 390, true, false}, Case{768, 1024, true, true},
+                          Case{768, 1024, false, false}, Case{1280, 720, false, false}}) {
+        SCOPED_TRACE(testing::Message() << c.w << " x " << c.h << (c.touch ? " with touch" : ""));
+        world->force_touch = c.touch;
+        world->_apply_quality();
+        window(c.w, c.h);
+        world->_update_play_lines(1.0f / 60.0f);
+        EXPECT_EQ(world->rotate_hint->visible(), c.shown);
+    }
+    world->force_touch = false;
+    world->_apply_quality();
+    world->state = World::State::TITLE;
+}
+
 // Held against something for a while, the driver is told once how to get out;
 // moving again (or letting go) clears it for the next time.
 TEST_F(HudWorld, StuckVehicleSaysHowToGetOutOnce) {
