@@ -92,8 +92,19 @@ float Input::get_axis(const std::string& negative, const std::string& positive) 
     return get_action_strength(positive) - get_action_strength(negative);
 }
 
-void Input::set_state(const std::string& name, bool pressed, float strength, bool counted) {
+void Input::begin_process_frame(uint64_t frame) {
+    _process_frame = frame;
+    for (auto& kv : _states)
+        if (kv.second.release_pending) {
+            kv.second.release_pending = false;
+            set_state(kv.first, false, 0.0f, false);
+        }
+}
+
+void Input::set_state(const std::string& name, bool pressed, float strength, bool counted, bool from_event) {
     State& s = _states[name];
+    // Pressed again before a held-over release acted: the action simply stays down.
+    if (pressed) s.release_pending = false;
     if (counted) {
         s.sources = pressed ? s.sources + 1 : std::max(0, s.sources - 1);
         // Another binding still holds the action down.
@@ -103,6 +114,14 @@ void Input::set_state(const std::string& name, bool pressed, float strength, boo
             return;
         }
     }
+    if (!pressed && s.pressed && from_event && s.pressed_frame == _process_frame) {
+        // Pressed and let go between two frames: nothing has seen the press yet.
+        // Hold the release over to the next frame, so this frame's steps and
+        // process see the tap once.
+        s.release_pending = true;
+        return;
+    }
+    if (!pressed) s.release_pending = false;
     if (pressed && !s.pressed) {
         // The next physics step is the one that should see the press.
         s.pressed_frame = _process_frame;
@@ -154,7 +173,7 @@ void Input::parse_input_event(const InputEvent& ev) {
         _mouse_pos = ev.position;
         return;
     case InputEvent::Type::ACTION:
-        if (_actions.count(ev.action) || !ev.action.empty()) set_state(ev.action, ev.pressed, ev.strength, false);
+        if (_actions.count(ev.action) || !ev.action.empty()) set_state(ev.action, ev.pressed, ev.strength, false, true);
         return;
     default:
         return;
@@ -162,7 +181,7 @@ void Input::parse_input_event(const InputEvent& ev) {
     for (auto& kv : _actions) {
         for (auto& b : kv.second.bindings) {
             if (binding_matches(b, ev)) {
-                set_state(kv.first, ev.pressed, 1.0f, true);
+                set_state(kv.first, ev.pressed, 1.0f, true, true);
                 break;
             }
         }

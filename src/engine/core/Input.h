@@ -52,8 +52,10 @@ public:
     void parse_input_event(const InputEvent& ev);
 
     // Frame bookkeeping, driven by the tree, so "just pressed" holds for exactly
-    // one process frame and one physics step.
-    void begin_process_frame(uint64_t frame) { _process_frame = frame; }
+    // one process frame and one physics step. A release that came in the same
+    // batch of events as its press acts at the start of the next frame, so a tap
+    // shorter than a frame is still seen once as a press.
+    void begin_process_frame(uint64_t frame);
     void begin_physics_step(uint64_t step) {
         _physics_step = step;
         _in_physics = true;
@@ -71,8 +73,9 @@ private:
         uint64_t pressed_frame = UINT64_MAX, released_frame = UINT64_MAX;
         uint64_t pressed_step = UINT64_MAX, released_step = UINT64_MAX;
         int sources = 0; // bindings currently held
+        bool release_pending = false;
     };
-    void set_state(const std::string& name, bool pressed, float strength, bool counted);
+    void set_state(const std::string& name, bool pressed, float strength, bool counted, bool from_event = false);
     bool binding_matches(const Binding& b, const InputEvent& ev) const;
 
     std::map<std::string, Action> _actions;

@@ -1,5 +1,7 @@
 #include "game/menus/ControlsHelp.h"
 
+#include <algorithm>
+
 #include "engine/ui/ColorRect.h"
 #include "engine/ui/HBoxContainer.h"
 #include "engine/ui/Label.h"
@@ -32,12 +34,14 @@ const std::vector<ControlsHelp::Section>& ControlsHelp::KEYS() {
          {{"C", "Change view"},
           {"Mouse", "Look around"},
           {"Mouse wheel, + / −", "Zoom"},
-          {"P, then F", "Photo mode, take the photo"}}},
+          {"P, then F", "Photo mode, take the photo"},
+          {"Alt", "Show the pointer to click the buttons (click the road to look around again)"}}},
         {"World",
          {{"E", "Stop at a viewpoint"},
           {"F", "Get out / get in / board the boat"},
           {"B", "Change the weather"},
           {"M", "Show or hide the map (click it to open the big map)"},
+          {"Shift+M", "Open the big map"},
           {"T", "Move the clock on 3 hours (Shift+T pauses it)"},
           {"Esc", "Pause menu"}}},
         {"On foot",
@@ -180,6 +184,7 @@ void ControlsHelp::setup(World* w) {
     if (!touch_first) add("Touch screen (phones and tablets)", "Touch screen (phones and tablets)", TOUCH());
     auto scroll = UiKit::scroll(std::move(list));
     scroll->set_name("List");
+    _list = scroll.get();
     column->add_child(std::move(scroll));
     panel->add_child(std::move(column));
     _panel = static_cast<Control*>(add_child(std::move(panel)));
@@ -196,6 +201,36 @@ bool ControlsHelp::unhandled_input(const InputEvent& ev) {
     if (!visible()) return false;
     if (ev.type != InputEvent::Type::KEY || !ev.pressed || ev.echo || ev.keycode != Key::ESCAPE) return false;
     close();
+    return true;
+}
+
+bool ControlsHelp::input(const InputEvent& ev) {
+    if (!visible() || !_list || ev.type != InputEvent::Type::KEY || !ev.pressed) return false;
+    const float page = std::max(_list->size().y * 0.9f, _list->scroll_step);
+    float by = 0.0f;
+    switch (ev.keycode) {
+    case Key::DOWN:
+        by = _list->scroll_step;
+        break;
+    case Key::UP:
+        by = -_list->scroll_step;
+        break;
+    case Key::PAGEDOWN:
+        by = page;
+        break;
+    case Key::PAGEUP:
+        by = -page;
+        break;
+    case Key::HOME:
+        by = -_list->max_scroll() - 1.0f;
+        break;
+    case Key::END:
+        by = _list->max_scroll() + 1.0f;
+        break;
+    default:
+        return false;
+    }
+    _list->set_scroll(_list->scroll() + by);
     return true;
 }
 

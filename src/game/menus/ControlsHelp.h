@@ -8,6 +8,8 @@
 
 namespace hv {
 
+class ScrollContainer;
+
 class Button;
 class Control;
 class World;
@@ -40,6 +42,9 @@ public:
     void close();
     bool is_open() const override { return visible(); }
     bool unhandled_input(const InputEvent& ev) override;
+    // Page Up / Page Down, the arrows, Home and End move the list while it shows.
+    bool input(const InputEvent& ev) override;
+    ScrollContainer* list() const { return _list; }
 
     // The section titles in the order shown, as written (before capitals).
     const std::vector<std::string>& section_titles() const { return _titles; }
@@ -49,6 +54,7 @@ public:
 private:
     Button* _back = nullptr;
     Control* _panel = nullptr;
+    ScrollContainer* _list = nullptr;
     std::vector<std::string> _titles;
 };
 

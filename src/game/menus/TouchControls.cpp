@@ -228,7 +228,9 @@ glm::vec2 TouchControls::_centre(const ButtonDef& b) const {
     return {c.x - p.x, c.y - p.y};
 }
 
-float TouchControls::_scaled_r(const ButtonDef& b) const { return b.r * (is_icon(b) ? _icon_scale() : _layout_scale()); }
+float TouchControls::_scaled_r(const ButtonDef& b) const {
+    return b.r * (is_icon(b) ? _icon_scale() : _layout_scale());
+}
 
 glm::vec2 TouchControls::spot(const std::string& id) const {
     for (const ButtonDef& b : buttons())
@@ -341,6 +343,7 @@ void TouchControls::release_all() {
             if (b.id == id) _release(b);
     _stick_finger = -1;
     _look_finger = -1;
+    _mouse_down = false;
     steer = 0.0f;
     throttle = 0.0f;
     turbo_on = false;
@@ -437,11 +440,36 @@ void TouchControls::touch_move(int finger, glm::vec2 at, glm::vec2 rel) {
 }
 
 bool TouchControls::input(const InputEvent& ev) {
-    if (ev.type != InputEvent::Type::TOUCH && ev.type != InputEvent::Type::DRAG) return false;
-    if (!is_visible_in_tree() || blocked) return false;
+    const bool mouse_button =
+        ev.type == InputEvent::Type::MOUSE_BUTTON && ev.button == MouseButton::LEFT && !ev.from_touch;
+    const bool mouse_drag = ev.type == InputEvent::Type::MOUSE_MOTION && !ev.from_touch && _mouse_down;
+    if (ev.type != InputEvent::Type::TOUCH && ev.type != InputEvent::Type::DRAG && !mouse_button && !mouse_drag)
+        return false;
+    if (!is_visible_in_tree() || blocked) {
+        _mouse_down = false;
+        return false;
+    }
     const Gui* gui = Gui::of(tree());
     const float unit = gui ? gui->unit_px() : 1.0f;
     const glm::vec2 at = ev.position / std::max(unit, 1e-3f);
+    // Shown on a desktop ("Always"), the controls answer the mouse as one finger,
+    // so the setting can be used and tried without a touch screen.
+    if (mouse_button) {
+        if (ev.pressed) {
+            _mouse_down = true;
+            return touch_down(MOUSE_FINGER, at);
+        }
+        if (!_mouse_down) return false;
+        _mouse_down = false;
+        const bool mine = _held.count(MOUSE_FINGER) || MOUSE_FINGER == _stick_finger;
+        touch_up(MOUSE_FINGER);
+        return mine;
+    }
+    if (mouse_drag) {
+        const bool stick = MOUSE_FINGER == _stick_finger || _held.count(MOUSE_FINGER);
+        touch_move(MOUSE_FINGER, at, ev.relative / std::max(unit, 1e-3f));
+        return stick;
+    }
     if (ev.type == InputEvent::Type::TOUCH) {
         if (ev.pressed) return touch_down(ev.index, at);
         const bool mine = _held.count(ev.index) || ev.index == _stick_finger;
@@ -504,15 +532,17 @@ void TouchControls::_draw_picture(UiPainter& p, const std::string& id, glm::vec2
     };
     if (id == "gas") {
         p.line(c + glm::vec2(0, s * 0.8f), c - glm::vec2(0, s * 0.8f), w, col);
-        p.polyline({c + glm::vec2(-s * 0.55f, -s * 0.2f), c - glm::vec2(0, s * 0.8f), c + glm::vec2(s * 0.55f, -s * 0.2f)},
-                   w, col);
+        p.polyline(
+            {c + glm::vec2(-s * 0.55f, -s * 0.2f), c - glm::vec2(0, s * 0.8f), c + glm::vec2(s * 0.55f, -s * 0.2f)}, w,
+            col);
     } else if (id == "brake") {
         ring(c - glm::vec2(0, s * 0.15f), s * 0.6f, w);
         p.circle(c - glm::vec2(0, s * 0.15f), s * 0.18f, col);
         arc(c - glm::vec2(0, s * 0.15f), s * 0.85f, 2.5f, 3.8f);
         arc(c - glm::vec2(0, s * 0.15f), s * 0.85f, -0.66f, 0.64f);
-        p.polyline({c + glm::vec2(-s * 0.25f, s * 0.7f), c + glm::vec2(0, s * 0.95f), c + glm::vec2(s * 0.25f, s * 0.7f)},
-                   w, col);
+        p.polyline(
+            {c + glm::vec2(-s * 0.25f, s * 0.7f), c + glm::vec2(0, s * 0.95f), c + glm::vec2(s * 0.25f, s * 0.7f)}, w,
+            col);
     } else if (id == "tilt") {
         const float turn = steer * 1.5707963f;
         ring(c, s * 0.85f, w);
@@ -526,8 +556,8 @@ void TouchControls::_draw_picture(UiPainter& p, const std::string& id, glm::vec2
     } else if (id == "auto") {
         arc(c + glm::vec2(0, s * 0.2f), s * 0.8f, 3.3f, 6.1f);
         const float a = v_auto() ? -0.5f : -2.4f;
-        p.line(c + glm::vec2(0, s * 0.2f), c + glm::vec2(0, s * 0.2f) + s * 0.7f * glm::vec2(std::cos(a), std::sin(a)), w,
-               col);
+        p.line(c + glm::vec2(0, s * 0.2f), c + glm::vec2(0, s * 0.2f) + s * 0.7f * glm::vec2(std::cos(a), std::sin(a)),
+               w, col);
     } else if (id == "menu") {
         for (int i = -1; i <= 1; ++i)
             p.line(c + glm::vec2(-s * 0.7f, s * 0.5f * float(i)), c + glm::vec2(s * 0.7f, s * 0.5f * float(i)), w, col);
@@ -557,7 +587,8 @@ void TouchControls::_draw_picture(UiPainter& p, const std::string& id, glm::vec2
         arc(c + glm::vec2(-s * 0.2f, 0), s * 0.5f, 1.5707963f, 4.712389f);
         p.line(c + glm::vec2(-s * 0.2f, -s * 0.5f), c + glm::vec2(-s * 0.2f, s * 0.5f), w, col);
         for (int i = -1; i <= 1; ++i)
-            p.line(c + glm::vec2(s * 0.1f, s * 0.35f * float(i)), c + glm::vec2(s * 0.85f, s * 0.45f * float(i)), w, col);
+            p.line(c + glm::vec2(s * 0.1f, s * 0.35f * float(i)), c + glm::vec2(s * 0.85f, s * 0.45f * float(i)), w,
+                   col);
     } else if (id == "switch_vehicle") {
         arc(c, s * 0.6f, 3.6f, 5.9f);
         arc(c, s * 0.6f, 0.46f, 2.75f);

@@ -125,6 +125,9 @@ private:
     int _stick_finger = -1;
     glm::vec2 _stick_first{0.0f}, _stick_now{0.0f};
     int _look_finger = -1;
+    // The mouse stands in for one finger when the controls are shown on a desktop.
+    static constexpr int MOUSE_FINGER = 0x7ffffff0;
+    bool _mouse_down = false;
     std::map<int, std::string> _held; // finger -> button id
     std::string _last_mode;
     std::map<std::string, std::shared_ptr<Texture>> _icons;

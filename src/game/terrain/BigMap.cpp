@@ -2,8 +2,10 @@
 
 #include <cmath>
 
+#include "engine/core/Input.h"
 #include "engine/core/InputEvent.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneTree.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ColorRect.h"
 #include "engine/ui/HBoxContainer.h"
@@ -133,6 +135,7 @@ void BigMap::open() {
     _touches.clear();
     _dragging = false;
     if (_hooks.hold_touch) _hooks.hold_touch(true);
+    if (_hooks.free_pointer) _hooks.free_pointer(true);
     view->zoom_at(3.0f, view->size() * 0.5f);
     centre_on_player();
     if (_back) _back->grab_focus();
@@ -144,6 +147,7 @@ void BigMap::close() {
     _dragging = false;
     _touches.clear();
     if (_hooks.hold_touch) _hooks.hold_touch(false);
+    if (_hooks.free_pointer) _hooks.free_pointer(false);
 }
 
 void BigMap::centre_on_player() {
@@ -240,6 +244,25 @@ bool BigMap::input(const InputEvent& ev) {
     if (ev.type == InputEvent::Type::KEY && ev.pressed && !ev.echo &&
         (ev.keycode == Key::ESCAPE || ev.keycode == Key::M || ev.physical_keycode == Key::M)) {
         close();
+        return true;
+    }
+    if (ev.type == InputEvent::Type::KEY) {
+        // The arrows move the map, a step a press (and on while held).
+        glm::vec2 by(0.0f);
+        if (ev.keycode == Key::LEFT) by.x = PAN_STEP;
+        if (ev.keycode == Key::RIGHT) by.x = -PAN_STEP;
+        if (ev.keycode == Key::UP) by.y = PAN_STEP;
+        if (ev.keycode == Key::DOWN) by.y = -PAN_STEP;
+        // Space would press the focused Back button and P start photo mode under the map.
+        const bool taken = by != glm::vec2(0.0f) || ev.keycode == Key::SPACE || ev.physical_keycode == Key::P;
+        if (!taken) return false;
+        if (ev.pressed && by != glm::vec2(0.0f) && view) view->pan(by);
+        // Keys the map takes do not steer or brake the drive underneath either.
+        if (ev.pressed && tree()) {
+            Input& in = tree()->input();
+            for (const std::string& a : in.actions())
+                if (in.event_is_action(ev, a) && in.is_action_pressed(a)) in.action_release(a);
+        }
         return true;
     }
     if (ev.type == InputEvent::Type::TOUCH) {

@@ -18,13 +18,16 @@ class VBoxContainer;
 // The full-screen map: a detail-mode map view with the same data as the corner
 // map, moved with a drag and zoomed with the wheel, the header's buttons or two
 // fingers; "Me" centres it on the player, a column lists the room's riders and
-// the footer says how wide the view is. Back, Escape or M closes it. The drive
+// the footer says how wide the view is; the arrow keys move it too. Back, Escape
+// or M closes it. The drive
 // goes on underneath; only the touch controls are held off.
 class BigMap : public UiLayer {
 public:
     static constexpr int LAYER = 21;
     static constexpr float W = 1180.0f;
     static constexpr float H = 680.0f;
+    // How far one press of an arrow key moves the map, in view units.
+    static constexpr float PAN_STEP = 60.0f;
     static constexpr const char* FOOTER = "Drag to move  •  pinch, wheel or + / − to zoom  •  %.1f km across";
 
     // What the dialog asks of the game around it.
@@ -32,6 +35,8 @@ public:
         std::function<void()> click;
         // True when it opens (release every touch control and block them), false when it closes.
         std::function<void(bool)> hold_touch;
+        // True when it opens (the pointer is shown to drag the map), false when it closes.
+        std::function<void(bool)> free_pointer;
     };
 
     BigMap();

@@ -473,7 +473,9 @@ void Traffic::_pose_vehicle(Car& v, float dt) {
         const float r = P.radius * d;
         if (std::fabs(r) > 1.0f) {
             const float lean = std::clamp(v.speed * v.speed / (9.8f * std::fabs(r)), 0.0f, 0.3f);
-            roll += -lean * (r > 0.0f ? 1.0f : -1.0f);
+            // Into the bend, like the player's bike: a positive roll tips the top
+            // towards the side a positive radius turns to.
+            roll += lean * (r > 0.0f ? 1.0f : -1.0f);
         }
     }
     const float lying = std::clamp(v.down, 0.0f, 1.0f);

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "engine/core/SceneTree.h"
+#include "engine/ui/Gui.h"
+#include "game/menus/UiKit.h"
 #include "game/world/Lang.h"
 #include "game/world/SettingsApply.h"
 #include "game/world/WebHooks.h"
@@ -65,6 +67,9 @@ void World::ready() {
     _load_progress();
     // The saved window: size and mode, vsync and the frame cap, before the first frame.
     SettingsApply::display(*this, "");
+    // The design canvas fitted to the window now, not only at its first resize,
+    // so the loading screen and the HUD are laid out at the player's scale.
+    UiKit::apply_scale(tree() ? Gui::of(tree()) : nullptr);
     if (is_running_scene())
         _boot_staged();
     else

@@ -642,6 +642,11 @@ public:
     void _retext_hud();
     // The pointer captured for the camera while driving; freed on menus and the title.
     void _capture_mouse(bool on);
+    // True while the pointer is shown during play (Alt, the big map, a menu), so
+    // the HUD's buttons can be clicked; the camera does not turn with it then.
+    bool pointer_free = false;
+    // Alt during play: shows the pointer, or hands it back to the camera.
+    void toggle_pointer();
     // Makes the controls list and the portrait gate (with the title) and the settings menu.
     void _build_menus();
     void _build_settings_menu();

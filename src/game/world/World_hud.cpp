@@ -111,7 +111,6 @@ void World::_show_toast_line(const std::string& msg, bool coin_pictures) {
     toast_label->show();
 }
 
-
 float World::km_to_nainital() const {
     if (!active_vehicle) return 0.0f;
     const float along = _road_dist_of(active_vehicle->global_position());
@@ -193,10 +192,10 @@ void World::_build_hud() {
     };
     using P = Control::Preset;
     const glm::vec4 white(1.0f);
-    line(speed_label, "Speed", speed_font_size, white, HAlign::RIGHT, P::BOTTOM_RIGHT, {-280, -96, -24, -40});
-    line(vehicle_label, "Vehicle", 15, {0.85f, 0.88f, 0.9f, 1}, HAlign::RIGHT, P::BOTTOM_RIGHT, {-280, -124, -24, -98},
+    line(speed_label, "Speed", speed_font_size, white, HAlign::RIGHT, P::BOTTOM_RIGHT, {-280, -110, -24, -54});
+    line(vehicle_label, "Vehicle", 15, {0.85f, 0.88f, 0.9f, 1}, HAlign::RIGHT, P::BOTTOM_RIGHT, {-280, -138, -24, -112},
          "", false);
-    line(mode_label, "Mode", 15, {0.75f, 0.86f, 0.92f, 1}, HAlign::RIGHT, P::BOTTOM_RIGHT, {-280, -146, -24, -122},
+    line(mode_label, "Mode", 15, {0.75f, 0.86f, 0.92f, 1}, HAlign::RIGHT, P::BOTTOM_RIGHT, {-280, -160, -24, -136},
          "NORMAL  •  hold Shift for TURBO");
     // Place names come from place_text: Devanagari in Hindi, as written otherwise.
     line(place_label, "Place", 22, {0.98f, 0.9f, 0.6f, 1}, HAlign::CENTER, P::TOP_CENTER, {-320, 12, 320, 48}, "",
@@ -334,6 +333,16 @@ void World::_layout_hud() {
     const bool touch_on = touch_ctl && touch_ctl->visible();
     using P = Control::Preset;
 
+    // Without touch the speed, vehicle and mode lines stand a key-help line higher
+    // than the corner's edge; a compact view has smaller keys under them and no
+    // room above, so there they keep to the edge.
+    if (!touch_on) {
+        const float drop = compact ? 14.0f : 0.0f;
+        if (speed_label) anchor(speed_label, P::BOTTOM_RIGHT, -280, -110 + drop, -24, -54 + drop);
+        if (vehicle_label) anchor(vehicle_label, P::BOTTOM_RIGHT, -280, -138 + drop, -24, -112 + drop);
+        if (mode_label) anchor(mode_label, P::BOTTOM_RIGHT, -280, -160 + drop, -24, -136 + drop);
+    }
+
     // 1. The corner map.
     float mw = touch_on ? 188.0f : 172.0f, mh = touch_on ? 212.0f : 196.0f;
     if (compact) mw = mh = touch_on ? 132.0f : 136.0f;
@@ -349,7 +358,8 @@ void World::_layout_hud() {
         dest_label->horizontal_alignment = compact || touch_on ? HAlign::RIGHT : HAlign::CENTER;
     }
     if (next_label) {
-        anchor(next_label, P::TOP_RIGHT, -12 - mw, t + mh + 24, -12, t + mh + 46);
+        // Clear of the distance line above: its 17-unit text stands 23 units tall.
+        anchor(next_label, P::TOP_RIGHT, -12 - mw, t + mh + 26, -12, t + mh + 48);
         next_label->modulate.a = compact || touch_on ? 0.0f : 1.0f;
     }
 
@@ -369,8 +379,9 @@ void World::_layout_hud() {
             glm::vec4 c = compact ? cell(4, 1) : cell(7, 0);
             // On a window of the usual height row 7 runs into the mode line over
             // the speed; the button then stands beside Invite instead.
-            const float mode_top = view.y - 146.0f;
+            const float mode_top = view.y + (mode_label ? mode_label->offsets().y : -146.0f);
             if (!compact && c.w > mode_top - 4.0f) c = cell(6, 1);
+            if (!compact && c.w > mode_top - 4.0f) c = cell(5, 1);
             anchor(mp_leave_button, P::TOP_RIGHT, c.x, c.y, c.z, c.w);
         }
         if (mp_status_label) {
@@ -391,12 +402,13 @@ void World::_layout_hud() {
 
     // The key help keeps to the view's width: on a narrow window its font steps down.
     if (help_label) {
-        help_label->font_size = 14.0f;
+        constexpr float HELP_SIZE = 14.0f;
+        help_label->font_size = HELP_SIZE;
         const float half = std::min(600.0f, std::max(view.x * 0.5f - 12.0f, 0.0f));
         anchor(help_label, P::BOTTOM_CENTER, -half, -50, half, -6);
         const float wide = help_label->get_minimum_size().x;
         if (wide > view.x - 24.0f && wide > 0.0f)
-            help_label->font_size = std::max(9.0f, std::floor(14.0f * (view.x - 24.0f) / wide * 10.0f) / 10.0f);
+            help_label->font_size = std::max(9.0f, std::floor(HELP_SIZE * (view.x - 24.0f) / wide * 10.0f) / 10.0f);
     }
 
     // 10. and 11. Get Out and the pose row.

@@ -16,6 +16,7 @@
 #include "game/people/OnFoot.h"
 #include "game/online/MpSocial.h"
 #include "game/people/Driver.h"
+#include "game/terrain/BigMap.h"
 #include "game/vehicles/ChaseCam.h"
 #include "game/world/Lang.h"
 #include "game/nature/DayCycle.h"
@@ -72,7 +73,8 @@ void World::_ensure_actions() {
 
 bool World::input(const InputEvent& ev) {
     if (state == State::INTRO) {
-        const bool skip = key_press(ev) || (ev.type == InputEvent::Type::MOUSE_BUTTON && ev.pressed && !ev.from_touch) ||
+        const bool skip = key_press(ev) ||
+                          (ev.type == InputEvent::Type::MOUSE_BUTTON && ev.pressed && !ev.from_touch) ||
                           (ev.type == InputEvent::Type::TOUCH && ev.pressed);
         // Skipping runs the scene's end at once; its end begins the drive.
         if (skip) {
@@ -86,8 +88,11 @@ bool World::input(const InputEvent& ev) {
     // The temple television's menu takes the pointer while it is open.
     if (state == State::TITLE || !cam) return false;
     if (on_foot && on_foot->tv_open) return false;
+    // Alt shows the pointer to reach the HUD's buttons, and hands it back.
+    if (key_press(ev) && ev.keycode == Key::ALT) toggle_pointer();
     if (ev.type == InputEvent::Type::MOUSE_MOTION && !ev.from_touch) {
-        cam->handle_mouse_motion(ev.relative);
+        // A shown pointer is on its way to a button: the view holds still.
+        if (!pointer_free) cam->handle_mouse_motion(ev.relative);
     } else if (ev.is_wheel() && ev.pressed) {
         if (ev.button == MouseButton::WHEEL_UP)
             cam->handle_zoom(-1.0f);
@@ -105,6 +110,13 @@ bool World::unhandled_input(const InputEvent& ev) {
     }
     if (escape && setup_layer && setup_layer->visible()) {
         close_setup();
+        return false;
+    }
+    // With touch controls the Go button has no keyboard focus; Enter that no
+    // button took still starts the drive.
+    if (key_press(ev) && (ev.keycode == Key::ENTER || ev.keycode == Key::KP_ENTER) && setup_layer &&
+        setup_layer->visible() && state == State::TITLE) {
+        confirm_setup();
         return false;
     }
     // The room's chat and microphone keys (and, while the chat line is open, every key).
@@ -139,15 +151,28 @@ bool World::unhandled_input(const InputEvent& ev) {
         }
     }
 
+    // A click on the open view (no button took it) gives the pointer back to the camera.
+    if (pointer_free && ev.type == InputEvent::Type::MOUSE_BUTTON && ev.pressed && !ev.from_touch &&
+        ev.button == MouseButton::LEFT && playing() && !(big_map && big_map->is_open()) &&
+        !(tree() && tree()->is_paused()))
+        _capture_mouse(true);
+
     Input* in = tree() ? &tree()->input() : nullptr;
     auto pressed = [&](const char* action) { return in && ev.pressed && !ev.echo && in->event_is_action(ev, action); };
 
-    if (pressed("toggle_minimap")) {
+    // Shift+M opens the big map; M alone shows or hides the corner one.
+    if (pressed("toggle_minimap") && ev.shift) {
+        open_big_map();
+    } else if (pressed("toggle_minimap")) {
         if (state == State::DRIVING && settings) {
             set_setting("hud/minimap", !settings->getb("hud/minimap"));
             if (minimap_panel) minimap_panel->set_visible(settings->getb("hud/minimap"));
         }
     } else if (pressed("time_pause")) {
+        time_paused = !time_paused;
+        toast(time_paused ? "Time paused" : "Time flowing");
+    } else if (pressed("time_jump") && ev.shift) {
+        // Shift+T, as the controls list says: the same switch as the Pause key.
         time_paused = !time_paused;
         toast(time_paused ? "Time paused" : "Time flowing");
     } else if (pressed("time_jump")) {

@@ -10,10 +10,12 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneTree.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Gui.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/RichTextLine.h"
 #include "engine/ui/UiLayer.h"
 #include "game/economy/Economy.h"
+#include "game/menus/TouchControls.h"
 #include "game/people/OnFoot.h"
 #include "game/vehicles/Boats.h"
 #include "game/vehicles/ChaseCam.h"
@@ -130,6 +132,9 @@ void World::_frame(float dt) {
         const char* what = state == State::DRIVING ? "Get Out" : state == State::BOAT ? "Step ashore" : "Get in / Boat";
         mode_button->text = Lang::t(what) + (touch_shown ? "" : " (F)");
     }
+    // Putting the vehicle back on the road is a drive's control, as in the touch tray:
+    // on foot and afloat the button would do nothing, so it steps aside.
+    if (back_button) back_button->set_visible(!touch_wanted() && state != State::ONFOOT && state != State::BOAT);
     if (pose_row) {
         const bool on_foot = state == State::ONFOOT;
         pose_row->set_visible(on_foot);
@@ -182,6 +187,13 @@ void World::_update_play_lines(float dt) {
         }
     }
     if (fps_label && fps_label->visible()) fps_label->text = strf("%d fps", whole(fps_now));
+    // A phone held upright has no room for the road and the thumbs: ask for it sideways.
+    if (rotate_hint) {
+        Gui* gui = Gui::of(tree());
+        const glm::vec2 view = gui ? gui->view_size() : glm::vec2(Gui::DESIGN_W, Gui::DESIGN_H);
+        const bool touch_shown = touch && touch->visible();
+        rotate_hint->set_visible(touch_shown && view.y > view.x);
+    }
     // Held on the accelerator against a bank, a rock or a wall, the player hears how out.
     if (state == State::DRIVING && active_vehicle->stuck_t >= Vehicle::STUCK_HINT_S) {
         if (!_stuck_told) toast("Stuck — back out with S, or press R for the road");

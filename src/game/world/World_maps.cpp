@@ -3,6 +3,7 @@
 // next-stop line of the HUD, the corner map's places and the big map.
 #include <cmath>
 
+#include "engine/core/SceneTree.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Label.h"
 #include "game/terrain/BigMap.h"
@@ -96,6 +97,13 @@ void World::_build_big_map() {
         if (!touch) return;
         if (on) touch->release_all();
         touch->blocked = on;
+    };
+    // The map is dragged with the pointer; closed over a running drive, the camera has it again.
+    hooks.free_pointer = [this](bool on) {
+        if (on)
+            _capture_mouse(false);
+        else if (playing() && !(tree() && tree()->is_paused()))
+            _capture_mouse(true);
     };
     big_map->setup(minimap, std::move(hooks));
 }

@@ -88,7 +88,8 @@ void World::set_fps_counter(bool on) {
         l->auto_translate = false;
         fps_label = static_cast<Label*>(hud->add_child(std::move(l)));
         fps_label->set_anchors_preset(Control::Preset::TOP_LEFT);
-        fps_label->set_offsets({12, 44, 140, 64});
+        // Under the player's name (36 to 60), not across it.
+        fps_label->set_offsets({12, 62, 140, 82});
         fps_label->tree_exiting.connect([this]() { fps_label = nullptr; }, life());
     }
     fps_label->set_visible(on);
@@ -120,8 +121,16 @@ void World::apply_focus_mute() {
 }
 
 void World::_capture_mouse(bool on) {
+    // With the touch controls shown the mouse presses them, so it stays free.
+    if (on && touch_wanted()) on = false;
+    pointer_free = !on;
     Platform* p = Platform::current();
     if (p && p->has_window()) p->set_mouse_captured(on);
+}
+
+void World::toggle_pointer() {
+    if (!playing() || (tree() && tree()->is_paused())) return;
+    _capture_mouse(pointer_free);
 }
 
 // --- language

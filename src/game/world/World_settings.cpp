@@ -21,14 +21,15 @@ constexpr const char* TOUCH_NAME = "TouchControls";
 
 // Where the speed, vehicle and mode lines stand, in design units: centred above
 // the bottom edge between the thumb buttons with touch, held to the bottom-right
-// corner with keys.
+// corner with keys, one key-help line higher than its first line, which is
+// wider than its box and would otherwise run under the speed.
 struct LinePlace {
     glm::vec4 touch;
     glm::vec4 keys;
 };
-constexpr LinePlace SPEED_PLACE = {{-140, -70, 140, -14}, {-280, -96, -24, -40}};
-constexpr LinePlace VEHICLE_PLACE = {{-140, -98, 140, -72}, {-280, -124, -24, -98}};
-constexpr LinePlace MODE_PLACE = {{-140, -120, 140, -96}, {-280, -146, -24, -122}};
+constexpr LinePlace SPEED_PLACE = {{-140, -70, 140, -14}, {-280, -110, -24, -54}};
+constexpr LinePlace VEHICLE_PLACE = {{-140, -98, 140, -72}, {-280, -138, -24, -112}};
+constexpr LinePlace MODE_PLACE = {{-140, -120, 140, -96}, {-280, -160, -24, -136}};
 
 void place_line(Label* l, const LinePlace& at, bool touch) {
     if (!l) return;

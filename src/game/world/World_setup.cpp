@@ -290,6 +290,8 @@ void World::_build_setup() {
         edit->max_length = NAME_CHARS;
         edit->custom_minimum_size = {210.0f, 44.0f};
         edit->set_text(player_name);
+        // Enter in the name field starts the drive, as it does from the Go button.
+        edit->text_submitted.connect([this](const std::string&) { confirm_setup(); }, life());
         setup_name_edit = static_cast<LineEdit*>(right->add_child(std::move(edit)));
         column->add_child(UiKit::header(
             "CHOOSE YOUR RIDE", [this]() { close_setup(); }, std::move(right)));

@@ -313,9 +313,10 @@ void World::_update_audio(float dt) {
         // 7. Away from the vehicle: the engine fades with distance and, after a
         // while, stops; the wind settles and the tyres fall silent.
         _away_t += dt;
-        // The walker's own position joins here once the on-foot body exists; until
-        // then the camera is the ears.
-        const glm::vec3 ears = cam ? glm::vec3(cam->global_transform()[3]) : at;
+        // On foot the player hears from where the walker stands, not from the camera
+        // a few metres behind; afloat the camera is the ears.
+        const bool walking = state == State::ONFOOT && onfoot && onfoot->active;
+        const glm::vec3 ears = walking ? onfoot->pos : cam ? glm::vec3(cam->global_transform()[3]) : at;
         const float k =
             clamp01(1.0f - glm::distance(ears, at) / ENGINE_HEAR_M) * clamp01(1.0f - (_away_t - ENGINE_OFF_S) / 0.8f);
         if (k <= 0.001f) {

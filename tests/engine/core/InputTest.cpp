@@ -69,3 +69,53 @@ TEST(Input, JustPressedHoldsForOnePhysicsStep) {
     tree.iteration_dt(1.0 / 60.0);
     EXPECT_EQ(b->seen, 2);
 }
+
+// A key let go before the next frame (a quick tap at a low frame rate) is still
+// seen once, by the frame's steps and by its process; its release acts a frame on.
+TEST(Input, ATapInsideOneFrameActsOnce) {
+    SceneTree tree;
+    Input& in = tree.input();
+    in.add_action("jump");
+    in.action_add_key("jump", Key::SPACE);
+    struct Body : Node {
+        using Node::Node;
+        int steps = 0, frames = 0, released = 0;
+        void physics_process(double) override { steps += tree()->input().is_action_just_pressed("jump"); }
+        void process(double) override {
+            frames += tree()->input().is_action_just_pressed("jump");
+            released += tree()->input().is_action_just_released("jump");
+        }
+    };
+    auto* b = tree.root()->add<Body>("B");
+    struct Tap {
+        InputEvent down, up;
+    };
+    const Tap taps[] = {{InputEvent::key(Key::SPACE, true), InputEvent::key(Key::SPACE, false)},
+                        {InputEvent::action_event("jump", true), InputEvent::action_event("jump", false)}};
+    int n = 0;
+    for (const Tap& t : taps) {
+        ++n;
+        tree.push_input(t.down);
+        tree.push_input(t.up);
+        tree.iteration_dt(10.0 / 60.0); // a slow frame: several steps
+        EXPECT_EQ(b->steps, n);
+        EXPECT_EQ(b->frames, n);
+        EXPECT_EQ(b->released, n - 1);
+        tree.iteration_dt(10.0 / 60.0);
+        EXPECT_FALSE(in.is_action_pressed("jump"));
+        EXPECT_EQ(b->steps, n) << "seen once, not held";
+        EXPECT_EQ(b->frames, n);
+        EXPECT_EQ(b->released, n);
+    }
+    // Pressed again before the held-over release acted: one press, let go later.
+    tree.push_input(InputEvent::key(Key::SPACE, true));
+    tree.push_input(InputEvent::key(Key::SPACE, false));
+    tree.push_input(InputEvent::key(Key::SPACE, true));
+    tree.iteration_dt(1.0 / 60.0);
+    tree.iteration_dt(1.0 / 60.0);
+    EXPECT_TRUE(in.is_action_pressed("jump"));
+    EXPECT_EQ(b->frames, n + 1);
+    tree.push_input(InputEvent::key(Key::SPACE, false));
+    tree.iteration_dt(1.0 / 60.0);
+    EXPECT_FALSE(in.is_action_pressed("jump"));
+}

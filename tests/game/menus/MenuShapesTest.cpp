@@ -181,6 +181,22 @@ TEST_F(MenuShapes, ControlsListFitsAndScrolls) {
         EXPECT_TRUE(inside(list->global_rect(), view));
         if (view.y < 1000.0f) {
             EXPECT_GT(list->max_scroll(), 0.0f) << "the list scrolls rather than overflows";
+            // ... with the keys too: a page down, a line back up, then the ends.
+            auto press = [&](int32_t k) {
+                tree.route_input(InputEvent::key(k, true));
+                tree.route_input(InputEvent::key(k, false));
+            };
+            press(Key::PAGEDOWN);
+            const float page = list->scroll();
+            EXPECT_GT(page, list->scroll_step);
+            press(Key::UP);
+            EXPECT_NEAR(list->scroll(), page - list->scroll_step, 0.01f);
+            press(Key::END);
+            EXPECT_FLOAT_EQ(list->scroll(), list->max_scroll());
+            press(Key::DOWN);
+            EXPECT_FLOAT_EQ(list->scroll(), list->max_scroll());
+            press(Key::HOME);
+            EXPECT_FLOAT_EQ(list->scroll(), 0.0f);
         }
         help->close();
     }
@@ -190,10 +206,11 @@ TEST_F(MenuShapes, ControlsListSectionsFollowTouch) {
     size_t keys = 0;
     for (const auto& sec : ControlsHelp::KEYS())
         keys += sec.rows.size();
-    EXPECT_EQ(keys, 24u);
+    // Alt (the pointer for the HUD's buttons) and Shift+M (the big map) among them.
+    EXPECT_EQ(keys, 26u);
     EXPECT_EQ(ControlsHelp::KEYS()[0].rows.size(), 9u);
-    EXPECT_EQ(ControlsHelp::KEYS()[1].rows.size(), 4u);
-    EXPECT_EQ(ControlsHelp::KEYS()[2].rows.size(), 6u);
+    EXPECT_EQ(ControlsHelp::KEYS()[1].rows.size(), 5u);
+    EXPECT_EQ(ControlsHelp::KEYS()[2].rows.size(), 7u);
     EXPECT_EQ(ControlsHelp::KEYS()[3].rows.size(), 5u);
     EXPECT_EQ(ControlsHelp::TOUCH().size(), 11u);
 

@@ -167,6 +167,35 @@ TEST_F(SetupTest, ConfirmingStoresTheChoicesAndStartsTheDrive) {
     EXPECT_NEAR(glm::length(glm::vec2(b.x, b.z) - glm::vec2(world->spawn_point.x, world->spawn_point.z)), 5.0f, 0.05f);
 }
 
+// Enter typed into the name field starts the drive; with touch controls on (the Go
+// button has no keyboard focus then) Enter still does.
+TEST_F(SetupTest, EnterStartsTheDriveFromTheNameFieldAndWithTouchOn) {
+    boot();
+    world->intro_enabled = false;
+    auto enter = [&]() {
+        tree.route_input(InputEvent::key(Key::ENTER, true));
+        tree.route_input(InputEvent::key(Key::ENTER, false));
+    };
+    world->open_setup();
+    settle();
+    click(world->setup_name_edit);
+    ASSERT_EQ(gui->focus_owner(), world->setup_name_edit);
+    type("Asha");
+    enter();
+    EXPECT_EQ(world->state, World::State::DRIVING);
+    EXPECT_EQ(world->player_name, "Asha");
+    EXPECT_FALSE(setup_shown());
+
+    world->_to_title();
+    world->force_touch = true;
+    world->open_setup();
+    settle();
+    ASSERT_NE(gui->focus_owner(), world->setup_go_btn);
+    enter();
+    EXPECT_EQ(world->state, World::State::DRIVING);
+    world->force_touch = false;
+}
+
 TEST_F(SetupTest, AnEmptyOrBlankNameBecomesPlayer) {
     boot();
     world->intro_enabled = false;

@@ -102,6 +102,26 @@ TEST_F(TouchTest, OpenScreenFingerLooksRound) {
     up(3, at + glm::vec2(90.0f, 0.0f));
 }
 
+// Shown on a desktop ("Always"), the controls take the mouse as one finger: the
+// pointer stays free to reach them, a press holds GAS, a click opens MORE.
+TEST_F(TouchTest, TheMouseActsAsOneFinger) {
+    drive();
+    EXPECT_TRUE(world->pointer_free);
+    auto mouse = [&](bool down, glm::vec2 at) {
+        tree.push_input(InputEvent::mouse_button(MouseButton::LEFT, down, px(at)));
+        frames(1);
+    };
+    mouse(true, t->spot("gas"));
+    EXPECT_FLOAT_EQ(t->throttle, 1.0f);
+    frames(10);
+    EXPECT_FLOAT_EQ(t->throttle, 1.0f) << "held while the button is";
+    mouse(false, t->spot("gas"));
+    EXPECT_FLOAT_EQ(t->throttle, 0.0f);
+    mouse(true, t->spot("more"));
+    mouse(false, t->spot("more"));
+    EXPECT_TRUE(t->tray_open);
+}
+
 TEST_F(TouchTest, ShownButtonsTrayTurboAndZoom) {
     drive();
     const std::vector<std::string> driving = {"gas", "brake", "turbo", "horn", "f", "menu", "settings", "shop", "more"};
@@ -341,7 +361,8 @@ TEST_F(TouchTest, TouchesAloneRideFromTheTitleFiveHundredMetresUpTheRoad) {
         v->use_debug_input = false;
         const float want = v->debug_steer;
         const float m = (-0.45f + std::sqrt(0.2025f + 2.2f * std::fabs(want))) / 1.1f;
-        const float x = want == 0.0f ? 0.0f : std::copysign(m * (1.0f - TouchControls::DEAD) + TouchControls::DEAD, want);
+        const float x =
+            want == 0.0f ? 0.0f : std::copysign(m * (1.0f - TouchControls::DEAD) + TouchControls::DEAD, want);
         const glm::vec2 to = stick + glm::vec2(x * reach, 0.0f);
         if (glm::length(to - knob) > 0.5f) {
             tree.push_input(InputEvent::drag(1, px(to), px(to - knob)));

@@ -2,6 +2,7 @@
 // and where, how it is batched, and the lamps by day and by night.
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -106,22 +107,85 @@ TEST_F(RoadFurnitureTest, BatchesByKindAndStretchWithoutShadows) {
 }
 
 TEST_F(RoadFurnitureTest, KathgodamRowAndHairpinLamps) {
-    // 30 m to 866 m every 38 m: 23 lamps, alternating from the left.
-    int below = 0;
-    for (float d = 30.0f; d < 900.0f; d += 38.0f)
-        ++below;
-    ASSERT_EQ(below, 23);
-    const int i0 = rf.main_index(30.0f);
-    const glm::vec3 foot = rf.side_point(i0, -1, 1.45f);
-    const glm::vec3 arm = -rf._right(i0) * -1.0f;
-    const glm::vec3 head = foot + arm * 2.17f + glm::vec3(0.0f, 7.7f, 0.0f);
-    EXPECT_LT(glm::distance(rf.lamp_positions[0], head), 0.01f);
+    // Where a lamp's head hangs: 1.45 m beyond that edge, its arm reaching back
+    // over the road 2.17 m, 7.7 m up.
+    auto head = [&](float dist, int side) {
+        const int i = rf.main_index(dist);
+        return rf.side_point(i, side, 1.45f) - rf._right(i) * float(side) * 2.17f + glm::vec3(0.0f, 7.7f, 0.0f);
+    };
+    auto lamp_near = [&](const glm::vec3& p, float within) {
+        for (const glm::vec3& l : rf.lamp_positions)
+            if (glm::distance(l, p) < within) return true;
+        return false;
+    };
+    // 30 m to 866 m every 38 m: the first 23 lamps, alternating from the left.
+    ASSERT_GT(rf.lamp_positions.size(), 24u);
+    for (int k = 0; k < 23; ++k) {
+        SCOPED_TRACE(testing::Message() << "Kathgodam lamp " << k);
+        EXPECT_LT(glm::distance(rf.lamp_positions[size_t(k)], head(30.0f + 38.0f * float(k), k % 2 ? 1 : -1)), 0.01f);
+    }
     // The Nainital row's first lamp carries the alternation on: the 24th lamp, on the right.
-    const int j = rf.main_index(rf.total_length - 1600.0f);
-    const glm::vec3 foot24 = rf.side_point(j, 1, 1.45f);
-    EXPECT_LT(glm::distance(glm::vec2(rf.lamp_positions[23].x, rf.lamp_positions[23].z),
-                            glm::vec2(foot24.x, foot24.z) - glm::vec2(rf._right(j).x, rf._right(j).z) * 2.17f),
+    const glm::vec3 n24 = head(rf.total_length - 1600.0f, 1);
+    EXPECT_LT(glm::distance(glm::vec2(rf.lamp_positions[23].x, rf.lamp_positions[23].z), glm::vec2(n24.x, n24.z)),
               0.01f);
+    // One lamp at the middle of each hairpin between the two rows, on the outside of
+    // the bend; none for a hairpin inside either row's stretch.
+    int lit = 0;
+    for (const auto& h : rf.hairpin_spans) {
+        const float mid = 0.5f * (h.start + h.end);
+        const int outside = h.turns_left ? 1 : -1;
+        SCOPED_TRACE(testing::Message() << "hairpin at " << mid << " m");
+        const bool due = mid > 900.0f && mid < rf.total_length - 1600.0f;
+        EXPECT_EQ(lamp_near(head(mid, outside), 0.01f), due);
+        EXPECT_FALSE(lamp_near(head(mid, -outside), 0.5f)) << "never on the inside";
+        lit += due;
+    }
+    EXPECT_GT(lit, 0) << "the road has hairpins between the rows";
+}
+
+// Edge posts, found back on their sections: pairs 12 m apart on a bend under 70 m,
+// 26 m under 220 m and 70 m on the open road, each at the first section that far
+// on; through a hairpin (and 6 m either side) only the post on the inside.
+TEST_F(RoadFurnitureTest, EdgePostsSpacedByTheBendAndOnlyInsideHairpins) {
+    std::map<int, int> sides; // section -> bit 1 left, bit 2 right
+    for (const InstancedBatch* b : batches("post_"))
+        for (const auto& inst : b->instances()) {
+            const glm::vec3 p = glm::vec3((b->transform() * inst.transform)[3]);
+            const auto near = t.nearest_road(p.x, p.z);
+            ASSERT_TRUE(near);
+            bool found = false;
+            for (int j = std::max(near->index - 40, 0);
+                 j <= std::min(near->index + 40, t.section_count() - 1) && !found; ++j)
+                for (int side : {-1, 1}) {
+                    const glm::vec3 q = rf.side_point(j, side, 0.8f);
+                    if (glm::distance(glm::vec2(q.x, q.z), glm::vec2(p.x, p.z)) < 0.02f) {
+                        sides[j] |= side < 0 ? 1 : 2;
+                        found = true;
+                        break;
+                    }
+                }
+            ASSERT_TRUE(found) << "a post beside no section's edge at " << p.x << ", " << p.z;
+        }
+    ASSERT_GT(sides.size(), 250u);
+    bool tight = false, middling = false, open = false, pinned = false;
+    for (auto it = sides.begin(); it != sides.end(); ++it) {
+        const int i = it->first;
+        const float d = rf._dist(i), r = std::fabs(rf._radius(i));
+        SCOPED_TRACE(testing::Message() << "posts at " << d << " m, radius " << r << " m");
+        bool in_pin = false;
+        for (const auto& h : rf.hairpin_spans)
+            in_pin = in_pin || (h.start - 6.0f < d && d < h.end + 6.0f);
+        const int inside = rf._radius(i) > 0.0f ? 2 : 1;
+        EXPECT_EQ(it->second, in_pin ? inside : 3);
+        pinned = pinned || in_pin;
+        auto next = std::next(it);
+        if (next == sides.end()) break;
+        const float gap = r < 70.0f ? 12.0f : r < 220.0f ? 26.0f : 70.0f;
+        (gap == 12.0f ? tight : gap == 26.0f ? middling : open) = true;
+        EXPECT_GE(rf._dist(next->first), d + gap - 1e-3f);
+        EXPECT_LT(rf._dist(next->first - 1), d + gap) << "the first section that far on";
+    }
+    EXPECT_TRUE(tight && middling && open && pinned) << "every spacing and a hairpin seen";
 }
 
 TEST_F(RoadFurnitureTest, LampsOffByDayOnAtNight) {

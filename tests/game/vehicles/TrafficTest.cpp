@@ -317,6 +317,49 @@ TEST_F(TrafficTest, SlowsForTheHairpin) {
     EXPECT_GT(after, 10.0f);
 }
 
+// Round the hairpin a two-wheeler leans into the bend, its top towards the bend's
+// centre, whichever way it rides round; a car stays upright.
+TEST_F(TrafficTest, TwoWheelersLeanIntoTheBend) {
+    const glm::vec2 centre(hvtest::TrafficRoads::X0 + 4.0f * hvtest::TrafficRoads::LEG,
+                           hvtest::TrafficRoads::Z0 + hvtest::TrafficRoads::R);
+    struct Ride {
+        int who;
+        float from;
+        int dir;
+        bool leans;
+    };
+    const Ride rides[] = {{BIKE, float(roads.hairpin_first - 60), 1, true},
+                          {BIKE, float(roads.hairpin_last + 60), -1, true},
+                          {SCOOTER, float(roads.hairpin_first - 60), 1, true},
+                          {HATCH, float(roads.hairpin_first - 60), 1, false}};
+    for (const Ride& r : rides) {
+        SCOPED_TRACE(testing::Message() << "vehicle " << r.who << ", direction " << r.dir);
+        only({r.who});
+        traffic->place_vehicle(r.who, "main", r.from, r.dir);
+        const auto& v = traffic->vehicles[size_t(r.who)];
+        int seen = 0;
+        float least = 1.0f, most = -1.0f;
+        for (int s = 0; s < 2400 && seen < 40; ++s) {
+            traffic->advance(Traffic::TICK);
+            if (v.fi < float(roads.hairpin_first + 3) || v.fi > float(roads.hairpin_last - 3) || v.speed < 3.0f)
+                continue;
+            const glm::vec3 up = glm::vec3(v.node->transform()[1]);
+            const glm::vec2 in = glm::normalize(centre - glm::vec2(v.pos.x, v.pos.z));
+            const float tilt = glm::dot(glm::vec2(up.x, up.z), in);
+            least = std::min(least, tilt);
+            most = std::max(most, tilt);
+            ++seen;
+        }
+        ASSERT_GT(seen, 0) << "never rode round the hairpin";
+        if (r.leans) {
+            EXPECT_GT(least, 0.05f) << "leans towards the inside all round";
+        } else {
+            EXPECT_NEAR(least, 0.0f, 0.02f);
+            EXPECT_NEAR(most, 0.0f, 0.02f);
+        }
+    }
+}
+
 TEST(TrafficWithoutRoads, SaysSoAndDoesNothing) {
     hvtest::LogCapture log;
     TerrainData flat;

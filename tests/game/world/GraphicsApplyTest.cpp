@@ -207,7 +207,7 @@ TEST_F(HudArrangement, TouchOrKeysMovesTheLinesAndShowsTheirButtons) {
     const Arrangement with_touch = {
         {-140, -70, 140, -14}, {-140, -98, 140, -72}, {-140, -120, 140, -96}, HAlign::CENTER, "SWAP for the"};
     const Arrangement with_keys = {
-        {-280, -96, -24, -40}, {-280, -124, -24, -98}, {-280, -146, -24, -122}, HAlign::RIGHT, "press V for the"};
+        {-280, -110, -24, -54}, {-280, -138, -24, -112}, {-280, -160, -24, -136}, HAlign::RIGHT, "press V for the"};
     struct Case {
         bool touch, key_hints;
     };

@@ -123,6 +123,86 @@ TEST_F(HudWorld, LayoutOnThreeWindows) {
     }
 }
 
+// Where a label's text is drawn, line by line, in global design units: the lines
+// it shapes, placed by its alignment inside its box.
+std::vector<glm::vec4> ink(const Label* l) {
+    const glm::vec4 box = l->global_rect();
+    const auto& lines = l->lines(box.z);
+    float h = 0.0f;
+    for (const auto& line : lines)
+        h += line.height();
+    float y = box.y;
+    if (l->vertical_alignment == VAlign::CENTER) y += (box.w - h) * 0.5f;
+    if (l->vertical_alignment == VAlign::BOTTOM) y += box.w - h;
+    std::vector<glm::vec4> out;
+    for (const auto& line : lines) {
+        float x = box.x;
+        if (l->horizontal_alignment == HAlign::CENTER) x += (box.z - line.width) * 0.5f;
+        if (l->horizontal_alignment == HAlign::RIGHT) x += box.z - line.width;
+        out.push_back({x, y, line.width, line.height()});
+        y += line.height();
+    }
+    return out;
+}
+
+std::string rect_text(glm::vec4 r) {
+    return testing::PrintToString(r.x) + "," + testing::PrintToString(r.y) + " " + testing::PrintToString(r.z) + "x" +
+           testing::PrintToString(r.w);
+}
+
+// Every line and button the HUD shows while driving, with the longest texts they
+// carry, on the seven window shapes: on screen and clear of each other.
+TEST_F(HudWorld, LinesNeverOverlapOnSevenShapes) {
+    struct Shape {
+        int w, h;
+        bool touch;
+    };
+    const Shape shapes[] = {{1280, 720, false}, {1920, 1080, false}, {1024, 768, true}, {768, 1024, true},
+                            {844, 390, true},   {667, 375, true},    {390, 844, true}};
+    world->set_fps_counter(true);
+    ASSERT_TRUE(world->fps_label);
+    world->speed_label->text = "188 km/h";
+    world->mode_label->text = "NORMAL  •  hold Shift for TURBO";
+    world->place_label->text = "Kathgodam • Terai Plain";
+    world->next_vp_label->text = "Next viewpoint: Hanuman Garhi • 12.3 km";
+    world->clock_label->text = "23:59";
+    world->player_label->text = "Wwwwwwwwwwwwwwww"; // the widest sixteen letters
+    world->dest_label->text = "Nainital  •  31.2 km left";
+    world->next_label->text = "Next: Jeolikot  •  12.3 km";
+    world->fps_label->text = "144 fps";
+    for (const Shape& c : shapes) {
+        SCOPED_TRACE(testing::Message() << c.w << " x " << c.h << (c.touch ? " with touch" : ""));
+        world->force_touch = c.touch;
+        world->_apply_quality();
+        // As a drive shows them: key hints on, the Get Out button without touch.
+        world->help_label->set_visible(!c.touch);
+        world->mode_button->set_visible(!c.touch);
+        window(c.w, c.h);
+        const glm::vec2 view = gui->view_size();
+        std::vector<std::pair<std::string, glm::vec4>> boxes;
+        for (Label* l : {world->speed_label, world->vehicle_label, world->mode_label, world->place_label,
+                         world->next_vp_label, world->clock_label, world->player_label, world->dest_label,
+                         world->next_label, world->help_label, world->fps_label})
+            if (l->is_visible_in_tree() && l->modulate.a > 0.0f && !l->shown_text().empty())
+                for (const glm::vec4& line : ink(l))
+                    boxes.emplace_back(l->name(), line);
+        for (Control* b : {static_cast<Control*>(world->mode_button), static_cast<Control*>(world->back_button),
+                           world->minimap_panel})
+            if (b->is_visible_in_tree()) boxes.emplace_back(b->name(), b->global_rect());
+        ASSERT_GE(boxes.size(), 6u);
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            EXPECT_TRUE(inside(boxes[i].second, view)) << boxes[i].first;
+            for (size_t j = i + 1; j < boxes.size(); ++j)
+                if (boxes[i].first != boxes[j].first)
+                    EXPECT_FALSE(overlap(boxes[i].second, boxes[j].second))
+                        << boxes[i].first << " " << rect_text(boxes[i].second) << " and " << boxes[j].first << " "
+                        << rect_text(boxes[j].second);
+        }
+    }
+    world->force_touch = false;
+    world->_apply_quality();
+}
+
 TEST_F(HudWorld, KitScreensFitTheViewWithTouchSizedButtons) {
     auto* layer = tree.root()->add<UiLayer>("Screen", 3);
     auto* panel = layer->add<Panel>("Panel");
@@ -320,6 +400,30 @@ TEST_F(HudWorld, HindiShowsPlacesAndVehiclesInDevanagari) {
     world->active_vehicle = car;
     world->_update_vehicle_label();
     EXPECT_EQ(world->vehicle_label->text, "4X4 SUV — bike ke liye V dabao");
+}
+
+// With the touch controls shown, an upright view asks for the phone sideways; a
+// sideways one, or keys, does not.
+TEST_F(HudWorld, RotateHintOnAnUprightTouchView) {
+    Vehicle* car = vehicle("Car", "suv");
+    world->car = world->active_vehicle = car;
+    world->state = World::State::DRIVING;
+    struct Case {
+        int w, h;
+        bool touch, shown;
+    };
+    for (const Case& c : {Case{390, 844, true, true}, Case{844, 390, true, false}, Case{768, 1024, true, true},
+                          Case{768, 1024, false, false}, Case{1280, 720, false, false}}) {
+        SCOPED_TRACE(testing::Message() << c.w << " x " << c.h << (c.touch ? " with touch" : ""));
+        world->force_touch = c.touch;
+        world->_apply_quality();
+        window(c.w, c.h);
+        world->_update_play_lines(1.0f / 60.0f);
+        EXPECT_EQ(world->rotate_hint->visible(), c.shown);
+    }
+    world->force_touch = false;
+    world->_apply_quality();
+    world->state = World::State::TITLE;
 }
 
 // Held against something for a while, the driver is told once how to get out;

@@ -14,6 +14,7 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/RichTextLine.h"
 #include "engine/ui/UiLayer.h"
+#include "game/people/OnFoot.h"
 #include "game/vehicles/ChaseCam.h"
 #include "game/world/InputMap.h"
 #include "game/world/Lang.h"
@@ -73,9 +74,9 @@ TEST_F(LoopTest, FrameStepsRunInTheirOrder) {
     std::vector<std::string> steps;
     world->frame_step_hook = [&](const char* s) { steps.push_back(s); };
     frames(1);
-    const std::vector<std::string> want = {"extras", "journey", "state", "previews", "day_cycle", "people", "boats", "ripples",
-                                           "toast",  "lines",   "prompt", "driver",   "horn",      "audio",
-                                           "viewpoint"};
+    const std::vector<std::string> want = {"extras", "journey", "state",   "previews", "day_cycle",
+                                           "people", "boats",   "ripples", "toast",    "lines",
+                                           "prompt", "driver",  "horn",    "audio",    "viewpoint"};
     EXPECT_EQ(steps, want);
 }
 
@@ -259,6 +260,35 @@ TEST_F(LoopTest, TimeJumpWrapsAndToastsTheClock) {
     key(Key::T);
     EXPECT_FLOAT_EQ(world->time_of_day, 1.5f);
     EXPECT_EQ(toast_text(), "Time — 01:30");
+}
+
+// Shift+T holds the clock and lets it go again; T alone still moves it on.
+// On foot, a tap of Space shorter than a frame jumps once.
+TEST_F(LoopTest, ShiftTPausesTheClockAndATapJumpsOnFoot) {
+    build_inside();
+    drive();
+    InputEvent shift_t = InputEvent::key(Key::T, true);
+    shift_t.shift = true;
+    world->set_time_of_day(10.0f);
+    for (bool paused : {true, false}) {
+        tree.route_input(shift_t);
+        tree.route_input(InputEvent::key(Key::T, false));
+        EXPECT_EQ(world->time_paused, paused);
+        EXPECT_EQ(toast_text(), paused ? "Time paused" : "Time flowing");
+        EXPECT_FLOAT_EQ(world->time_of_day, 10.0f);
+    }
+
+    world->active_vehicle->speed = 0.0f;
+    world->exit_vehicle();
+    ASSERT_EQ(world->state, World::State::ONFOOT);
+    frames(30); // standing
+    const int before = world->onfoot->jumps;
+    tree.push_input(InputEvent::key(Key::SPACE, true));
+    tree.push_input(InputEvent::key(Key::SPACE, false));
+    frames(1);
+    EXPECT_EQ(world->onfoot->jumps, before + 1);
+    frames(90);
+    EXPECT_EQ(world->onfoot->jumps, before + 1) << "one tap, one jump";
 }
 
 TEST_F(LoopTest, OnTheTitleZoomIsIgnoredButTimeKeysAct) {

@@ -17,6 +17,7 @@
 #include "game/terrain/MinimapView.h"
 #include "game/terrain/PlaceSigns.h"
 #include "game/terrain/RoadFurniture.h"
+#include "game/vehicles/ChaseCam.h"
 #include "game/vehicles/RoadPilot.h"
 #include "game/world/InputMap.h"
 #include "game/world/World.h"
@@ -172,6 +173,36 @@ TEST_F(RoadsideWorld, ClickOnTheCornerMapOpensTheBigMap) {
     key(Key::M);
     EXPECT_FALSE(map->is_open());
     EXPECT_EQ(world->settings->getb("hud/minimap"), minimap_setting) << "M closing the map must not reach the HUD";
+    // Shift+M opens it with the pointer shown to drag it; Space and P leave it open
+    // and start nothing under it; M closes it and the camera has the pointer again.
+    InputEvent shift_m = InputEvent::key(Key::M, true);
+    shift_m.shift = true;
+    tree.route_input(shift_m);
+    tree.route_input(InputEvent::key(Key::M, false));
+    ASSERT_TRUE(map->is_open());
+    EXPECT_TRUE(world->pointer_free);
+    EXPECT_EQ(world->settings->getb("hud/minimap"), minimap_setting);
+    key(Key::SPACE);
+    key(Key::P);
+    EXPECT_TRUE(map->is_open());
+    EXPECT_EQ(world->state, World::State::DRIVING);
+    key(Key::M);
+    EXPECT_FALSE(map->is_open());
+    EXPECT_FALSE(world->pointer_free);
+    // Alt shows the pointer for the HUD's buttons, and the view holds still while it
+    // moves; a click on the open road gives it back to the camera.
+    key(Key::ALT);
+    EXPECT_TRUE(world->pointer_free);
+    const float yaw = world->cam->orbit_yaw;
+    InputEvent move;
+    move.type = InputEvent::Type::MOUSE_MOTION;
+    move.relative = {80.0f, 0.0f};
+    tree.route_input(move);
+    EXPECT_FLOAT_EQ(world->cam->orbit_yaw, yaw);
+    click({640.0f, 420.0f});
+    EXPECT_FALSE(world->pointer_free);
+    tree.route_input(move);
+    EXPECT_NE(world->cam->orbit_yaw, yaw);
     // Back to the title closes it too.
     world->open_big_map();
     world->_to_title();

@@ -199,6 +199,16 @@ TEST_F(SoundTest, EngineFadesWithDistanceStopsWhenLeftAndRestartsOnReturn) {
     EXPECT_TRUE(plays(world->engine_player, world->snd_engine_car));
     EXPECT_TRUE(world->engine_high->is_playing());
     EXPECT_FLOAT_EQ(world->_away_t, 0.0f);
+    // Really stepped out, the player hears from the walker 1.7 m from the car, not
+    // from the camera a few metres behind.
+    settle(300);
+    const float in_seat = world->engine_player->volume_db();
+    world->active_vehicle->speed = 0.0f;
+    world->exit_vehicle();
+    ASSERT_EQ(world->state, World::State::ONFOOT);
+    settle(2);
+    EXPECT_GT(glm::distance(glm::vec3(world->cam->global_transform()[3]), at), 2.5f);
+    EXPECT_NEAR(in_seat - world->engine_player->volume_db(), 1.09f, 0.1f);
 }
 
 TEST_F(SoundTest, HornSoundsWhileHIsHeldAndStopsOnRelease) {
