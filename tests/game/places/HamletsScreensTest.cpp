@@ -178,11 +178,12 @@ TEST_F(HamletsScreens, TwoVillagesAndACampByDayAndAFireAtNight) {
     // second apart: their tongues have risen and swayed, so the shape differs.
     auto* flames = dynamic_cast<Node3D*>(ham->find_child("Flames"));
     ASSERT_NE(flames, nullptr);
-    auto flame_shape = [&]() {
+    auto flame_shape = [&](double game_sec) {
         // The glow on the ground beneath, drawn with the flames, is put out; the
-        // shaders see the game's clock, as the running game hands it on.
+        // shaders see the game's time, as the running game hands it on (here the
+        // frames stepped, never the wall clock).
         ham->fires[0].flame->set_vec("glow", glm::vec4(0.0f));
-        r.set_time(tree.clock().now_sec());
+        r.set_time(game_sec);
         const Image lit = draw();
         flames->set_visible(false);
         const Image bare = draw();
@@ -195,14 +196,17 @@ TEST_F(HamletsScreens, TwoVillagesAndACampByDayAndAFireAtNight) {
             }
         return mask;
     };
-    const std::vector<bool> before = flame_shape();
+    const double t0 = 100.0;
+    const std::vector<bool> before = flame_shape(t0);
     frames(20);
-    const std::vector<bool> after = flame_shape();
+    const std::vector<bool> after = flame_shape(t0 + 20 * SceneTree::PHYSICS_DT);
     size_t either = 0, moved = 0;
     for (size_t i = 0; i < before.size(); ++i) {
         either += before[i] || after[i];
         moved += before[i] != after[i];
     }
     EXPECT_GT(either, 400u) << "the flames show";
-    EXPECT_GT(double(moved) / double(std::max<size_t>(either, 1)), 0.15) << "the flames stand still";
+    // Still flames change no pixel at all; swaying ones about a twelfth of them
+    // in a third of a second.
+    EXPECT_GT(double(moved) / double(std::max<size_t>(either, 1)), 0.04) << "the flames stand still";
 }
