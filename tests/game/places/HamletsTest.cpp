@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "../world/BootFixture.h"
+#include "../world/SharedWorldFixture.h"
 #include "engine/audio/AudioPlayer3D.h"
 #include "engine/audio/AudioStreamSample.h"
 #include "engine/core/Files.h"
@@ -49,6 +50,19 @@ float head_pitch(const Hamlets::Cattle& c) {
     return std::asin(std::clamp(-z.y, -1.0f, 1.0f));
 }
 
+// What the boot built, looked at and left as it is: one world for the suite.
+class HamletsPlan : public hvtest::SharedWorldTest {
+protected:
+    void SetUp() override {
+        SharedWorldTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ham = world->hamlets;
+        ASSERT_NE(ham, nullptr);
+    }
+    Hamlets* ham = nullptr;
+};
+
+// Cases that change the world (its time, its files) boot one of their own.
 class HamletsWorld : public hvtest::BootTest {
 protected:
     void SetUp() override {
@@ -65,7 +79,7 @@ protected:
 
 } // namespace
 
-TEST_F(HamletsWorld, PlanPutsVillagesAtNamedStopsWithTracksFromTheRoad) {
+TEST_F(HamletsPlan, PlanPutsVillagesAtNamedStopsWithTracksFromTheRoad) {
     EXPECT_TRUE(ham->from_file) << "the world bake writes the plan file";
     ASSERT_GE(ham->villages.size(), 4u);
     EXPECT_GE(ham->camps.size(), 2u);
@@ -96,7 +110,7 @@ TEST_F(HamletsWorld, PlanPutsVillagesAtNamedStopsWithTracksFromTheRoad) {
             EXPECT_GE(glm::distance(ham->camps[j].centre, v.centre), 120.0f);
 }
 
-TEST_F(HamletsWorld, HousesStandOffTheRoadOutOfTheLakeOnGentleGround) {
+TEST_F(HamletsPlan, HousesStandOffTheRoadOutOfTheLakeOnGentleGround) {
     const TerrainData& t = world->terrain;
     int houses = 0;
     for (const Hamlets::Site& v : ham->villages) {
@@ -120,7 +134,7 @@ TEST_F(HamletsWorld, HousesStandOffTheRoadOutOfTheLakeOnGentleGround) {
     EXPECT_EQ(ham->fires.size(), ham->villages.size() + ham->camps.size());
 }
 
-TEST_F(HamletsWorld, EveryHouseFrontFacesItsLaneWithItsYardBetween) {
+TEST_F(HamletsPlan, EveryHouseFrontFacesItsLaneWithItsYardBetween) {
     // A lane house's door looks at the lane's centre line, a far-side house's
     // at the village centre; its door, yard and animal stand on that side of it.
     int lane_houses = 0;
@@ -158,7 +172,7 @@ TEST_F(HamletsWorld, EveryHouseFrontFacesItsLaneWithItsYardBetween) {
     EXPECT_GE(lane_houses, 4);
 }
 
-TEST_F(HamletsWorld, TracksAndYardsArePaintedIntoTheGround) {
+TEST_F(HamletsPlan, TracksAndYardsArePaintedIntoTheGround) {
     ASSERT_NE(ham->paint_tex, nullptr);
     EXPECT_EQ(ham->paint_rects.size(), 4 * (ham->villages.size() + ham->camps.size()));
     ASSERT_NE(world->terrain_view, nullptr);
@@ -220,7 +234,7 @@ TEST_F(HamletsWorld, TheNearestFiresLightAfterDarkAndNoneByDay) {
     EXPECT_EQ(lit(), 0);
 }
 
-TEST_F(HamletsWorld, CowsAndBuffaloesStandTetheredInTheirYards) {
+TEST_F(HamletsPlan, CowsAndBuffaloesStandTetheredInTheirYards) {
     // An animal in every yard whose index is not 2 more than a multiple of 3: a
     // cow at an even index, a buffalo at an odd one, inside the yard's walls.
     size_t expected = 0, at = 0;
@@ -334,7 +348,7 @@ TEST_F(HamletsWorld, EveryFireCracklesOnTheAmbienceBusWithinItsRange) {
     }
 }
 
-TEST_F(HamletsWorld, NoTreeStandsInAHouseAYardAFireOrOnTroddenGround) {
+TEST_F(HamletsPlan, NoTreeStandsInAHouseAYardAFireOrOnTroddenGround) {
     ASSERT_FALSE(world->tree_grid.empty());
     size_t near_village = 0;
     for (const auto& cell : world->tree_grid) {
@@ -394,7 +408,7 @@ TEST_F(HamletsWorld, NoTreeStandsInAHouseAYardAFireOrOnTroddenGround) {
     }
 }
 
-TEST_F(HamletsWorld, BoardsShowTheVillageNameInEachLanguage) {
+TEST_F(HamletsPlan, BoardsShowTheVillageNameInEachLanguage) {
     for (const Hamlets::Site& v : ham->villages) {
         auto* board = ham->find_child("Board_" + v.name);
         ASSERT_NE(board, nullptr) << v.name;

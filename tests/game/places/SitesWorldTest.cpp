@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "../world/BootFixture.h"
+#include "../world/SharedWorldFixture.h"
 #include "engine/core/InputEvent.h"
 #include "engine/render/MeshInstance.h"
 #include "engine/ui/Label.h"
@@ -42,9 +43,17 @@ protected:
     World* world = nullptr;
 };
 
+
+// What the boot built at the viewpoints and in the town, looked at and left as
+// it is: one world for the suite.
+class SitesPlan : public hvtest::SharedWorldTest {
+protected:
+    static float flat_dist(const glm::vec3& a, const glm::vec3& b) { return glm::length(glm::vec2(a.x - b.x, a.z - b.z)); }
+};
+
 } // namespace
 
-TEST_F(SitesWorld, FiveViewpointsInTheirOrderWithDecks) {
+TEST_F(SitesPlan, FiveViewpointsInTheirOrderWithDecks) {
     ASSERT_EQ(world->viewpoints.size(), 5u);
     const char* want[] = {"High Ridge", "Lake View", "Mall Road", "Snow View", "Lake End"};
     int decks = 0;
@@ -148,7 +157,7 @@ TEST_F(SitesWorld, ViewpointInReachOffersEAndPhotoModeUsesItsSpot) {
     EXPECT_FALSE(world->prompt_label->visible());
 }
 
-TEST_F(SitesWorld, HousesKeepOffTheRoadsAndOutOfTheLake) {
+TEST_F(SitesPlan, HousesKeepOffTheRoadsAndOutOfTheLake) {
     ASSERT_TRUE(world->houses);
     const Houses& h = *world->houses;
     EXPECT_EQ(h.shops.size(), 3u);

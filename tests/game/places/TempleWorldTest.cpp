@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "../world/BootFixture.h"
+#include "../world/SharedWorldFixture.h"
 #include "engine/core/InputEvent.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Mesh.h"
@@ -57,6 +58,23 @@ protected:
     Temple* t = nullptr;
 };
 
+// What the boot built round the temple, looked at and left as it is: one world
+// for the suite.
+class TemplePlan : public hvtest::SharedWorldTest {
+protected:
+    void SetUp() override {
+        SharedWorldTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ASSERT_NE(world->temple, nullptr);
+        ASSERT_NE(world->on_foot, nullptr);
+        t = world->temple;
+    }
+    glm::vec3 at(float x, float z, float y = 0.0f) const {
+        return glm::vec3(t->global_transform() * glm::vec4(x, y, z, 1.0f));
+    }
+    Temple* t = nullptr;
+};
+
 // The same world hosted by a web page.
 class TempleOnThePage : public TempleWorld {
 protected:
@@ -65,7 +83,7 @@ protected:
 
 } // namespace
 
-TEST_F(TempleWorld, EveryGroundHoleIsGrantedOnTheBakedWorld) {
+TEST_F(TemplePlan, EveryGroundHoleIsGrantedOnTheBakedWorld) {
     EXPECT_GE(t->hall->holes_asked, 1);
     EXPECT_EQ(t->hall->holes_cut, t->hall->holes_asked);
     int decks = 0;
@@ -81,7 +99,7 @@ TEST_F(TempleWorld, EveryGroundHoleIsGrantedOnTheBakedWorld) {
     EXPECT_GE(t->hall->stairs_steps, 3);
 }
 
-TEST_F(TempleWorld, NoGrassOrTreeOnTheCourtTheStairsOrTheLanding) {
+TEST_F(TemplePlan, NoGrassOrTreeOnTheCourtTheStairsOrTheLanding) {
     // The grass keeps 0.3 m off every site hole; a tree keeps its trunk off the stone.
     const std::vector<float>& holes = world->terrain_view->holes();
     auto bare = [&](const glm::vec3& p) {
@@ -317,7 +335,7 @@ TEST_F(TempleWorld, TheScreenIsSeenFromTheHallAndNotFromBehindItsWall) {
     EXPECT_EQ(t->screen_rect(cam, view), glm::vec4(0.0f));
 }
 
-TEST_F(TempleWorld, TheBuiltFloorsStandAtTheirHeights) {
+TEST_F(TemplePlan, TheBuiltFloorsStandAtTheirHeights) {
     const float o = t->global_position().y;
     struct Case {
         glm::vec2 at;
