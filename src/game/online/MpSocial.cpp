@@ -25,11 +25,11 @@
 
 namespace hv {
 
-const std::array<glm::vec3, 10> MpSocial::COLOURS = {
-    glm::vec3(1.0f, 0.8f, 0.2f),  glm::vec3(0.35f, 0.8f, 1.0f), glm::vec3(1.0f, 0.45f, 0.55f),
-    glm::vec3(0.55f, 0.95f, 0.5f), glm::vec3(0.85f, 0.6f, 1.0f), glm::vec3(1.0f, 0.62f, 0.25f),
-    glm::vec3(0.45f, 1.0f, 0.9f), glm::vec3(1.0f, 0.95f, 0.6f), glm::vec3(0.7f, 0.75f, 1.0f),
-    glm::vec3(1.0f, 0.7f, 0.85f)};
+const std::array<glm::vec3, 10> MpSocial::COLOURS = {glm::vec3(1.0f, 0.8f, 0.2f),   glm::vec3(0.35f, 0.8f, 1.0f),
+                                                     glm::vec3(1.0f, 0.45f, 0.55f), glm::vec3(0.55f, 0.95f, 0.5f),
+                                                     glm::vec3(0.85f, 0.6f, 1.0f),  glm::vec3(1.0f, 0.62f, 0.25f),
+                                                     glm::vec3(0.45f, 1.0f, 0.9f),  glm::vec3(1.0f, 0.95f, 0.6f),
+                                                     glm::vec3(0.7f, 0.75f, 1.0f),  glm::vec3(1.0f, 0.7f, 0.85f)};
 const glm::vec3 MpSocial::SYSTEM_COLOUR{0.8f, 0.86f, 0.9f};
 
 namespace {
@@ -176,6 +176,10 @@ void MpSocial::setup(World* w, MultiplayerClient* client) {
             [this](const std::string&) {
                 _slots.clear();
                 _order.clear();
+                // Numbered in the order the riders came in, so every game in the room
+                // gives each rider the same number and colour.
+                for (int id : mp->join_order)
+                    slot_of(id);
                 lines.clear();
                 // A new room's guests get the host's sky at once, even if it never changes.
                 _last_sent = json();
@@ -335,8 +339,7 @@ void MpSocial::toggle_mic() {
     if (!in_room() || !voice) return;
     const bool on = !voice->mic_on;
     if (!voice->set_mic(on)) {
-        if (world)
-            world->toast(voice->mic_error.empty() ? std::string(MpVoice::CANNOT_RECORD) : voice->mic_error);
+        if (world) world->toast(voice->mic_error.empty() ? std::string(MpVoice::CANNOT_RECORD) : voice->mic_error);
         refresh();
         return;
     }
@@ -539,11 +542,12 @@ void MpSocial::process(double dt) {
     const std::vector<MinimapView::Friend> fs = friends();
     std::vector<std::string> rows;
     for (const auto& f : fs)
-        rows.push_back((f.talking ? ">> " : "") + strf("%d  %s  •  %s", f.num, f.name.c_str(), distance_text(f.dist).c_str()));
+        rows.push_back((f.talking ? ">> " : "") +
+                       strf("%d  %s  •  %s", f.num, f.name.c_str(), distance_text(f.dist).c_str()));
     if (mic_on())
-        rows.push_back("Your mic is on " +
-                       std::string(size_t(1 + static_cast<int>(std::floor(std::clamp(voice->level, 0.0f, 1.0f) * 9.0f))),
-                                   '|'));
+        rows.push_back(
+            "Your mic is on " +
+            std::string(size_t(1 + static_cast<int>(std::floor(std::clamp(voice->level, 0.0f, 1.0f) * 9.0f))), '|'));
     std::string text;
     const size_t from = rows.size() > size_t(PEOPLE_ROWS) ? rows.size() - PEOPLE_ROWS : 0;
     for (size_t i = from; i < rows.size(); ++i)

@@ -250,6 +250,7 @@ void MultiplayerClient::_clear_connection() {
     room_public = false;
     room_host = 0;
     players.clear();
+    join_order.clear();
     remote_states.clear();
     room_data = json::object();
     _pending = Request::NONE;
@@ -320,7 +321,8 @@ void MultiplayerClient::update(double dt) {
             phase = Phase::CONNECTED;
             _ping_t = 0.0;
             _send_t = 0.0;
-            _send(json{{"t", "hello"}, {"name", player_name}, {"vehicle", player_vehicle}, {"character", player_character}});
+            _send(json{
+                {"t", "hello"}, {"name", player_name}, {"vehicle", player_vehicle}, {"character", player_character}});
             connected.emit();
             if (alive.expired() || !_ws) return;
         } else if (closed) {
@@ -423,7 +425,17 @@ void MultiplayerClient::_on_states(const json& list) {
         }
         remote_states[id] = s;
         players[id] = rec;
+        _note_member(id);
     }
+}
+
+void MultiplayerClient::_note_member(int id) {
+    if (std::find(join_order.begin(), join_order.end(), id) == join_order.end()) join_order.push_back(id);
+}
+
+int MultiplayerClient::seat_of(int id) const {
+    const auto it = std::find(join_order.begin(), join_order.end(), id);
+    return it == join_order.end() ? -1 : static_cast<int>(it - join_order.begin());
 }
 
 void MultiplayerClient::_handle(const std::string& text) {
@@ -452,21 +464,27 @@ void MultiplayerClient::_handle(const std::string& text) {
         _rejoin_code.clear();
         _rejoin_left = 0;
         players.clear();
+        join_order.clear();
         for (const json& p : Json::array(j, "players")) {
             if (!p.is_object()) continue;
             json rec = player_record(p);
             players[rec["id"].get<int>()] = rec;
+            _note_member(rec["id"].get<int>());
         }
+        // An old relay that leaves the newcomer out still counts it last.
+        if (my_id != 0) _note_member(my_id);
         room_joined.emit(room_code);
     } else if (t == "player_joined") {
         const json& p = Json::object(j, "player");
         if (p.empty()) return;
         json rec = player_record(p);
         players[rec["id"].get<int>()] = rec;
+        _note_member(rec["id"].get<int>());
         player_joined.emit(rec);
     } else if (t == "player_left") {
         const int id = static_cast<int>(Json::integer(j, "id", 0));
         players.erase(id);
+        join_order.erase(std::remove(join_order.begin(), join_order.end(), id), join_order.end());
         remote_states.erase(id);
         player_left.emit(id);
     } else if (t == "states") {

@@ -72,6 +72,9 @@ public:
     int online_count = 0;
     // Room player records ("id", "name", "vehicle", "character"), the player included.
     std::map<int, json> players;
+    // The same riders' ids in the order they came into the room, oldest first, as the
+    // relay lists them: every game in the room sees the same order.
+    std::vector<int> join_order;
     std::map<int, StateSample> remote_states;
     json room_data = json::object();
     bool server_old = false;
@@ -98,6 +101,8 @@ public:
     bool in_room() const { return !room_code.empty(); }
     bool am_host() const { return in_room() && room_host == my_id; }
     int player_count() const { return static_cast<int>(players.size()); }
+    // A rider's place in `join_order` (0: in the room longest), -1 when not in it.
+    int seat_of(int id) const;
     bool rejoining() const { return !_rejoin_code.empty(); }
 
     static std::string invite_link(const std::string& code);
@@ -144,6 +149,7 @@ private:
     void _handle(const std::string& text);
     void _handle_binary(const std::string& bytes);
     void _on_states(const json& list);
+    void _note_member(int id);
     int64_t _now_msec() const;
 
     std::unique_ptr<WebSocket> _ws;

@@ -16,6 +16,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshInstance.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Gui.h"
 #include "game/terrain/RoadView.h"
 #include "game/terrain/TerrainView.h"
@@ -24,6 +25,7 @@
 #include "game/world/Lang.h"
 #include "game/nature/Meadow.h"
 #include "game/nature/Weather.h"
+#include "game/menus/PreviewView.h"
 #include "game/menus/TouchControls.h"
 #include "game/people/Tourists.h"
 #include "game/places/RiderFigures.h"
@@ -373,6 +375,30 @@ int SettingsApply::finish(Node* root, const ShopCatalog::Item& f) {
     });
 }
 
+int SettingsApply::card_paint(World& world) {
+    if (!world.settings) return 0;
+    const GameSettings& s = *world.settings;
+    int met = 0;
+    for (auto [card, colour] :
+         {std::pair<Node*, const PaintColour*>{
+              world._car_card,
+              &GameSettings::CAR_PAINTS[clamped(s, "vehicle/car_color", GameSettings::PAINT_COUNT - 1)]},
+          {world._bike_card,
+           &GameSettings::BIKE_PAINTS[clamped(s, "vehicle/bike_color", GameSettings::PAINT_COUNT - 1)]}}) {
+        if (!card) continue;
+        // A preview's model lives in the picture's own world, not under the card.
+        std::vector<Node*> todo{card};
+        while (!todo.empty()) {
+            Node* n = todo.back();
+            todo.pop_back();
+            if (auto* pv = dynamic_cast<PreviewView*>(n)) met += paint(pv->world(), colour);
+            for (const auto& ch : n->children())
+                todo.push_back(ch.get());
+        }
+    }
+    return met;
+}
+
 void SettingsApply::vehicle(World& world) {
     if (!world.settings) return;
     const GameSettings& s = *world.settings;
@@ -382,6 +408,8 @@ void SettingsApply::vehicle(World& world) {
     if (world.bike && world.bike->model)
         paint(world.bike->model,
               &GameSettings::BIKE_PAINTS[clamped(s, "vehicle/bike_color", GameSettings::PAINT_COUNT - 1)]);
+    // The setup screen's cards show the ride the player will get.
+    card_paint(world);
     world.apply_shop_look(false);
     world._update_name_plates();
     world.engine_tone = ENGINE_TONE[clamped(s, "vehicle/engine_tone", 2)];

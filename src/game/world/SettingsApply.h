@@ -119,6 +119,9 @@ public:
     // Sets the colour of every "Paint" material under root (none: the colour it was
     // built with); the answer is how many materials were met.
     static int paint(Node* root, const PaintColour* colour);
+    // Paints the models of the setup screen's vehicle cards in the chosen colours;
+    // the answer is how many materials were met.
+    static int card_paint(World& world);
     // Puts a shop finish on every "Paint" material under root, or takes it off
     // (an empty item): metal and roughness come back, the colour stays.
     static int finish(Node* root, const ShopCatalog::Item& finish);

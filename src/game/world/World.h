@@ -442,7 +442,9 @@ public:
     void save_progress();
     void clear_progress();
     std::optional<Placement> _resume_placement() const;
-    void _place_at_spawn(Vehicle* v);
+    // seat: the rider's place in an online room's order (0: the start itself).
+    void _place_at_spawn(Vehicle* v, int seat = 0);
+    static constexpr float SPAWN_SEAT_GAP = 12.0f; // metres along the road between seats
 
     // --- the per-frame work and the input routing
     static constexpr float PROGRESS_PERIOD = 5.0f;

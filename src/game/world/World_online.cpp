@@ -99,9 +99,8 @@ void World::_mp_hand_identity() {
 std::string World::_invite_code_from_page() const {
     // In a browser the page's query and fragment, joined by "&" (empty when the page
     // refuses); a desktop run is handed its invite link on the command line.
-    const std::string address = PageScript::available()
-                                    ? PageScript::ask("(location.search||'')+'&'+(location.hash||'')")
-                                    : launch_invite;
+    const std::string address =
+        PageScript::available() ? PageScript::ask("(location.search||'')+'&'+(location.hash||'')") : launch_invite;
     if (address.find("room=") == std::string::npos) return "";
     return MultiplayerClient::code_from(address);
 }
@@ -210,7 +209,11 @@ void World::_on_mp_room_joined(const std::string& code) {
     _update_mp_hud();
     // Hidden, not closed: the connection now holds the room.
     _hide_lobby();
-    if (state == State::TITLE) begin_drive();
+    if (state == State::TITLE) {
+        // A fresh start waits at its own seat; a saved ride keeps its own place.
+        if (mp && !has_progress && active_vehicle) _place_at_spawn(active_vehicle, mp->seat_of(mp->my_id));
+        begin_drive();
+    }
     if (!mp) return;
     if (mp->room_public)
         toast(Lang::tf("%s  •  %d/10 riders  •  code %s", {mp->room_name, mp->player_count(), code}), false);
@@ -308,7 +311,8 @@ void World::_sync_mp_remotes() {
         auto have = mp_remotes.find(id);
         if (have != mp_remotes.end() && have->second) {
             RemotePlayer* r = have->second;
-            if (_mp_look(json{{"vehicle", r->vehicle_kind}, {"character", r->character_index}, {"name", r->player_name}}) !=
+            if (_mp_look(
+                    json{{"vehicle", r->vehicle_kind}, {"character", r->character_index}, {"name", r->player_name}}) !=
                 look) {
                 r->queue_free();
                 mp_remotes.erase(have);

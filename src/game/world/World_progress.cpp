@@ -110,16 +110,26 @@ std::optional<World::Placement> World::_resume_placement() const {
     return p;
 }
 
-void World::_place_at_spawn(Vehicle* v) {
+void World::_place_at_spawn(Vehicle* v, int seat) {
     if (!v || road_points.size() <= 10) return;
     glm::vec3 pos = spawn_point;
+    float yaw = spawn_yaw;
+    glm::vec2 d(road_points[9].x - road_points[3].x, road_points[9].z - road_points[3].z);
+    // Riders starting together in a room line up up the road, one seat apart,
+    // instead of all standing in one place.
+    if (seat > 0 && road_cumdist.size() == road_points.size()) {
+        if (const auto at = road_point_at(road_cumdist[3] + SPAWN_SEAT_GAP * static_cast<float>(seat))) {
+            pos = at->pos;
+            d = {at->dir.x, at->dir.z};
+            yaw = std::atan2(-d.x, -d.y);
+        }
+    }
     if (v->is_bike) {
-        glm::vec2 d(road_points[9].x - road_points[3].x, road_points[9].z - road_points[3].z);
         const float len = glm::length(d);
         if (len > 1e-6f) d /= len;
         pos += glm::vec3(-d.y, 0.0f, d.x) * 5.0f;
     }
-    v->place_at(pos, spawn_yaw);
+    v->place_at(pos, yaw);
 }
 
 } // namespace hv

@@ -28,6 +28,7 @@
 #include "game/menus/UiKit.h"
 #include "game/vehicles/VehicleCatalog.h"
 #include "game/world/World.h"
+#include "game/world/SettingsApply.h"
 #include "game/people/Driver.h"
 #include "game/people/DriverRig.h"
 
@@ -497,6 +498,7 @@ void World::_refresh_owned_cards() {
 }
 
 void World::_refresh_vehicle_cards() {
+    bool refilled = false;
     for (auto [card, slot, shown] : {std::tuple<Button*, const char*, std::string*>{_car_card, "car", &_car_card_model},
                                      {_bike_card, "bike", &_bike_card_model}}) {
         if (!card) continue;
@@ -526,7 +528,9 @@ void World::_refresh_vehicle_cards() {
         const VehicleCatalog::Row& row = VehicleCatalog::spec(want);
         _fill_card(card, _make_preview(row.file), row.name, row.blurb, 20);
         *shown = want;
+        refilled = true;
     }
+    if (refilled) SettingsApply::card_paint(*this);
 }
 
 } // namespace hv

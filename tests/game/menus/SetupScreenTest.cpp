@@ -19,6 +19,7 @@
 #include "engine/ui/ScrollContainer.h"
 #include "game/vehicles/ChaseCam.h"
 #include "game/world/GameSettings.h"
+#include "game/world/SettingsApply.h"
 #include "game/economy/Journey.h"
 #include "game/world/Lang.h"
 #include "game/vehicles/NamePlate.h"
@@ -53,6 +54,23 @@ public:
     size_t view_count() const { return _views.size(); }
     bool holds(const RenderView* v) const { return std::find(_views.begin(), _views.end(), v) != _views.end(); }
 };
+
+// The colours of the "Paint" materials in a card's pictures.
+std::vector<glm::vec3> card_paints(Node* card) {
+    std::vector<glm::vec3> out;
+    std::vector<Node*> todo{card};
+    while (!todo.empty()) {
+        Node* n = todo.back();
+        todo.pop_back();
+        if (auto* pv = dynamic_cast<PreviewView*>(n)) todo.push_back(pv->world());
+        if (auto* mi = dynamic_cast<MeshInstance*>(n))
+            if (Material* m = mi->active_material(); m && m->name == SettingsApply::PAINT_MATERIAL)
+                out.push_back(glm::vec3(m->albedo));
+        for (const auto& ch : n->children())
+            todo.push_back(ch.get());
+    }
+    return out;
+}
 
 } // namespace
 
@@ -601,6 +619,14 @@ TEST_F(SetupTest, GarageFollowsTheWalletAndARefitKeepsRiderPlatesAndLamps) {
 TEST_F(SetupTest, VehicleCardFollowsTheModelItShows) {
     boot();
     const size_t turning = world->_previews.size();
+    // The card wears the colour chosen in Settings, and keeps it through a refit.
+    const PaintColour& white = GameSettings::CAR_PAINTS[1];
+    const std::vector<glm::vec3> factory = card_paints(world->_car_card);
+    ASSERT_FALSE(factory.empty()) << "the 4x4's picture has a Paint material";
+    EXPECT_NE(factory[0], glm::vec3(white.r, white.g, white.b));
+    world->set_setting("vehicle/car_color", 1, false);
+    for (const glm::vec3& c : card_paints(world->_car_card))
+        EXPECT_EQ(c, glm::vec3(white.r, white.g, white.b));
     // A card that shows another model than the garage fits is filled again.
     world->_car_card_model = "jeep";
     world->_refresh_vehicle_cards();
@@ -628,4 +654,10 @@ TEST_F(SetupTest, VehicleCardFollowsTheModelItShows) {
         kids += ch->name() + " ";
     EXPECT_EQ(world->_car_card->child_count(), 1u) << kids;
     EXPECT_TRUE(world->_car_card->is_pressed()) << "the card still selects the car";
+    const std::vector<glm::vec3> refitted = card_paints(world->_car_card);
+    ASSERT_FALSE(refitted.empty());
+    for (const glm::vec3& c : refitted)
+        EXPECT_EQ(c, glm::vec3(white.r, white.g, white.b));
+    world->set_setting("vehicle/car_color", 0, false);
+    EXPECT_EQ(card_paints(world->_car_card), factory);
 }

@@ -93,8 +93,8 @@ protected:
         MultiplayerClient& f = rider(friend_name, "bike");
         const glm::vec3 near = world->active_vehicle->global_position() + glm::vec3(30.0f, 0.0f, 40.0f);
         f.state_provider = [near]() {
-            return json{{"pos", {near.x, near.y, near.z}}, {"yaw", 0.0}, {"speed", 0.0}, {"vehicle", "bike"},
-                        {"character", 1}};
+            return json{
+                {"pos", {near.x, near.y, near.z}}, {"yaw", 0.0}, {"speed", 0.0}, {"vehicle", "bike"}, {"character", 1}};
         };
         f.join_room(world->mp->room_code);
         EXPECT_TRUE(play_until([&] { return f.in_room() && world->mp->remote_states.size() == 1; }));
@@ -179,8 +179,7 @@ TEST_F(Social, TheInviteGoesToTheClipboardAndTheMicIsOffAfterLeaving) {
     Platform* p = Platform::current();
     social->copy_invite();
     if (p) EXPECT_EQ(p->clipboard(), social->invite_text());
-    EXPECT_EQ(social->shown_lines().back(),
-              "Invite link copied: " + social->invite_text() + "   (code " + code + ")");
+    EXPECT_EQ(social->shown_lines().back(), "Invite link copied: " + social->invite_text() + "   (code " + code + ")");
 
     // No microphone: a clear message, and nothing else changes.
     AudioServer deaf;
@@ -246,6 +245,45 @@ TEST_F(Social, TheInviteGoesToTheClipboardAndTheMicIsOffAfterLeaving) {
     EXPECT_FALSE(social->mic_on());
     EXPECT_FALSE(audio.is_capturing());
     social->voice->audio = nullptr;
+}
+
+TEST_F(Social, RidersAreNumberedAlikeInEveryGameAndJoinersStartAtTheirOwnSeat) {
+    // The room's first rider is a game of its own with its own panel.
+    MultiplayerClient& host = rider("Host");
+    const glm::vec3 far_off = world->spawn_point + glm::vec3(0.0f, 0.0f, 400.0f);
+    host.state_provider = [far_off]() {
+        return json{{"pos", {far_off.x, far_off.y, far_off.z}}, {"yaw", 0.0}, {"speed", 0.0}, {"vehicle", "car"}};
+    };
+    MpSocial host_panel;
+    host_panel.setup(nullptr, &host);
+    host.create_room(false);
+    ASSERT_TRUE(riders_until([&] { return host.in_room(); }));
+
+    world->has_progress = false;
+    world->_mp_start("join", host.room_code);
+    ASSERT_TRUE(play_until([&] { return world->mp->in_room() && world->mp->remote_states.count(host.my_id) == 1; }));
+    const int me = world->mp->my_id;
+    // Both games number the host 1 and the newcomer 2 (asked newcomer first, so no
+    // slot is handed out by the asking).
+    EXPECT_EQ(social->slot_of(me), 1);
+    EXPECT_EQ(social->slot_of(host.my_id), 0);
+    EXPECT_EQ(host_panel.slot_of(me), 1);
+    EXPECT_EQ(host_panel.slot_of(host.my_id), 0);
+    const auto fs = social->friends();
+    ASSERT_EQ(fs.size(), 1u);
+    EXPECT_EQ(fs[0].num, 1);
+    EXPECT_EQ(world->mp->seat_of(me), 1);
+
+    // The newcomer waits one seat up the road from the start, on the road, facing up it.
+    const glm::vec3 at = world->active_vehicle->global_position();
+    const float gap = glm::length(glm::vec2(at.x - world->spawn_point.x, at.z - world->spawn_point.z));
+    EXPECT_GT(gap, 0.8f * World::SPAWN_SEAT_GAP);
+    EXPECT_LT(gap, 1.2f * World::SPAWN_SEAT_GAP + 5.0f);
+    EXPECT_NEAR(world->_road_dist_of(at), world->road_cumdist[3] + World::SPAWN_SEAT_GAP, 15.0f);
+    const glm::vec3 fwd = world->active_vehicle->forward_vec();
+    const glm::vec2 up_road = glm::normalize(glm::vec2(world->road_points[9].x - world->road_points[3].x,
+                                                       world->road_points[9].z - world->road_points[3].z));
+    EXPECT_GT(glm::dot(glm::normalize(glm::vec2(fwd.x, fwd.z)), up_road), 0.7f);
 }
 
 TEST_F(Social, AGuestFollowsTheHostsSkyAndAFreshRoomGetsItAtOnce) {

@@ -143,6 +143,49 @@ TEST_F(RoadFurnitureTest, KathgodamRowAndHairpinLamps) {
     EXPECT_GT(lit, 0) << "the road has hairpins between the rows";
 }
 
+// Each kilometre stone's two painted faces, found beside the stone: the one that
+// looks down the road at climbers reads the kilometres still to Nainital, the one
+// that looks up it the kilometres come from Kathgodam.
+TEST_F(RoadFurnitureTest, KilometreStonesReadNainitalToClimbersAndKathgodamBehind) {
+    struct Face {
+        glm::vec3 pos, look;
+        int tile;
+    };
+    std::vector<Face> faces;
+    const glm::vec2 atlas(float(RoadFurniture::KM_COLS * RoadFurniture::KM_TILE_W),
+                          float(2 * RoadFurniture::KM_MAX / RoadFurniture::KM_COLS * RoadFurniture::KM_TILE_H));
+    for (const InstancedBatch* b : batches("km_text_"))
+        for (const auto& inst : b->instances()) {
+            const glm::mat4 xf = b->transform() * inst.transform;
+            const int col = int(std::lround(inst.custom.x * atlas.x / float(RoadFurniture::KM_TILE_W)));
+            const int row = int(std::lround(inst.custom.y * atlas.y / float(RoadFurniture::KM_TILE_H)));
+            const glm::vec3 z(xf[2]);
+            faces.push_back(
+                {glm::vec3(xf[3]), glm::normalize(glm::vec3(z.x, 0.0f, z.z)), row * RoadFurniture::KM_COLS + col});
+        }
+    const int last = int(std::floor(rf.total_length / 1000.0f));
+    for (int k : {0, 1, 17, last}) {
+        const float dist = rf.total_length - 1000.0f * float(k);
+        SCOPED_TRACE(testing::Message() << "stone " << k << " km from Nainital, " << dist << " m up the road");
+        ASSERT_GE(dist, 30.0f);
+        const int i = rf.main_index(dist);
+        const glm::vec3 stone = rf.side_point(i, -1, 1.25f), down = -rf.dir_at(i);
+        std::vector<const Face*> here;
+        for (const Face& f : faces)
+            if (glm::distance(glm::vec2(f.pos.x, f.pos.z), glm::vec2(stone.x, stone.z)) < 0.3f) here.push_back(&f);
+        ASSERT_EQ(here.size(), 2u);
+        const Face* front = glm::dot(here[0]->look, down) > 0.0f ? here[0] : here[1];
+        const Face* back = front == here[0] ? here[1] : here[0];
+        // The front turns toward climbers (and a little toward the road), the back away.
+        EXPECT_GT(glm::dot(front->look, down), 0.9f);
+        EXPECT_LT(glm::dot(back->look, down), -0.9f);
+        EXPECT_GT(glm::dot(glm::vec3(front->pos - stone), down), 0.05f) << "painted on the climbers' side";
+        EXPECT_LT(glm::dot(glm::vec3(back->pos - stone), down), -0.05f);
+        EXPECT_EQ(front->tile, k) << "NAINITAL k KM";
+        EXPECT_EQ(back->tile, RoadFurniture::KM_MAX + int(std::lround(dist / 1000.0f))) << "KATHGODAM n KM";
+    }
+}
+
 // Edge posts, found back on their sections: pairs 12 m apart on a bend under 70 m,
 // 26 m under 220 m and 70 m on the open road, each at the first section that far
 // on; through a hairpin (and 6 m either side) only the post on the inside.

@@ -299,6 +299,57 @@ TEST_F(HudWorld, DistanceLeftAndNextViewpoint) {
         world->_update_next_vp_label();
         EXPECT_EQ(world->next_vp_label->text, c.line);
     }
+
+    // Driving a road laid out like the climb's end: points 20 m apart, Mall Road on
+    // from its end, the viewpoints in their list order (Snow View fourth, though it
+    // comes before Lake View on the road). Each one is named until it is 25 m ahead.
+    world->road_points.clear();
+    for (int i = 0; i < 100; ++i)
+        world->road_points.push_back({5000.0f, 600.0f, 20000.0f - 20.0f * i});
+    world->mall_points.clear();
+    for (int i = 0; i < 10; ++i)
+        world->mall_points.push_back({5000.0f + 20.0f * i, 600.0f, 20000.0f - 20.0f * 99});
+    world->road_cumdist = World::_cumdist(world->road_points);
+    world->road_total = world->road_cumdist.back();
+    world->mall_cumdist = World::_cumdist(world->mall_points);
+    const std::pair<const char*, glm::vec3> vps[] = {{"High Ridge", world->road_points[10]},
+                                                     {"Lake View", world->road_points[80]},
+                                                     {"Mall Road", world->mall_points[5]},
+                                                     {"Snow View", world->road_points[60]},
+                                                     {"Lake End", world->mall_points[9]}};
+    world->viewpoints.clear();
+    for (const auto& [name, pos] : vps) {
+        World::Viewpoint vp;
+        vp.name = name;
+        vp.pos = pos;
+        vp.road_dist = world->_road_dist_of(pos);
+        world->viewpoints.push_back(vp);
+    }
+    struct Drive {
+        glm::vec3 at;
+        const char* line;
+    };
+    const glm::vec3 lane(3.0f, 0.0f, 0.0f);
+    const Drive drives[] = {
+        {world->road_points[0] + lane, "Next viewpoint: High Ridge • 0.2 km"},
+        {world->road_points[10] + lane, "Next viewpoint: Snow View • 1.0 km"},
+        {world->road_points[35] + lane, "Next viewpoint: Snow View • 0.5 km"},
+        {world->road_points[58] + lane, "Next viewpoint: Snow View • 0.0 km"},
+        {world->road_points[59] + lane, "Next viewpoint: Lake View • 0.4 km"},
+        {world->road_points[60] + lane, "Next viewpoint: Lake View • 0.4 km"},
+        {world->road_points[78] + lane, "Next viewpoint: Lake View • 0.0 km"},
+        {world->road_points[79] + lane, "Next viewpoint: Mall Road • 0.5 km"},
+        {world->mall_points[3] + glm::vec3(0.0f, 0.0f, 3.0f), "Next viewpoint: Mall Road • 0.0 km"},
+        {world->mall_points[5] + glm::vec3(0.0f, 0.0f, 3.0f), "Next viewpoint: Lake End • 0.1 km"},
+        {world->mall_points[9], ""},
+    };
+    for (const Drive& dr : drives) {
+        SCOPED_TRACE(testing::Message() << "car at " << world->_road_dist_of(dr.at) << " m");
+        car->set_position(dr.at);
+        world->next_vp_label->text = "stale";
+        world->_update_next_vp_label();
+        EXPECT_EQ(world->next_vp_label->text, dr.line);
+    }
 }
 
 TEST_F(HudWorld, PlaceNamesAndVehicleLine) {
