@@ -44,6 +44,7 @@ void RiderGroups::make(float total, Rng& rng) {
             r.kind = r.model == 2 ? 1 : 0;
             // Dressed as the parked bike one number on: every other one carries a rack.
             r.rack = (n + 1) % 2 == 0;
+            r.flag = FLAG_OF[(n + 1) % 4];
             r.paint = PAINTS[(5 * n + 2) % 8];
             r.jacket = JACKETS[(2 * n + 1) % 7];
             r.gap = 7.5f * k + static_cast<float>(rng.randf_range(-0.8, 0.8));

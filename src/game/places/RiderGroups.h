@@ -28,6 +28,8 @@ public:
     // The garage's three motorbikes, which the roadside's riders and parked
     // bikes are drawn as; the third is the scooter.
     static const char* const BIKES[3];
+    // The flag a bike of each number (mod 4) flies: 0 none, 1 a pennant, 2 prayer flags.
+    static constexpr int FLAG_OF[4] = {1, 2, 0, 2};
 
     struct RoadPoint {
         glm::vec3 pos{0.0f};
@@ -43,6 +45,7 @@ public:
         int kind = 0;      // 0 motorbike, 1 scooter
         int model = 0;     // its model, in BIKES
         bool rack = false; // carries the carrier rack
+        int flag = 0;      // 0 none, 1 a pennant, 2 a string of prayer flags
         glm::vec3 paint{1.0f};
         glm::vec3 jacket{1.0f};
         float gap = 0.0f;  // metres behind the lead point

@@ -397,6 +397,7 @@ void RoadsideLife::_bike(int n, const glm::vec3& at, float yaw) {
     b.kind = b.model == 2 ? 1 : 0;
     // Every other bike carries a rack over its tail.
     b.rack = n % 2 == 0;
+    b.flag = RiderGroups::FLAG_OF[n % 4];
     b.pos = at;
     b.yaw = yaw;
     b.paint = PAINTS[(3 * n + 1) % 8];

@@ -67,6 +67,7 @@ public:
         int kind = 0;  // 0 motorbike, 1 scooter
         int model = 0; // its model, in RiderGroups::BIKES
         bool rack = false;
+        int flag = 0; // as RiderGroups::Rider::flag
         glm::vec3 pos{0.0f};
         float yaw = 0.0f;
         float lean = 0.15f;

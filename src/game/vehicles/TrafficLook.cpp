@@ -6,7 +6,9 @@
 #include "engine/render/InstancedBatch.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/MeshInstance.h"
 #include "engine/render/Model.h"
+#include "game/vehicles/VehicleCatalog.h"
 
 namespace hv {
 
@@ -40,11 +42,13 @@ TrafficLook::Surface surface_of(const std::string& material) {
 }
 
 // Appends one primitive, placed by xf, with its surface class and colour in its uvs.
-void append(Mesh& out, const Mesh& in, const glm::mat4& xf) {
+// A material given overrides the primitive's own.
+void append(Mesh& out, const Mesh& in, const glm::mat4& xf, const Material* over = nullptr) {
     if (in.empty()) return;
-    const std::string mat = in.material ? in.material->name : std::string();
+    const Material* material = over ? over : in.material.get();
+    const std::string mat = material ? material->name : std::string();
     const TrafficLook::Surface cls = surface_of(mat);
-    const glm::vec3 albedo = in.material ? glm::vec3(in.material->albedo) : glm::vec3(0.8f);
+    const glm::vec3 albedo = material ? glm::vec3(material->albedo) : glm::vec3(0.8f);
     const glm::vec2 uv(float(cls), TrafficLook::pack_colour(albedo));
     const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(xf)));
     const uint32_t base = static_cast<uint32_t>(out.positions.size());
@@ -152,6 +156,35 @@ bool append_part(Mesh& out, const Model& model, const std::string& part, const g
 }
 
 } // namespace
+
+bool TrafficLook::add_extras_kind(int k, const Node3D& root) {
+    if (k < 0 || k >= KIND_COUNT) return false;
+    auto body = std::make_shared<Mesh>();
+    // Depth first, noting whether each node is inside an add-on holder.
+    std::vector<std::pair<const Node*, bool>> stack{{&root, false}};
+    while (!stack.empty()) {
+        const auto [n, inside_parent] = stack.back();
+        stack.pop_back();
+        const bool inside = inside_parent || n->name() == "Extras" || starts_with(n->name(), "ExtrasOn");
+        if (const auto* mi = dynamic_cast<const MeshInstance*>(n); mi && inside && mi->mesh()) {
+            append(*body, *mi->mesh(), VehicleCatalog::node_xf(&root, mi), mi->material_override().get());
+        }
+        for (const auto& c : n->children())
+            stack.push_back({c.get(), inside});
+    }
+    if (body->positions.empty() || !body->finalize()) return false;
+    body->name = "traffic_extras";
+    body->material = _material;
+    KindMeshes km;
+    km.body = body;
+    _kinds[size_t(k)] = km;
+    if (!_body[size_t(k)]) {
+        auto* b = add<InstancedBatch>("Bodies" + std::to_string(k), body);
+        b->set_material(_material);
+        _body[size_t(k)] = b;
+    }
+    return true;
+}
 
 bool TrafficLook::add_kind(int k, const Model& model, bool with_rider, const std::vector<Piece>& pieces) {
     if (k < 0 || k >= KIND_COUNT) return false;

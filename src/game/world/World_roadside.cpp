@@ -30,6 +30,7 @@
 #include "game/vehicles/ChaseCam.h"
 #include "game/vehicles/Knockdown.h"
 #include "game/vehicles/VehicleCatalog.h"
+#include "game/vehicles/VehicleExtras.h"
 #include "game/vehicles/Traffic.h"
 #include "game/vehicles/TrafficLook.h"
 #include "game/world/Lang.h"
@@ -126,6 +127,8 @@ namespace {
 // without its rack, so every bike is one instance of its kind's two draws.
 constexpr int RIDDEN_RACK = 3;
 constexpr int PARKED_KIND = 6;
+// Then the flags, one kind per bike model and flag, drawn over the bike.
+constexpr int FLAG_KIND = 12;
 
 RoadsideLife::World roadside_world(World& w) {
     RoadsideLife::World r;
@@ -181,6 +184,10 @@ RoadsideLife::World roadside_world(World& w) {
 
 int World::roadside_bike_kind(int model, bool rack, bool parked) {
     return std::clamp(model, 0, 2) + (rack ? RIDDEN_RACK : 0) + (parked ? PARKED_KIND : 0);
+}
+
+int World::roadside_flag_kind(int model, int flag) {
+    return flag <= 0 ? -1 : FLAG_KIND + std::clamp(model, 0, 2) + (flag >= 2 ? 3 : 0);
 }
 
 void World::_plan_roadside() {
@@ -253,6 +260,15 @@ void World::_build_roadside() {
             const int r = figure->find_node(TrafficLook::RIDER_PART);
             const glm::mat4 own = r >= 0 ? figure->nodes()[size_t(r)].local : glm::mat4(1.0f);
             rider.at = glm::translate(glm::mat4(1.0f), roadside_seat[size_t(m)]) * own;
+        }
+        // The flags as the garage fits them, merged into one piece per model and flag.
+        const char* flag_items[2] = {"flag_pennant", "flag_prayer"};
+        for (int f = 1; f <= 2; ++f) {
+            const std::unique_ptr<Node3D> fitted = bike->instantiate();
+            json look = json::object();
+            look["flag"] = VehicleExtras::record(ShopCatalog::find(flag_items[f - 1]));
+            if (VehicleExtras::apply(fitted.get(), id, look))
+                roadside_bikes->add_extras_kind(roadside_flag_kind(m, f), *fitted);
         }
         for (int has_rack = 0; has_rack < 2; ++has_rack) {
             std::vector<TrafficLook::Piece> parked;
@@ -367,8 +383,10 @@ void World::_update_roadside(float dt) {
         items.push_back(it);
     };
     for (const RoadsideLife::Bike& b : roadside->parked)
-        if (glm::length(glm::vec2(b.pos.x - eye.x, b.pos.z - eye.z)) < RoadsideLife::SEE_M)
+        if (glm::length(glm::vec2(b.pos.x - eye.x, b.pos.z - eye.z)) < RoadsideLife::SEE_M) {
             item(roadside_bike_kind(b.model, b.rack, true), b.pos, b.yaw, b.lean, b.paint, glm::vec3(0.1f), 0.0f);
+            item(roadside_flag_kind(b.model, b.flag), b.pos, b.yaw, b.lean, b.paint, glm::vec3(0.1f), 0.0f);
+        }
     // The nearest riders sit on their bikes in their own bodies; the rest are the bikes' figures.
     std::vector<char> bodies;
     if (rider_figures)
@@ -382,8 +400,10 @@ void World::_update_roadside(float dt) {
         for (const RiderGroups::Rider& r : g.riders) {
             const bool body = i < bodies.size() && bodies[i];
             ++i;
-            if (g.shown && r.placed)
+            if (g.shown && r.placed) {
                 item(roadside_bike_kind(r.model, r.rack, body), r.pos, r.yaw, r.roll, r.paint, r.jacket, r.spin);
+                item(roadside_flag_kind(r.model, r.flag), r.pos, r.yaw, r.roll, r.paint, r.jacket, 0.0f);
+            }
         }
     roadside_bikes->show(items);
 }

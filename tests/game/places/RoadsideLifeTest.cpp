@@ -210,23 +210,28 @@ TEST_F(RoadsideLifeWorld, FourGroupsOfDistinctRiders) {
 }
 
 // Parked and ridden, the roadside bikes are the garage's roadster, cruiser and
-// scooty, painted per bike, every other one with its rack, and every ridden one
+// scooty, painted per bike, every other one with its rack, most flying a pennant
+// or prayer flags, and every ridden one
 // with a helmeted, jacketed rider sat on that bike's own seat.
-TEST_F(RoadsideLifeWorld, RoadsideBikesAreTheGaragesBikesWithRacksAndRiders) {
+TEST_F(RoadsideLifeWorld, RoadsideBikesAreTheGaragesBikesWithRacksFlagsAndRiders) {
     const RoadsideLife& r = *world->roadside;
     std::set<int> models;
     std::set<bool> racks;
+    std::set<int> flags;
     for (const RoadsideLife::Bike& b : r.parked) {
         models.insert(b.model);
         racks.insert(b.rack);
+        flags.insert(b.flag);
     }
     for (const auto& grp : r.riders.groups)
         for (const auto& rd : grp.riders) {
             models.insert(rd.model);
             racks.insert(rd.rack);
+            flags.insert(rd.flag);
         }
     EXPECT_EQ(models, (std::set<int>{0, 1, 2}));
     EXPECT_EQ(racks, (std::set<bool>{false, true}));
+    EXPECT_EQ(flags, (std::set<int>{0, 1, 2}));
     for (const RoadsideLife::Bike& b : r.parked)
         EXPECT_EQ(b.kind == 1, b.model == 2);
 
@@ -251,6 +256,14 @@ TEST_F(RoadsideLifeWorld, RoadsideBikesAreTheGaragesBikesWithRacksAndRiders) {
         const glm::vec3 hips =
             RiderFigures::seat_pose(m == 2 ? 1 : 0).hips.value_or(glm::vec3(0.0f)) + world->roadside_seat[size_t(m)];
         EXPECT_LT(glm::length(hips - (seat + glm::vec3(0.0f, RiderFigures::HIP_UP, 0.0f))), 1e-4f);
+        // A pennant on its whip pole and a string of prayer flags over the bars both fly above the seat.
+        EXPECT_EQ(World::roadside_flag_kind(m, 0), -1);
+        for (int flag : {1, 2}) {
+            const int k = World::roadside_flag_kind(m, flag);
+            ASSERT_TRUE(look->has_kind(k)) << flag;
+            EXPECT_GT(look->kind(k).body->aabb().max.y, seat.y + 0.3f) << flag;
+        }
+        EXPECT_NE(World::roadside_flag_kind(m, 1), World::roadside_flag_kind(m, 2));
         for (bool parked : {false, true}) {
             const int bare = World::roadside_bike_kind(m, false, parked);
             const int racked = World::roadside_bike_kind(m, true, parked);
