@@ -174,13 +174,18 @@ bool TrafficLook::add_extras_kind(int k, const Node3D& root) {
     }
     if (body->positions.empty() || !body->finalize()) return false;
     body->name = "traffic_extras";
-    body->material = _material;
+    // Flag cloth is a single sheet, seen from both sides.
+    if (!_extras_material) {
+        _extras_material = std::make_shared<Material>(*_material);
+        _extras_material->double_sided = true;
+    }
+    body->material = _extras_material;
     KindMeshes km;
     km.body = body;
     _kinds[size_t(k)] = km;
     if (!_body[size_t(k)]) {
         auto* b = add<InstancedBatch>("Bodies" + std::to_string(k), body);
-        b->set_material(_material);
+        b->set_material(_extras_material);
         _body[size_t(k)] = b;
     }
     return true;

@@ -90,6 +90,7 @@ private:
     std::array<InstancedBatch*, KIND_COUNT> _body{};
     std::array<InstancedBatch*, KIND_COUNT> _wheel{};
     std::shared_ptr<Material> _material;
+    std::shared_ptr<Material> _extras_material;
 };
 
 } // namespace hv

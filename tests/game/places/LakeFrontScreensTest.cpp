@@ -144,6 +144,11 @@ TEST_F(RoadsideLifeScreens, TerraceStallAndRiders) {
         EXPECT_GT(detail(shot("parked_bikes.png", b.pos - bf * 2.6f + side * 3.2f + glm::vec3(0.0f, 1.5f, 0.0f),
                               b.pos + c.along * 1.5f + glm::vec3(0.0f, 0.6f, 0.0f))),
                   2.0);
+        // The second, with its string of prayer flags over the bars, from its front.
+        const RoadsideLife::Bike& b2 = world->roadside->parked[first + 1];
+        const glm::vec3 f2(-std::sin(b2.yaw), 0.0f, -std::cos(b2.yaw));
+        shot("parked_bike_flags.png", b2.pos + f2 * 2.4f + c.along * 1.2f + glm::vec3(0.0f, 1.6f, 0.0f),
+             b2.pos + glm::vec3(0.0f, 0.9f, 0.0f));
         world->set_time_of_day(21.5f);
         frames(4);
         shot("biker_camp_night.png", from, at);
