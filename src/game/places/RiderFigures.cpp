@@ -32,14 +32,14 @@ const Seat SEATS[2] = {
 } // namespace
 
 const char* const RiderFigures::HELMETS[3] = {"hat_helmet_red", "hat_helmet_black", "hat_helmet_white"};
-const char* const RiderFigures::JACKETS[7] = {"jk_leather",     "jk_leather_brown", "jk_bomber", "jk_denim",
+const char* const RiderFigures::JACKETS[7] = {"jk_leather",    "jk_leather_brown", "jk_bomber", "jk_denim",
                                               "jk_puffer_red", "jk_puffer_teal",   "jk_rain"};
 const char* const RiderFigures::BAGS[5] = {"bag_trek", "bag_trek_red", "bag_day", "bag_day_blue", ""};
 
 PoseRecord RiderFigures::seat_pose(int kind) {
     const Seat& s = SEATS[kind == 1 ? 1 : 0];
     PoseRecord p;
-    p.hips = s.seat + glm::vec3(0.0f, 0.075f, 0.0f);
+    p.hips = s.seat + glm::vec3(0.0f, HIP_UP, 0.0f);
     p.lean = kind == 1 ? 0.18f : 0.36f;
     p.curl = 0.34f;
     p.hand_l = glm::vec3(-s.grip.x, s.grip.y, s.grip.z + 0.055f);
@@ -68,7 +68,8 @@ void RiderFigures::build(const RiderGroups& groups, const Source& src) {
             f.bag = BAGS[n % 5];
             const int c = count++ % CHARACTERS;
             if (c < static_cast<int>(src.characters.size())) f.character = src.characters[size_t(c)];
-            const std::shared_ptr<Model> model = src.model_of && !f.character.empty() ? src.model_of(f.character) : nullptr;
+            const std::shared_ptr<Model> model =
+                src.model_of && !f.character.empty() ? src.model_of(f.character) : nullptr;
             if (model) {
                 auto r = std::make_unique<DriverRig>("Rider" + std::to_string(n));
                 if (r->setup(*model, Driver::BODY_SCALE)) {
@@ -91,7 +92,8 @@ void RiderFigures::build(const RiderGroups& groups, const Source& src) {
             figures.push_back(std::move(f));
         }
     int made = 0;
-    for (const Figure& f : figures) made += f.rig ? 1 : 0;
+    for (const Figure& f : figures)
+        made += f.rig ? 1 : 0;
     Log::info(strf("roadside life: %d of %zu riders have their own figure close to", made, figures.size()));
 }
 
@@ -111,7 +113,8 @@ std::vector<char> RiderFigures::show(const RiderGroups& groups, const glm::vec3&
         }
     std::sort(near.begin(), near.end());
     if (near.size() > static_cast<size_t>(MOST)) near.resize(size_t(MOST));
-    for (const auto& n : near) on[n.second] = 1;
+    for (const auto& n : near)
+        on[n.second] = 1;
     _shown = 0;
     for (size_t i = 0; i < figures.size(); ++i) {
         DriverRig* rig = figures[i].rig;

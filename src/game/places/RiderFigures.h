@@ -25,6 +25,8 @@ public:
     static constexpr float NEAR_M = 45.0f;
     static constexpr int MOST = 4;
     static constexpr int CHARACTERS = 5;
+    // The hips sit this far above the seat.
+    static constexpr float HIP_UP = 0.075f;
     static const char* const HELMETS[3];
     static const char* const JACKETS[7];
     static const char* const BAGS[5];

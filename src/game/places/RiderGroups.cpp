@@ -23,6 +23,8 @@ float follow(float want, float ahead, float its_speed) {
 
 } // namespace
 
+const char* const RiderGroups::BIKES[3] = {"roadster", "cruiser", "scooty"};
+
 void RiderGroups::make(float total, Rng& rng) {
     groups.clear();
     struct Start {
@@ -38,7 +40,11 @@ void RiderGroups::make(float total, Rng& rng) {
         for (int k = 0; k < s.count; ++k) {
             const int n = 4 * G + k;
             Rider r;
-            r.kind = (n + G) % 3 == 2 ? 1 : 0;
+            r.model = (n + G) % 3;
+            r.kind = r.model == 2 ? 1 : 0;
+            // Dressed as the parked bike one number on: every other one carries a rack.
+            r.rack = (n + 1) % 2 == 0;
+            r.flag = FLAG_OF[(n + 1) % 4];
             r.paint = PAINTS[(5 * n + 2) % 8];
             r.jacket = JACKETS[(2 * n + 1) % 7];
             r.gap = 7.5f * k + static_cast<float>(rng.randf_range(-0.8, 0.8));

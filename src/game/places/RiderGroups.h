@@ -25,6 +25,11 @@ public:
     static constexpr float BRAKE = 9.0f;
     static constexpr float DOWN_S = 6.0f;
     static constexpr float FALL_ROLL = 1.3f;
+    // The garage's three motorbikes, which the roadside's riders and parked
+    // bikes are drawn as; the third is the scooter.
+    static const char* const BIKES[3];
+    // The flag a bike of each number (mod 4) flies: 0 none, 1 a pennant, 2 prayer flags.
+    static constexpr int FLAG_OF[4] = {1, 2, 0, 2};
 
     struct RoadPoint {
         glm::vec3 pos{0.0f};
@@ -37,16 +42,19 @@ public:
     using RoadAt = std::function<std::optional<RoadPoint>(float, RoadTracker*)>;
 
     struct Rider {
-        int kind = 0;        // 0 motorbike, 1 scooter
+        int kind = 0;      // 0 motorbike, 1 scooter
+        int model = 0;     // its model, in BIKES
+        bool rack = false; // carries the carrier rack
+        int flag = 0;      // 0 none, 1 a pennant, 2 a string of prayer flags
         glm::vec3 paint{1.0f};
         glm::vec3 jacket{1.0f};
-        float gap = 0.0f;    // metres behind the lead point
-        float side = 1.0f;   // eases from +1 to -1 at a turn, so the rider crosses smoothly
-        float roll = 0.0f;   // lean onto its side when knocked over
+        float gap = 0.0f;  // metres behind the lead point
+        float side = 1.0f; // eases from +1 to -1 at a turn, so the rider crosses smoothly
+        float roll = 0.0f; // lean onto its side when knocked over
         float fall_to = 0.0f;
         float spin = 0.0f;
-        float at = -1.0f;    // its own distance along the road, easing to its place
-        RoadTracker track;   // its nearest road section, from frame to frame
+        float at = -1.0f;  // its own distance along the road, easing to its place
+        RoadTracker track; // its nearest road section, from frame to frame
         glm::vec3 pos{0.0f};
         float yaw = 0.0f;
         bool placed = false;

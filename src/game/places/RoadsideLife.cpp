@@ -393,7 +393,11 @@ void RoadsideLife::_cart(const World& w, const Spot& s, const std::string& kind,
 
 void RoadsideLife::_bike(int n, const glm::vec3& at, float yaw) {
     Bike b;
-    b.kind = n % 3 == 2 ? 1 : 0;
+    b.model = n % 3;
+    b.kind = b.model == 2 ? 1 : 0;
+    // Every other bike carries a rack over its tail.
+    b.rack = n % 2 == 0;
+    b.flag = RiderGroups::FLAG_OF[n % 4];
     b.pos = at;
     b.yaw = yaw;
     b.paint = PAINTS[(3 * n + 1) % 8];

@@ -64,7 +64,10 @@ public:
         glm::vec3 along{0.0f, 0.0f, -1.0f};
     };
     struct Bike {
-        int kind = 0; // 0 motorbike, 1 scooter
+        int kind = 0;  // 0 motorbike, 1 scooter
+        int model = 0; // its model, in RiderGroups::BIKES
+        bool rack = false;
+        int flag = 0; // as RiderGroups::Rider::flag
         glm::vec3 pos{0.0f};
         float yaw = 0.0f;
         float lean = 0.15f;
@@ -86,7 +89,7 @@ public:
         std::function<float(float, float)> water_depth;
         // True when an obstacle or a tree stands within r of the point.
         std::function<bool(glm::vec2, float)> blocked;
-        std::vector<float> taken;           // road distances already used
+        std::vector<float> taken; // road distances already used
         // The villages: whether there are any, their village and camp centres,
         // and their ground tests (relief within r of a point; wet below a level).
         bool has_villages = false;
@@ -117,7 +120,7 @@ public:
     std::vector<Camp> camps;
     std::vector<Bike> parked;
     std::vector<glm::vec3> dancers;
-    std::vector<glm::vec3> spots; // (x, z, radius)
+    std::vector<glm::vec3> spots;   // (x, z, radius)
     std::vector<glm::vec3> circles; // obstacle circles for the world (x, z, radius)
     std::vector<SignText*> signs;
     RiderGroups riders;

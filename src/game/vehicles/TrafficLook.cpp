@@ -6,7 +6,9 @@
 #include "engine/render/InstancedBatch.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/MeshInstance.h"
 #include "engine/render/Model.h"
+#include "game/vehicles/VehicleCatalog.h"
 
 namespace hv {
 
@@ -31,7 +33,8 @@ void fragment(inout vec3 albedo, inout float alpha, inout vec3 emission, inout f
 bool starts_with(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
 
 TrafficLook::Surface surface_of(const std::string& material) {
-    if (material == "BodyPaint") return TrafficLook::PAINT;
+    // The traffic's own models paint "BodyPaint", the garage's bikes "Paint".
+    if (material == "BodyPaint" || material == "Paint") return TrafficLook::PAINT;
     if (material == "Jacket") return TrafficLook::JACKET;
     if (material == "HeadLamp") return TrafficLook::HEAD_LAMP;
     if (material == "TailLamp") return TrafficLook::TAIL_LAMP;
@@ -39,11 +42,13 @@ TrafficLook::Surface surface_of(const std::string& material) {
 }
 
 // Appends one primitive, placed by xf, with its surface class and colour in its uvs.
-void append(Mesh& out, const Mesh& in, const glm::mat4& xf) {
+// A material given overrides the primitive's own.
+void append(Mesh& out, const Mesh& in, const glm::mat4& xf, const Material* over = nullptr) {
     if (in.empty()) return;
-    const std::string mat = in.material ? in.material->name : std::string();
+    const Material* material = over ? over : in.material.get();
+    const std::string mat = material ? material->name : std::string();
     const TrafficLook::Surface cls = surface_of(mat);
-    const glm::vec3 albedo = in.material ? glm::vec3(in.material->albedo) : glm::vec3(0.8f);
+    const glm::vec3 albedo = material ? glm::vec3(material->albedo) : glm::vec3(0.8f);
     const glm::vec2 uv(float(cls), TrafficLook::pack_colour(albedo));
     const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(xf)));
     const uint32_t base = static_cast<uint32_t>(out.positions.size());
@@ -84,33 +89,117 @@ glm::vec3 TrafficLook::unpack_colour(float packed) {
     return glm::vec3(float(p / 4096), float((p / 64) % 64), float(p % 64)) / 63.0f;
 }
 
-bool TrafficLook::add_kind(int k, const Model& model, bool with_rider) {
-    if (k < 0 || k >= KIND_COUNT) return false;
+namespace {
+
+// Each node's place in a model, the wheel it belongs to (-1: the body), whether
+// it is part of the rider, and the nodes in the order visited.
+struct Walk {
+    std::vector<glm::mat4> global;
+    std::vector<int> wheel_of;
+    std::vector<char> rider_of;
+    std::vector<int> order;
+};
+
+Walk walk(const Model& model) {
     const auto& nodes = model.nodes();
     const size_t n = nodes.size();
-    // Each node's place in the model, and the wheel it belongs to (-1: the body).
-    std::vector<glm::mat4> global(n, glm::mat4(1.0f));
-    std::vector<int> wheel_of(n, -1);
-    std::vector<char> rider_of(n, 0);
-    std::vector<int> order;
+    Walk wk;
+    wk.global.assign(n, glm::mat4(1.0f));
+    wk.wheel_of.assign(n, -1);
+    wk.rider_of.assign(n, 0);
+    std::vector<char> seen(n, 0);
     std::vector<int> stack;
     for (size_t i = 0; i < n; ++i)
         if (nodes[i].parent < 0) stack.push_back(static_cast<int>(i));
     while (!stack.empty()) {
         const int i = stack.back();
         stack.pop_back();
-        if (i < 0 || static_cast<size_t>(i) >= n) continue;
-        order.push_back(i);
+        if (i < 0 || static_cast<size_t>(i) >= n || seen[size_t(i)]) continue;
+        seen[size_t(i)] = 1;
+        wk.order.push_back(i);
         const auto& info = nodes[static_cast<size_t>(i)];
         const int p = info.parent;
-        global[size_t(i)] = p >= 0 && size_t(p) < n ? global[size_t(p)] * info.local : info.local;
-        wheel_of[size_t(i)] = p >= 0 && size_t(p) < n ? wheel_of[size_t(p)] : -1;
-        if (starts_with(info.name, "Wheel_")) wheel_of[size_t(i)] = i;
-        rider_of[size_t(i)] = (p >= 0 && size_t(p) < n && rider_of[size_t(p)]) || info.name == RIDER_PART;
+        wk.global[size_t(i)] = p >= 0 && size_t(p) < n ? wk.global[size_t(p)] * info.local : info.local;
+        wk.wheel_of[size_t(i)] = p >= 0 && size_t(p) < n ? wk.wheel_of[size_t(p)] : -1;
+        if (starts_with(info.name, "Wheel_")) wk.wheel_of[size_t(i)] = i;
+        wk.rider_of[size_t(i)] =
+            (p >= 0 && size_t(p) < n && wk.rider_of[size_t(p)]) || info.name == TrafficLook::RIDER_PART;
+        // A malformed file could loop its tree; a node is visited once.
         for (int c : info.children)
-            // A malformed file could loop its tree; a node is visited once.
-            if (c >= 0 && size_t(c) < n && std::find(order.begin(), order.end(), c) == order.end()) stack.push_back(c);
+            if (c >= 0 && size_t(c) < n && !seen[size_t(c)]) stack.push_back(c);
     }
+    return wk;
+}
+
+// Appends the named part of a model and everything under it, its own place
+// moved to `at`. False when the model has no such part.
+bool append_part(Mesh& out, const Model& model, const std::string& part, const glm::mat4& at) {
+    const int root = model.find_node(part);
+    const auto& nodes = model.nodes();
+    if (root < 0 || size_t(root) >= nodes.size()) return false;
+    const Walk wk = walk(model);
+    const glm::mat4 back = at * glm::inverse(wk.global[size_t(root)]);
+    for (int i : wk.order) {
+        bool under = false;
+        for (int a = i, hops = 0; a >= 0 && size_t(a) < nodes.size() && hops <= int(nodes.size());
+             a = nodes[size_t(a)].parent, ++hops)
+            if (a == root) {
+                under = true;
+                break;
+            }
+        const auto& info = nodes[size_t(i)];
+        if (!under || info.mesh < 0 || size_t(info.mesh) >= model.meshes().size()) continue;
+        for (const auto& prim : model.meshes()[size_t(info.mesh)])
+            if (prim) append(out, *prim, back * wk.global[size_t(i)]);
+    }
+    return true;
+}
+
+} // namespace
+
+bool TrafficLook::add_extras_kind(int k, const Node3D& root) {
+    if (k < 0 || k >= KIND_COUNT) return false;
+    auto body = std::make_shared<Mesh>();
+    // Depth first, noting whether each node is inside an add-on holder.
+    std::vector<std::pair<const Node*, bool>> stack{{&root, false}};
+    while (!stack.empty()) {
+        const auto [n, inside_parent] = stack.back();
+        stack.pop_back();
+        const bool inside = inside_parent || n->name() == "Extras" || starts_with(n->name(), "ExtrasOn");
+        if (const auto* mi = dynamic_cast<const MeshInstance*>(n); mi && inside && mi->mesh()) {
+            append(*body, *mi->mesh(), VehicleCatalog::node_xf(&root, mi), mi->material_override().get());
+        }
+        for (const auto& c : n->children())
+            stack.push_back({c.get(), inside});
+    }
+    if (body->positions.empty() || !body->finalize()) return false;
+    body->name = "traffic_extras";
+    // Flag cloth is a single sheet, seen from both sides.
+    if (!_extras_material) {
+        _extras_material = std::make_shared<Material>(*_material);
+        _extras_material->double_sided = true;
+    }
+    body->material = _extras_material;
+    KindMeshes km;
+    km.body = body;
+    _kinds[size_t(k)] = km;
+    if (!_body[size_t(k)]) {
+        auto* b = add<InstancedBatch>("Bodies" + std::to_string(k), body);
+        b->set_material(_extras_material);
+        _body[size_t(k)] = b;
+    }
+    return true;
+}
+
+bool TrafficLook::add_kind(int k, const Model& model, bool with_rider, const std::vector<Piece>& pieces) {
+    if (k < 0 || k >= KIND_COUNT) return false;
+    const auto& nodes = model.nodes();
+    const size_t n = nodes.size();
+    const Walk wk = walk(model);
+    const std::vector<glm::mat4>& global = wk.global;
+    const std::vector<int>& wheel_of = wk.wheel_of;
+    const std::vector<char>& rider_of = wk.rider_of;
+    const std::vector<int>& order = wk.order;
     KindMeshes km;
     auto body = std::make_shared<Mesh>();
     auto wheel = std::make_shared<Mesh>();
@@ -140,6 +229,8 @@ bool TrafficLook::add_kind(int k, const Model& model, bool with_rider) {
             break;
         }
     }
+    for (const Piece& pc : pieces)
+        if (pc.model) append_part(*body, *pc.model, pc.part, pc.at);
     if (body->positions.empty() || !body->finalize()) return false;
     body->name = "traffic_body";
     body->material = _material;

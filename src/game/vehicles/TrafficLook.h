@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -24,7 +25,7 @@ class TrafficLook : public Node3D {
 public:
     // The surface classes the shader tells apart.
     enum Surface { FIXED = 0, PAINT = 1, JACKET = 2, HEAD_LAMP = 3, TAIL_LAMP = 4 };
-    static constexpr int KIND_COUNT = 7;
+    static constexpr int KIND_COUNT = 18;
 
     struct KindMeshes {
         std::shared_ptr<Mesh> body;
@@ -53,7 +54,18 @@ public:
 
     // Reads a kind's model; false (the kind draws nothing) when it holds no mesh.
     // Without the rider, a bike's figure is left out (a parked bike).
-    bool add_kind(int kind, const Model& model, bool with_rider = true);
+    // Each piece is a part of another model (and all under it) merged into the
+    // body at its own place: a rack, or a rider borrowed for a riderless model.
+    struct Piece {
+        const Model* model = nullptr;
+        std::string part;
+        glm::mat4 at{1.0f};
+    };
+    bool add_kind(int kind, const Model& model, bool with_rider = true, const std::vector<Piece>& pieces = {});
+    // A kind of its own from every mesh under `root`'s add-on holders (the
+    // "Extras" nodes the vehicle extras fit), in root's space: a bike's flags
+    // drawn as one instance on the bike's own transform. False when there are none.
+    bool add_extras_kind(int kind, const Node3D& root);
     const KindMeshes& kind(int k) const { return _kinds[static_cast<size_t>(k)]; }
     bool has_kind(int k) const { return k >= 0 && k < KIND_COUNT && _kinds[static_cast<size_t>(k)].body; }
 
@@ -78,6 +90,7 @@ private:
     std::array<InstancedBatch*, KIND_COUNT> _body{};
     std::array<InstancedBatch*, KIND_COUNT> _wheel{};
     std::shared_ptr<Material> _material;
+    std::shared_ptr<Material> _extras_material;
 };
 
 } // namespace hv

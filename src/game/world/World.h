@@ -886,6 +886,12 @@ public:
     void _build_lakefront();
     // The roadside life's view of the world, its plan and build, and its frame.
     TrafficLook* roadside_bikes = nullptr;
+    // The kind of roadside_bikes a bike of that model (in RiderGroups::BIKES) is drawn as.
+    static int roadside_bike_kind(int model, bool rack, bool parked);
+    // The kind its flag is drawn as (-1: none).
+    static int roadside_flag_kind(int model, int flag);
+    // How far each roadside bike model's seat lies from the traffic bike's, which the riders' seat pose is cut for.
+    std::array<glm::vec3, 3> roadside_seat{};
     // The bodies on the nearest riders' bikes.
     RiderFigures* rider_figures = nullptr;
     float _patch_t = 0.0f;

@@ -3,6 +3,7 @@
 // with the visitors) and the roadside life: the biker camps planned with the
 // villages, the stalls and scenes built after them, and the groups of riders
 // moved and drawn every frame.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <map>
@@ -28,6 +29,8 @@
 #include "game/places/SignText.h"
 #include "game/vehicles/ChaseCam.h"
 #include "game/vehicles/Knockdown.h"
+#include "game/vehicles/VehicleCatalog.h"
+#include "game/vehicles/VehicleExtras.h"
 #include "game/vehicles/Traffic.h"
 #include "game/vehicles/TrafficLook.h"
 #include "game/world/Lang.h"
@@ -67,8 +70,7 @@ void World::_site_lakefront() {
     lakefront->set_position(site.pos);
     lakefront->set_rotation_euler({0.0f, site.yaw, 0.0f});
     uint64_t seed = lakefront_seed;
-    if (seed == 0)
-        seed = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) | 1u;
+    if (seed == 0) seed = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) | 1u;
     Rng rng(seed);
     lakefront->build(terrain, terrain_view, &walk, rng, true, nullptr, site.path, site.rise);
     // The cars keep off the terrace: circles along its middle line.
@@ -121,8 +123,12 @@ std::optional<World::RoadPoint> World::centre_point_at(float dist, RoadTracker* 
 
 namespace {
 
-// The roadside bikes' look keeps the parked bikes, drawn without a rider, two kinds on.
-constexpr int PARKED_KIND = 2;
+// The roadside bikes' look: one kind per garage bike, ridden or parked, with or
+// without its rack, so every bike is one instance of its kind's two draws.
+constexpr int RIDDEN_RACK = 3;
+constexpr int PARKED_KIND = 6;
+// Then the flags, one kind per bike model and flag, drawn over the bike.
+constexpr int FLAG_KIND = 12;
 
 RoadsideLife::World roadside_world(World& w) {
     RoadsideLife::World r;
@@ -159,7 +165,8 @@ RoadsideLife::World roadside_world(World& w) {
         r.relief_at = [h](const glm::vec3& c, float rad) { return h->_relief(c, rad); };
         r.wet = [h](const glm::vec3& c, float level) { return h->_wet(c, level); };
     }
-    for (const World::Viewpoint& vp : w.viewpoints) r.taken.push_back(vp.road_dist);
+    for (const World::Viewpoint& vp : w.viewpoints)
+        r.taken.push_back(vp.road_dist);
     if (w.temple_pos != glm::vec3(0.0f)) r.taken.push_back(w._road_dist_of(w.temple_pos));
     if (w.yatri_site) r.taken.push_back(w.yatri_site->road_dist);
     r.translate = [](const std::string& en) { return Lang::t(en); };
@@ -174,6 +181,14 @@ RoadsideLife::World roadside_world(World& w) {
 }
 
 } // namespace
+
+int World::roadside_bike_kind(int model, bool rack, bool parked) {
+    return std::clamp(model, 0, 2) + (rack ? RIDDEN_RACK : 0) + (parked ? PARKED_KIND : 0);
+}
+
+int World::roadside_flag_kind(int model, int flag) {
+    return flag <= 0 ? -1 : FLAG_KIND + std::clamp(model, 0, 2) + (flag >= 2 ? 3 : 0);
+}
 
 void World::_plan_roadside() {
     roadside = add<RoadsideLife>("RoadsideLife");
@@ -214,19 +229,61 @@ void World::_build_roadside() {
     }
     roadside->build(rw);
     obstacles.insert(obstacles.end(), roadside->circles.begin(), roadside->circles.end());
-    // The riders and the parked bikes: one instanced batch per bike kind, the
-    // ridden ones with their rider, the parked ones (kinds 2 and 3) without.
+    // The riders and the parked bikes are the garage's own bikes in the
+    // traffic's instanced look: each kind merges the bike, its rack when it
+    // carries one, and for a ridden one the traffic rider borrowed from the
+    // traffic bike or scooter, sat on this bike's seat.
     roadside_bikes = roadside->add<TrafficLook>("Bikes");
-    const char* files[2] = {"traffic_bike.glb", "scooter.glb"};
-    for (int k = 0; k < 2; ++k)
-        if (auto m = _load_scene(std::string(MODELS) + "/" + files[k])) {
-            roadside_bikes->add_kind(k, *m);
-            roadside_bikes->add_kind(k + PARKED_KIND, *m, false);
+    std::shared_ptr<Model> racks = _load_scene(std::string(MODELS) + "/extras.glb");
+    const char* riders[2] = {"traffic_bike.glb", "scooter.glb"};
+    for (int m = 0; m < 3; ++m) {
+        const std::string id = RiderGroups::BIKES[m];
+        std::shared_ptr<Model> bike = VehicleCatalog::scene(id);
+        if (!bike) continue;
+        const VehicleCatalog::Row& row = VehicleCatalog::spec(id);
+        const std::unique_ptr<Node3D> shape = bike->instantiate();
+        const glm::vec3 seat = VehicleCatalog::marker(shape.get(), "Seat", {0.0f, 0.81f, 0.27f});
+        const int kind = m == 2 ? 1 : 0;
+        const glm::vec3 traffic_seat =
+            RiderFigures::seat_pose(kind).hips.value_or(glm::vec3(0.0f)) - glm::vec3(0.0f, RiderFigures::HIP_UP, 0.0f);
+        roadside_seat[size_t(m)] = seat - traffic_seat;
+        TrafficLook::Piece rack;
+        rack.model = racks.get();
+        rack.part = "TailBox";
+        rack.at = glm::scale(glm::translate(glm::mat4(1.0f), VehicleCatalog::marker(shape.get(), "RoofRack", row.rack)),
+                             row.rack_scale);
+        std::shared_ptr<Model> figure = _load_scene(std::string(MODELS) + "/" + riders[kind]);
+        TrafficLook::Piece rider;
+        rider.model = figure.get();
+        rider.part = TrafficLook::RIDER_PART;
+        if (figure) {
+            const int r = figure->find_node(TrafficLook::RIDER_PART);
+            const glm::mat4 own = r >= 0 ? figure->nodes()[size_t(r)].local : glm::mat4(1.0f);
+            rider.at = glm::translate(glm::mat4(1.0f), roadside_seat[size_t(m)]) * own;
         }
+        // The flags as the garage fits them, merged into one piece per model and flag.
+        const char* flag_items[2] = {"flag_pennant", "flag_prayer"};
+        for (int f = 1; f <= 2; ++f) {
+            const std::unique_ptr<Node3D> fitted = bike->instantiate();
+            json look = json::object();
+            look["flag"] = VehicleExtras::record(ShopCatalog::find(flag_items[f - 1]));
+            if (VehicleExtras::apply(fitted.get(), id, look))
+                roadside_bikes->add_extras_kind(roadside_flag_kind(m, f), *fitted);
+        }
+        for (int has_rack = 0; has_rack < 2; ++has_rack) {
+            std::vector<TrafficLook::Piece> parked;
+            if (has_rack && racks) parked.push_back(rack);
+            std::vector<TrafficLook::Piece> ridden = parked;
+            if (figure) ridden.push_back(rider);
+            roadside_bikes->add_kind(roadside_bike_kind(m, has_rack, false), *bike, false, ridden);
+            roadside_bikes->add_kind(roadside_bike_kind(m, has_rack, true), *bike, false, parked);
+        }
+    }
     // The riders' own bodies, shown on the nearest bikes.
     rider_figures = roadside->add<RiderFigures>("RiderFigures");
     RiderFigures::Source src;
-    for (int c = 0; c < RiderFigures::CHARACTERS && c < CHARACTER_COUNT; ++c) src.characters.push_back(CHARACTERS[size_t(c)].id);
+    for (int c = 0; c < RiderFigures::CHARACTERS && c < CHARACTER_COUNT; ++c)
+        src.characters.push_back(CHARACTERS[size_t(c)].id);
     auto models = std::make_shared<std::map<std::string, std::shared_ptr<Model>>>();
     src.model_of = [models](const std::string& id) {
         auto it = models->find(id);
@@ -275,9 +332,9 @@ void World::_update_roadside(float dt) {
     std::optional<RiderGroups::Mover> me;
     if (state != State::TITLE && active_vehicle) {
         RiderGroups::Mover m;
-        m.pos = state == State::ONFOOT && onfoot ? onfoot->pos
-                                                 : (active_vehicle->sim_valid() ? active_vehicle->sim_position()
-                                                                                : active_vehicle->position());
+        m.pos = state == State::ONFOOT && onfoot
+                    ? onfoot->pos
+                    : (active_vehicle->sim_valid() ? active_vehicle->sim_position() : active_vehicle->position());
         glm::vec3 f = active_vehicle->forward_vec();
         f.y = 0.0f;
         m.fwd = glm::length(f) > 1e-5f ? glm::normalize(f) : glm::vec3(0.0f, 0.0f, -1.0f);
@@ -305,7 +362,8 @@ void World::_update_roadside(float dt) {
     roadside->riders.update(dt, rw.road_at, road_total, me, cars, eye);
     if (traffic) {
         traffic->riders.clear();
-        for (const RiderGroups::Mover& m : roadside->riders.as_movers()) traffic->riders.push_back({m.pos, m.fwd, m.speed});
+        for (const RiderGroups::Mover& m : roadside->riders.as_movers())
+            traffic->riders.push_back({m.pos, m.fwd, m.speed});
     }
     if (!roadside_bikes) return;
     std::vector<TrafficLook::Item> items;
@@ -325,19 +383,27 @@ void World::_update_roadside(float dt) {
         items.push_back(it);
     };
     for (const RoadsideLife::Bike& b : roadside->parked)
-        if (glm::length(glm::vec2(b.pos.x - eye.x, b.pos.z - eye.z)) < RoadsideLife::SEE_M)
-            item(b.kind + PARKED_KIND, b.pos, b.yaw, b.lean, b.paint, glm::vec3(0.1f), 0.0f);
+        if (glm::length(glm::vec2(b.pos.x - eye.x, b.pos.z - eye.z)) < RoadsideLife::SEE_M) {
+            item(roadside_bike_kind(b.model, b.rack, true), b.pos, b.yaw, b.lean, b.paint, glm::vec3(0.1f), 0.0f);
+            item(roadside_flag_kind(b.model, b.flag), b.pos, b.yaw, b.lean, b.paint, glm::vec3(0.1f), 0.0f);
+        }
     // The nearest riders sit on their bikes in their own bodies; the rest are the bikes' figures.
     std::vector<char> bodies;
     if (rider_figures)
-        bodies = rider_figures->show(roadside->riders, eye,
-                                     [&](const RiderGroups::Rider& r) { return xf_of(r.pos, r.yaw, r.roll); });
+        bodies = rider_figures->show(roadside->riders, eye, [&](const RiderGroups::Rider& r) {
+            // The body sits on this bike's own seat.
+            return xf_of(r.pos, r.yaw, r.roll) *
+                   glm::translate(glm::mat4(1.0f), roadside_seat[size_t(std::clamp(r.model, 0, 2))]);
+        });
     size_t i = 0;
     for (const RiderGroups::Group& g : roadside->riders.groups)
         for (const RiderGroups::Rider& r : g.riders) {
             const bool body = i < bodies.size() && bodies[i];
             ++i;
-            if (g.shown && r.placed) item(r.kind + (body ? PARKED_KIND : 0), r.pos, r.yaw, r.roll, r.paint, r.jacket, r.spin);
+            if (g.shown && r.placed) {
+                item(roadside_bike_kind(r.model, r.rack, body), r.pos, r.yaw, r.roll, r.paint, r.jacket, r.spin);
+                item(roadside_flag_kind(r.model, r.flag), r.pos, r.yaw, r.roll, r.paint, r.jacket, 0.0f);
+            }
         }
     roadside_bikes->show(items);
 }

@@ -136,6 +136,19 @@ TEST_F(RoadsideLifeScreens, TerraceStallAndRiders) {
         cam->set_position(from);
         frames(4);
         EXPECT_GT(detail(shot("biker_camp_day.png", from, at)), 2.0);
+        // The camp's bikes close to, from the road side: the garage's bikes, every other one with its rack.
+        const size_t first = world->roadside->parked.size() - 3 - (world->roadside->camps.size() > 1 ? 4 : 0);
+        const RoadsideLife::Bike& b = world->roadside->parked[first];
+        const glm::vec3 bf(-std::sin(b.yaw), 0.0f, -std::cos(b.yaw));
+        const glm::vec3 side(bf.z, 0.0f, -bf.x);
+        EXPECT_GT(detail(shot("parked_bikes.png", b.pos - bf * 2.6f + side * 3.2f + glm::vec3(0.0f, 1.5f, 0.0f),
+                              b.pos + c.along * 1.5f + glm::vec3(0.0f, 0.6f, 0.0f))),
+                  2.0);
+        // The second, with its string of prayer flags over the bars, from its front.
+        const RoadsideLife::Bike& b2 = world->roadside->parked[first + 1];
+        const glm::vec3 f2(-std::sin(b2.yaw), 0.0f, -std::cos(b2.yaw));
+        shot("parked_bike_flags.png", b2.pos + f2 * 2.4f + c.along * 1.2f + glm::vec3(0.0f, 1.6f, 0.0f),
+             b2.pos + glm::vec3(0.0f, 0.9f, 0.0f));
         world->set_time_of_day(21.5f);
         frames(4);
         shot("biker_camp_night.png", from, at);

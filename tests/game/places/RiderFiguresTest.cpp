@@ -47,7 +47,8 @@ protected:
     std::vector<const RiderGroups::Rider*> riders() const {
         std::vector<const RiderGroups::Rider*> out;
         for (const auto& g : world->roadside->riders.groups)
-            for (const auto& r : g.riders) out.push_back(&r);
+            for (const auto& r : g.riders)
+                out.push_back(&r);
         return out;
     }
     NullRenderer renderer;
@@ -61,10 +62,16 @@ glm::mat4 bike_xf(const RiderGroups::Rider& r) {
            glm::rotate(glm::mat4(1.0f), r.roll, {0.0f, 0.0f, 1.0f});
 }
 
+// Where the world seats a rider's body: on that bike model's own seat.
+glm::mat4 seat_xf(const World& w, const RiderGroups::Rider& r) {
+    return bike_xf(r) * glm::translate(glm::mat4(1.0f), w.roadside_seat[size_t(r.model)]);
+}
+
 float xf_gap(const glm::mat4& a, const glm::mat4& b) {
     float m = 0.0f;
     for (int c = 0; c < 4; ++c)
-        for (int k = 0; k < 4; ++k) m = std::max(m, std::fabs(a[c][k] - b[c][k]));
+        for (int k = 0; k < 4; ++k)
+            m = std::max(m, std::fabs(a[c][k] - b[c][k]));
     return m;
 }
 
@@ -105,7 +112,7 @@ TEST_F(RiderFiguresWorld, BodiesRideOnTheirOwnBikesCloseToAndNoneFarOff) {
             if (!rig->visible()) continue;
             ++shown;
             EXPECT_LT(i, n0) << "only the group beside the camera";
-            EXPECT_LT(xf_gap(rig->transform(), bike_xf(*all[i])), 1e-4f) << "rider " << i << " frame " << frame;
+            EXPECT_LT(xf_gap(rig->transform(), seat_xf(*world, *all[i])), 1e-4f) << "rider " << i << " frame " << frame;
             EXPECT_LT(glm::length(all[i]->pos - eye->global_position()), RiderFigures::NEAR_M);
         }
         EXPECT_EQ(shown, f.shown());
@@ -114,7 +121,8 @@ TEST_F(RiderFiguresWorld, BodiesRideOnTheirOwnBikesCloseToAndNoneFarOff) {
     eye->set_position(world->roadside->riders.groups[0].riders[0].pos + glm::vec3(0.0f, 300.0f, 0.0f));
     frames(1);
     EXPECT_EQ(f.shown(), 0);
-    for (const RiderFigures::Figure& fig : f.figures) EXPECT_FALSE(fig.rig->visible());
+    for (const RiderFigures::Figure& fig : f.figures)
+        EXPECT_FALSE(fig.rig->visible());
 }
 
 TEST_F(RiderFiguresWorld, AKnockedOverRiderGoesOverWithHisBikeAndAHiddenGroupTakesItsBodies) {
@@ -133,17 +141,19 @@ TEST_F(RiderFiguresWorld, AKnockedOverRiderGoesOverWithHisBikeAndAHiddenGroupTak
     }
     ASSERT_GT(r0.roll, 0.6f);
     ASSERT_TRUE(f.figures[0].rig->visible());
-    EXPECT_LT(xf_gap(f.figures[0].rig->transform(), bike_xf(r0)), 1e-4f);
+    EXPECT_LT(xf_gap(f.figures[0].rig->transform(), seat_xf(*world, r0)), 1e-4f);
     // The group out of sight: its riders are not drawn, so neither are their bodies.
     grp.shown = false;
     f.show(g, eye->global_position(), bike_xf);
-    for (size_t k = 0; k < grp.riders.size(); ++k) EXPECT_FALSE(f.figures[k].rig->visible());
+    for (size_t k = 0; k < grp.riders.size(); ++k)
+        EXPECT_FALSE(f.figures[k].rig->visible());
     // Groups gone altogether leave no body standing.
     RiderGroups none;
     const std::vector<char> on = f.show(none, eye->global_position(), bike_xf);
     EXPECT_TRUE(on.empty());
     EXPECT_EQ(f.shown(), 0);
-    for (const RiderFigures::Figure& fig : f.figures) EXPECT_FALSE(fig.rig->visible());
+    for (const RiderFigures::Figure& fig : f.figures)
+        EXPECT_FALSE(fig.rig->visible());
 }
 
 TEST_F(RiderFiguresWorld, AShorterDetailDistanceShowsTheBodiesOnlyCloser) {
@@ -167,7 +177,8 @@ TEST(RiderFigures, WithoutACharacterModelTheBikesKeepTheirOwnFigures) {
     g.groups.resize(1);
     g.groups[0].shown = true;
     g.groups[0].riders.resize(2);
-    for (auto& r : g.groups[0].riders) r.placed = true;
+    for (auto& r : g.groups[0].riders)
+        r.placed = true;
     RiderFigures f;
     RiderFigures::Source src;
     src.characters = {"nobody"};

@@ -11,13 +11,18 @@
 #include "../world/BootFixture.h"
 #include "engine/core/Rng.h"
 #include "engine/render/Light.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Model.h"
 #include "game/people/DriverRig.h"
 #include "game/people/Tourists.h"
 #include "game/places/Hamlets.h"
+#include "game/places/RiderFigures.h"
 #include "game/places/RiderGroups.h"
 #include "game/places/RoadsideLife.h"
 #include "game/places/SignText.h"
 #include "game/vehicles/Traffic.h"
+#include "game/vehicles/TrafficLook.h"
+#include "game/vehicles/VehicleCatalog.h"
 #include "game/world/Lang.h"
 #include "game/world/World.h"
 
@@ -202,6 +207,91 @@ TEST_F(RoadsideLifeWorld, FourGroupsOfDistinctRiders) {
             seen.insert({r.kind, r.paint.r + 3.0f * r.paint.g, r.jacket.r + 3.0f * r.jacket.b});
     }
     EXPECT_EQ(static_cast<int>(seen.size()), g.rider_count());
+}
+
+// Parked and ridden, the roadside bikes are the garage's roadster, cruiser and
+// scooty, painted per bike, every other one with its rack, most flying a pennant
+// or prayer flags, and every ridden one
+// with a helmeted, jacketed rider sat on that bike's own seat.
+TEST_F(RoadsideLifeWorld, RoadsideBikesAreTheGaragesBikesWithRacksFlagsAndRiders) {
+    const RoadsideLife& r = *world->roadside;
+    std::set<int> models;
+    std::set<bool> racks;
+    std::set<int> flags;
+    for (const RoadsideLife::Bike& b : r.parked) {
+        models.insert(b.model);
+        racks.insert(b.rack);
+        flags.insert(b.flag);
+    }
+    for (const auto& grp : r.riders.groups)
+        for (const auto& rd : grp.riders) {
+            models.insert(rd.model);
+            racks.insert(rd.rack);
+            flags.insert(rd.flag);
+        }
+    EXPECT_EQ(models, (std::set<int>{0, 1, 2}));
+    EXPECT_EQ(racks, (std::set<bool>{false, true}));
+    EXPECT_EQ(flags, (std::set<int>{0, 1, 2}));
+    for (const RoadsideLife::Bike& b : r.parked)
+        EXPECT_EQ(b.kind == 1, b.model == 2);
+
+    const TrafficLook* look = world->roadside_bikes;
+    ASSERT_NE(look, nullptr);
+    auto classes = [](const Mesh& m) {
+        std::set<int> c;
+        for (const glm::vec2& uv : m.uvs)
+            c.insert(static_cast<int>(std::lround(uv.x)));
+        return c;
+    };
+    for (int m = 0; m < 3; ++m) {
+        const std::string id = RiderGroups::BIKES[m];
+        SCOPED_TRACE(id);
+        EXPECT_EQ(VehicleCatalog::spec(id).id, id);
+        EXPECT_EQ(VehicleCatalog::spec(id).slot, "bike");
+        const auto model = VehicleCatalog::scene(id);
+        ASSERT_NE(model, nullptr);
+        const auto shape = model->instantiate();
+        const glm::vec3 seat = VehicleCatalog::marker(shape.get(), "Seat", glm::vec3(-9.0f));
+        // A body close to sits with its hips just over this bike's seat.
+        const glm::vec3 hips =
+            RiderFigures::seat_pose(m == 2 ? 1 : 0).hips.value_or(glm::vec3(0.0f)) + world->roadside_seat[size_t(m)];
+        EXPECT_LT(glm::length(hips - (seat + glm::vec3(0.0f, RiderFigures::HIP_UP, 0.0f))), 1e-4f);
+        // A pennant on its whip pole and a string of prayer flags over the bars both fly above the seat.
+        EXPECT_EQ(World::roadside_flag_kind(m, 0), -1);
+        for (int flag : {1, 2}) {
+            const int k = World::roadside_flag_kind(m, flag);
+            ASSERT_TRUE(look->has_kind(k)) << flag;
+            EXPECT_GT(look->kind(k).body->aabb().max.y, seat.y + 0.3f) << flag;
+        }
+        EXPECT_NE(World::roadside_flag_kind(m, 1), World::roadside_flag_kind(m, 2));
+        for (bool parked : {false, true}) {
+            const int bare = World::roadside_bike_kind(m, false, parked);
+            const int racked = World::roadside_bike_kind(m, true, parked);
+            ASSERT_TRUE(look->has_kind(bare));
+            ASSERT_TRUE(look->has_kind(racked));
+            EXPECT_NE(bare, racked);
+            const Mesh& a = *look->kind(bare).body;
+            const Mesh& b = *look->kind(racked).body;
+            // The rack sits over the tail, behind the seat.
+            EXPECT_GT(b.positions.size(), a.positions.size());
+            EXPECT_GT(b.aabb().max.y, seat.y);
+            EXPECT_TRUE(classes(a).count(TrafficLook::PAINT)) << "the bike takes its own paint";
+            EXPECT_EQ(look->kind(bare).wheels.size(), 2u);
+            if (!parked) {
+                const Mesh& alone = *look->kind(World::roadside_bike_kind(m, false, true)).body;
+                EXPECT_GT(a.aabb().max.y, alone.aabb().max.y + 0.1f) << "the rider's head shows over the bike";
+            }
+            for (const Mesh* k : {&a, &b}) {
+                const bool jacket = classes(*k).count(TrafficLook::JACKET) > 0;
+                EXPECT_EQ(jacket, !parked);
+                // A ridden bike's top is its rider's helmet, a seated head above its seat.
+                if (!parked) {
+                    EXPECT_GT(k->aabb().max.y, seat.y + 0.5f);
+                    EXPECT_LT(k->aabb().max.y, seat.y + 1.1f);
+                }
+            }
+        }
+    }
 }
 
 TEST_F(RoadsideLifeWorld, GroupsKeepLeftAndNeverRideIntoTrafficForTenMinutes) {
