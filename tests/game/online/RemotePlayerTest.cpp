@@ -44,6 +44,17 @@ protected:
         s.speed = speed;
         return s;
     }
+    // The rider sits in the vehicle at the origin a moment, then the next sample
+    // has them on foot four metres off.
+    RemotePlayer::Sample got_off(RemotePlayer* r) {
+        r->push_state(at(now, {0, 0, 0}));
+        run(r, now + 100);
+        auto foot = at(now, {0, 0, 0});
+        foot.mode = "foot";
+        foot.has_at = true;
+        foot.at = {4, 0, 1};
+        return foot;
+    }
     void run(RemotePlayer* r, int64_t until, int64_t step = 16) {
         while (now < until) {
             now += step;
@@ -149,12 +160,7 @@ TEST_F(RemotePlayerTest, ARiderWhoGetsOffWalksAwayAndGetsBackOn) {
     if (!character) GTEST_SKIP() << "no baked character";
     RemotePlayer* r = make({{"id", 2}, {"name", "Asha"}}, true);
     ASSERT_TRUE(r->rig);
-    r->push_state(at(now, {0, 0, 0}));
-    run(r, now + 100);
-    auto foot = at(now, {0, 0, 0});
-    foot.mode = "foot";
-    foot.has_at = true;
-    foot.at = {4, 0, 1};
+    auto foot = got_off(r);
     foot.mv = 1.2f;
     r->push_state(foot);
     run(r, now + 1000);
@@ -202,12 +208,7 @@ TEST_F(RemotePlayerTest, AWalkerStepsAtItsSpeedAndABoatCarriesTheLabel) {
     if (!character || !Clips::has("walk")) GTEST_SKIP() << "no baked character or clips";
     RemotePlayer* r = make({{"id", 3}, {"name", "Ravi"}}, true);
     ASSERT_TRUE(r->rig);
-    r->push_state(at(now, {0, 0, 0}));
-    run(r, now + 100);
-    auto foot = at(now, {0, 0, 0});
-    foot.mode = "foot";
-    foot.has_at = true;
-    foot.at = {4, 0, 1};
+    auto foot = got_off(r);
     // How far the left foot swings along the body over a second and a half.
     auto swing = [&](float mv) {
         foot.rx_msec = now;

@@ -21,17 +21,25 @@
 
 namespace hvtest {
 
-
+// The game's UI as a booted world expects it: languages reset, the default font
+// loaded and a 1280 x 720 window. The tree's draw handler lays it out.
+inline std::unique_ptr<hv::Gui> start_test_gui(hv::SceneTree& tree, std::function<void()> on_draw = {}) {
+    hv::Lang::reset_for_tests();
+    hv::Font::load_default();
+    auto gui = std::make_unique<hv::Gui>(tree);
+    gui->set_window_size({1280, 720});
+    hv::Gui* g = gui.get();
+    tree.set_draw_handler([g, on_draw]() {
+        g->build_draw_list();
+        if (on_draw) on_draw();
+    });
+    return gui;
+}
 
 class BootTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        hv::Lang::reset_for_tests();
-        hv::Font::load_default();
-        gui = std::make_unique<hv::Gui>(tree);
-        gui->set_window_size({1280, 720});
-        tree.set_draw_handler([this]() {
-            gui->build_draw_list();
+        gui = start_test_gui(tree, [this]() {
             if (on_draw) on_draw();
         });
     }

@@ -7,14 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "TestUtil.h"
-#include "engine/core/SceneTree.h"
-#include "engine/ui/Font.h"
-#include "engine/ui/Gui.h"
-#include "game/world/Lang.h"
+#include "BootFixture.h"
 #include "game/world/World.h"
-
-#include "support/BakedFolders.h"
 
 namespace hvtest {
 
@@ -29,13 +23,9 @@ protected:
         hv::World* world = nullptr;
     };
     static void SetUpTestSuite() {
-        hv::Lang::reset_for_tests();
-        hv::Font::load_default();
         booted() = new Booted();
         Booted& b = *booted();
-        b.gui = std::make_unique<hv::Gui>(b.tree);
-        b.gui->set_window_size({1280, 720});
-        b.tree.set_draw_handler([&b]() { b.gui->build_draw_list(); });
+        b.gui = start_test_gui(b.tree);
         if (b.baked.have_world()) b.world = b.tree.root()->add<hv::Node>("Scene")->add<hv::World>();
     }
     static void TearDownTestSuite() {
