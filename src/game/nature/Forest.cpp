@@ -311,6 +311,9 @@ void Forest::build(const std::vector<glm::vec2>& house_positions) {
         ++group_count;
         _stands.push_back(std::move(stand));
     }
+    // Each cell's list grew by appending; the running game only reads them.
+    for (auto& cell : tree_grid)
+        cell.second.shrink_to_fit();
     Log::info(strf("forest: %zu plants in %zu groups; %zu solid trunks, %zu rocks", instance_count, group_count,
                    tree_count, collide_rocks.size()));
 }
@@ -416,11 +419,7 @@ std::shared_ptr<Material> Forest::_card_material(const Card& c, float shape) {
     } else {
         m = Material::shader("TreeCard", _card_code);
         m->vertex_code = _card_vertex;
-        auto load = [&](const std::string& name) {
-            const std::string path = std::string(NATURE) + name;
-            return Vfs::main().exists(path) ? Texture::load(path) : nullptr;
-        };
-        std::shared_ptr<Texture> side = load(c.image), top = load(top_of(c.image));
+        std::shared_ptr<Texture> side = _card_texture(c.image), top = _card_texture(top_of(c.image));
         // Without its pictures a card draws a plain silhouette of its tree's shape.
         m->set_float("has_tex", side && top ? 1.0f : 0.0f);
         m->set_texture("card_tex", side ? side : _flat_normal());
@@ -463,6 +462,15 @@ std::shared_ptr<Material> Forest::_wind_material(const std::shared_ptr<Material>
     _wind_by_name[src->name] = m;
     wind_mats.push_back(m);
     return m;
+}
+
+std::shared_ptr<Texture> Forest::_card_texture(const std::string& image) {
+    auto it = _card_tex.find(image);
+    if (it != _card_tex.end()) return it->second;
+    const std::string path = std::string(NATURE) + image;
+    std::shared_ptr<Texture> t = Vfs::main().exists(path) ? Texture::load(path) : nullptr;
+    _card_tex[image] = t;
+    return t;
 }
 
 std::shared_ptr<Texture> Forest::_flat_normal() {

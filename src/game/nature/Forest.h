@@ -99,7 +99,11 @@ private:
     std::shared_ptr<Material> _card_material(const Card& c, float shape);
     std::shared_ptr<Material> _wind_material(const std::shared_ptr<Material>& src, float wind_h);
     std::shared_ptr<Texture> _flat_normal();
+    std::shared_ptr<Texture> _card_texture(const std::string& image);
     std::map<std::string, std::vector<Part>> _made;
+    // Each card picture decoded once, however many kinds wear it (the island
+    // tree's far card is the broadleaf's).
+    std::map<std::string, std::shared_ptr<Texture>> _card_tex;
     std::map<std::string, std::shared_ptr<Material>> _wind_by_name;
     std::shared_ptr<Texture> _flat;
     std::string _card_code, _card_vertex, _wind_code, _wind_vertex;

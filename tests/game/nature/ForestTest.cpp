@@ -11,6 +11,8 @@
 #include "engine/core/Json.h"
 #include "engine/core/Vfs.h"
 #include "engine/render/InstancedBatch.h"
+#include "engine/render/Material.h"
+#include "engine/render/Texture.h"
 #include "game/nature/Forest.h"
 #include "game/world/SettingsApply.h"
 
@@ -133,6 +135,33 @@ TEST_F(ForestData, KeepOutIsASquareOfTwentySixMetres) {
     ASSERT_FALSE(b.empty());
     EXPECT_FLOAT_EQ(b[0]->instance(0).transform[1][1], 0.0f);
     EXPECT_FLOAT_EQ(b[0]->instance(1).transform[1][1], 1.0f);
+}
+
+// A picture worn by two kinds is decoded once: the broadleaf's card and the
+// island tree's far card draw the same texture.
+TEST_F(ForestData, KindsWearingOnePictureShareItsTexture) {
+    const char* assets = std::getenv("HILLVANE_ASSETS_DIR");
+    if (!assets || !Files::exists(Files::join(assets, "nature/card_broadleaf_b.png")))
+        GTEST_SKIP() << "needs the baked card pictures";
+    json d = doc(json::array({json::array({0, 0, 0, 0, 2}), json::array({1, 200, 0, 2, 1})}));
+    d["kinds"] = json::array({"broadleaf_b", "ph_island"});
+    put(d, records({{0, 0, 0, 1, 0, 1, 1, 1}, {3, 0, 0, 1, 0, 1, 1, 1}, {200, 0, 0, 1, 0, 1, 1, 1}}));
+    Vfs::main().mount_dir(assets, "assets");
+    Forest f;
+    f.build({});
+    std::shared_ptr<Texture> broad, island;
+    for (InstancedBatch* b : batches(f)) {
+        if (!b->material() || !b->material()->has_param("card_tex")) continue;
+        (b->name().rfind("broadleaf_b_", 0) == 0 ? broad : island) = b->material()->get_texture("card_tex");
+    }
+    Vfs::main().unmount(assets);
+    ASSERT_NE(broad, nullptr);
+    ASSERT_NE(island, nullptr);
+    EXPECT_EQ(broad.get(), island.get());
+    EXPECT_FALSE(broad->image().empty());
+    // Both the broadleaf's trunks stand in their cell.
+    ASSERT_EQ(f.tree_grid.count({0, 0}), 1u);
+    EXPECT_EQ(f.tree_grid.at({0, 0}).size(), 6u);
 }
 
 TEST(ForestKinds, TrunkRadiiFollowTheScale) {
