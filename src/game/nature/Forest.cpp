@@ -13,6 +13,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/Model.h"
 #include "engine/render/Texture.h"
+#include "game/nature/ForestBatch.h"
 
 namespace hv {
 
@@ -125,12 +126,9 @@ std::vector<glm::vec3> Forest::clear_round(const std::vector<glm::vec3>& circles
                 in = in || glm::length(glm::vec2(p.x - c.x, p.y - c.y)) < c.z + p.z;
             if (!in) continue;
             // Shrunk to nothing where it stands, in every batch of its group.
-            for (InstancedBatch* b : st.batches) {
-                if (i >= b->instance_count()) continue;
-                glm::mat4 m = b->instance(i).transform;
-                m[0] = m[1] = m[2] = glm::vec4(0.0f);
-                b->set_instance_transform(i, m);
-            }
+            if (st.packed && i < st.packed->size()) (*st.packed)[i].scale = 0.0f;
+            for (ForestBatch* b : st.batches)
+                b->plant_changed(i);
             if (p.z > 0.0f) gone.push_back(p);
             p.z = -1.0f;
             ++cleared;
@@ -252,10 +250,11 @@ void Forest::build(const std::vector<glm::vec2>& house_positions) {
             }
         }
         const float cy = yn ? float(ysum / double(yn)) : 0.0f;
-        std::vector<InstancedBatch::Instance> inst(n);
+        auto packed = std::make_shared<ForestBatch::Plants>(n);
         Stand stand;
         stand.c = {cx, cz};
         stand.plants.assign(n, glm::vec3(0.0f, 0.0f, -1.0f));
+        stand.packed = packed;
         for (size_t i = 0; i < n; ++i) {
             const float* r = &f[(at + i) * R];
             const float x = r[0], y = r[1], z = r[2], yaw = r[4];
@@ -275,19 +274,17 @@ void Forest::build(const std::vector<glm::vec2>& house_positions) {
                 cell.insert(cell.end(), {x, z, tr});
                 ++tree_count;
             }
-            glm::mat4 m(1.0f);
-            const float c = std::cos(yaw), sn = std::sin(yaw);
-            m[0] = glm::vec4(s * c, 0.0f, -s * sn, 0.0f);
-            m[1] = glm::vec4(0.0f, s, 0.0f, 0.0f);
-            m[2] = glm::vec4(s * sn, 0.0f, s * c, 0.0f);
-            m[3] = ok ? glm::vec4(x - cx, y - cy, z - cz, 1.0f) : glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
-            inst[i].transform = m;
-            auto clamp01 = [](float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 1.0f; };
-            inst[i].color = glm::vec4(clamp01(r[5]), clamp01(r[6]), clamp01(r[7]), 1.0f);
+            ForestBatch::Plant& pl = (*packed)[i];
+            pl.at = ok ? glm::vec3(x - cx, y - cy, z - cz) : glm::vec3(0.0f);
+            pl.scale = s;
+            pl.yaw = ok ? yaw : 0.0f;
+            for (int c = 0; c < 3; ++c)
+                pl.tint[c] = ForestBatch::pack_tint(r[5 + c]);
         }
         auto add_batches = [&](const std::vector<Part>& parts, float begin, float end, const std::string& key) {
             for (size_t p = 0; p < parts.size(); ++p) {
-                auto* b = add<InstancedBatch>(key + "_" + std::to_string(gi) + "_" + std::to_string(p), parts[p].mesh);
+                auto* b = add<ForestBatch>(key + "_" + std::to_string(gi) + "_" + std::to_string(p), parts[p].mesh,
+                                           packed, parts[p].place, parts[p].identity);
                 stand.batches.push_back(b);
                 b->set_material(parts[p].material);
                 b->set_position({cx, cy, cz});
@@ -296,12 +293,7 @@ void Forest::build(const std::vector<glm::vec2>& house_positions) {
                 // A far card's band begins where its model's ends: the detail
                 // setting moves both together.
                 if (begin > 0.0f) b->set_meta("band_follows", 1.0);
-                b->set_instance_count(n);
-                for (size_t i = 0; i < n; ++i) {
-                    InstancedBatch::Instance one = inst[i];
-                    if (!parts[p].identity) one.transform = one.transform * parts[p].place;
-                    b->set_instance(i, one);
-                }
+                b->fill_all();
                 ++batch_count;
             }
         };

@@ -11,6 +11,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Node3D.h"
+#include "game/nature/ForestBatch.h"
 #include "game/vehicles/Vehicle.h"
 
 namespace hv {
@@ -84,8 +85,10 @@ private:
     struct Stand {
         glm::vec2 c{0.0f};
         float reach = 0.0f;
-        std::vector<InstancedBatch*> batches;
+        std::vector<ForestBatch*> batches;
         std::vector<glm::vec3> plants;
+        // The group's plants as its batches draw them, shared by every part.
+        std::shared_ptr<ForestBatch::Plants> packed;
     };
     std::vector<Stand> _stands;
     struct Part {
