@@ -122,8 +122,15 @@ std::vector<glm::vec3> Forest::clear_round(const std::vector<glm::vec3>& circles
             glm::vec3& p = st.plants[i];
             if (p.z < 0.0f) continue;
             bool in = false;
-            for (const glm::vec3& c : near)
-                in = in || glm::length(glm::vec2(p.x - c.x, p.y - c.y)) < c.z + p.z;
+            for (const glm::vec3& c : near) {
+                // The square round the circle first: most plants are far from most circles.
+                const float r = c.z + p.z, dx = p.x - c.x, dz = p.y - c.y;
+                if (std::abs(dx) >= r || std::abs(dz) >= r) continue;
+                if (glm::length(glm::vec2(dx, dz)) < r) {
+                    in = true;
+                    break;
+                }
+            }
             if (!in) continue;
             // Shrunk to nothing where it stands, in every batch of its group.
             if (st.packed && i < st.packed->size()) (*st.packed)[i].scale = 0.0f;
@@ -203,6 +210,8 @@ void Forest::build(const std::vector<glm::vec2>& house_positions) {
     const json empty = json::array();
     const json& groups = doc.contains("groups") && doc["groups"].is_array() ? doc["groups"] : empty;
 
+    std::pair<int, int> last_key{0, 0};
+    std::vector<float>* last_cell = nullptr;
     for (size_t gi = 0; gi < groups.size(); ++gi) {
         const json& g = groups[gi];
         auto skip = [&](const std::string& why) {
@@ -270,8 +279,14 @@ void Forest::build(const std::vector<glm::vec2>& house_positions) {
                 stand.reach = std::max(stand.reach, std::max(std::abs(x - cx), std::abs(z - cz)));
             }
             if (ok && tr > 0.0f) {
-                auto& cell = tree_grid[{int(std::floor(x / GRID_CELL)), int(std::floor(z / GRID_CELL))}];
-                cell.insert(cell.end(), {x, z, tr});
+                // A group's trunks come a cell at a time: the cell found last is
+                // asked first (the map's entries never move).
+                const std::pair<int, int> key{int(std::floor(x / GRID_CELL)), int(std::floor(z / GRID_CELL))};
+                if (!last_cell || key != last_key) {
+                    last_cell = &tree_grid[key];
+                    last_key = key;
+                }
+                last_cell->insert(last_cell->end(), {x, z, tr});
                 ++tree_count;
             }
             ForestBatch::Plant& pl = (*packed)[i];
