@@ -13,6 +13,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/Model.h"
 #include "engine/render/Texture.h"
+#include "game/nature/ForestBatch.h"
 
 namespace hv {
 
@@ -121,16 +122,20 @@ std::vector<glm::vec3> Forest::clear_round(const std::vector<glm::vec3>& circles
             glm::vec3& p = st.plants[i];
             if (p.z < 0.0f) continue;
             bool in = false;
-            for (const glm::vec3& c : near)
-                in = in || glm::length(glm::vec2(p.x - c.x, p.y - c.y)) < c.z + p.z;
+            for (const glm::vec3& c : near) {
+                // The square round the circle first: most plants are far from most circles.
+                const float r = c.z + p.z, dx = p.x - c.x, dz = p.y - c.y;
+                if (std::abs(dx) >= r || std::abs(dz) >= r) continue;
+                if (glm::length(glm::vec2(dx, dz)) < r) {
+                    in = true;
+                    break;
+                }
+            }
             if (!in) continue;
             // Shrunk to nothing where it stands, in every batch of its group.
-            for (InstancedBatch* b : st.batches) {
-                if (i >= b->instance_count()) continue;
-                glm::mat4 m = b->instance(i).transform;
-                m[0] = m[1] = m[2] = glm::vec4(0.0f);
-                b->set_instance_transform(i, m);
-            }
+            if (st.packed && i < st.packed->size()) (*st.packed)[i].scale = 0.0f;
+            for (ForestBatch* b : st.batches)
+                b->plant_changed(i);
             if (p.z > 0.0f) gone.push_back(p);
             p.z = -1.0f;
             ++cleared;
@@ -205,6 +210,8 @@ void Forest::build(const std::vector<glm::vec2>& house_positions) {
     const json empty = json::array();
     const json& groups = doc.contains("groups") && doc["groups"].is_array() ? doc["groups"] : empty;
 
+    std::pair<int, int> last_key{0, 0};
+    std::vector<float>* last_cell = nullptr;
     for (size_t gi = 0; gi < groups.size(); ++gi) {
         const json& g = groups[gi];
         auto skip = [&](const std::string& why) {
@@ -252,10 +259,11 @@ void Forest::build(const std::vector<glm::vec2>& house_positions) {
             }
         }
         const float cy = yn ? float(ysum / double(yn)) : 0.0f;
-        std::vector<InstancedBatch::Instance> inst(n);
+        auto packed = std::make_shared<ForestBatch::Plants>(n);
         Stand stand;
         stand.c = {cx, cz};
         stand.plants.assign(n, glm::vec3(0.0f, 0.0f, -1.0f));
+        stand.packed = packed;
         for (size_t i = 0; i < n; ++i) {
             const float* r = &f[(at + i) * R];
             const float x = r[0], y = r[1], z = r[2], yaw = r[4];
@@ -271,23 +279,27 @@ void Forest::build(const std::vector<glm::vec2>& house_positions) {
                 stand.reach = std::max(stand.reach, std::max(std::abs(x - cx), std::abs(z - cz)));
             }
             if (ok && tr > 0.0f) {
-                auto& cell = tree_grid[{int(std::floor(x / GRID_CELL)), int(std::floor(z / GRID_CELL))}];
-                cell.insert(cell.end(), {x, z, tr});
+                // A group's trunks come a cell at a time: the cell found last is
+                // asked first (the map's entries never move).
+                const std::pair<int, int> key{int(std::floor(x / GRID_CELL)), int(std::floor(z / GRID_CELL))};
+                if (!last_cell || key != last_key) {
+                    last_cell = &tree_grid[key];
+                    last_key = key;
+                }
+                last_cell->insert(last_cell->end(), {x, z, tr});
                 ++tree_count;
             }
-            glm::mat4 m(1.0f);
-            const float c = std::cos(yaw), sn = std::sin(yaw);
-            m[0] = glm::vec4(s * c, 0.0f, -s * sn, 0.0f);
-            m[1] = glm::vec4(0.0f, s, 0.0f, 0.0f);
-            m[2] = glm::vec4(s * sn, 0.0f, s * c, 0.0f);
-            m[3] = ok ? glm::vec4(x - cx, y - cy, z - cz, 1.0f) : glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
-            inst[i].transform = m;
-            auto clamp01 = [](float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 1.0f; };
-            inst[i].color = glm::vec4(clamp01(r[5]), clamp01(r[6]), clamp01(r[7]), 1.0f);
+            ForestBatch::Plant& pl = (*packed)[i];
+            pl.at = ok ? glm::vec3(x - cx, y - cy, z - cz) : glm::vec3(0.0f);
+            pl.scale = s;
+            pl.yaw = ok ? yaw : 0.0f;
+            for (int c = 0; c < 3; ++c)
+                pl.tint[c] = ForestBatch::pack_tint(r[5 + c]);
         }
         auto add_batches = [&](const std::vector<Part>& parts, float begin, float end, const std::string& key) {
             for (size_t p = 0; p < parts.size(); ++p) {
-                auto* b = add<InstancedBatch>(key + "_" + std::to_string(gi) + "_" + std::to_string(p), parts[p].mesh);
+                auto* b = add<ForestBatch>(key + "_" + std::to_string(gi) + "_" + std::to_string(p), parts[p].mesh,
+                                           packed, parts[p].place, parts[p].identity);
                 stand.batches.push_back(b);
                 b->set_material(parts[p].material);
                 b->set_position({cx, cy, cz});
@@ -296,12 +308,7 @@ void Forest::build(const std::vector<glm::vec2>& house_positions) {
                 // A far card's band begins where its model's ends: the detail
                 // setting moves both together.
                 if (begin > 0.0f) b->set_meta("band_follows", 1.0);
-                b->set_instance_count(n);
-                for (size_t i = 0; i < n; ++i) {
-                    InstancedBatch::Instance one = inst[i];
-                    if (!parts[p].identity) one.transform = one.transform * parts[p].place;
-                    b->set_instance(i, one);
-                }
+                b->fill_all();
                 ++batch_count;
             }
         };
@@ -311,6 +318,9 @@ void Forest::build(const std::vector<glm::vec2>& house_positions) {
         ++group_count;
         _stands.push_back(std::move(stand));
     }
+    // Each cell's list grew by appending; the running game only reads them.
+    for (auto& cell : tree_grid)
+        cell.second.shrink_to_fit();
     Log::info(strf("forest: %zu plants in %zu groups; %zu solid trunks, %zu rocks", instance_count, group_count,
                    tree_count, collide_rocks.size()));
 }
@@ -416,11 +426,7 @@ std::shared_ptr<Material> Forest::_card_material(const Card& c, float shape) {
     } else {
         m = Material::shader("TreeCard", _card_code);
         m->vertex_code = _card_vertex;
-        auto load = [&](const std::string& name) {
-            const std::string path = std::string(NATURE) + name;
-            return Vfs::main().exists(path) ? Texture::load(path) : nullptr;
-        };
-        std::shared_ptr<Texture> side = load(c.image), top = load(top_of(c.image));
+        std::shared_ptr<Texture> side = _card_texture(c.image), top = _card_texture(top_of(c.image));
         // Without its pictures a card draws a plain silhouette of its tree's shape.
         m->set_float("has_tex", side && top ? 1.0f : 0.0f);
         m->set_texture("card_tex", side ? side : _flat_normal());
@@ -463,6 +469,15 @@ std::shared_ptr<Material> Forest::_wind_material(const std::shared_ptr<Material>
     _wind_by_name[src->name] = m;
     wind_mats.push_back(m);
     return m;
+}
+
+std::shared_ptr<Texture> Forest::_card_texture(const std::string& image) {
+    auto it = _card_tex.find(image);
+    if (it != _card_tex.end()) return it->second;
+    const std::string path = std::string(NATURE) + image;
+    std::shared_ptr<Texture> t = Vfs::main().exists(path) ? Texture::load(path) : nullptr;
+    _card_tex[image] = t;
+    return t;
 }
 
 std::shared_ptr<Texture> Forest::_flat_normal() {

@@ -11,6 +11,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Node3D.h"
+#include "game/nature/ForestBatch.h"
 #include "game/vehicles/Vehicle.h"
 
 namespace hv {
@@ -84,8 +85,10 @@ private:
     struct Stand {
         glm::vec2 c{0.0f};
         float reach = 0.0f;
-        std::vector<InstancedBatch*> batches;
+        std::vector<ForestBatch*> batches;
         std::vector<glm::vec3> plants;
+        // The group's plants as its batches draw them, shared by every part.
+        std::shared_ptr<ForestBatch::Plants> packed;
     };
     std::vector<Stand> _stands;
     struct Part {
@@ -99,7 +102,11 @@ private:
     std::shared_ptr<Material> _card_material(const Card& c, float shape);
     std::shared_ptr<Material> _wind_material(const std::shared_ptr<Material>& src, float wind_h);
     std::shared_ptr<Texture> _flat_normal();
+    std::shared_ptr<Texture> _card_texture(const std::string& image);
     std::map<std::string, std::vector<Part>> _made;
+    // Each card picture decoded once, however many kinds wear it (the island
+    // tree's far card is the broadleaf's).
+    std::map<std::string, std::shared_ptr<Texture>> _card_tex;
     std::map<std::string, std::shared_ptr<Material>> _wind_by_name;
     std::shared_ptr<Texture> _flat;
     std::string _card_code, _card_vertex, _wind_code, _wind_vertex;

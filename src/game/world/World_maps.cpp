@@ -44,8 +44,10 @@ void World::_add_furniture_solids() {
         list.insert(list.end(), {s.x, s.y, s.z});
     }
     size_t circles = 0;
-    for (const auto& c : tree_grid)
+    for (auto& c : tree_grid) {
+        c.second.shrink_to_fit();
         circles += c.second.size() / 3;
+    }
     Log::info(strf("world: tree collision grid: %zu trees in %zu cells", circles, tree_grid.size()));
 }
 

@@ -2,8 +2,11 @@
 // keep-outs, trunk radii and the hand-over from a model to its far card.
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <vector>
 
+#include <glm/gtc/constants.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
 #include "TestUtil.h"
@@ -11,6 +14,8 @@
 #include "engine/core/Json.h"
 #include "engine/core/Vfs.h"
 #include "engine/render/InstancedBatch.h"
+#include "engine/render/Material.h"
+#include "engine/render/Texture.h"
 #include "game/nature/Forest.h"
 #include "game/world/SettingsApply.h"
 
@@ -133,6 +138,88 @@ TEST_F(ForestData, KeepOutIsASquareOfTwentySixMetres) {
     ASSERT_FALSE(b.empty());
     EXPECT_FLOAT_EQ(b[0]->instance(0).transform[1][1], 0.0f);
     EXPECT_FLOAT_EQ(b[0]->instance(1).transform[1][1], 1.0f);
+}
+
+// A picture worn by two kinds is decoded once: the broadleaf's card and the
+// island tree's far card draw the same texture.
+TEST_F(ForestData, KindsWearingOnePictureShareItsTexture) {
+    const char* assets = std::getenv("HILLVANE_ASSETS_DIR");
+    if (!assets || !Files::exists(Files::join(assets, "nature/card_broadleaf_b.png")))
+        GTEST_SKIP() << "needs the baked card pictures";
+    json d = doc(json::array({json::array({0, 0, 0, 0, 2}), json::array({1, 200, 0, 2, 1})}));
+    d["kinds"] = json::array({"broadleaf_b", "ph_island"});
+    put(d, records({{0, 0, 0, 1, 0, 1, 1, 1}, {3, 0, 0, 1, 0, 1, 1, 1}, {200, 0, 0, 1, 0, 1, 1, 1}}));
+    Vfs::main().mount_dir(assets, "assets");
+    Forest f;
+    f.build({});
+    std::shared_ptr<Texture> broad, island;
+    for (InstancedBatch* b : batches(f)) {
+        if (!b->material() || !b->material()->has_param("card_tex")) continue;
+        (b->name().rfind("broadleaf_b_", 0) == 0 ? broad : island) = b->material()->get_texture("card_tex");
+    }
+    Vfs::main().unmount(assets);
+    ASSERT_NE(broad, nullptr);
+    ASSERT_NE(island, nullptr);
+    EXPECT_EQ(broad.get(), island.get());
+    EXPECT_FALSE(broad->image().empty());
+    // Both the broadleaf's trunks stand in their cell.
+    ASSERT_EQ(f.tree_grid.count({0, 0}), 1u);
+    EXPECT_EQ(f.tree_grid.at({0, 0}).size(), 6u);
+}
+
+// Eight conifers in a ring of 30 m round a camera at the ring's middle: each
+// view draws the ones in its sight and none behind it, the instances stay put
+// while the view does, a plant taken out is never drawn again, and the group's
+// bounds (which its distance band reads) stay the whole ring's.
+TEST_F(ForestData, EachViewDrawsThePlantsInItsSight) {
+    std::vector<std::vector<float>> recs;
+    for (int k = 0; k < 8; ++k) {
+        const float a = float(k) * 0.25f * glm::pi<float>();
+        recs.push_back({30.0f * std::cos(a), 4.0f, 30.0f * std::sin(a), 1.0f, 0.1f * float(k), 0.2f, 0.5f, 0.9f});
+    }
+    put(doc(json::array({json::array({0, 0, 0, 0, 8})})), records(recs));
+    Forest f;
+    f.build({});
+    const auto all = batches(f);
+    ASSERT_EQ(all.size(), 1u);
+    InstancedBatch* b = all[0];
+    // Before any view every plant draws, where and as its record says (the tint
+    // kept to 16 bits a channel).
+    ASSERT_EQ(b->drawn_count(), 8u);
+    for (size_t i = 0; i < 8; ++i) {
+        const glm::vec3 at = glm::vec3(b->instance(i).transform[3]) + b->position();
+        EXPECT_NEAR(glm::distance(at, glm::vec3(recs[i][0], 4.0f, recs[i][2])), 0.0f, 1e-4f) << i;
+        EXPECT_NEAR(std::atan2(b->instance(i).transform[2].x, b->instance(i).transform[2].z), recs[i][4], 1e-5f);
+        EXPECT_NEAR(b->instance(i).color.g, 0.5f, 1.0f / 65535.0f);
+        EXPECT_NEAR(b->instance(i).color.b, 0.9f, 1.0f / 65535.0f);
+    }
+    const Aabb whole = b->local_aabb();
+    const glm::mat4 proj = glm::perspective(glm::radians(60.0f), 16.0f / 9.0f, 0.1f, 3000.0f);
+    const glm::vec3 eye(0.0f, 6.0f, 0.0f);
+    auto look = [&](glm::vec3 from, glm::vec3 dir) {
+        b->prepare_view(from, proj * glm::lookAt(from, from + dir, glm::vec3(0, 1, 0)));
+        // Which of the ring's plants draw, by their place round it.
+        std::set<int> seen;
+        for (size_t i = 0; i < b->drawn_count(); ++i) {
+            const glm::vec3 at = glm::vec3(b->instance(i).transform[3]) + b->position();
+            seen.insert(int(std::lround(std::atan2(at.z, at.x) / (0.25f * glm::pi<float>()) + 8.0f)) % 8);
+        }
+        return seen;
+    };
+    EXPECT_EQ(look(eye, {1, 0, 0}), (std::set<int>{7, 0, 1}));
+    EXPECT_EQ(look(eye, {-1, 0, 0}), (std::set<int>{3, 4, 5}));
+    EXPECT_EQ(look(eye, {0, 0, 1}), (std::set<int>{1, 2, 3}));
+    // The same view again changes nothing to upload.
+    const uint64_t v = b->version();
+    EXPECT_EQ(look(eye, {0, 0, 1}), (std::set<int>{1, 2, 3}));
+    EXPECT_EQ(b->version(), v);
+    EXPECT_EQ(b->local_aabb().min, whole.min);
+    EXPECT_EQ(b->local_aabb().max, whole.max);
+    // Taken out for a house: gone from every later view.
+    f.clear_round({glm::vec3(0.0f, 30.0f, 1.0f)});
+    EXPECT_EQ(look(eye, {0, 0, 1}), (std::set<int>{1, 3}));
+    // Seen from past the end of its band the group draws nothing.
+    EXPECT_TRUE(look({5000.0f, 6.0f, 0.0f}, {-1, 0, 0}).empty());
 }
 
 TEST(ForestKinds, TrunkRadiiFollowTheScale) {
