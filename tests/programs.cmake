@@ -78,6 +78,17 @@ hv_add_xvfb_suite(menus.xvfb_pictures hv_tests_game "MenusScreenshot.*")
 # The road at Kathgodam with its furniture and board by day and by night;
 # pictures in build/roadside_views.
 hv_add_xvfb_suite(roadside.xvfb_pictures hv_tests_game "RoadsideScreens.*")
+# The lakefront terrace, a food stall, a rider group passing and a biker camp by
+# day and night; pictures in build/roadside_views.
+hv_add_xvfb_suite(roadside_life.xvfb_pictures hv_tests_game "RoadsideLifeScreens.*")
+# The temple from the road, its court and its hall; pictures in build/temple_views.
+hv_add_xvfb_suite(temple.xvfb_pictures hv_tests_game "TempleScreens.*")
+# A landslide with its road crew at work on the pile; pictures in build/landslide_views.
+hv_add_xvfb_suite(landslide.xvfb_pictures hv_tests_game "LandslideScreens.*")
+# A macaque troop, a goat herd and a flock; pictures in build/wildlife_views.
+hv_add_xvfb_suite(wildlife.xvfb_pictures hv_tests_game "WildlifeScreens.*")
+# The passenger shed and a passenger getting into the car; pictures in build/taxi_views.
+hv_add_xvfb_suite(taxi.xvfb_pictures hv_tests_game "TaxiScreens.*")
 # The photo gallery with three photos and photo mode's keys; pictures in
 # build/screenshots/gallery_*.png and photo_mode_*.png.
 hv_add_xvfb_suite(gallery.xvfb_pictures hv_tests_game "GalleryScreenshot.*")
