@@ -322,6 +322,19 @@ Wear::Fit Wear::fit(const std::string& id, DriverRig* r) {
     return f;
 }
 
+glm::vec3 Wear::colour_of(const ShopCatalog::Item& item) {
+    for (const ShopCatalog::Param& p : item.cloth)
+        if (p.name == "base" && p.size == 3) return p.value;
+    if (!item.tint.empty()) return item.tint.front().second;
+    if (const WearMesh* m = item.mesh.empty() ? nullptr : wear_mesh(item.mesh)) {
+        const Mesh* main = nullptr;
+        for (const auto& s : m->surfaces)
+            if (s && s->material && (!main || s->indices.size() > main->indices.size())) main = s.get();
+        if (main) return glm::vec3(main->material->albedo);
+    }
+    return glm::vec3(0.5f);
+}
+
 std::shared_ptr<Material> Wear::cloth(const ShopCatalog::Item& item) {
     static std::string code;
     static bool tried = false;

@@ -60,6 +60,9 @@ public:
     Node3D* piece(const std::string& slot) const;
     static Fit fit(const std::string& character_id, DriverRig* rig);
     static std::shared_ptr<Material> cloth(const ShopCatalog::Item& item);
+    // The one colour an item reads as from afar: a jacket's base cloth, a hat's
+    // first tint, else the main surface of its mesh as baked (grey when none).
+    static glm::vec3 colour_of(const ShopCatalog::Item& item);
     // Puts the hair's clipping plane at the worn hat's rim (or clears it).
     void update_hat_plane();
     void process(double dt) override;

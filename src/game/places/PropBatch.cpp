@@ -5,6 +5,7 @@
 #include "engine/render/InstancedBatch.h"
 #include "engine/render/MeshInstance.h"
 #include "engine/render/Model.h"
+#include "game/places/CulledBatch.h"
 
 namespace hv {
 
@@ -16,14 +17,15 @@ bool PropBatch::setup(const Model& model, float visible_to) {
         glm::mat4 here = parent;
         if (auto* n3 = dynamic_cast<Node3D*>(n)) here = parent * n3->transform();
         if (auto* mi = dynamic_cast<MeshInstance*>(n); mi && mi->mesh() && !mi->mesh()->empty()) {
-            auto b = std::make_unique<InstancedBatch>(name() + "_" + std::to_string(_batches.size()), mi->mesh());
+            // Copies out of the view or beyond the range are left out per view.
+            auto b = std::make_unique<CulledBatch>(name() + "_" + std::to_string(_batches.size()), mi->mesh());
             if (mi->material_override()) b->set_material(mi->material_override());
             if (visible_to > 0.0f) {
                 // Copies stand all over the map: the range counts from the nearest copy's bounds.
                 b->set_visibility_range(0.0f, visible_to);
                 b->set_visibility_range_to_bounds(true);
             }
-            _batches.push_back({static_cast<InstancedBatch*>(add_child(std::move(b))), here});
+            _batches.push_back({static_cast<CulledBatch*>(add_child(std::move(b))), here});
         }
         for (const auto& c : n->children())
             walk(c.get(), here);
@@ -34,11 +36,8 @@ bool PropBatch::setup(const Model& model, float visible_to) {
 
 void PropBatch::add(const glm::mat4& xf) {
     _placed.push_back(xf);
-    for (Surface& s : _batches) {
-        const size_t i = s.batch->instance_count();
-        s.batch->set_instance_count(i + 1);
-        s.batch->set_instance_transform(i, xf * s.local);
-    }
+    for (Surface& s : _batches)
+        s.batch->add_copy(xf * s.local);
 }
 
 } // namespace hv

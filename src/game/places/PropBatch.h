@@ -9,12 +9,13 @@
 
 namespace hv {
 
-class InstancedBatch;
+class CulledBatch;
 class Model;
 
 // Many copies of one baked model drawn together: every surface of the model is
 // one instanced batch, so a hundred benches or houses cost one draw call per
-// surface. Copies are placed in the batch's own frame.
+// surface, and each view draws only the copies it sees within the draw range.
+// Copies are placed in the batch's own frame.
 class PropBatch : public Node3D {
 public:
     explicit PropBatch(std::string name = "PropBatch") : Node3D(std::move(name)) {}
@@ -28,7 +29,7 @@ public:
 
 private:
     struct Surface {
-        InstancedBatch* batch = nullptr;
+        CulledBatch* batch = nullptr;
         glm::mat4 local{1.0f};
     };
     std::vector<Surface> _batches;

@@ -24,6 +24,7 @@ float follow(float want, float ahead, float its_speed) {
 } // namespace
 
 const char* const RiderGroups::BIKES[3] = {"roadster", "cruiser", "scooty"};
+const char* const RiderGroups::GLOWS[6] = {"", "glow_blue", "", "glow_green", "glow_pink", ""};
 
 void RiderGroups::make(float total, Rng& rng) {
     groups.clear();
@@ -45,6 +46,7 @@ void RiderGroups::make(float total, Rng& rng) {
             // Dressed as the parked bike one number on: every other one carries a rack.
             r.rack = (n + 1) % 2 == 0;
             r.flag = FLAG_OF[(n + 1) % 4];
+            r.glow = (n + 1) % 6;
             r.paint = PAINTS[(5 * n + 2) % 8];
             r.jacket = JACKETS[(2 * n + 1) % 7];
             r.gap = 7.5f * k + static_cast<float>(rng.randf_range(-0.8, 0.8));

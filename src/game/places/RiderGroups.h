@@ -30,6 +30,8 @@ public:
     static const char* const BIKES[3];
     // The flag a bike of each number (mod 4) flies: 0 none, 1 a pennant, 2 prayer flags.
     static constexpr int FLAG_OF[4] = {1, 2, 0, 2};
+    // The underglow a bike of each number (mod 6) is fitted with, a shop item ("": none).
+    static const char* const GLOWS[6];
 
     struct RoadPoint {
         glm::vec3 pos{0.0f};
@@ -46,8 +48,10 @@ public:
         int model = 0;     // its model, in BIKES
         bool rack = false; // carries the carrier rack
         int flag = 0;      // 0 none, 1 a pennant, 2 a string of prayer flags
+        int glow = 0;      // its underglow, in GLOWS
         glm::vec3 paint{1.0f};
         glm::vec3 jacket{1.0f};
+        glm::vec3 helmet{0.1f};
         float gap = 0.0f;  // metres behind the lead point
         float side = 1.0f; // eases from +1 to -1 at a turn, so the rider crosses smoothly
         float roll = 0.0f; // lean onto its side when knocked over

@@ -398,6 +398,7 @@ void RoadsideLife::_bike(int n, const glm::vec3& at, float yaw) {
     // Every other bike carries a rack over its tail.
     b.rack = n % 2 == 0;
     b.flag = RiderGroups::FLAG_OF[n % 4];
+    b.glow = n % 6;
     b.pos = at;
     b.yaw = yaw;
     b.paint = PAINTS[(3 * n + 1) % 8];

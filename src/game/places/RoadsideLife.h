@@ -68,6 +68,7 @@ public:
         int model = 0; // its model, in RiderGroups::BIKES
         bool rack = false;
         int flag = 0; // as RiderGroups::Rider::flag
+        int glow = 0; // its underglow, in RiderGroups::GLOWS
         glm::vec3 pos{0.0f};
         float yaw = 0.0f;
         float lean = 0.15f;

@@ -132,8 +132,10 @@ Walk walk(const Model& model) {
 }
 
 // Appends the named part of a model and everything under it, its own place
-// moved to `at`. False when the model has no such part.
-bool append_part(Mesh& out, const Model& model, const std::string& part, const glm::mat4& at) {
+// moved to `at`, leaving out the surfaces of material `skip` or keeping only
+// those of `only` (each "" for none). False when the model has no such part.
+bool append_part(Mesh& out, const Model& model, const std::string& part, const glm::mat4& at,
+                 const std::string& skip = "", const std::string& only = "", const Material* over = nullptr) {
     const int root = model.find_node(part);
     const auto& nodes = model.nodes();
     if (root < 0 || size_t(root) >= nodes.size()) return false;
@@ -149,8 +151,12 @@ bool append_part(Mesh& out, const Model& model, const std::string& part, const g
             }
         const auto& info = nodes[size_t(i)];
         if (!under || info.mesh < 0 || size_t(info.mesh) >= model.meshes().size()) continue;
-        for (const auto& prim : model.meshes()[size_t(info.mesh)])
-            if (prim) append(out, *prim, back * wk.global[size_t(i)]);
+        for (const auto& prim : model.meshes()[size_t(info.mesh)]) {
+            if (!prim) continue;
+            const std::string mat = prim->material ? prim->material->name : std::string();
+            if ((!skip.empty() && mat == skip) || (!only.empty() && mat != only)) continue;
+            append(out, *prim, back * wk.global[size_t(i)], over);
+        }
     }
     return true;
 }
@@ -186,6 +192,54 @@ bool TrafficLook::add_extras_kind(int k, const Node3D& root) {
     if (!_body[size_t(k)]) {
         auto* b = add<InstancedBatch>("Bodies" + std::to_string(k), body);
         b->set_material(_extras_material);
+        _body[size_t(k)] = b;
+    }
+    return true;
+}
+
+namespace {
+
+// The surfaces of one material in a part, in the part's frame and centred on
+// their bounds, classed as paint; null when there are none.
+std::shared_ptr<Mesh> surfaces_of(const Model& model, const std::string& part, const std::string& material,
+                                  glm::vec3* centre) {
+    if (material.empty()) return nullptr;
+    auto body = std::make_shared<Mesh>();
+    Material paint;
+    paint.name = "Paint";
+    if (!append_part(*body, model, part, glm::mat4(1.0f), "", material, &paint) || body->positions.empty())
+        return nullptr;
+    Aabb box;
+    for (const glm::vec3& p : body->positions)
+        box.expand(p);
+    const glm::vec3 c = (box.min + box.max) * 0.5f;
+    for (glm::vec3& p : body->positions)
+        p -= c;
+    if (centre) *centre = c;
+    return body;
+}
+
+} // namespace
+
+bool TrafficLook::surface_centre(const Model& model, const std::string& part, const std::string& material,
+                                 glm::vec3* centre) {
+    return surfaces_of(model, part, material, centre) != nullptr;
+}
+
+bool TrafficLook::add_surface_kind(int k, const Model& model, const std::string& part, const std::string& material,
+                                   glm::vec3* centre) {
+    if (k < 0 || k >= KIND_COUNT) return false;
+    // Classed as paint, so each instance wears its own colour.
+    std::shared_ptr<Mesh> body = surfaces_of(model, part, material, centre);
+    if (!body || !body->finalize()) return false;
+    body->name = "traffic_" + material;
+    body->material = _material;
+    KindMeshes km;
+    km.body = body;
+    _kinds[size_t(k)] = km;
+    if (!_body[size_t(k)]) {
+        auto* b = add<InstancedBatch>("Bodies" + std::to_string(k), body);
+        b->set_material(_material);
         _body[size_t(k)] = b;
     }
     return true;
@@ -230,7 +284,7 @@ bool TrafficLook::add_kind(int k, const Model& model, bool with_rider, const std
         }
     }
     for (const Piece& pc : pieces)
-        if (pc.model) append_part(*body, *pc.model, pc.part, pc.at);
+        if (pc.model) append_part(*body, *pc.model, pc.part, pc.at, pc.skip);
     if (body->positions.empty() || !body->finalize()) return false;
     body->name = "traffic_body";
     body->material = _material;

@@ -25,7 +25,7 @@ class TrafficLook : public Node3D {
 public:
     // The surface classes the shader tells apart.
     enum Surface { FIXED = 0, PAINT = 1, JACKET = 2, HEAD_LAMP = 3, TAIL_LAMP = 4 };
-    static constexpr int KIND_COUNT = 18;
+    static constexpr int KIND_COUNT = 19;
 
     struct KindMeshes {
         std::shared_ptr<Mesh> body;
@@ -60,12 +60,23 @@ public:
         const Model* model = nullptr;
         std::string part;
         glm::mat4 at{1.0f};
+        std::string skip; // surfaces of this material are left out ("" keeps all)
     };
     bool add_kind(int kind, const Model& model, bool with_rider = true, const std::vector<Piece>& pieces = {});
     // A kind of its own from every mesh under `root`'s add-on holders (the
     // "Extras" nodes the vehicle extras fit), in root's space: a bike's flags
     // drawn as one instance on the bike's own transform. False when there are none.
     bool add_extras_kind(int kind, const Node3D& root);
+    // A kind of its own from the surfaces of one material in a model's part
+    // (and all under it), in the part's frame moved so their bounds' centre is
+    // the origin, drawn in the instance colour: a rider's helmet worn in any
+    // colour. `centre` gets where that centre lay in the part's frame. False
+    // when the part has no such surface.
+    bool add_surface_kind(int kind, const Model& model, const std::string& part, const std::string& material,
+                          glm::vec3* centre = nullptr);
+    // Where those surfaces' bounds are centred in the part's frame; false when there are none.
+    static bool surface_centre(const Model& model, const std::string& part, const std::string& material,
+                               glm::vec3* centre);
     const KindMeshes& kind(int k) const { return _kinds[static_cast<size_t>(k)]; }
     bool has_kind(int k) const { return k >= 0 && k < KIND_COUNT && _kinds[static_cast<size_t>(k)].body; }
 

@@ -28,6 +28,7 @@
 #include "game/menus/PreviewView.h"
 #include "game/menus/TouchControls.h"
 #include "game/people/Tourists.h"
+#include "game/places/Houses.h"
 #include "game/places/RiderFigures.h"
 #include "game/places/ViewDeck.h"
 #include "game/world/World.h"
@@ -186,6 +187,8 @@ void SettingsApply::graphics(World& world) {
     scale_draw_ranges(world.flowers, k);
     for (ViewDeck* deck : world.view_decks)
         scale_draw_ranges(deck, k);
+    // The town houses stand as far as the detail distance reaches.
+    scale_draw_ranges(world.houses, k);
     // People in the world are shown as far as the detail distance reaches.
     if (world.tourists) world.tourists->show_m = Tourists::SHOW_M * k;
     if (world.rider_figures) world.rider_figures->near_m = RiderFigures::NEAR_M * k;

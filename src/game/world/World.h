@@ -63,6 +63,7 @@ class Townsfolk;
 class ViewDeck;
 class LakeFront;
 class TrafficLook;
+class InstancedBatch;
 class PropBatch;
 class RoadsideLife;
 class RiderFigures;
@@ -892,6 +893,15 @@ public:
     static int roadside_flag_kind(int model, int flag);
     // How far each roadside bike model's seat lies from the traffic bike's, which the riders' seat pose is cut for.
     std::array<glm::vec3, 3> roadside_seat{};
+    // The kind of roadside_bikes the far riders' helmets are drawn as, each in its
+    // shop colour, and where the helmet sits on each model's rider, in the bike's frame.
+    static constexpr int ROADSIDE_HELMET_KIND = 18;
+    std::array<glm::mat4, 3> roadside_helmet_at{};
+    bool roadside_helmets = false;
+    // The roadside bikes' underglows: one quad on the ground under each fitted
+    // bike, all in one additive draw, each in its glow's colour.
+    InstancedBatch* roadside_glows = nullptr;
+    static constexpr float ROADSIDE_GLOW_M = 300.0f;
     // The bodies on the nearest riders' bikes.
     RiderFigures* rider_figures = nullptr;
     float _patch_t = 0.0f;

@@ -4,6 +4,7 @@
 // villages, the stalls and scenes built after them, and the groups of riders
 // moved and drawn every frame.
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <map>
@@ -12,8 +13,11 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Rng.h"
-#include "engine/render/Model.h"
 #include "engine/render/Camera.h"
+#include "engine/render/InstancedBatch.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Model.h"
 #include "engine/render/Renderer.h"
 #include "game/nature/Meadow.h"
 #include "game/economy/ShopCatalog.h"
@@ -229,6 +233,15 @@ void World::_build_roadside() {
     }
     roadside->build(rw);
     obstacles.insert(obstacles.end(), roadside->circles.begin(), roadside->circles.end());
+    // Every rider wears its helmet and jacket in the shop's colours, also far
+    // off where its own body gives way to the bike's figure.
+    for (size_t g = 0; g < roadside->riders.groups.size(); ++g)
+        for (size_t k = 0; k < roadside->riders.groups[g].riders.size(); ++k) {
+            RiderGroups::Rider& r = roadside->riders.groups[g].riders[k];
+            const int n = 4 * static_cast<int>(g) + static_cast<int>(k);
+            r.helmet = Wear::colour_of(ShopCatalog::find(RiderFigures::HELMETS[n % 3]));
+            r.jacket = Wear::colour_of(ShopCatalog::find(RiderFigures::JACKETS[(2 * n + 1) % 7]));
+        }
     // The riders and the parked bikes are the garage's own bikes in the
     // traffic's instanced look: each kind merges the bike, its rack when it
     // carries one, and for a ridden one the traffic rider borrowed from the
@@ -260,6 +273,16 @@ void World::_build_roadside() {
             const int r = figure->find_node(TrafficLook::RIDER_PART);
             const glm::mat4 own = r >= 0 ? figure->nodes()[size_t(r)].local : glm::mat4(1.0f);
             rider.at = glm::translate(glm::mat4(1.0f), roadside_seat[size_t(m)]) * own;
+            // The figure's helmet is drawn on its own, in the rider's shop colour;
+            // the riders share one helmet shape, placed on each model's figure.
+            glm::vec3 centre(0.0f);
+            if (TrafficLook::surface_centre(*figure, TrafficLook::RIDER_PART, "Helmet", &centre) &&
+                (roadside_helmets ||
+                 roadside_bikes->add_surface_kind(ROADSIDE_HELMET_KIND, *figure, TrafficLook::RIDER_PART, "Helmet"))) {
+                roadside_helmets = true;
+                roadside_helmet_at[size_t(m)] = rider.at * glm::translate(glm::mat4(1.0f), centre);
+                rider.skip = "Helmet";
+            }
         }
         // The flags as the garage fits them, merged into one piece per model and flag.
         const char* flag_items[2] = {"flag_pennant", "flag_prayer"};
@@ -278,6 +301,29 @@ void World::_build_roadside() {
             roadside_bikes->add_kind(roadside_bike_kind(m, has_rack, false), *bike, false, ridden);
             roadside_bikes->add_kind(roadside_bike_kind(m, has_rack, true), *bike, false, parked);
         }
+    }
+    // The underglows: the garage's soft ring, one quad a bike sized by the
+    // model's glow, coloured per bike.
+    {
+        auto quad = std::make_shared<Mesh>();
+        quad->name = "roadside_underglow";
+        quad->positions = {{-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}, {-0.5f, 0, 0.5f}};
+        quad->normals.assign(4, glm::vec3(0.0f, 1.0f, 0.0f));
+        quad->uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        quad->indices = {0, 2, 1, 0, 3, 2};
+        quad->finalize();
+        auto mat = Material::standard(glm::vec4(1.0f));
+        mat->name = "roadside_underglow";
+        mat->unshaded = true;
+        mat->blend = Material::Blend::ADDITIVE;
+        mat->double_sided = true;
+        mat->no_fog = true;
+        mat->cast_shadow = false;
+        mat->albedo_texture = VehicleExtras::glow_texture();
+        quad->material = mat;
+        roadside_glows = roadside_bikes->add<InstancedBatch>("Underglow", quad);
+        roadside_glows->set_material(mat);
+        roadside_glows->set_cast_shadow(false);
     }
     // The riders' own bodies, shown on the nearest bikes.
     rider_figures = roadside->add<RiderFigures>("RiderFigures");
@@ -382,10 +428,29 @@ void World::_update_roadside(float dt) {
         it.spin = spin;
         items.push_back(it);
     };
+    // Each fitted bike's underglow on the ground under it, dim by day and full at night.
+    const float darkness = 1.0f - std::clamp((day_bright - 0.25f) / 0.75f, 0.0f, 1.0f);
+    std::array<glm::vec3, 6> glow_col{};
+    for (size_t g = 0; g < glow_col.size(); ++g)
+        if (*RiderGroups::GLOWS[g])
+            glow_col[g] = VehicleExtras::glow_colour(ShopCatalog::find(RiderGroups::GLOWS[g]).col, darkness);
+    std::vector<InstancedBatch::Instance> glows;
+    auto glow = [&](int model, int g, const glm::vec3& pos, float yaw) {
+        if (g < 0 || size_t(g) >= glow_col.size() || !*RiderGroups::GLOWS[g]) return;
+        if (glm::length(pos - eye) > ROADSIDE_GLOW_M) return;
+        const glm::vec2 size = VehicleCatalog::spec(RiderGroups::BIKES[std::clamp(model, 0, 2)]).glow;
+        InstancedBatch::Instance inst;
+        inst.transform = glm::translate(glm::mat4(1.0f), pos + glm::vec3(0.0f, 0.035f, 0.0f)) *
+                         glm::rotate(glm::mat4(1.0f), yaw, {0.0f, 1.0f, 0.0f}) *
+                         glm::scale(glm::mat4(1.0f), {size.x, 1.0f, size.y});
+        inst.color = glm::vec4(glow_col[size_t(g)], 1.0f);
+        glows.push_back(inst);
+    };
     for (const RoadsideLife::Bike& b : roadside->parked)
         if (glm::length(glm::vec2(b.pos.x - eye.x, b.pos.z - eye.z)) < RoadsideLife::SEE_M) {
             item(roadside_bike_kind(b.model, b.rack, true), b.pos, b.yaw, b.lean, b.paint, glm::vec3(0.1f), 0.0f);
             item(roadside_flag_kind(b.model, b.flag), b.pos, b.yaw, b.lean, b.paint, glm::vec3(0.1f), 0.0f);
+            glow(b.model, b.glow, b.pos, b.yaw);
         }
     // The nearest riders sit on their bikes in their own bodies; the rest are the bikes' figures.
     std::vector<char> bodies;
@@ -403,9 +468,19 @@ void World::_update_roadside(float dt) {
             if (g.shown && r.placed) {
                 item(roadside_bike_kind(r.model, r.rack, body), r.pos, r.yaw, r.roll, r.paint, r.jacket, r.spin);
                 item(roadside_flag_kind(r.model, r.flag), r.pos, r.yaw, r.roll, r.paint, r.jacket, 0.0f);
+                if (!body && roadside_helmets) {
+                    item(ROADSIDE_HELMET_KIND, r.pos, r.yaw, r.roll, r.helmet, r.jacket, 0.0f);
+                    items.back().xf = items.back().xf * roadside_helmet_at[size_t(std::clamp(r.model, 0, 2))];
+                }
+                glow(r.model, r.glow, r.pos, r.yaw);
             }
         }
     roadside_bikes->show(items);
+    if (roadside_glows) {
+        roadside_glows->set_instance_count(glows.size());
+        for (size_t k = 0; k < glows.size(); ++k)
+            roadside_glows->set_instance(k, glows[k]);
+    }
 }
 
 void World::_retext_roadside() {

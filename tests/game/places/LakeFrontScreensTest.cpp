@@ -112,6 +112,12 @@ TEST_F(RoadsideLifeScreens, TerraceStallAndRiders) {
         const glm::vec3 side(f.z, 0.0f, -f.x);
         const glm::vec3 from = p + f * 14.0f - side * 5.0f + glm::vec3(0.0f, 2.0f, 0.0f);
         EXPECT_GT(detail(shot("rider_group.png", from, p - f * 4.0f + glm::vec3(0.0f, 0.8f, 0.0f))), 2.0);
+        // As they are drawn past the bodies' reach, seen from as close: the bikes'
+        // own figures in the riders' helmets and jackets.
+        world->rider_figures->near_m = 0.0f;
+        EXPECT_GT(detail(shot("rider_group_figures.png", from, p - f * 4.0f + glm::vec3(0.0f, 0.8f, 0.0f))), 2.0);
+        EXPECT_EQ(world->rider_figures->shown(), 0);
+        world->rider_figures->near_m = RiderFigures::NEAR_M;
         // Close to, the riders sit on their bikes in their own bodies.
         const RiderGroups::Rider& r = g.riders[0];
         const glm::vec3 rf(-std::sin(r.yaw), 0.0f, -std::cos(r.yaw)), rs(rf.z, 0.0f, -rf.x);
@@ -152,6 +158,9 @@ TEST_F(RoadsideLifeScreens, TerraceStallAndRiders) {
         world->set_time_of_day(21.5f);
         frames(4);
         shot("biker_camp_night.png", from, at);
+        // The same bikes at night, the fitted ones over their underglow.
+        shot("parked_bikes_night.png", b.pos - bf * 2.6f + side * 3.2f + glm::vec3(0.0f, 1.5f, 0.0f),
+             b.pos + c.along * 1.5f + glm::vec3(0.0f, 0.6f, 0.0f));
         EXPECT_TRUE(
             world->hamlets
                 ->fires[world->hamlets->villages.size() + world->hamlets->camps.size() - world->roadside->camps.size()]

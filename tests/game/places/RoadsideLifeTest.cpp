@@ -277,17 +277,24 @@ TEST_F(RoadsideLifeWorld, RoadsideBikesAreTheGaragesBikesWithRacksFlagsAndRiders
             EXPECT_GT(b.aabb().max.y, seat.y);
             EXPECT_TRUE(classes(a).count(TrafficLook::PAINT)) << "the bike takes its own paint";
             EXPECT_EQ(look->kind(bare).wheels.size(), 2u);
+            // A ridden bike's rider wears its helmet as a piece of its own, drawn on its head.
+            ASSERT_TRUE(look->has_kind(World::ROADSIDE_HELMET_KIND));
+            const float helmet_top = look->kind(World::ROADSIDE_HELMET_KIND)
+                                         .body->aabb()
+                                         .transformed(world->roadside_helmet_at[size_t(m)])
+                                         .max.y;
+            auto top = [&](const Mesh& k) { return parked ? k.aabb().max.y : std::max(k.aabb().max.y, helmet_top); };
             if (!parked) {
                 const Mesh& alone = *look->kind(World::roadside_bike_kind(m, false, true)).body;
-                EXPECT_GT(a.aabb().max.y, alone.aabb().max.y + 0.1f) << "the rider's head shows over the bike";
+                EXPECT_GT(top(a), alone.aabb().max.y + 0.1f) << "the rider's head shows over the bike";
             }
             for (const Mesh* k : {&a, &b}) {
                 const bool jacket = classes(*k).count(TrafficLook::JACKET) > 0;
                 EXPECT_EQ(jacket, !parked);
                 // A ridden bike's top is its rider's helmet, a seated head above its seat.
                 if (!parked) {
-                    EXPECT_GT(k->aabb().max.y, seat.y + 0.5f);
-                    EXPECT_LT(k->aabb().max.y, seat.y + 1.1f);
+                    EXPECT_GT(top(*k), seat.y + 0.5f);
+                    EXPECT_LT(top(*k), seat.y + 1.1f);
                 }
             }
         }

@@ -15,6 +15,7 @@
 #include "engine/ui/Font.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/UiLayer.h"
+#include "game/places/Houses.h"
 #include "game/world/Lang.h"
 #include "game/world/SettingsApply.h"
 #include "game/world/World.h"
@@ -39,6 +40,8 @@ protected:
         grass = batch(world.forest, "Grass", 0.0f); // unlimited
         auto* furniture = world.add<Node3D>("RoadFurniture");
         stones = batch(furniture, "stone_12", 517.3f);
+        world.houses = world.add<Houses>();
+        houses = batch(world.houses->add<Node3D>("HouseBatch0_6_4"), "HouseBatch0_6_4_0", Houses::BATCH_SEE);
     }
     void TearDown() override { Renderer::set_current(nullptr); }
 
@@ -61,6 +64,7 @@ protected:
     InstancedBatch* trees = nullptr;
     InstancedBatch* grass = nullptr;
     InstancedBatch* stones = nullptr;
+    InstancedBatch* houses = nullptr;
 };
 
 TEST_F(GraphicsApply, EachPresetPutsItsDetailsInForce) {
@@ -105,6 +109,7 @@ TEST_F(GraphicsApply, EachPresetPutsItsDetailsInForce) {
         }
         EXPECT_FLOAT_EQ(trees->visibility_range_end(), 240.0f * c.range_factor);
         EXPECT_FLOAT_EQ(stones->visibility_range_end(), 517.3f * c.range_factor);
+        EXPECT_FLOAT_EQ(houses->visibility_range_end(), Houses::BATCH_SEE * c.range_factor);
         EXPECT_FLOAT_EQ(trees->visibility_range_begin(), 10.0f);
         EXPECT_FLOAT_EQ(grass->visibility_range_end(), 0.0f); // unlimited stays unlimited
         EXPECT_EQ(world.phone_mode, c.phone);
