@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
-#include <random>
+#include <sodium.h>
 
 #include "engine/core/Log.h"
 #include "server/CleanText.h"
@@ -154,8 +154,15 @@ bool point_list(const json& v, size_t n, bool last_is_angle) {
 
 } // namespace
 
-Relay::Relay(asio::io_context& ioc, const Options& options)
-    : _ioc(ioc), _options(options), _code_seed(std::random_device{}()), _sweep_timer(ioc) {
+Relay::Relay(asio::io_context& ioc, const Options& options) : _ioc(ioc), _options(options), _sweep_timer(ioc) {
+    // Codes and keys come from the system's own random source.
+    if (sodium_init() < 0) Log::error("hillvane-server: libsodium could not start");
+    const int letters = _options.old_relay ? 26 : 10;
+    const int space = letters * letters * letters * letters;
+    _free_codes.resize(static_cast<size_t>(space));
+    _free_slot.resize(static_cast<size_t>(space));
+    for (int n = 0; n < space; ++n)
+        _free_codes[static_cast<size_t>(n)] = _free_slot[static_cast<size_t>(n)] = n;
     _sweep();
 }
 
@@ -171,8 +178,14 @@ Relay::~Relay() {
 void Relay::_sweep() {
     const auto now = Clock::now();
     const auto keep = std::chrono::duration<double>(_options.room_keep_sec);
-    for (auto it = _rooms.begin(); it != _rooms.end();)
-        it = (it->second.members.empty() && now - it->second.empty_since >= keep) ? _rooms.erase(it) : std::next(it);
+    for (auto it = _rooms.begin(); it != _rooms.end();) {
+        if (it->second.members.empty() && now - it->second.empty_since >= keep) {
+            _free_code(it->first);
+            it = _rooms.erase(it);
+        } else {
+            ++it;
+        }
+    }
     // A socket that only answers the keep-alive pings and says nothing holds a
     // place someone else could use.
     const auto idle = std::chrono::duration<double>(_options.idle_sec);
@@ -230,30 +243,52 @@ int Relay::_new_id() {
     return 0;
 }
 
+namespace {
+
+int letters_of(bool old_relay) { return old_relay ? 26 : 10; }
+
+std::string code_of(int n, bool old_relay) {
+    const int letters = letters_of(old_relay);
+    const char first = old_relay ? 'A' : '0';
+    std::string code(4, first);
+    for (int i = 3; i >= 0; --i, n /= letters)
+        code[static_cast<size_t>(i)] = static_cast<char>(first + n % letters);
+    return code;
+}
+
+// The code's number, or -1 for text that is no code of this relay.
+int number_of(const std::string& code, bool old_relay) {
+    if (code.size() != 4) return -1;
+    const int letters = letters_of(old_relay);
+    const char first = old_relay ? 'A' : '0';
+    int n = 0;
+    for (char c : code) {
+        const int d = c - first;
+        if (d < 0 || d >= letters) return -1;
+        n = n * letters + d;
+    }
+    return n;
+}
+
+} // namespace
+
 std::string Relay::_new_code() {
-    std::mt19937_64 rng(_code_seed++);
-    const int letters = _options.old_relay ? 26 : 10;
-    const char first = _options.old_relay ? 'A' : '0';
-    const long space = static_cast<long>(letters) * letters * letters * letters;
-    auto code_of = [&](long n) {
-        std::string code(4, first);
-        for (int i = 3; i >= 0; --i, n /= letters)
-            code[static_cast<size_t>(i)] = static_cast<char>(first + n % letters);
-        return code;
-    };
-    // A few random picks find a free code while the relay is far from full; past
-    // that, one walk from a random start finds one if any is left, at a bounded cost.
-    for (int tries = 0; tries < 16; ++tries) {
-        const std::string code = code_of(static_cast<long>(rng() % static_cast<uint64_t>(space)));
-        if (!_rooms.count(code)) return code;
-    }
-    if (static_cast<long>(_rooms.size()) >= space) return "";
-    const long start = static_cast<long>(rng() % static_cast<uint64_t>(space));
-    for (long k = 0; k < space; ++k) {
-        const std::string code = code_of((start + k) % space);
-        if (!_rooms.count(code)) return code;
-    }
-    return "";
+    if (_free_codes.empty()) return "";
+    const uint32_t pick = randombytes_uniform(static_cast<uint32_t>(_free_codes.size()));
+    const int n = _free_codes[pick];
+    // Out of the free list by moving its last entry into the hole.
+    _free_codes[pick] = _free_codes.back();
+    _free_slot[static_cast<size_t>(_free_codes[pick])] = static_cast<int>(pick);
+    _free_codes.pop_back();
+    _free_slot[static_cast<size_t>(n)] = -1;
+    return code_of(n, _options.old_relay);
+}
+
+void Relay::_free_code(const std::string& code) {
+    const int n = number_of(code, _options.old_relay);
+    if (n < 0 || _free_slot[static_cast<size_t>(n)] >= 0) return;
+    _free_slot[static_cast<size_t>(n)] = static_cast<int>(_free_codes.size());
+    _free_codes.push_back(n);
 }
 
 void Relay::on_open(const std::shared_ptr<Peer>& p) {
@@ -344,6 +379,8 @@ void Relay::_join(const std::shared_ptr<Peer>& p, Room& r) {
     json msg = {{"t", "room_joined"}, {"code", r.code}, {"name", r.name},    {"public", r.is_public},
                 {"host", r.host},     {"you", p->id},   {"players", players}};
     if (!_options.old_relay) msg["data"] = r.data;
+    // Every member may invite, so every member learns the key.
+    if (!r.key.empty()) msg["key"] = r.key;
     _send(*p, msg);
     _to_others(r, p->id, text_of(json{{"t", "player_joined"}, {"player", _record(*p)}}), false);
     // The newcomer sees where everyone is at once, not only from their next state.
@@ -369,6 +406,10 @@ void Relay::_create(const std::shared_ptr<Peer>& p, bool is_public, const std::s
     r.code = code;
     r.is_public = is_public;
     r.name = is_public ? (name.empty() ? clean_text(p->name + "'s room", ROOM_NAME_MAX) : name) : "";
+    // Old relays had no keys; the stand-in for them keeps to that.
+    if (!is_public && !_options.old_relay)
+        for (size_t i = 0; i < KEY_DIGITS; ++i)
+            r.key += static_cast<char>('0' + randombytes_uniform(10));
     r.opened = Clock::now();
     r.empty_since = r.opened;
     auto [it, ok] = _rooms.emplace(code, std::move(r));
@@ -563,6 +604,14 @@ void Relay::on_text(const std::shared_ptr<Peer>& p, const std::string& text) {
         for (char& c : code)
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         auto it = code.size() == 4 ? _rooms.find(code) : _rooms.end();
+        // A private room without its key answers exactly as no room does, so
+        // trying codes tells nobody which private rooms exist.
+        if (it != _rooms.end() && !it->second.key.empty()) {
+            const std::string key = Json::str(j, "key");
+            if (key.size() != it->second.key.size() ||
+                sodium_memcmp(key.data(), it->second.key.data(), key.size()) != 0)
+                it = _rooms.end();
+        }
         if (it == _rooms.end()) {
             _per_address(_code_misses, p->address, _options.code_misses_per_minute, true);
             _error(*p, "room_not_found", "Room not found — check the code");
