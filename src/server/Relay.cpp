@@ -58,6 +58,9 @@ struct Relay::Peer : std::enable_shared_from_this<Relay::Peer> {
     int id = 0;
     bool greeted = false;
     std::string name = "Player";
+    // The name the room shows: `name`, with a number after it when another
+    // member of the room already goes by it.
+    std::string shown = "Player";
     std::string vehicle = "car";
     int character = 0;
     std::string room; // code, empty outside a room
@@ -270,6 +273,13 @@ int number_of(const std::string& code, bool old_relay) {
     return n;
 }
 
+std::string fold(const std::string& s) {
+    std::string out = s;
+    for (char& c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
 } // namespace
 
 std::string Relay::_new_code() {
@@ -289,6 +299,26 @@ void Relay::_free_code(const std::string& code) {
     if (n < 0 || _free_slot[static_cast<size_t>(n)] >= 0) return;
     _free_slot[static_cast<size_t>(n)] = static_cast<int>(_free_codes.size());
     _free_codes.push_back(n);
+}
+
+std::string Relay::_shown_name(const Peer& p, const Room& r) const {
+    // Two riders the others cannot tell apart would share one tag, one colour
+    // line in the list and one name in the chat: the later one gets a number.
+    // Told apart without regard to capitals, as a reader would.
+    auto taken = [&](const std::string& name) {
+        const std::string f = fold(name);
+        for (int id : r.members) {
+            auto it = _peers.find(id);
+            if (id != p.id && it != _peers.end() && fold(it->second->shown) == f) return true;
+        }
+        return false;
+    };
+    if (!taken(p.name)) return p.name;
+    for (int n = 2;; ++n) {
+        const std::string suffix = " " + std::to_string(n);
+        const std::string name = clean_text(p.name, NAME_CAP - suffix.size()) + suffix;
+        if (!taken(name)) return name;
+    }
 }
 
 void Relay::on_open(const std::shared_ptr<Peer>& p) {
@@ -319,7 +349,7 @@ std::string Relay::clean_text(const std::string& s, size_t n) {
 }
 
 json Relay::_record(const Peer& p) const {
-    return json{{"id", p.id}, {"name", p.name}, {"vehicle", p.vehicle}, {"character", p.character}};
+    return json{{"id", p.id}, {"name", p.shown}, {"vehicle", p.vehicle}, {"character", p.character}};
 }
 
 void Relay::_send(Peer& p, const json& j) { _send_shared(p, text_of(j), false); }
@@ -350,6 +380,7 @@ void Relay::_leave_room(Peer& p) {
     Room* r = _room_of(p);
     p.room.clear();
     p.state = json();
+    p.shown = p.name;
     if (!r) return;
     r->members.erase(std::remove(r->members.begin(), r->members.end(), p.id), r->members.end());
     _to_others(*r, p.id, text_of(json{{"t", "player_left"}, {"id", p.id}}), false);
@@ -367,6 +398,7 @@ void Relay::_leave_room(Peer& p) {
 
 void Relay::_join(const std::shared_ptr<Peer>& p, Room& r) {
     p->room = r.code;
+    p->shown = _shown_name(*p, r);
     p->joined_at = Clock::now();
     p->state = json();
     if (r.members.empty()) r.host = p->id;
@@ -390,7 +422,7 @@ void Relay::_join(const std::shared_ptr<Peer>& p, Room& r) {
         if (id == p->id || it == _peers.end() || !it->second->state.is_object()) continue;
         json e = it->second->state;
         e["id"] = id;
-        e["name"] = it->second->name;
+        e["name"] = it->second->shown;
         states.push_back(std::move(e));
     }
     if (!states.empty()) _send(*p, json{{"t", "states"}, {"players", states}});
@@ -457,7 +489,7 @@ void Relay::_state(Peer& p, const json& j) {
     }
     p.state = s;
     s["id"] = p.id;
-    s["name"] = p.name;
+    s["name"] = p.shown;
     // States that arrive together leave together: one "states" message per member
     // for all of them, sent once the states already waiting have been read.
     r->pending.emplace_back(p.id, Json::dump(s));
@@ -553,6 +585,7 @@ void Relay::on_text(const std::shared_ptr<Peer>& p, const std::string& text) {
         if (p->room.empty()) {
             const std::string name = clean_text(Json::str(j, "name"), NAME_CAP);
             p->name = name.empty() ? "Player" : name;
+            p->shown = p->name;
             p->vehicle = Json::str(j, "vehicle") == "bike" ? "bike" : "car";
             p->character = static_cast<int>(std::clamp<long long>(Json::integer(j, "character", 0), 0, CHARACTERS - 1));
         }
@@ -656,7 +689,7 @@ void Relay::on_text(const std::shared_ptr<Peer>& p, const std::string& text) {
             rooms.push_back(
                 json{{"code", r->code},
                      {"name", r->name},
-                     {"host", host == _peers.end() ? std::string("Player") : host->second->name},
+                     {"host", host == _peers.end() ? std::string("Player") : host->second->shown},
                      {"players", r->members.size()},
                      {"cap", _options.seats},
                      {"bikes", bikes},
@@ -670,7 +703,7 @@ void Relay::on_text(const std::shared_ptr<Peer>& p, const std::string& text) {
         const std::string words = clean_text(Json::str(j, "text"), CHAT_MAX);
         if (!r || words.empty()) return;
         if (!p->chat.take(_options.chat_per_sec, _options.chat_burst, 1.0, Clock::now())) return;
-        _to_others(*r, p->id, text_of(json{{"t", "chat"}, {"id", p->id}, {"name", p->name}, {"text", words}}), false);
+        _to_others(*r, p->id, text_of(json{{"t", "chat"}, {"id", p->id}, {"name", p->shown}, {"text", words}}), false);
         return;
     }
     if (!_options.old_relay && t == "room_set") {

@@ -115,6 +115,7 @@ private:
     int _new_id();
     std::string _new_code();
     void _free_code(const std::string& code);
+    std::string _shown_name(const Peer& p, const Room& r) const;
     json _record(const Peer& p) const;
     void _send(Peer& p, const json& j);
     void _send_shared(Peer& p, const std::shared_ptr<const std::string>& text, bool binary);

@@ -524,6 +524,53 @@ TEST_F(Relay, APrivateRoomLetsInItsInviteAndNoGuessAtItsKey) {
     EXPECT_EQ(other.c.player_count(), 1);
 }
 
+TEST_F(Relay, RidersOfOneNameAreToldApartInTheirRoom) {
+    const std::string long_name = "Abcdefghijklmnopqrstuvwx"; // 24 characters, the most a name keeps
+    // Each name as greeted, and as the room shows it.
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"Asha", "Asha"},
+        {"Asha", "Asha 2"},
+        {"asha", "asha 3"},          // capitals do not tell riders apart
+        {"  Asha\u200b ", "Asha 4"}, // nor blanks and invisible characters
+        {"Bilal", "Bilal"},
+        {long_name, long_name},
+        {long_name, long_name.substr(0, 22) + " 2"},
+    };
+    std::vector<std::unique_ptr<Rider>> riders;
+    std::vector<Rider*> all;
+    for (const auto& c : cases) {
+        riders.push_back(std::make_unique<Rider>(url, c.first));
+        all.push_back(riders.back().get());
+    }
+    all[0]->c.create_room(true, "Names");
+    ASSERT_TRUE(pump(all, [&] { return all[0]->c.in_room(); }));
+    for (size_t i = 1; i < all.size(); ++i) {
+        all[i]->ride(static_cast<float>(i));
+        all[i]->c.join_room(all[0]->c.room_code);
+        ASSERT_TRUE(pump(all, [&] { return all[i]->c.in_room(); }));
+    }
+    // Every rider sees every other by the same distinct name: in the room's list,
+    // in the states and in chat.
+    ASSERT_TRUE(pump(all, [&] { return all[0]->c.remote_states.size() == all.size() - 1; }));
+    for (size_t i = 0; i < all.size(); ++i) {
+        const int id = all[i]->c.my_id;
+        EXPECT_EQ(Json::str(all[0]->c.players.at(id), "name"), cases[i].second) << i;
+        EXPECT_EQ(Json::str(all[1]->c.players.at(id), "name"), cases[i].second) << i;
+        if (i > 0) EXPECT_EQ(all[0]->c.remote_states.at(id).name, cases[i].second) << i;
+    }
+    all[1]->c.send_chat("which Asha am I?");
+    ASSERT_TRUE(pump(all, [&] { return !all[0]->chats.empty(); }));
+    EXPECT_EQ(all[0]->chats[0], "Asha 2: which Asha am I?");
+
+    // A name given up is free again: the first Asha leaves and a new one takes it.
+    all[0]->c.leave();
+    Rider late(url, "Asha");
+    late.c.join_room(all[1]->c.room_code);
+    all.push_back(&late);
+    ASSERT_TRUE(pump(all, [&] { return late.c.in_room() && all[1]->c.player_count() == 7; }));
+    EXPECT_EQ(Json::str(all[1]->c.players.at(late.c.my_id), "name"), "Asha");
+}
+
 TEST_F(Relay, AFloodOfChatAndVoiceFromOneMemberDropsNobody) {
     Rider a(url, "Asha"), b(url, "Bilal");
     a.c.create_room();
