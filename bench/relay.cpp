@@ -67,6 +67,7 @@ struct Rider {
     bool welcomed = false;
     bool in_room = false;
     std::string code;
+    std::string key;             // a private room's, from its room_joined
     int seq = 0;                 // states sent
     std::vector<double> sent_at; // by seq, seconds since the bench began
     std::vector<int> got;        // states received, by sender index within the room
@@ -244,6 +245,7 @@ int main(int argc, char** argv) {
                     if (ty == "room_joined") {
                         r.in_room = true;
                         r.code = Json::str(j, "code");
+                        r.key = Json::str(j, "key");
                     }
                 }
             }
@@ -276,8 +278,10 @@ int main(int argc, char** argv) {
     }
     for (Rider& r : riders)
         if (!r.in_room)
-            r.ws->send_text(
-                json{{"t", "join_room"}, {"code", riders[static_cast<size_t>(r.room * ROOM_SIZE)].code}}.dump());
+            r.ws->send_text(json{{"t", "join_room"},
+                                 {"code", riders[static_cast<size_t>(r.room * ROOM_SIZE)].code},
+                                 {"key", riders[static_cast<size_t>(r.room * ROOM_SIZE)].key}}
+                                .dump());
     auto everyone_in = [&] {
         for (Rider& r : riders)
             if (!r.in_room) return false;

@@ -21,6 +21,7 @@
 
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
+#include "server/ListenSocket.h"
 #include "server/Relay.h"
 #include "server/UpdateFolder.h"
 
@@ -337,15 +338,7 @@ bool AccountServer::start(std::string& error) {
     // system when freed, not into a heap that never shrinks.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
-    tcp::endpoint ep(addr, _options.port);
-    _acceptor.open(ep.protocol(), ec);
-    if (!ec) _acceptor.set_option(asio::socket_base::reuse_address(true), ec);
-    if (!ec) _acceptor.bind(ep, ec);
-    if (!ec) _acceptor.listen(asio::socket_base::max_listen_connections, ec);
-    if (ec) {
-        error = ec.message();
-        return false;
-    }
+    if (!ListenSocket::open(_acceptor, tcp::endpoint(addr, _options.port), true, error)) return false;
     _port = _acceptor.local_endpoint(ec).port();
     _accept();
     _tidy();

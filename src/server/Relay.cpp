@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
-#include <random>
+#include <sodium.h>
 
 #include "engine/core/Log.h"
 #include "server/CleanText.h"
@@ -58,6 +58,9 @@ struct Relay::Peer : std::enable_shared_from_this<Relay::Peer> {
     int id = 0;
     bool greeted = false;
     std::string name = "Player";
+    // The name the room shows: `name`, with a number after it when another
+    // member of the room already goes by it.
+    std::string shown = "Player";
     std::string vehicle = "car";
     int character = 0;
     std::string room; // code, empty outside a room
@@ -154,8 +157,15 @@ bool point_list(const json& v, size_t n, bool last_is_angle) {
 
 } // namespace
 
-Relay::Relay(asio::io_context& ioc, const Options& options)
-    : _ioc(ioc), _options(options), _code_seed(std::random_device{}()), _sweep_timer(ioc) {
+Relay::Relay(asio::io_context& ioc, const Options& options) : _ioc(ioc), _options(options), _sweep_timer(ioc) {
+    // Codes and keys come from the system's own random source.
+    if (sodium_init() < 0) Log::error("hillvane-server: libsodium could not start");
+    const int letters = _options.old_relay ? 26 : 10;
+    const int space = letters * letters * letters * letters;
+    _free_codes.resize(static_cast<size_t>(space));
+    _free_slot.resize(static_cast<size_t>(space));
+    for (int n = 0; n < space; ++n)
+        _free_codes[static_cast<size_t>(n)] = _free_slot[static_cast<size_t>(n)] = n;
     _sweep();
 }
 
@@ -171,8 +181,14 @@ Relay::~Relay() {
 void Relay::_sweep() {
     const auto now = Clock::now();
     const auto keep = std::chrono::duration<double>(_options.room_keep_sec);
-    for (auto it = _rooms.begin(); it != _rooms.end();)
-        it = (it->second.members.empty() && now - it->second.empty_since >= keep) ? _rooms.erase(it) : std::next(it);
+    for (auto it = _rooms.begin(); it != _rooms.end();) {
+        if (it->second.members.empty() && now - it->second.empty_since >= keep) {
+            _free_code(it->first);
+            it = _rooms.erase(it);
+        } else {
+            ++it;
+        }
+    }
     // A socket that only answers the keep-alive pings and says nothing holds a
     // place someone else could use.
     const auto idle = std::chrono::duration<double>(_options.idle_sec);
@@ -230,30 +246,79 @@ int Relay::_new_id() {
     return 0;
 }
 
+namespace {
+
+int letters_of(bool old_relay) { return old_relay ? 26 : 10; }
+
+std::string code_of(int n, bool old_relay) {
+    const int letters = letters_of(old_relay);
+    const char first = old_relay ? 'A' : '0';
+    std::string code(4, first);
+    for (int i = 3; i >= 0; --i, n /= letters)
+        code[static_cast<size_t>(i)] = static_cast<char>(first + n % letters);
+    return code;
+}
+
+// The code's number, or -1 for text that is no code of this relay.
+int number_of(const std::string& code, bool old_relay) {
+    if (code.size() != 4) return -1;
+    const int letters = letters_of(old_relay);
+    const char first = old_relay ? 'A' : '0';
+    int n = 0;
+    for (char c : code) {
+        const int d = c - first;
+        if (d < 0 || d >= letters) return -1;
+        n = n * letters + d;
+    }
+    return n;
+}
+
+std::string fold(const std::string& s) {
+    std::string out = s;
+    for (char& c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+} // namespace
+
 std::string Relay::_new_code() {
-    std::mt19937_64 rng(_code_seed++);
-    const int letters = _options.old_relay ? 26 : 10;
-    const char first = _options.old_relay ? 'A' : '0';
-    const long space = static_cast<long>(letters) * letters * letters * letters;
-    auto code_of = [&](long n) {
-        std::string code(4, first);
-        for (int i = 3; i >= 0; --i, n /= letters)
-            code[static_cast<size_t>(i)] = static_cast<char>(first + n % letters);
-        return code;
+    if (_free_codes.empty()) return "";
+    const uint32_t pick = randombytes_uniform(static_cast<uint32_t>(_free_codes.size()));
+    const int n = _free_codes[pick];
+    // Out of the free list by moving its last entry into the hole.
+    _free_codes[pick] = _free_codes.back();
+    _free_slot[static_cast<size_t>(_free_codes[pick])] = static_cast<int>(pick);
+    _free_codes.pop_back();
+    _free_slot[static_cast<size_t>(n)] = -1;
+    return code_of(n, _options.old_relay);
+}
+
+void Relay::_free_code(const std::string& code) {
+    const int n = number_of(code, _options.old_relay);
+    if (n < 0 || _free_slot[static_cast<size_t>(n)] >= 0) return;
+    _free_slot[static_cast<size_t>(n)] = static_cast<int>(_free_codes.size());
+    _free_codes.push_back(n);
+}
+
+std::string Relay::_shown_name(const Peer& p, const Room& r) const {
+    // Two riders the others cannot tell apart would share one tag, one colour
+    // line in the list and one name in the chat: the later one gets a number.
+    // Told apart without regard to capitals, as a reader would.
+    auto taken = [&](const std::string& name) {
+        const std::string f = fold(name);
+        for (int id : r.members) {
+            auto it = _peers.find(id);
+            if (id != p.id && it != _peers.end() && fold(it->second->shown) == f) return true;
+        }
+        return false;
     };
-    // A few random picks find a free code while the relay is far from full; past
-    // that, one walk from a random start finds one if any is left, at a bounded cost.
-    for (int tries = 0; tries < 16; ++tries) {
-        const std::string code = code_of(static_cast<long>(rng() % static_cast<uint64_t>(space)));
-        if (!_rooms.count(code)) return code;
+    if (!taken(p.name)) return p.name;
+    for (int n = 2;; ++n) {
+        const std::string suffix = " " + std::to_string(n);
+        const std::string name = clean_text(p.name, NAME_CAP - suffix.size()) + suffix;
+        if (!taken(name)) return name;
     }
-    if (static_cast<long>(_rooms.size()) >= space) return "";
-    const long start = static_cast<long>(rng() % static_cast<uint64_t>(space));
-    for (long k = 0; k < space; ++k) {
-        const std::string code = code_of((start + k) % space);
-        if (!_rooms.count(code)) return code;
-    }
-    return "";
 }
 
 void Relay::on_open(const std::shared_ptr<Peer>& p) {
@@ -284,7 +349,7 @@ std::string Relay::clean_text(const std::string& s, size_t n) {
 }
 
 json Relay::_record(const Peer& p) const {
-    return json{{"id", p.id}, {"name", p.name}, {"vehicle", p.vehicle}, {"character", p.character}};
+    return json{{"id", p.id}, {"name", p.shown}, {"vehicle", p.vehicle}, {"character", p.character}};
 }
 
 void Relay::_send(Peer& p, const json& j) { _send_shared(p, text_of(j), false); }
@@ -315,6 +380,7 @@ void Relay::_leave_room(Peer& p) {
     Room* r = _room_of(p);
     p.room.clear();
     p.state = json();
+    p.shown = p.name;
     if (!r) return;
     r->members.erase(std::remove(r->members.begin(), r->members.end(), p.id), r->members.end());
     _to_others(*r, p.id, text_of(json{{"t", "player_left"}, {"id", p.id}}), false);
@@ -332,6 +398,7 @@ void Relay::_leave_room(Peer& p) {
 
 void Relay::_join(const std::shared_ptr<Peer>& p, Room& r) {
     p->room = r.code;
+    p->shown = _shown_name(*p, r);
     p->joined_at = Clock::now();
     p->state = json();
     if (r.members.empty()) r.host = p->id;
@@ -344,6 +411,8 @@ void Relay::_join(const std::shared_ptr<Peer>& p, Room& r) {
     json msg = {{"t", "room_joined"}, {"code", r.code}, {"name", r.name},    {"public", r.is_public},
                 {"host", r.host},     {"you", p->id},   {"players", players}};
     if (!_options.old_relay) msg["data"] = r.data;
+    // Every member may invite, so every member learns the key.
+    if (!r.key.empty()) msg["key"] = r.key;
     _send(*p, msg);
     _to_others(r, p->id, text_of(json{{"t", "player_joined"}, {"player", _record(*p)}}), false);
     // The newcomer sees where everyone is at once, not only from their next state.
@@ -353,7 +422,7 @@ void Relay::_join(const std::shared_ptr<Peer>& p, Room& r) {
         if (id == p->id || it == _peers.end() || !it->second->state.is_object()) continue;
         json e = it->second->state;
         e["id"] = id;
-        e["name"] = it->second->name;
+        e["name"] = it->second->shown;
         states.push_back(std::move(e));
     }
     if (!states.empty()) _send(*p, json{{"t", "states"}, {"players", states}});
@@ -369,6 +438,10 @@ void Relay::_create(const std::shared_ptr<Peer>& p, bool is_public, const std::s
     r.code = code;
     r.is_public = is_public;
     r.name = is_public ? (name.empty() ? clean_text(p->name + "'s room", ROOM_NAME_MAX) : name) : "";
+    // Old relays had no keys; the stand-in for them keeps to that.
+    if (!is_public && !_options.old_relay)
+        for (size_t i = 0; i < KEY_DIGITS; ++i)
+            r.key += static_cast<char>('0' + randombytes_uniform(10));
     r.opened = Clock::now();
     r.empty_since = r.opened;
     auto [it, ok] = _rooms.emplace(code, std::move(r));
@@ -416,7 +489,7 @@ void Relay::_state(Peer& p, const json& j) {
     }
     p.state = s;
     s["id"] = p.id;
-    s["name"] = p.name;
+    s["name"] = p.shown;
     // States that arrive together leave together: one "states" message per member
     // for all of them, sent once the states already waiting have been read.
     r->pending.emplace_back(p.id, Json::dump(s));
@@ -512,6 +585,7 @@ void Relay::on_text(const std::shared_ptr<Peer>& p, const std::string& text) {
         if (p->room.empty()) {
             const std::string name = clean_text(Json::str(j, "name"), NAME_CAP);
             p->name = name.empty() ? "Player" : name;
+            p->shown = p->name;
             p->vehicle = Json::str(j, "vehicle") == "bike" ? "bike" : "car";
             p->character = static_cast<int>(std::clamp<long long>(Json::integer(j, "character", 0), 0, CHARACTERS - 1));
         }
@@ -563,6 +637,14 @@ void Relay::on_text(const std::shared_ptr<Peer>& p, const std::string& text) {
         for (char& c : code)
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         auto it = code.size() == 4 ? _rooms.find(code) : _rooms.end();
+        // A private room without its key answers exactly as no room does, so
+        // trying codes tells nobody which private rooms exist.
+        if (it != _rooms.end() && !it->second.key.empty()) {
+            const std::string key = Json::str(j, "key");
+            if (key.size() != it->second.key.size() ||
+                sodium_memcmp(key.data(), it->second.key.data(), key.size()) != 0)
+                it = _rooms.end();
+        }
         if (it == _rooms.end()) {
             _per_address(_code_misses, p->address, _options.code_misses_per_minute, true);
             _error(*p, "room_not_found", "Room not found — check the code");
@@ -607,7 +689,7 @@ void Relay::on_text(const std::shared_ptr<Peer>& p, const std::string& text) {
             rooms.push_back(
                 json{{"code", r->code},
                      {"name", r->name},
-                     {"host", host == _peers.end() ? std::string("Player") : host->second->name},
+                     {"host", host == _peers.end() ? std::string("Player") : host->second->shown},
                      {"players", r->members.size()},
                      {"cap", _options.seats},
                      {"bikes", bikes},
@@ -621,7 +703,7 @@ void Relay::on_text(const std::shared_ptr<Peer>& p, const std::string& text) {
         const std::string words = clean_text(Json::str(j, "text"), CHAT_MAX);
         if (!r || words.empty()) return;
         if (!p->chat.take(_options.chat_per_sec, _options.chat_burst, 1.0, Clock::now())) return;
-        _to_others(*r, p->id, text_of(json{{"t", "chat"}, {"id", p->id}, {"name", p->name}, {"text", words}}), false);
+        _to_others(*r, p->id, text_of(json{{"t", "chat"}, {"id", p->id}, {"name", p->shown}, {"text", words}}), false);
         return;
     }
     if (!_options.old_relay && t == "room_set") {

@@ -68,6 +68,10 @@ public:
     // Positions beyond this many metres from the origin are nowhere in the hills.
     static constexpr double WORLD_REACH = 100000.0;
     static constexpr double SPEED_MAX = 400.0;
+    // A private room's key: digits, so it can be typed on a phone's number pad
+    // after the code. With the wrong-code limit per address, guessing one takes
+    // years where the four-digit code alone took a fraction of a second.
+    static constexpr size_t KEY_DIGITS = 8;
 
     Relay(boost::asio::io_context& ioc, const Options& options);
     ~Relay();
@@ -96,6 +100,7 @@ private:
     struct Room {
         std::string code;
         std::string name;
+        std::string key; // private rooms only; the code alone never joins them
         bool is_public = false;
         int host = 0;
         std::vector<int> members; // in order of joining, oldest first
@@ -109,6 +114,8 @@ private:
 
     int _new_id();
     std::string _new_code();
+    void _free_code(const std::string& code);
+    std::string _shown_name(const Peer& p, const Room& r) const;
     json _record(const Peer& p) const;
     void _send(Peer& p, const json& j);
     void _send_shared(Peer& p, const std::shared_ptr<const std::string>& text, bool binary);
@@ -131,7 +138,11 @@ private:
     std::map<std::string, Room> _rooms;
     std::map<std::string, std::deque<std::chrono::steady_clock::time_point>> _code_misses, _rooms_opened;
     int _next_id = 1;
-    uint64_t _code_seed;
+    // Every code no room holds, in any order, and where each one sits in that list
+    // (-1 while a room has it): a new room takes a random one at once, however
+    // few are left.
+    std::vector<int> _free_codes;
+    std::vector<int> _free_slot;
     boost::asio::steady_timer _sweep_timer;
     std::shared_ptr<int> _alive = std::make_shared<int>(0);
 };

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "engine/core/Log.h"
+#include "server/ListenSocket.h"
 
 namespace hv {
 
@@ -39,15 +40,9 @@ std::string ServiceHold::greeting(uint16_t service_port) {
 
 bool ServiceHold::start(uint16_t service_port, std::string& error) {
     _service_port = service_port;
-    boost::system::error_code ec;
-    tcp::endpoint ep(asio::ip::make_address("127.0.0.1"), 0);
-    _acceptor.open(ep.protocol(), ec);
-    if (!ec) _acceptor.bind(ep, ec);
-    if (!ec) _acceptor.listen(asio::socket_base::max_listen_connections, ec);
-    if (ec) {
-        error = ec.message();
+    if (!ListenSocket::open(_acceptor, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0), false, error))
         return false;
-    }
+    boost::system::error_code ec;
     _port = _acceptor.local_endpoint(ec).port();
     const int fd = ::dup(0);
     if (fd < 0) {

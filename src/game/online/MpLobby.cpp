@@ -143,8 +143,8 @@ void MpLobby::setup(World* w, MultiplayerClient* client) {
     column->add_child(std::move(header));
 
     // 2. What a room is.
-    auto about = plain("Up to 10 riders share one room and one road. Everyone drives their own car or bike.", 14,
-                       UiKit::DIM);
+    auto about =
+        plain("Up to 10 riders share one room and one road. Everyone drives their own car or bike.", 14, UiKit::DIM);
     about->set_name("About");
     about->clip_text = true;
     column->add_child(std::move(about));
@@ -513,10 +513,14 @@ void MpLobby::_code_changed() {
     _fixing_code = true;
     const std::string t = _code->text();
     if (Utf8::decode(t).size() > 4) {
+        // A private room's key stays with its code, as "4821-73920458", whether
+        // it was typed after the code or came in a pasted link.
         const std::string c = MultiplayerClient::code_from(t);
         if (!c.empty()) {
-            _code->set_text(c);
-            _code->set_caret(4);
+            const std::string key = MultiplayerClient::key_from(t);
+            const std::string shown = key.empty() ? c : c + "-" + key;
+            _code->set_text(shown);
+            _code->set_caret(shown.size());
         }
     } else {
         const std::string up = upper(t);
@@ -544,17 +548,18 @@ void MpLobby::press_create() {
 }
 
 void MpLobby::press_join() {
-    const std::string code = MultiplayerClient::code_from(_code ? _code->text() : std::string());
+    const std::string text = _code ? _code->text() : std::string();
+    const std::string code = MultiplayerClient::code_from(text);
     if (code.empty()) {
         say(Lang::t(BAD_CODE), true);
         return;
     }
-    join_room(code);
+    join_room(code, MultiplayerClient::key_from(text));
 }
 
-void MpLobby::join_room(const std::string& code) {
+void MpLobby::join_room(const std::string& code, const std::string& key) {
     say(strf("Joining %s…", code.c_str()));
-    if (world) world->_mp_start("join", code);
+    if (world) world->_mp_start("join", code, "", key);
 }
 
 } // namespace hv

@@ -54,7 +54,8 @@ public:
     void press_join();
     void press_refresh();
     // A card's Join.
-    void join_room(const std::string& code);
+    // `key`: a private room's key, typed after its code or carried in a pasted link.
+    void join_room(const std::string& code, const std::string& key = "");
 
     // The pieces, for the world's glue and the tests.
     Label* status_label() const { return _status; }

@@ -349,14 +349,14 @@ void MpSocial::toggle_mic() {
 
 std::string MpSocial::invite_text() const {
     if (!mp || !mp->in_room()) return "";
-    return MultiplayerClient::invite_link(mp->room_code);
+    return mp->invite_link(mp->room_code, mp->room_key);
 }
 
 void MpSocial::copy_invite() {
     if (!in_room()) return;
     const std::string link = invite_text();
     if (link.empty()) return;
-    const std::string code = mp->room_code;
+    const std::string code = mp->share_code();
     if (Platform* p = Platform::current()) p->set_clipboard(link);
     if (PageScript::available()) PageScript::run(share_js(link, code));
     say_system(strf("Invite link copied: %s   (code %s)", link.c_str(), code.c_str()));

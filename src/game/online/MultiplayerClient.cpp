@@ -97,8 +97,68 @@ bool MultiplayerClient::valid_code(const std::string& code) {
     return true;
 }
 
-std::string MultiplayerClient::invite_link(const std::string& code) {
-    return std::string(INVITE_BASE) + "?room=" + upper(trim(code));
+std::string MultiplayerClient::invite_base_for(const std::string& relay_url) {
+    // The relay's site serves the game's page, so the link leads where the rooms are.
+    const size_t scheme_end = relay_url.find("://");
+    if (scheme_end == std::string::npos) return "";
+    const std::string scheme = relay_url.substr(0, scheme_end);
+    const std::string web = scheme == "wss" ? "https" : scheme == "ws" ? "http" : "";
+    if (web.empty()) return "";
+    const size_t host_at = scheme_end + 3;
+    const size_t path_at = relay_url.find_first_of("/?#", host_at);
+    const std::string host =
+        relay_url.substr(host_at, path_at == std::string::npos ? std::string::npos : path_at - host_at);
+    if (host.empty()) return "";
+    return web + "://" + host + INVITE_PATH;
+}
+
+std::string MultiplayerClient::invite_link(const std::string& code, const std::string& key) const {
+    const std::string base = invite_base.empty() ? invite_base_for(server_url) : invite_base;
+    if (base.empty()) return "";
+    std::string link = base + "?room=" + upper(trim(code));
+    if (!trim(key).empty()) link += "&key=" + trim(key);
+    return link;
+}
+
+std::string MultiplayerClient::share_code() const {
+    if (room_key.empty()) return room_code;
+    return room_code + "-" + room_key;
+}
+
+// In a link, the digits after "key=". Typed, the digits that follow the code,
+// with blanks and dashes between groups skipped ("4821-7392 0458"); anything
+// else ends it. At most KEY_MAX digits.
+std::string MultiplayerClient::key_from(const std::string& text) {
+    const std::string s = trim(text);
+    std::string key;
+    const size_t at = s.find("key=");
+    if (at != std::string::npos) {
+        for (size_t i = at + 4; i < s.size() && key.size() < KEY_MAX && s[i] >= '0' && s[i] <= '9'; ++i)
+            key += s[i];
+        return key;
+    }
+    std::string rest = s;
+    const size_t room = rest.find("room=");
+    if (room != std::string::npos) rest = rest.substr(room + 5);
+    rest = upper(rest);
+    // Walk past the code exactly as code_from reads it.
+    size_t i = 0, got = 0;
+    for (; i < rest.size() && got < 4; ++i) {
+        const char c = rest[i];
+        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'))
+            ++got;
+        else if (got > 0)
+            return "";
+    }
+    if (got < 4) return "";
+    for (; i < rest.size() && key.size() < KEY_MAX; ++i) {
+        const char c = rest[i];
+        if (c >= '0' && c <= '9')
+            key += c;
+        else if (c != ' ' && c != '-')
+            break;
+    }
+    return key;
 }
 
 // Trim; keep what follows the first "room="; upper-case; collect letters and
@@ -134,9 +194,10 @@ void MultiplayerClient::quick_join() {
     _connect_if_needed();
 }
 
-void MultiplayerClient::join_room(const std::string& code) {
+void MultiplayerClient::join_room(const std::string& code, const std::string& key) {
     _pending = Request::JOIN;
     _pending_code = upper(trim(code));
+    _pending_key = trim(key);
     _connect_if_needed();
 }
 
@@ -166,7 +227,10 @@ void MultiplayerClient::_send_request() {
         _send(json{{"t", "quick_join"}});
         break;
     case Request::JOIN:
-        _send(json{{"t", "join_room"}, {"code", _pending_code}});
+        if (_pending_key.empty())
+            _send(json{{"t", "join_room"}, {"code", _pending_code}});
+        else
+            _send(json{{"t", "join_room"}, {"code", _pending_code}, {"key", _pending_key}});
         break;
     case Request::NONE:
         break;
@@ -176,6 +240,7 @@ void MultiplayerClient::_send_request() {
 
 void MultiplayerClient::leave() {
     _rejoin_code.clear();
+    _rejoin_key.clear();
     _rejoin_left = 0;
     if (phase == Phase::CONNECTED && in_room()) _send(json{{"t", "leave"}});
     _clear_connection();
@@ -246,6 +311,7 @@ void MultiplayerClient::_start_socket() {
 void MultiplayerClient::_clear_connection() {
     my_id = 0;
     room_code.clear();
+    room_key.clear();
     room_name.clear();
     room_public = false;
     room_host = 0;
@@ -273,11 +339,13 @@ void MultiplayerClient::_on_connect_failed(const std::string& reason) {
 
 void MultiplayerClient::_on_socket_closed_connected() {
     const std::string code = room_code;
+    const std::string key = room_key;
     _ws.reset();
     phase = Phase::OFFLINE;
     _clear_connection();
     if (!code.empty()) {
         _rejoin_code = code;
+        _rejoin_key = key;
         _rejoin_left = REJOIN_TRIES;
         _rejoin_t = REJOIN_FIRST;
         Log::info("Multiplayer: connection lost in room " + code + "; getting back in");
@@ -306,7 +374,7 @@ void MultiplayerClient::update(double dt) {
                 --_rejoin_left;
                 reconnecting.emit(REJOIN_TRIES - _rejoin_left);
                 if (alive.expired()) return;
-                join_room(_rejoin_code);
+                join_room(_rejoin_code, _rejoin_key);
             }
         }
         return;
@@ -458,10 +526,15 @@ void MultiplayerClient::_handle(const std::string& text) {
         room_name = cut(Json::str(j, "name"), ROOM_NAME_MAX);
         room_public = Json::boolean(j, "public", false);
         room_host = static_cast<int>(Json::integer(j, "host", 0));
+        // Kept only as the digits it should be: it goes into links and typed codes.
+        room_key = Json::str(j, "key");
+        if (room_key.size() > KEY_MAX || room_key.find_first_not_of("0123456789") != std::string::npos)
+            room_key.clear();
         if (j.contains("you")) my_id = static_cast<int>(Json::integer(j, "you", my_id));
         const json& d = Json::object(j, "data");
         room_data = d;
         _rejoin_code.clear();
+        _rejoin_key.clear();
         _rejoin_left = 0;
         players.clear();
         join_order.clear();

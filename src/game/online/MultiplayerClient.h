@@ -25,7 +25,10 @@ class MultiplayerClient : public Node {
 public:
     enum class Phase { OFFLINE, CONNECTING, CONNECTED };
 
-    static constexpr const char* INVITE_BASE = "https://hillvane.games/hillvane/";
+    // The path of the game's page on the site its relay belongs to; invite links start there.
+    static constexpr const char* INVITE_PATH = "/hillvane/";
+    // Longest private-room key kept or sent (the relay's are eight digits).
+    static constexpr size_t KEY_MAX = 16;
     static constexpr double CONNECT_TIMEOUT = 4.0;
     static constexpr double SEND_HZ = 10.0;
     static constexpr double PING_SEC = 5.0;
@@ -65,6 +68,10 @@ public:
     std::string server_url; // "" when no relay is set: nothing is contacted
     int my_id = 0;
     std::string room_code;
+    // A private room's key, as the relay gave it: the code alone does not let
+    // anyone in, so invites and the code shown to friends carry it. Empty for
+    // public rooms (and on relays without keys).
+    std::string room_key;
     std::string room_name;
     bool room_public = false;
     int room_host = 0;
@@ -86,12 +93,16 @@ public:
     // The local clock in milliseconds the samples are stamped with; by default the
     // scene tree's clock (or the client's own frame time outside a tree).
     std::function<int64_t()> clock_msec;
+    // Where invite links point; "" means the game's page on the relay's own site
+    // (see `invite_base_for`). The browser build sets it to its page's address.
+    std::string invite_base;
     // Extra trusted certificates (PEM) for wss; tests use their own.
     std::string ca_file;
 
     void create_room(bool is_public = false, const std::string& name = "");
     void quick_join();
-    void join_room(const std::string& code);
+    // `key` is a private room's key (see `key_from`); a public room needs none.
+    void join_room(const std::string& code, const std::string& key = "");
     void request_rooms();
     void leave();
     void set_room_data(const json& data);
@@ -105,9 +116,20 @@ public:
     int seat_of(int id) const;
     bool rejoining() const { return !_rejoin_code.empty(); }
 
-    static std::string invite_link(const std::string& code);
+    // `invite_base` (or the relay site's page) followed by "?room=" and the code
+    // trimmed and upper-cased, and "&key=" and the key when there is one.
+    std::string invite_link(const std::string& code, const std::string& key = "") const;
+    // The page on the relay's site: "wss://host/ws" gives "https://host/hillvane/",
+    // "ws://127.0.0.1:N/ws" gives "http://127.0.0.1:N/hillvane/"; "" for no relay.
+    static std::string invite_base_for(const std::string& relay_url);
+    // What a friend types to join the room: the code, and for a private room a
+    // dash and its key ("4821-73920458").
+    std::string share_code() const;
     // The room code in typed text or an invite link, or "" (see the .cpp).
     static std::string code_from(const std::string& text);
+    // The private-room key in an invite link ("key=") or typed after the code
+    // ("4821-73920458", "4821 7392 0458"): its digits, or "" (see the .cpp).
+    static std::string key_from(const std::string& text);
     // A room code as the relay gives it: 4 characters of 0-9 and A-Z.
     static bool valid_code(const std::string& code);
     // Text cut to at most n characters (whole UTF-8 code points; control characters dropped).
@@ -158,6 +180,7 @@ private:
     bool _pending_public = false;
     std::string _pending_name;
     std::string _pending_code;
+    std::string _pending_key;
     bool _list_wish = false;
     double _connect_t = 0.0;
     double _send_t = 0.0;
@@ -165,6 +188,7 @@ private:
     double _own_time = 0.0;
     bool _socket_closed = false;
     std::string _rejoin_code;
+    std::string _rejoin_key;
     int _rejoin_left = 0;
     double _rejoin_t = 0.0;
     std::shared_ptr<int> _alive = std::make_shared<int>(0);

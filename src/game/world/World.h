@@ -322,6 +322,7 @@ public:
     std::map<int, RemotePlayer*> mp_remotes;
     Label* mp_title_status = nullptr;
     std::string _mp_invite_code;
+    std::string _mp_invite_key; // a private room's key from the same link
     // The invite link a desktop run was started with (the web build reads its page's address).
     static std::string launch_invite;
     // Quick play asked for on the command line: the public room with the most riders.
@@ -334,7 +335,9 @@ public:
     void _follow_invite();
     void _set_mp_title_status(const std::string& text);
     // kind: "create", "create_public" (named room_name), "quick" or "join" (the code).
-    void _mp_start(const std::string& kind, const std::string& code = "", const std::string& room_name = "");
+    // `key`: with "join", a private room's key (typed after the code or in the invite link).
+    void _mp_start(const std::string& kind, const std::string& code = "", const std::string& room_name = "",
+                   const std::string& key = "");
     // The rider state record the client sends; empty while there is nothing to send.
     json _mp_state() const;
     glm::vec3 player_position() const;

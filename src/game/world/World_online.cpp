@@ -40,6 +40,12 @@ void World::_build_multiplayer() {
     // The settings' relay, else the game's own service's; else none.
     const LocalService* own = LocalService::current();
     c->server_url = !mp_url.empty() ? mp_url : own ? own->relay_url() : std::string();
+    // In a browser a friend's link must open this same page; elsewhere it leads to
+    // the page on the relay's own site.
+    if (PageScript::available()) {
+        const std::string page = PageScript::ask("location.origin+location.pathname");
+        if (page.rfind("https://", 0) == 0 || page.rfind("http://", 0) == 0) c->invite_base = page;
+    }
     mp = static_cast<MultiplayerClient*>(add_child(std::move(c)));
     mp->tree_exiting.connect([this]() { mp = nullptr; }, life());
     // Who the player is goes to the client now, so even the first greeting names them.
@@ -67,6 +73,10 @@ void World::_build_multiplayer() {
     mp->state_provider = [this]() { return _mp_state(); };
     hud_actions["mp_leave"] = [this]() { _on_mp_leave_pressed(); };
     _mp_invite_code = _invite_code_from_page();
+    _mp_invite_key.clear();
+    if (!_mp_invite_code.empty())
+        _mp_invite_key = MultiplayerClient::key_from(
+            PageScript::available() ? PageScript::ask("(location.search||'')+'&'+(location.hash||'')") : launch_invite);
     // Followed 1.2 s on, and never before the title stands: a room joined
     // behind the loading screen would start the drive under it.
     auto later = [this](std::function<void()> fn) {
@@ -107,17 +117,19 @@ std::string World::_invite_code_from_page() const {
 
 void World::_follow_invite() {
     if (_mp_invite_code.empty() || state != State::TITLE || !mp) return;
-    const std::string code = _mp_invite_code;
+    const std::string code = _mp_invite_code, key = _mp_invite_key;
     _mp_invite_code.clear();
+    _mp_invite_key.clear();
     _set_mp_title_status(Lang::tf("Joining room %s from your invite link…", {code}));
-    _mp_start("join", code);
+    _mp_start("join", code, "", key);
 }
 
 void World::_set_mp_title_status(const std::string& text) {
     if (mp_title_status) mp_title_status->text = text;
 }
 
-void World::_mp_start(const std::string& kind, const std::string& code, const std::string& room_name) {
+void World::_mp_start(const std::string& kind, const std::string& code, const std::string& room_name,
+                      const std::string& key) {
     if (state != State::TITLE || !mp) return;
     if (setup_layer && setup_layer->visible()) return;
     if (kind == "join") {
@@ -159,7 +171,7 @@ void World::_mp_start(const std::string& kind, const std::string& code, const st
     else if (kind == "quick")
         mp->quick_join();
     else if (kind == "join")
-        mp->join_room(code);
+        mp->join_room(code, key);
 }
 
 json World::_mp_state() const {
@@ -218,7 +230,7 @@ void World::_on_mp_room_joined(const std::string& code) {
     if (mp->room_public)
         toast(Lang::tf("%s  •  %d/10 riders  •  code %s", {mp->room_name, mp->player_count(), code}), false);
     else
-        toast(Lang::tf("Private room %s — give this code, or the Invite link, to your friends", {code}));
+        toast(Lang::tf("Private room %s — give this code, or the Invite link, to your friends", {mp->share_code()}));
 }
 
 void World::_on_mp_connect_failed(const std::string& reason) {
@@ -251,7 +263,7 @@ void World::_update_mp_hud() {
     if (mp->room_public)
         mp_status_label->text = Lang::tf("%s  •  %s  •  %d/10", {mp->room_name, mp->room_code, mp->player_count()});
     else
-        mp_status_label->text = Lang::tf("Private room %s  •  %d/10", {mp->room_code, mp->player_count()});
+        mp_status_label->text = Lang::tf("Private room %s  •  %d/10", {mp->share_code(), mp->player_count()});
 }
 
 void World::_on_mp_leave_pressed() {

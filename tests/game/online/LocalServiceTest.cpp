@@ -137,7 +137,7 @@ TEST_F(OwnService, StartsBesideTheGameAndServesTheAccountAndTheRooms) {
     MultiplayerClient guest;
     guest.server_url = own.relay_url();
     guest.player_name = "Dev";
-    guest.join_room(host.room_code);
+    guest.join_room(host.room_code, host.room_key);
     ASSERT_TRUE(wait_for([&] {
         host.update(1.0 / 60.0);
         guest.update(1.0 / 60.0);

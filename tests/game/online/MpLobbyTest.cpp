@@ -151,6 +151,28 @@ TEST_F(Lobby, CodesTypedPastedAndRefusedAndACardsJoin) {
     EXPECT_EQ(world->mp->room_code, code);
     EXPECT_EQ(world->state, World::State::DRIVING);
     EXPECT_FALSE(lobby()->is_open());
+
+    // A friend's private room: its key stays beside the code, pasted in a link or
+    // typed after it a digit at a time, and the code with its key gets in.
+    world->_to_title();
+    hv::MultiplayerClient& host = rider("Hidden host");
+    host.create_room(false);
+    ASSERT_TRUE(riders_until([&] { return host.in_room(); }));
+    const std::string shared = host.room_code + "-" + host.room_key;
+    lobby()->open_lobby();
+    field->set_text("");
+    field->insert_text(host.invite_link(host.room_code, host.room_key));
+    EXPECT_EQ(field->text(), shared);
+    EXPECT_EQ(field->caret(), shared.size());
+    field->set_text("");
+    for (char c : host.room_code + " " + host.room_key.substr(0, 4) + " " + host.room_key.substr(4))
+        field->insert_text(std::string(1, c));
+    EXPECT_EQ(field->text(), shared);
+    lobby()->press_join();
+    EXPECT_EQ(lobby()->status_label()->text, "Joining " + host.room_code + "…");
+    ASSERT_TRUE(play_until([&] { return world->mp->in_room() && host.player_count() == 2; }));
+    EXPECT_EQ(world->mp->room_code, host.room_code);
+    EXPECT_EQ(world->state, World::State::DRIVING);
 }
 
 TEST_F(Lobby, CreatingAPublicRoomWithANameAndAPrivateOne) {

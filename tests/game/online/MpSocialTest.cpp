@@ -96,7 +96,7 @@ protected:
             return json{
                 {"pos", {near.x, near.y, near.z}}, {"yaw", 0.0}, {"speed", 0.0}, {"vehicle", "bike"}, {"character", 1}};
         };
-        f.join_room(world->mp->room_code);
+        f.join_room(world->mp->room_code, world->mp->room_key);
         EXPECT_TRUE(play_until([&] { return f.in_room() && world->mp->remote_states.size() == 1; }));
         return f;
     }
@@ -174,12 +174,17 @@ TEST_F(Social, ChatShowsNamesAsWrittenInTheRidersColourAndTypingLocksTheKeys) {
 TEST_F(Social, TheInviteGoesToTheClipboardAndTheMicIsOffAfterLeaving) {
     MultiplayerClient& f = host_with_friend("Bilal");
     frames(1);
-    const std::string code = world->mp->room_code;
-    EXPECT_EQ(social->invite_text(), std::string(MultiplayerClient::INVITE_BASE) + "?room=" + code);
+    const std::string code = world->mp->room_code, key = world->mp->room_key;
+    // A private room: the link carries its key, and leads to the page on the site the rooms are on.
+    ASSERT_FALSE(key.empty());
+    EXPECT_EQ(social->invite_text(),
+              MultiplayerClient::invite_base_for(world->mp->server_url) + "?room=" + code + "&key=" + key);
+    EXPECT_EQ(MultiplayerClient::invite_base_for(world->mp->server_url).rfind("http://127.0.0.1:", 0), 0u);
     Platform* p = Platform::current();
     social->copy_invite();
     if (p) EXPECT_EQ(p->clipboard(), social->invite_text());
-    EXPECT_EQ(social->shown_lines().back(), "Invite link copied: " + social->invite_text() + "   (code " + code + ")");
+    EXPECT_EQ(social->shown_lines().back(),
+              "Invite link copied: " + social->invite_text() + "   (code " + code + "-" + key + ")");
 
     // No microphone: a clear message, and nothing else changes.
     AudioServer deaf;
@@ -260,7 +265,7 @@ TEST_F(Social, RidersAreNumberedAlikeInEveryGameAndJoinersStartAtTheirOwnSeat) {
     ASSERT_TRUE(riders_until([&] { return host.in_room(); }));
 
     world->has_progress = false;
-    world->_mp_start("join", host.room_code);
+    world->_mp_start("join", host.room_code, "", host.room_key);
     ASSERT_TRUE(play_until([&] { return world->mp->in_room() && world->mp->remote_states.count(host.my_id) == 1; }));
     const int me = world->mp->my_id;
     // Both games number the host 1 and the newcomer 2 (asked newcomer first, so no
@@ -293,7 +298,7 @@ TEST_F(Social, AGuestFollowsTheHostsSkyAndAFreshRoomGetsItAtOnce) {
     ASSERT_TRUE(riders_until([&] { return host.in_room(); }));
     host.set_room_data(json{{"weather", 3}, {"hour", 19.5}, {"tpause", true}});
     riders_for([] { return false; }, 0.3);
-    world->_mp_start("join", host.room_code);
+    world->_mp_start("join", host.room_code, "", host.room_key);
     ASSERT_TRUE(play_until([&] { return world->mp->in_room() && world->weather->state == 3; }));
     EXPECT_FALSE(world->weather->auto_enabled);
     EXPECT_NEAR(world->time_of_day, 19.5f, 0.1f);
@@ -324,7 +329,7 @@ TEST_F(Social, AGuestFollowsTheHostsSkyAndAFreshRoomGetsItAtOnce) {
         world->_mp_start("create");
         ASSERT_TRUE(play_until([&] { return world->mp->in_room() && world->mp->am_host(); }));
         MultiplayerClient& guest = rider("Guest " + std::to_string(round));
-        guest.join_room(world->mp->room_code);
+        guest.join_room(world->mp->room_code, world->mp->room_key);
         ASSERT_TRUE(play_until([&] { return guest.in_room() && guest.room_data.contains("weather"); }))
             << "round " << round;
         EXPECT_EQ(Json::integer(guest.room_data, "weather", -1), world->weather->state);

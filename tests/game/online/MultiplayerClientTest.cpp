@@ -9,8 +9,12 @@ using namespace hv;
 namespace {
 
 TEST(MultiplayerClient, CodeFromTypedTextAndInviteLinks) {
+    MultiplayerClient c;
+    c.server_url = "wss://rides.example.org/ws";
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {MultiplayerClient::invite_link("4821"), "4821"},
+        {c.invite_link("4821"), "4821"},
+        {c.invite_link("4821", "73920458"), "4821"},
+        {"4821-73920458", "4821"},
         {"https://example.org/hillvane/?room=4821", "4821"},
         {" 0042 ", "0042"},
         {"?room=ab12&x=1", "AB12"},
@@ -25,9 +29,58 @@ TEST(MultiplayerClient, CodeFromTypedTextAndInviteLinks) {
         EXPECT_EQ(MultiplayerClient::code_from(text), code) << text;
 }
 
-TEST(MultiplayerClient, InviteLinkTrimsAndCapitalises) {
-    EXPECT_EQ(MultiplayerClient::invite_link("  ab12 "), std::string(MultiplayerClient::INVITE_BASE) + "?room=AB12");
-    EXPECT_EQ(std::string(MultiplayerClient::INVITE_BASE).rfind("https://", 0), 0u);
+TEST(MultiplayerClient, KeyFromTypedTextAndInviteLinks) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"https://rides.example.org/hillvane/?room=4821&key=73920458", "73920458"},
+        {"http://127.0.0.1:5123/hillvane/?key=73920458&room=4821", "73920458"},
+        {"4821-73920458", "73920458"},
+        {" 4821 7392 0458 ", "73920458"}, // read out in groups
+        {"room=4821-7392", "7392"},       // a bare code handed to --invite
+        {"4821", ""},
+        {"?room=4821&x=1", ""},
+        {"12-34", ""},
+        {"4821-7392x0458", "7392"},
+        {"", ""},
+    };
+    for (const auto& [text, key] : cases)
+        EXPECT_EQ(MultiplayerClient::key_from(text), key) << text;
+}
+
+TEST(MultiplayerClient, InviteLinksLeadToThePageOnTheRelaysOwnSite) {
+    const std::vector<std::pair<std::string, std::string>> bases = {
+        {"wss://rides.example.org/ws", "https://rides.example.org/hillvane/"},
+        {"ws://127.0.0.1:5123/ws", "http://127.0.0.1:5123/hillvane/"},
+        {"wss://rides.example.org:8443", "https://rides.example.org:8443/hillvane/"},
+        {"", ""},
+        {"https://not-a-relay.example.org/ws", ""},
+        {"wss:///ws", ""},
+    };
+    for (const auto& [relay, base] : bases)
+        EXPECT_EQ(MultiplayerClient::invite_base_for(relay), base) << relay;
+
+    MultiplayerClient c;
+    c.server_url = "ws://127.0.0.1:5123/ws";
+    EXPECT_EQ(c.invite_link("  ab12 "), "http://127.0.0.1:5123/hillvane/?room=AB12");
+    EXPECT_EQ(c.invite_link("4821", "73920458"), "http://127.0.0.1:5123/hillvane/?room=4821&key=73920458");
+    // The browser build's own page wins over the relay's site.
+    c.invite_base = "https://games.example.org/play/hillvane/";
+    EXPECT_EQ(c.invite_link("4821"), "https://games.example.org/play/hillvane/?room=4821");
+    // No relay, no link to nowhere.
+    MultiplayerClient none;
+    EXPECT_EQ(none.invite_link("4821"), "");
+}
+
+TEST(MultiplayerClient, APrivateRoomsKeyIsKeptForTheShareCodeAndForgottenOnLeaving) {
+    MultiplayerClient c;
+    c.handle_message(R"({"t":"room_joined","code":"4821","key":"73920458","you":1,"host":1,"players":[{"id":1}]})");
+    EXPECT_EQ(c.room_key, "73920458");
+    EXPECT_EQ(c.share_code(), "4821-73920458");
+    c.leave();
+    EXPECT_EQ(c.room_key, "");
+    // Anything but digits is no key: it would go into links and typed codes.
+    c.handle_message(R"({"t":"room_joined","code":"4821","key":"7392&x=<b>","you":1,"players":[{"id":1}]})");
+    EXPECT_EQ(c.room_key, "");
+    EXPECT_EQ(c.share_code(), "4821");
 }
 
 TEST(MultiplayerClient, RoomJoinedFillsTheRoomAndRefusesOddCodes) {
@@ -38,9 +91,15 @@ TEST(MultiplayerClient, RoomJoinedFillsTheRoomAndRefusesOddCodes) {
     c.handle_message(R"({"t":"room_joined","code":"ab12","players":[]})");
     EXPECT_FALSE(c.in_room());
     const std::string long_name(60, 'n');
-    c.handle_message(json{{"t", "room_joined"}, {"code", "4821"}, {"name", long_name}, {"public", true}, {"host", 5},
-                          {"you", 5}, {"data", {{"hour", 7}}},
-                          {"players", {{{"id", 5}, {"name", "Me"}}, 3, {{"id", 9}, {"name", std::string(40, 'x')}, {"vehicle", "bike"}}}}}
+    c.handle_message(json{
+        {"t", "room_joined"},
+        {"code", "4821"},
+        {"name", long_name},
+        {"public", true},
+        {"host", 5},
+        {"you", 5},
+        {"data", {{"hour", 7}}},
+        {"players", {{{"id", 5}, {"name", "Me"}}, 3, {{"id", 9}, {"name", std::string(40, 'x')}, {"vehicle", "bike"}}}}}
                          .dump());
     ASSERT_EQ(joined, (std::vector<std::string>{"4821"}));
     EXPECT_EQ(c.room_name.size(), 40u);
@@ -84,7 +143,10 @@ TEST(MultiplayerClient, RoomListIsCappedAndCut) {
     MultiplayerClient c;
     json rooms = json::array();
     for (int i = 0; i < 81; ++i)
-        rooms.push_back({{"code", "123456"}, {"name", std::string(50, 'r')}, {"host", std::string(30, 'h')}, {"cap", i == 0 ? 0 : 10}});
+        rooms.push_back({{"code", "123456"},
+                         {"name", std::string(50, 'r')},
+                         {"host", std::string(30, 'h')},
+                         {"cap", i == 0 ? 0 : 10}});
     rooms[1].erase("cap");
     int listed = 0;
     c.rooms_listed.connect([&](const std::vector<MultiplayerClient::RoomListing>& r, int online) {

@@ -23,8 +23,8 @@ protected:
     void SetUp() override {
         BootTest::SetUp();
         if (!baked.have_world()) GTEST_SKIP() << "no baked world data";
-        service = std::make_unique<AccountService>(std::string(HV_BUILD_DIR) + "/hillvane-server",
-                                                   data.file("relay.db"));
+        service =
+            std::make_unique<AccountService>(std::string(HV_BUILD_DIR) + "/hillvane-server", data.file("relay.db"));
         ASSERT_TRUE(service->running());
         url = "ws://127.0.0.1:" + std::to_string(service->port) + "/ws";
         world = tree.root()->add<hv::Node>("Scene")->add<hv::World>();
@@ -77,7 +77,7 @@ protected:
         if (!riders_until([&] { return host.in_room(); })) return "";
         for (int i = 1; i < n; ++i) {
             hv::MultiplayerClient& r = rider(name + " " + std::to_string(i), i % 2 ? "bike" : "car");
-            r.join_room(host.room_code);
+            r.join_room(host.room_code, host.room_key);
             if (!riders_until([&] { return r.in_room(); })) return "";
         }
         return host.room_code;

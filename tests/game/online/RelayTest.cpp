@@ -131,7 +131,9 @@ TEST_F(Relay, TwoRidersShareARoomItsStatesChatAndTheHostsData) {
     EXPECT_TRUE(a.c.am_host());
     EXPECT_FALSE(a.c.server_old);
 
-    b.c.join_room(" " + code + " ");
+    // A private room: its code and the key that came with it.
+    EXPECT_EQ(a.c.room_key.size(), 8u);
+    b.c.join_room(" " + code + " ", a.c.room_key);
     ASSERT_TRUE(pump({&a, &b}, [&] { return b.c.in_room() && a.c.player_count() == 2; }));
     EXPECT_EQ(b.c.room_code, code);
     EXPECT_FALSE(b.c.am_host());
@@ -164,7 +166,7 @@ TEST_F(Relay, TwoRidersShareARoomItsStatesChatAndTheHostsData) {
     guest.ws.send_text(R"({"t":"hello","name":"Guest"})");
     ASSERT_TRUE(pump({&a, &b}, [&] { return guest.ws.is_open(); }, hvtest::HANG_SEC, {&guest}));
     guest.ws.send_text(R"({"t":"hello","name":"Guest"})");
-    guest.ws.send_text(json{{"t", "join_room"}, {"code", code}}.dump());
+    guest.ws.send_text(json{{"t", "join_room"}, {"code", code}, {"key", a.c.room_key}}.dump());
     guest.ws.send_text(R"({"t":"room_set","data":{"hour":23}})");
     ASSERT_TRUE(pump({&a, &b}, [&] { return has_type(guest.got, "error"); }, hvtest::HANG_SEC, {&guest}));
     wait({&a, &b}, 0.2, {&guest});
@@ -266,7 +268,7 @@ TEST_F(Relay, ADroppedSocketGetsBackIntoTheSameRoom) {
     a.c.create_room();
     ASSERT_TRUE(pump({&a}, [&] { return a.c.in_room(); }));
     const std::string code = a.c.room_code;
-    b.c.join_room(code);
+    b.c.join_room(code, a.c.room_key);
     ASSERT_TRUE(pump({&a, &b}, [&] { return a.c.remote_states.size() == 1 && b.c.remote_states.size() == 1; }));
 
     b.c.cut_connection();
@@ -294,14 +296,14 @@ TEST_F(Relay, AnEmptyRoomIsForgottenOnceItsKeepingTimeIsOver) {
     Rider a(url);
     a.c.create_room();
     ASSERT_TRUE(pump({&a}, [&] { return a.c.in_room(); }));
-    const std::string code = a.c.room_code;
+    const std::string code = a.c.room_code, key = a.c.room_key;
     a.c.leave();
     Rider b(url);
-    b.c.join_room(code);
+    b.c.join_room(code, key);
     ASSERT_TRUE(pump({&b}, [&] { return b.c.in_room(); }));
     b.c.leave();
     wait({&a, &b}, 1.6);
-    b.c.join_room(code);
+    b.c.join_room(code, key);
     ASSERT_TRUE(pump({&b}, [&] { return !b.errors.empty(); }));
     EXPECT_EQ(b.errors[0], "room_not_found");
 }
@@ -346,7 +348,7 @@ TEST_F(Relay, HostileMessagesAreAnsweredAndNeverReachTheRoom) {
     Raw bad(url);
     ASSERT_TRUE(pump({&a}, [&] { return bad.ws.is_open(); }, hvtest::HANG_SEC, {&bad}));
     bad.ws.send_text(R"({"t":"hello","name":"  Mallory\u0007 with a name far too long for any plate  "})");
-    bad.ws.send_text(json{{"t", "join_room"}, {"code", a.c.room_code}}.dump());
+    bad.ws.send_text(json{{"t", "join_room"}, {"code", a.c.room_code}, {"key", a.c.room_key}}.dump());
     ASSERT_TRUE(pump({&a}, [&] { return a.joiners.size() == 1; }, hvtest::HANG_SEC, {&bad}));
     EXPECT_EQ(Json::str(a.joiners[0], "name"), "Mallory with a name far");
     const size_t before = bad.got.size();
@@ -386,7 +388,7 @@ TEST_F(Relay, HostileMessagesAreAnsweredAndNeverReachTheRoom) {
 
     // The relay still serves everyone.
     Rider b(url, "Bilal");
-    b.c.join_room(a.c.room_code);
+    b.c.join_room(a.c.room_code, a.c.room_key);
     ASSERT_TRUE(pump({&a, &b}, [&] { return b.c.in_room() && a.c.player_count() == 2; }));
 }
 
@@ -394,8 +396,8 @@ TEST_F(Relay, VoiceGoesToTheOthersWithTheSendersId) {
     Rider a(url), b(url), c(url);
     a.c.create_room();
     ASSERT_TRUE(pump({&a}, [&] { return a.c.in_room(); }));
-    b.c.join_room(a.c.room_code);
-    c.c.join_room(a.c.room_code);
+    b.c.join_room(a.c.room_code, a.c.room_key);
+    c.c.join_room(a.c.room_code, a.c.room_key);
     ASSERT_TRUE(pump({&a, &b, &c},
                      [&] { return a.c.player_count() == 3 && c.c.player_count() == 3 && b.c.player_count() == 3; }));
     a.c.send_voice("frame");
@@ -417,7 +419,8 @@ TEST_F(Relay, WrongCodesAreCountedPerAddressOverEveryConnection) {
         raws.push_back(socks.back().get());
     }
     ASSERT_TRUE(pump(
-        {}, [&] { return std::all_of(raws.begin(), raws.end(), [](Raw* r) { return r->ws.is_open(); }); }, hvtest::HANG_SEC, raws));
+        {}, [&] { return std::all_of(raws.begin(), raws.end(), [](Raw* r) { return r->ws.is_open(); }); },
+        hvtest::HANG_SEC, raws));
     int code = 1000;
     for (Raw* r : raws)
         for (int i = 0; i < 8; ++i)
@@ -439,16 +442,146 @@ TEST_F(Relay, WrongCodesAreCountedPerAddressOverEveryConnection) {
     ASSERT_TRUE(pump({&a}, [&] { return a.c.in_room(); }));
 }
 
+TEST_F(Relay, APrivateRoomLetsInItsInviteAndNoGuessAtItsKey) {
+    Rider a(url, "Asha"), other(url, "Other");
+    a.c.create_room(false);
+    other.c.create_room(false);
+    ASSERT_TRUE(pump({&a, &other}, [&] { return a.c.in_room() && other.c.in_room(); }));
+    const std::string code = a.c.room_code, key = a.c.room_key;
+    ASSERT_EQ(key.size(), 8u);
+    EXPECT_EQ(key.find_first_not_of("0123456789"), std::string::npos);
+    EXPECT_NE(key, other.c.room_key);
+
+    // The invite link leads to the relay's own site and carries the key; a friend
+    // who follows it is in, and learns the key to invite others in turn.
+    const std::string link = a.c.invite_link(code, key);
+    EXPECT_EQ(link, "http://127.0.0.1:" + std::to_string(service->port) + "/hillvane/?room=" + code + "&key=" + key);
+    Rider b(url, "Bilal");
+    b.c.join_room(MultiplayerClient::code_from(link), MultiplayerClient::key_from(link));
+    ASSERT_TRUE(pump({&a, &b}, [&] { return b.c.in_room() && a.c.player_count() == 2; }));
+    EXPECT_EQ(b.c.room_code, code);
+    EXPECT_EQ(b.c.share_code(), code + "-" + key);
+    // So does the code read out with its key.
+    Rider d(url, "Dev");
+    const std::string told = code + " " + key.substr(0, 4) + " " + key.substr(4);
+    d.c.join_room(MultiplayerClient::code_from(told), MultiplayerClient::key_from(told));
+    ASSERT_TRUE(pump({&a, &d}, [&] { return d.c.in_room() && a.c.player_count() == 3; }));
+
+    // Without the right key the room answers as no room does, from any number of
+    // sockets of one address, until the address has had its guesses.
+    std::string near = key;
+    near[0] = near[0] == '9' ? '0' : static_cast<char>(near[0] + 1);
+    std::vector<json> tries = {
+        json{{"t", "join_room"}, {"code", code}},
+        json{{"t", "join_room"}, {"code", code}, {"key", ""}},
+        json{{"t", "join_room"}, {"code", code}, {"key", near}},
+        json{{"t", "join_room"}, {"code", code}, {"key", key.substr(0, 7)}},
+        json{{"t", "join_room"}, {"code", code}, {"key", key + "0"}},
+        json{{"t", "join_room"}, {"code", code}, {"key", other.c.room_key}},
+        json{{"t", "join_room"}, {"code", code}, {"key", 73920458}},
+    };
+    for (int i = static_cast<int>(tries.size()); i < 24; ++i)
+        tries.push_back(json{{"t", "join_room"}, {"code", code}, {"key", std::to_string(10000000 + i * 7919)}});
+    std::vector<std::unique_ptr<Raw>> socks;
+    std::vector<Raw*> raws;
+    for (int i = 0; i < 3; ++i) {
+        socks.push_back(std::make_unique<Raw>(url));
+        raws.push_back(socks.back().get());
+    }
+    ASSERT_TRUE(pump(
+        {&a, &b, &d}, [&] { return std::all_of(raws.begin(), raws.end(), [](Raw* r) { return r->ws.is_open(); }); },
+        hvtest::HANG_SEC, raws));
+    for (size_t i = 0; i < tries.size(); ++i)
+        raws[i % raws.size()]->ws.send_text(tries[i].dump());
+    auto count = [&](const std::string& what) {
+        int n = 0;
+        for (Raw* r : raws)
+            for (const json& j : r->got)
+                n += Json::str(j, "code") == what;
+        return n;
+    };
+    // Every try answered, one way or the other.
+    auto answered = [&] {
+        int n = 0;
+        for (Raw* r : raws)
+            for (const json& j : r->got)
+                n += Json::str(j, "t") == "error" || Json::str(j, "t") == "room_joined";
+        return n;
+    };
+    ASSERT_TRUE(pump(
+        {&a, &b, &d}, [&] { return answered() >= 24; }, hvtest::HANG_SEC, raws));
+    EXPECT_EQ(count("room_not_found"), 20);
+    EXPECT_EQ(count("too_many_tries"), 4);
+    for (Raw* r : raws)
+        for (const json& j : r->got)
+            if (Json::str(j, "code") == "room_not_found")
+                EXPECT_EQ(Json::str(j, "msg"), "Room not found — check the code");
+    for (Raw* r : raws)
+        EXPECT_FALSE(has_type(r->got, "room_joined"));
+    wait({&a, &b, &d}, 0.3, raws);
+    EXPECT_EQ(a.c.player_count(), 3);
+    EXPECT_EQ(a.joiners.size(), 2u);
+    EXPECT_EQ(other.c.player_count(), 1);
+}
+
+TEST_F(Relay, RidersOfOneNameAreToldApartInTheirRoom) {
+    const std::string long_name = "Abcdefghijklmnopqrstuvwx"; // 24 characters, the most a name keeps
+    // Each name as greeted, and as the room shows it.
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"Asha", "Asha"},
+        {"Asha", "Asha 2"},
+        {"asha", "asha 3"},          // capitals do not tell riders apart
+        {"  Asha\u200b ", "Asha 4"}, // nor blanks and invisible characters
+        {"Bilal", "Bilal"},
+        {long_name, long_name},
+        {long_name, long_name.substr(0, 22) + " 2"},
+    };
+    std::vector<std::unique_ptr<Rider>> riders;
+    std::vector<Rider*> all;
+    for (const auto& c : cases) {
+        riders.push_back(std::make_unique<Rider>(url, c.first));
+        all.push_back(riders.back().get());
+    }
+    all[0]->c.create_room(true, "Names");
+    ASSERT_TRUE(pump(all, [&] { return all[0]->c.in_room(); }));
+    for (size_t i = 1; i < all.size(); ++i) {
+        all[i]->ride(static_cast<float>(i));
+        all[i]->c.join_room(all[0]->c.room_code);
+        ASSERT_TRUE(pump(all, [&] { return all[i]->c.in_room(); }));
+    }
+    // Every rider sees every other by the same distinct name: in the room's list,
+    // in the states and in chat.
+    ASSERT_TRUE(pump(all, [&] { return all[0]->c.remote_states.size() == all.size() - 1; }));
+    for (size_t i = 0; i < all.size(); ++i) {
+        const int id = all[i]->c.my_id;
+        EXPECT_EQ(Json::str(all[0]->c.players.at(id), "name"), cases[i].second) << i;
+        EXPECT_EQ(Json::str(all[1]->c.players.at(id), "name"), cases[i].second) << i;
+        if (i > 0) EXPECT_EQ(all[0]->c.remote_states.at(id).name, cases[i].second) << i;
+    }
+    all[1]->c.send_chat("which Asha am I?");
+    ASSERT_TRUE(pump(all, [&] { return !all[0]->chats.empty(); }));
+    EXPECT_EQ(all[0]->chats[0], "Asha 2: which Asha am I?");
+
+    // A name given up is free again: the first Asha leaves and a new one takes it.
+    all[0]->c.leave();
+    Rider late(url, "Asha");
+    late.c.join_room(all[1]->c.room_code);
+    all.push_back(&late);
+    ASSERT_TRUE(pump(all, [&] { return late.c.in_room() && all[1]->c.player_count() == 7; }));
+    EXPECT_EQ(Json::str(all[1]->c.players.at(late.c.my_id), "name"), "Asha");
+}
+
 TEST_F(Relay, AFloodOfChatAndVoiceFromOneMemberDropsNobody) {
     Rider a(url, "Asha"), b(url, "Bilal");
     a.c.create_room();
     ASSERT_TRUE(pump({&a}, [&] { return a.c.in_room(); }));
-    b.c.join_room(a.c.room_code);
+    b.c.join_room(a.c.room_code, a.c.room_key);
     Raw flood(url);
     ASSERT_TRUE(pump({&a, &b}, [&] { return b.c.in_room() && flood.ws.is_open(); }, hvtest::HANG_SEC, {&flood}));
     flood.ws.send_text(R"({"t":"hello","name":"Loud"})");
-    flood.ws.send_text(json{{"t", "join_room"}, {"code", a.c.room_code}}.dump());
-    ASSERT_TRUE(pump({&a, &b}, [&] { return a.c.player_count() == 3 && b.c.player_count() == 3; }, hvtest::HANG_SEC, {&flood}));
+    flood.ws.send_text(json{{"t", "join_room"}, {"code", a.c.room_code}, {"key", a.c.room_key}}.dump());
+    ASSERT_TRUE(
+        pump({&a, &b}, [&] { return a.c.player_count() == 3 && b.c.player_count() == 3; }, hvtest::HANG_SEC, {&flood}));
 
     // 40 chat lines and 24 MB of voice at once, while Bilal reads nothing.
     for (int i = 0; i < 40; ++i)
@@ -483,7 +616,8 @@ TEST_F(Relay, ASocketThatSaysNothingIsLetGoAndOneThatPingsStays) {
     // hold the test up for a while, never for ten pings.
     start({"--relay-idle-sec", "2"});
     Raw quiet(url), talker(url);
-    ASSERT_TRUE(pump({}, [&] { return quiet.ws.is_open() && talker.ws.is_open(); }, hvtest::HANG_SEC, {&quiet, &talker}));
+    ASSERT_TRUE(
+        pump({}, [&] { return quiet.ws.is_open() && talker.ws.is_open(); }, hvtest::HANG_SEC, {&quiet, &talker}));
     // The talker pings as the game does (more often, for the short limit); the
     // quiet one only answers the WebSocket's own keep-alive.
     auto last = Clock::now();

@@ -136,7 +136,7 @@ protected:
     bool both_in_room() {
         a.client->create_room(false);
         if (!until([&] { return a.client->in_room(); })) return false;
-        b.client->join_room(a.client->room_code);
+        b.client->join_room(a.client->room_code, a.client->room_key);
         if (!until([&] { return b.client->in_room() && a.client->player_count() == 2; })) return false;
         a_id = a.client->my_id;
         return a_id != 0;

@@ -96,11 +96,12 @@ TEST_F(OnlineWorld, ARoomFromTheTitleDrivesWithFriendsAndTheLeaveButtonEndsIt) {
     friend_client.player_character = 2;
     const glm::vec3 near = glm::vec3(world->active_vehicle->global_position()) + glm::vec3(4.0f, 0.0f, 0.0f);
     friend_client.state_provider = [near]() {
-        return json{{"pos", {near.x, near.y, near.z}}, {"yaw", 0.0}, {"speed", 0.0}, {"vehicle", "bike"}, {"character", 2}};
+        return json{
+            {"pos", {near.x, near.y, near.z}}, {"yaw", 0.0}, {"speed", 0.0}, {"vehicle", "bike"}, {"character", 2}};
     };
     std::string joined_toast;
     world->mp->player_joined.connect([&](const json&) { joined_toast = world->toast_label->text; });
-    friend_client.join_room(world->mp->room_code);
+    friend_client.join_room(world->mp->room_code, world->mp->room_key);
     ASSERT_TRUE(play_until([&] { return world->mp_remotes.size() == 1 && world->mp->remote_states.size() == 1; }));
     EXPECT_EQ(riders_shown(), 1u);
     RemotePlayer* r = world->mp_remotes.begin()->second;
@@ -115,7 +116,8 @@ TEST_F(OnlineWorld, ARoomFromTheTitleDrivesWithFriendsAndTheLeaveButtonEndsIt) {
 
     // The friend switches to a car: the rider is made again with the new look.
     friend_client.state_provider = [near]() {
-        return json{{"pos", {near.x, near.y, near.z}}, {"yaw", 0.0}, {"speed", 0.0}, {"vehicle", "car"}, {"character", 2}};
+        return json{
+            {"pos", {near.x, near.y, near.z}}, {"yaw", 0.0}, {"speed", 0.0}, {"vehicle", "car"}, {"character", 2}};
     };
     ASSERT_TRUE(play_until(
         [&] { return world->mp_remotes.size() == 1 && world->mp_remotes.begin()->second->vehicle_kind == "car"; }));
@@ -169,8 +171,29 @@ TEST_F(OnlineWorld, AnInviteLinkIsFollowedFromTheTitleOnce) {
     world->_follow_invite();
     EXPECT_TRUE(world->_mp_invite_code.empty());
     // No such room: the relay's words on the title's status line.
-    ASSERT_TRUE(play_until([&] { return status == nullptr || status->text.find("Room not found") != std::string::npos; }));
+    ASSERT_TRUE(
+        play_until([&] { return status == nullptr || status->text.find("Room not found") != std::string::npos; }));
     EXPECT_EQ(world->state, World::State::TITLE);
+
+    // A friend's private room: its code alone is refused like a wrong one, its
+    // invite link (code and key) lets the player in and starts the drive.
+    friend_client.server_url = url;
+    friend_client.player_name = "Kiran";
+    friend_client.create_room(false);
+    ASSERT_TRUE(play_until([&] { return friend_client.in_room(); }));
+    const std::string link = friend_client.invite_link(friend_client.room_code, friend_client.room_key);
+    if (status) status->text.clear();
+    world->_mp_start("join", friend_client.room_code);
+    ASSERT_TRUE(
+        play_until([&] { return status == nullptr || status->text.find("Room not found") != std::string::npos; }));
+    EXPECT_FALSE(world->mp->in_room());
+    world->_mp_invite_code = MultiplayerClient::code_from(link);
+    world->_mp_invite_key = MultiplayerClient::key_from(link);
+    world->_follow_invite();
+    ASSERT_TRUE(play_until([&] { return world->mp->in_room() && friend_client.player_count() == 2; }));
+    EXPECT_EQ(world->mp->room_code, friend_client.room_code);
+    EXPECT_EQ(world->state, World::State::DRIVING);
+    EXPECT_EQ(world->mp_status_label->text.rfind("Private room " + friend_client.share_code(), 0), 0u);
 }
 
 } // namespace
