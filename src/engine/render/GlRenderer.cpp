@@ -190,6 +190,8 @@ GlRenderer::Program* GlRenderer::program_for(const Material& m, bool instanced, 
     std::string key = std::string(custom ? "c" + layout : "s") + (instanced ? "I" : "") + (skinned ? "K" : "") +
                       (shadow ? "S" : "") + (low ? "L" : "") + (local_lights || shadow ? "" : "N");
     auto remember = [&](Program* p) {
+        // Only a cache: materials made and dropped over a long run would otherwise grow it for ever.
+        if (_program_slots.size() > 16384) _program_slots.clear();
         ProgramSlot& to = _program_slots[slot_key];
         to.program = p;
         to.fragment = &*_shader_codes.insert(custom ? m.fragment_code : std::string()).first;
@@ -434,8 +436,19 @@ void GlRenderer::set_material_uniforms(Program& p, const Material& m, int& unit)
     glUniform3fv(p.loc("u_emission"), 1, glm::value_ptr(m.emission));
     unit = 2;
     if (m.kind != Material::Kind::SHADER) return;
+    // The locations of a layout's parameters, in their order, looked up by
+    // name once. Materials made and dropped over a long run leave layouts
+    // behind; past a few thousand the list starts afresh.
+    if (p.param_locs.size() > 4096) p.param_locs.clear();
+    std::vector<int>& locs = p.param_locs[m.layout_version()];
+    if (locs.size() != m.params().size()) {
+        locs.clear();
+        for (const auto& kv : m.params())
+            locs.push_back(p.loc(kv.first));
+    }
+    size_t index = 0;
     for (const auto& kv : m.params()) {
-        int l = p.loc(kv.first);
+        const int l = locs[index++];
         if (l < 0) continue;
         const MaterialParam& mp = kv.second;
         switch (mp.type) {

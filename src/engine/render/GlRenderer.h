@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/render/Renderer.h"
 
@@ -70,6 +71,8 @@ private:
         uint32_t id = 0;
         bool ok = false;
         std::map<std::string, int> uniforms;
+        // By material layout number: each parameter's location, in the parameters' order.
+        std::unordered_map<uint64_t, std::vector<int>> param_locs;
         int loc(const std::string& name);
     };
     // Without lamps or headlights in the frame the shaders are built without
