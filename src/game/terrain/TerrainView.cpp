@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
@@ -23,6 +24,9 @@ constexpr float CHUNK_D = TerrainData::CELL_Z * TerrainView::CHUNK_CELLS; // 926
 // A cut map larger than this is not a map the bake could have meant.
 constexpr long long MAX_CUT_SIDE = 4096;
 constexpr int MAX_ROAD_ENDS = 4;
+// Grid positions of a merged region's vertices, in steps of a chunk's texture
+// coordinates: fine enough for every mesh a chunk may draw (4 quads a cell).
+constexpr long long WELD_STEPS = TerrainView::CHUNK_CELLS * TerrainView::FINE_DIV;
 
 std::vector<float> padded(std::vector<float> v, size_t n) {
     v.resize(n, 0.0f);
@@ -444,6 +448,8 @@ void TerrainView::set_detail(float lod_pixels, float region_from, float near_zon
                 return k; // _lod_meshes.size(): the chunk's own mesh
             };
             std::vector<size_t> level_at(_chunks.size(), _lod_meshes.size() + 1);
+            std::unordered_map<long long, uint32_t> sample_vertex;
+            std::vector<uint32_t> remap;
             for (size_t i : r.chunks)
                 level_at[i] = level_of(i);
             for (size_t i : r.chunks) {
@@ -466,14 +472,31 @@ void TerrainView::set_detail(float lod_pixels, float region_from, float near_zon
                 }
                 if (!m) continue;
                 const glm::vec3 at = c.node->position();
-                const uint32_t base = uint32_t(mesh->positions.size());
+                // Neighbouring pieces share the grid samples along their common
+                // side: each sample is one vertex of the merged mesh, shaded once
+                // where the pieces are drawn one after the other.
+                remap.resize(m->positions.size());
                 for (size_t v = 0; v < m->positions.size(); ++v) {
+                    const glm::vec2 uv = v < m->uvs.size() ? m->uvs[v] : glm::vec2(-1.0f);
+                    const long long gc = c.cx * WELD_STEPS + std::llround(double(uv.x) * WELD_STEPS);
+                    const long long gr = c.cz * WELD_STEPS + std::llround(double(uv.y) * WELD_STEPS);
+                    const bool on_grid = uv.x >= 0.0f && uv.y >= 0.0f && uv.x <= 1.0f && uv.y <= 1.0f;
+                    const long long key = gr * (long long)(CHUNK_CELLS + 1) * WELD_STEPS + gc;
+                    if (on_grid) {
+                        auto found = sample_vertex.find(key);
+                        if (found != sample_vertex.end()) {
+                            remap[v] = found->second;
+                            continue;
+                        }
+                    }
+                    remap[v] = uint32_t(mesh->positions.size());
+                    if (on_grid) sample_vertex.emplace(key, remap[v]);
                     mesh->positions.push_back(m->positions[v] + at);
-                    mesh->normals.push_back(m->normals[v]);
-                    mesh->uvs.push_back(m->uvs[v]);
+                    mesh->normals.push_back(v < m->normals.size() ? m->normals[v] : glm::vec3(0.0f, 1.0f, 0.0f));
+                    mesh->uvs.push_back(uv);
                 }
                 for (uint32_t ix : m->indices)
-                    mesh->indices.push_back(base + ix);
+                    mesh->indices.push_back(ix < remap.size() ? remap[ix] : 0u);
             }
             mesh->finalize();
             MeshInstance* node = r.node;
