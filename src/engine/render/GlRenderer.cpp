@@ -152,6 +152,18 @@ bool GlRenderer::init() {
 GlRenderer::Program* GlRenderer::program_for(const Material& m, bool instanced, bool skinned, bool shadow,
                                              bool local_lights) {
     bool custom = m.kind == Material::Kind::SHADER && !shadow;
+    const bool low = _low_detail && !shadow;
+    // A draw asks for the program its material was last given: found by the
+    // material's layout number and the pass's flags, its code compared in
+    // place, with no text built and nothing hashed.
+    const uint64_t flags = (instanced ? 1u : 0u) | (skinned ? 2u : 0u) | (shadow ? 4u : 0u) | (low ? 8u : 0u) |
+                           (local_lights || shadow ? 0u : 16u);
+    const uint64_t slot_key = (custom ? m.layout_version() : 0u) * 32u + flags;
+    auto slot = _program_slots.find(slot_key);
+    if (slot != _program_slots.end() &&
+        (!custom || (*slot->second.fragment == m.fragment_code && *slot->second.vertex == m.vertex_code)))
+        return slot->second.program->ok ? slot->second.program : nullptr;
+
     std::string layout, decls;
     if (custom) {
         for (const auto& kv : m.params()) {
@@ -175,11 +187,22 @@ GlRenderer::Program* GlRenderer::program_for(const Material& m, bool instanced, 
         }
         layout = std::to_string(std::hash<std::string>()(decls + "\n" + m.fragment_code + "\n" + m.vertex_code));
     }
-    const bool low = _low_detail && !shadow;
     std::string key = std::string(custom ? "c" + layout : "s") + (instanced ? "I" : "") + (skinned ? "K" : "") +
                       (shadow ? "S" : "") + (low ? "L" : "") + (local_lights || shadow ? "" : "N");
+    auto remember = [&](Program* p) {
+        // Only a cache: materials made and dropped over a long run would otherwise grow it for ever.
+        if (_program_slots.size() > 16384) _program_slots.clear();
+        ProgramSlot& to = _program_slots[slot_key];
+        to.program = p;
+        to.fragment = &*_shader_codes.insert(custom ? m.fragment_code : std::string()).first;
+        to.vertex = &*_shader_codes.insert(custom ? m.vertex_code : std::string()).first;
+    };
     auto it = _programs.find(key);
-    if (it != _programs.end()) return it->second.ok ? &it->second : nullptr;
+    if (it != _programs.end()) {
+        // Another material (or this one before a change) built it already.
+        remember(&it->second);
+        return it->second.ok ? &it->second : nullptr;
+    }
 
     std::string defs = GlShaderSource::prefix(_es);
     defs += "#define MAX_JOINTS " + std::to_string(MAX_JOINTS) + "\n";
@@ -213,6 +236,8 @@ GlRenderer::Program* GlRenderer::program_for(const Material& m, bool instanced, 
     Program& p = _programs[key];
     p.id = link(vs, fs, err);
     p.ok = p.id != 0;
+    ++_programs_built;
+    remember(&p);
     if (!p.ok) {
         std::string what = custom ? "shader material '" + m.name + "'" : "built-in shader " + key;
         Log::error("render: " + what + " failed to build; it draws nothing: " + err);
@@ -411,8 +436,19 @@ void GlRenderer::set_material_uniforms(Program& p, const Material& m, int& unit)
     glUniform3fv(p.loc("u_emission"), 1, glm::value_ptr(m.emission));
     unit = 2;
     if (m.kind != Material::Kind::SHADER) return;
+    // The locations of a layout's parameters, in their order, looked up by
+    // name once. Materials made and dropped over a long run leave layouts
+    // behind; past a few thousand the list starts afresh.
+    if (p.param_locs.size() > 4096) p.param_locs.clear();
+    std::vector<int>& locs = p.param_locs[m.layout_version()];
+    if (locs.size() != m.params().size()) {
+        locs.clear();
+        for (const auto& kv : m.params())
+            locs.push_back(p.loc(kv.first));
+    }
+    size_t index = 0;
     for (const auto& kv : m.params()) {
-        int l = p.loc(kv.first);
+        const int l = locs[index++];
         if (l < 0) continue;
         const MaterialParam& mp = kv.second;
         switch (mp.type) {

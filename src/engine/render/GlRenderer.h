@@ -2,7 +2,10 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/render/Renderer.h"
 
@@ -55,6 +58,8 @@ public:
 
     // GL texture name for a texture (uploading it if needed); 0 when empty.
     uint32_t texture_id(Texture& tex);
+    // Shader programs linked so far (each once, however many materials share it).
+    uint64_t programs_built() const { return _programs_built; }
 
 protected:
     void draw_view(RenderView& v, RenderList& list, bool is_main) override;
@@ -66,6 +71,8 @@ private:
         uint32_t id = 0;
         bool ok = false;
         std::map<std::string, int> uniforms;
+        // By material layout number: each parameter's location, in the parameters' order.
+        std::unordered_map<uint64_t, std::vector<int>> param_locs;
         int loc(const std::string& name);
     };
     // Without lamps or headlights in the frame the shaders are built without
@@ -102,6 +109,17 @@ private:
     glm::ivec2 _screen{1280, 720};
     std::function<void(glm::ivec2)> _overlay;
     std::map<std::string, Program> _programs;
+    // What a draw finds its program by: a material's layout number and the
+    // pass's flags (the built-in shaders under number 0), with the code the
+    // program was built from, kept once in `_shader_codes`.
+    struct ProgramSlot {
+        Program* program = nullptr;
+        const std::string* fragment = nullptr;
+        const std::string* vertex = nullptr;
+    };
+    std::unordered_map<uint64_t, ProgramSlot> _program_slots;
+    std::set<std::string> _shader_codes;
+    uint64_t _programs_built = 0;
     std::map<std::string, bool> _reported; // shader failures already logged
     uint32_t _empty_vao = 0;
     uint32_t _white_tex = 0;

@@ -16,11 +16,17 @@ std::shared_ptr<Material> Material::shader(const std::string& name, const std::s
     return m;
 }
 
+uint64_t Material::next_layout_version() {
+    // Materials are made and changed on the main thread only.
+    static uint64_t last = 0;
+    return ++last;
+}
+
 void Material::touch_layout(const std::string& key, MaterialParam::Type t, size_t array_size) {
     auto it = _params.find(key);
     if (it == _params.end() || it->second.type != t ||
         (t == MaterialParam::Type::FLOAT_ARRAY && it->second.array.size() != array_size))
-        ++_layout_version;
+        _layout_version = next_layout_version();
 }
 
 void Material::set_float(const std::string& key, float value) {

@@ -84,13 +84,17 @@ public:
 
     bool transparent() const { return blend != Blend::OPAQUE; }
     // Changes whenever the set of parameter names or types changes (the GL shader
-    // for a SHADER material depends on it).
+    // for a SHADER material depends on it). Numbers are never reused, by this
+    // material or another: two materials share one only when one is a copy of
+    // the other with the same names and types since, so the renderer can find a
+    // built program by it.
     uint64_t layout_version() const { return _layout_version; }
 
 private:
+    static uint64_t next_layout_version();
     void touch_layout(const std::string& key, MaterialParam::Type t, size_t array_size);
     std::map<std::string, MaterialParam> _params;
-    uint64_t _layout_version = 1;
+    uint64_t _layout_version = next_layout_version();
 };
 
 } // namespace hv

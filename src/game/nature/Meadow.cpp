@@ -366,12 +366,13 @@ void Meadow::set_patches(const std::vector<glm::vec3>& circles) {
 
 void Meadow::refresh_sites() {
     if (!_built || !_world || !_world->terrain_view || !_world->terrain_view->material) return;
-    const Material& t = *_world->terrain_view->material;
-    std::vector<float> holes = t.get_float_array("holes");
+    // The ground's whole list: its materials each hold only the holes on their own chunk.
+    std::vector<float> holes = _world->terrain_view->holes();
+    const float count = float(holes.size() / 6);
     holes.resize(TerrainView::MAX_HOLES * 6, 0.0f);
     for (const auto& m : materials()) {
         m->set_float_array("holes", holes);
-        m->set_float("hole_count", t.get_float("hole_count", 0.0f));
+        m->set_float("hole_count", count);
         _world->terrain_view->apply_paint(*m);
     }
     _read_sites();

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
@@ -23,6 +24,9 @@ constexpr float CHUNK_D = TerrainData::CELL_Z * TerrainView::CHUNK_CELLS; // 926
 // A cut map larger than this is not a map the bake could have meant.
 constexpr long long MAX_CUT_SIDE = 4096;
 constexpr int MAX_ROAD_ENDS = 4;
+// Grid positions of a merged region's vertices, in steps of a chunk's texture
+// coordinates: fine enough for every mesh a chunk may draw (4 quads a cell).
+constexpr long long WELD_STEPS = TerrainView::CHUNK_CELLS * TerrainView::FINE_DIV;
 
 std::vector<float> padded(std::vector<float> v, size_t n) {
     v.resize(n, 0.0f);
@@ -93,6 +97,58 @@ float lod_error(const std::vector<float>& hs, int cx, int cz, int quads) {
             worst = std::max(worst, std::fabs(sample(hs, c0 + c, r0 + r) - flat));
         }
     return worst;
+}
+
+// Ground rect of chunk (cx, cz) as (min x, min z, max x, max z).
+glm::vec4 chunk_rect(int cx, int cz) { return {cx * CHUNK_W, cz * CHUNK_D, (cx + 1) * CHUNK_W, (cz + 1) * CHUNK_D}; }
+
+// A metre of slack round a rect, so a hole, field or track whose edge lies on a
+// chunk's border is handed to both chunks and never to neither.
+constexpr float LIST_MARGIN = 1.0f;
+
+bool box_meets(const glm::vec4& r, float x0, float z0, float x1, float z1) {
+    return x0 <= r.z + LIST_MARGIN && x1 >= r.x - LIST_MARGIN && z0 <= r.w + LIST_MARGIN && z1 >= r.y - LIST_MARGIN;
+}
+
+// The shader cuts the points whose offset d from the centre has |d . axis| and
+// |d . perp(axis)| within the halves, so an axis of length s shrinks the
+// rectangle by s; a zero axis would cut every point and is kept everywhere.
+bool hole_meets(const float* h, const glm::vec4& r) {
+    const glm::vec2 ax(h[2], h[3]);
+    const float len = glm::length(ax);
+    if (!(len > 1e-6f)) return true;
+    const glm::vec2 u = ax / len;
+    const float a = std::fabs(h[4]) / len, b = std::fabs(h[5]) / len;
+    const float ex = std::fabs(u.x) * a + std::fabs(u.y) * b, ez = std::fabs(u.y) * a + std::fabs(u.x) * b;
+    return box_meets(r, h[0] - ex, h[1] - ez, h[0] + ex, h[1] + ez);
+}
+
+// A field's crop fades out at its radius and is gone beyond it.
+bool field_meets(const float* f, const glm::vec4& r) {
+    if (!(f[2] > 0.0f)) return false;
+    const float dx = std::max({r.x - f[0], 0.0f, f[0] - r.z}), dz = std::max({r.y - f[1], 0.0f, f[1] - r.w});
+    return std::sqrt(dx * dx + dz * dz) <= f[2] + LIST_MARGIN;
+}
+
+// A track's square of the atlas: (x, z) its low corner, then its side.
+bool paint_meets(const float* p, const glm::vec4& r) {
+    return p[2] > 0.0f && box_meets(r, p[0], p[1], p[0] + p[2], p[1] + p[2]);
+}
+
+// The records of `all` (each `stride` floats) that `meets` the rect, in order.
+std::vector<float> within(const std::vector<float>& all, size_t stride, bool (*meets)(const float*, const glm::vec4&),
+                          const glm::vec4& rect) {
+    std::vector<float> out;
+    for (size_t i = 0; i + stride <= all.size(); i += stride)
+        if (meets(&all[i], rect)) out.insert(out.end(), all.begin() + long(i), all.begin() + long(i + stride));
+    return out;
+}
+
+// Gives `m` to `node` and every stand-in below it that draws with `was`.
+void give_material(MeshInstance* node, const std::shared_ptr<Material>& was, const std::shared_ptr<Material>& m) {
+    if (node->material_override() == was) node->set_material_override(m);
+    for (const auto& child : node->children())
+        if (auto* mi = dynamic_cast<MeshInstance*>(child.get())) give_material(mi, was, m);
 }
 
 } // namespace
@@ -392,6 +448,8 @@ void TerrainView::set_detail(float lod_pixels, float region_from, float near_zon
                 return k; // _lod_meshes.size(): the chunk's own mesh
             };
             std::vector<size_t> level_at(_chunks.size(), _lod_meshes.size() + 1);
+            std::unordered_map<long long, uint32_t> sample_vertex;
+            std::vector<uint32_t> remap;
             for (size_t i : r.chunks)
                 level_at[i] = level_of(i);
             for (size_t i : r.chunks) {
@@ -414,14 +472,31 @@ void TerrainView::set_detail(float lod_pixels, float region_from, float near_zon
                 }
                 if (!m) continue;
                 const glm::vec3 at = c.node->position();
-                const uint32_t base = uint32_t(mesh->positions.size());
+                // Neighbouring pieces share the grid samples along their common
+                // side: each sample is one vertex of the merged mesh, shaded once
+                // where the pieces are drawn one after the other.
+                remap.resize(m->positions.size());
                 for (size_t v = 0; v < m->positions.size(); ++v) {
+                    const glm::vec2 uv = v < m->uvs.size() ? m->uvs[v] : glm::vec2(-1.0f);
+                    const long long gc = c.cx * WELD_STEPS + std::llround(double(uv.x) * WELD_STEPS);
+                    const long long gr = c.cz * WELD_STEPS + std::llround(double(uv.y) * WELD_STEPS);
+                    const bool on_grid = uv.x >= 0.0f && uv.y >= 0.0f && uv.x <= 1.0f && uv.y <= 1.0f;
+                    const long long key = gr * (long long)(CHUNK_CELLS + 1) * WELD_STEPS + gc;
+                    if (on_grid) {
+                        auto found = sample_vertex.find(key);
+                        if (found != sample_vertex.end()) {
+                            remap[v] = found->second;
+                            continue;
+                        }
+                    }
+                    remap[v] = uint32_t(mesh->positions.size());
+                    if (on_grid) sample_vertex.emplace(key, remap[v]);
                     mesh->positions.push_back(m->positions[v] + at);
-                    mesh->normals.push_back(m->normals[v]);
-                    mesh->uvs.push_back(m->uvs[v]);
+                    mesh->normals.push_back(v < m->normals.size() ? m->normals[v] : glm::vec3(0.0f, 1.0f, 0.0f));
+                    mesh->uvs.push_back(uv);
                 }
                 for (uint32_t ix : m->indices)
-                    mesh->indices.push_back(base + ix);
+                    mesh->indices.push_back(ix < remap.size() ? remap[ix] : 0u);
             }
             mesh->finalize();
             MeshInstance* node = r.node;
@@ -429,7 +504,7 @@ void TerrainView::set_detail(float lod_pixels, float region_from, float near_zon
                 node->set_mesh(mesh);
             } else {
                 node = r.node->add<MeshInstance>("Far" + std::to_string(level), mesh);
-                node->set_material_override(material);
+                node->set_material_override(r.node->material_override());
                 node->set_cast_shadow(false);
                 r.farther.push_back(node);
             }
@@ -539,6 +614,8 @@ void TerrainView::build(const TerrainData& terrain) {
     for (int quads : LOD_DIVS)
         _lod_meshes.push_back(_lod_mesh(quads, "terrain_lod" + std::to_string(quads)));
     _fine_materials.clear();
+    _plain_materials.clear();
+    _chunk_nodes.clear();
     _chunks.clear();
     _regions.clear();
     fine_chunks = coarse_chunks = 0;
@@ -558,6 +635,7 @@ void TerrainView::build(const TerrainData& terrain) {
                     }
             }
             auto* chunk = add<MeshInstance>("Chunk_" + std::to_string(cx) + "_" + std::to_string(cz));
+            _chunk_nodes.push_back(chunk);
             const auto& map = maps[size_t(cz) * CHUNK_CELLS + size_t(cx)];
             if (map) {
                 auto copy = material->duplicate();
@@ -595,19 +673,16 @@ std::vector<std::shared_ptr<Material>> TerrainView::materials() const {
     std::vector<std::shared_ptr<Material>> out;
     if (material) out.push_back(material);
     out.insert(out.end(), _fine_materials.begin(), _fine_materials.end());
+    out.insert(out.end(), _plain_materials.begin(), _plain_materials.end());
     return out;
 }
 
 void TerrainView::set_fields(const std::vector<glm::vec3>& circles) {
-    std::vector<float> flat;
+    _fields.clear();
     const size_t n = std::min(circles.size(), size_t(MAX_FIELDS));
     for (size_t i = 0; i < n; ++i)
-        flat.insert(flat.end(), {circles[i].x, circles[i].y, circles[i].z});
-    flat = padded(std::move(flat), MAX_FIELDS * 3);
-    for (const auto& m : materials()) {
-        m->set_float_array("fields", flat);
-        m->set_float("field_count", float(n));
-    }
+        _fields.insert(_fields.end(), {circles[i].x, circles[i].y, circles[i].z});
+    _spread_lists();
 }
 
 void TerrainView::set_paint(std::shared_ptr<Texture> tex, const std::vector<float>& rects, int tile, int cols) {
@@ -618,8 +693,7 @@ void TerrainView::set_paint(std::shared_ptr<Texture> tex, const std::vector<floa
     // Whole rects only: a trailing partial rect would be read with zeros.
     const size_t keep = std::min(rects.size() - rects.size() % 4, size_t(MAX_PAINT * 4));
     paint_rects.assign(rects.begin(), rects.begin() + long(keep));
-    for (const auto& m : materials())
-        apply_paint(*m);
+    _spread_lists();
 }
 
 void TerrainView::apply_paint(Material& m) const {
@@ -634,9 +708,54 @@ void TerrainView::apply_paint(Material& m) const {
     m.set_float("paint_cols", float(paint_cols));
 }
 
-void TerrainView::_set_holes(Material& m) const {
-    m.set_float_array("holes", padded(_holes, MAX_HOLES * 6));
-    m.set_float("hole_count", float(_holes.size() / 6));
+void TerrainView::_set_lists(Material& m, const glm::vec4& rect) const {
+    const std::vector<float> h = within(_holes, 6, hole_meets, rect);
+    m.set_float_array("holes", padded(h, MAX_HOLES * 6));
+    m.set_float("hole_count", float(h.size() / 6));
+    const std::vector<float> f = within(_fields, 3, field_meets, rect);
+    m.set_float_array("fields", padded(f, MAX_FIELDS * 3));
+    m.set_float("field_count", float(f.size() / 3));
+    if (!paint_tex) {
+        m.set_float("paint_count", 0.0f);
+        return;
+    }
+    const std::vector<float> p = within(paint_rects, 4, paint_meets, rect);
+    m.set_texture("paint_tex", paint_tex);
+    m.set_float_array("paint_rects", padded(p, MAX_PAINT * 4));
+    m.set_float("paint_count", float(p.size() / 4));
+    m.set_float("paint_tile", float(paint_tile));
+    m.set_float("paint_cols", float(paint_cols));
+}
+
+void TerrainView::_own_lists(MeshInstance* node, const glm::vec4& rect) {
+    if (!node) return;
+    const std::shared_ptr<Material> current = node->material_override();
+    if (current && current != material) {
+        _set_lists(*current, rect);
+        return;
+    }
+    if (!material) return;
+    const bool reached = !within(_holes, 6, hole_meets, rect).empty() ||
+                         !within(_fields, 3, field_meets, rect).empty() ||
+                         (paint_tex && !within(paint_rects, 4, paint_meets, rect).empty());
+    if (!reached) return; // the base material's empty lists serve
+    auto copy = material->duplicate();
+    _set_lists(*copy, rect);
+    give_material(node, material, copy);
+    _plain_materials.push_back(std::move(copy));
+}
+
+void TerrainView::_spread_lists() {
+    // The base material draws no tracks, but carries the atlas like every copy.
+    if (material && paint_tex) {
+        material->set_texture("paint_tex", paint_tex);
+        material->set_float("paint_tile", float(paint_tile));
+        material->set_float("paint_cols", float(paint_cols));
+    }
+    for (size_t i = 0; i < _chunk_nodes.size(); ++i)
+        _own_lists(_chunk_nodes[i], chunk_rect(int(i) % CHUNK_CELLS, int(i) / CHUNK_CELLS));
+    for (Region& r : _regions)
+        if (r.node) _own_lists(r.node, {r.bounds.min.x, r.bounds.min.z, r.bounds.max.x, r.bounds.max.z});
 }
 
 bool TerrainView::add_hole(const glm::vec2& centre, const glm::vec2& x_axis, const glm::vec2& half) {
@@ -645,8 +764,7 @@ bool TerrainView::add_hole(const glm::vec2& centre, const glm::vec2& x_axis, con
         return false;
     }
     _holes.insert(_holes.end(), {centre.x, centre.y, x_axis.x, x_axis.y, half.x, half.y});
-    for (const auto& m : materials())
-        _set_holes(*m);
+    _spread_lists();
     return true;
 }
 

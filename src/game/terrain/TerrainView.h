@@ -21,7 +21,10 @@ class TerrainData;
 // meshes, raised to the height grid by the terrain shader. Chunks near the roads
 // are refined and carry their own road cut map, so each costs a material copy;
 // every other chunk shares the base material. Places add site holes, village
-// fields and painted tracks over the run; they stay on every material.
+// fields and painted tracks over the run. The view keeps the whole lists, but
+// each chunk and merged region is handed only those that reach onto it (a
+// plain one takes its own material copy once one does), so the ground shader's
+// loops over them run empty nearly everywhere; the base material keeps none.
 //
 // Farther away a chunk draws a coarser stand-in instead (its children "Lod1"...),
 // chosen by distance so that the ground it leaves out stays under a pixel high
@@ -74,6 +77,10 @@ public:
     // The base material, then each refined chunk's copy in chunk order.
     std::vector<std::shared_ptr<Material>> materials() const;
     bool add_hole(const glm::vec2& centre, const glm::vec2& x_axis, const glm::vec2& half);
+    // The whole lists as places handed them: holes as (centre x, z, axis x, z,
+    // half along, half across), fields as (x, z, radius).
+    const std::vector<float>& holes() const { return _holes; }
+    const std::vector<float>& fields() const { return _fields; }
     // The graphics detail: pixels of height a stand-in may leave out (1 is the
     // built detail), and the distance from which whole regions merge.
     void set_detail(float lod_pixels, float region_from, float near_zone = LOD_NEAR);
@@ -81,7 +88,6 @@ public:
     float lod_pixels() const { return _lod_pixels; }
     float region_from() const { return _region_from; }
     int region_count() const { return int(_regions.size()); }
-    const std::vector<float>& holes() const { return _holes; }
 
     // The height grid as a texture: each texel holds one float's bits, low byte
     // in R, so the shader can read exact heights from an ordinary RGBA8 texture.
@@ -111,10 +117,17 @@ private:
     // The stand-in chunk `chunk_index` draws at distance d (its own mesh nearest).
     std::shared_ptr<Mesh> _mesh_at(size_t chunk_index, float d) const;
     void _build_regions();
-    void _set_holes(Material& m) const;
+    // Hands every chunk and region the holes, fields and tracks that reach onto it.
+    void _spread_lists();
+    // Sets the lists of what reaches onto the ground rect (min x, min z, max x, max z).
+    void _set_lists(Material& m, const glm::vec4& rect) const;
+    // A chunk or region still drawn with the base material gets its own copy
+    // once something reaches onto it; `node` and its stand-ins take it.
+    void _own_lists(MeshInstance* node, const glm::vec4& rect);
 
-    std::vector<float> _holes;
-    std::vector<std::shared_ptr<Material>> _fine_materials;
+    std::vector<float> _holes, _fields;
+    std::vector<std::shared_ptr<Material>> _fine_materials, _plain_materials;
+    std::vector<MeshInstance*> _chunk_nodes; // row by row
     std::shared_ptr<Mesh> _coarse_mesh, _fine_mesh, _mid_mesh;
     std::shared_ptr<Mesh> _quarter_meshes[3];
     std::vector<std::shared_ptr<Mesh>> _lod_meshes;

@@ -336,6 +336,69 @@ void fragment(inout vec3 albedo, inout float alpha, inout vec3 emission, inout f
     EXPECT_LT(side.r, 40);
 }
 
+TEST(GlRender, AShaderMaterialBuildsOnceForAllItsDrawsAndAgainOnlyWhenItChanges) {
+    HV_NEED_GL();
+    Node3D world("World");
+    world.add<Camera>("Cam")->set_position({0, 0, 5});
+    const char* code = R"(
+void fragment(inout vec3 albedo, inout float alpha, inout vec3 emission, inout float roughness) {
+    albedo = vec3(0.0);
+    emission = to_linear(colour.rgb);
+})";
+    auto tint = Material::shader("tint", code);
+    tint->set_color("colour", {0, 0, 1, 1});
+    // A copy shares the program but draws with its own values.
+    auto red = tint->duplicate();
+    red->set_color("colour", {1, 0, 0, 1});
+    const float xs[3] = {-2.5f, 0.0f, 2.5f};
+    const std::shared_ptr<Material> mats[3] = {tint, tint, red};
+    for (int i = 0; i < 3; ++i) {
+        auto* box = world.add<MeshInstance>("Box" + std::to_string(i), Primitives::box({1, 1, 1}));
+        box->set_position({xs[i], 0, 0});
+        box->set_material_override(mats[i]);
+    }
+    GlRenderer r;
+    ASSERT_TRUE(r.init());
+    r.set_screen_size({64, 64});
+    r.main_view().world = &world;
+    r.main_view().environment.background = Environment::Background::COLOR;
+    const int px[3] = {9, 32, 55};
+    auto colours = [&](glm::ivec3 a, glm::ivec3 b, glm::ivec3 c, const char* when) {
+        Image img = draw_and_grab(r);
+        ASSERT_FALSE(img.empty());
+        const glm::ivec3 want[3] = {a, b, c};
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(near_color(img.pixel(px[i], 32), want[i], 40)) << when << ", box " << i;
+    };
+    colours({0, 0, 255}, {0, 0, 255}, {255, 0, 0}, "first frame");
+    const uint64_t built = r.programs_built();
+    EXPECT_GE(built, 1u);
+    colours({0, 0, 255}, {0, 0, 255}, {255, 0, 0}, "second frame");
+    EXPECT_EQ(r.programs_built(), built);
+
+    // New code on the shared material: one more program, for it alone.
+    tint->fragment_code = R"(
+void fragment(inout vec3 albedo, inout float alpha, inout vec3 emission, inout float roughness) {
+    albedo = vec3(0.0);
+    emission = vec3(0.0, 1.0, 0.0) + colour.rgb * 0.0;
+})";
+    colours({0, 255, 0}, {0, 255, 0}, {255, 0, 0}, "after new code");
+    EXPECT_EQ(r.programs_built(), built + 1);
+    // A new parameter changes the copy's uniforms: it builds its own.
+    red->set_float("strength", 0.5f);
+    red->fragment_code = R"(
+void fragment(inout vec3 albedo, inout float alpha, inout vec3 emission, inout float roughness) {
+    albedo = vec3(0.0);
+    emission = to_linear(colour.rgb) * strength * 2.0;
+})";
+    colours({0, 255, 0}, {0, 255, 0}, {255, 0, 0}, "after a new parameter");
+    EXPECT_EQ(r.programs_built(), built + 2);
+    // Going back to the first code finds the program built for it.
+    tint->fragment_code = code;
+    colours({0, 0, 255}, {0, 0, 255}, {255, 0, 0}, "back to the first code");
+    EXPECT_EQ(r.programs_built(), built + 2);
+}
+
 TEST(GlRender, ScaledAndMultisampledViewsStillDraw) {
     HV_NEED_GL();
     Node3D world("World");

@@ -134,15 +134,18 @@ TEST(TerrainLod, MergedRegionsCoverTheirChunksAndKeepEverySampleOnTheirEdges) {
         for (MeshInstance* step : steps) {
             const Mesh& m = *step->mesh();
             SCOPED_TRACE(m.name);
-            std::set<std::pair<int, int>> edge;
+            std::set<std::pair<int, int>> edge, samples;
             for (const glm::vec3& p : m.positions) {
                 const float c = (p.x - x0) / TerrainData::CELL_X, r = (p.z - z0) / TerrainData::CELL_Z;
                 const int ci = int(std::lround(c)), ri = int(std::lround(r));
                 ASSERT_NEAR(c, float(ci), 1e-2f);
                 ASSERT_NEAR(r, float(ri), 1e-2f);
                 if (ci == 0 || ci == 150 || ri == 0 || ri == 150) edge.insert({ci, ri});
+                samples.insert({ci, ri});
             }
             EXPECT_EQ(edge.size(), 600u);
+            // Chunks side by side share the samples of their common side: each is one vertex.
+            EXPECT_EQ(samples.size(), m.positions.size());
             double area = 0.0;
             for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
                 const glm::vec3 a = m.positions[m.indices[i]], b = m.positions[m.indices[i + 1]],

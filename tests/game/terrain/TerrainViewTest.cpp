@@ -1,5 +1,6 @@
 // The terrain view over small worlds: chunk kinds and their meshes, culling
 // bounds, the height texture, and what places hand it (holes, fields, paint).
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -232,7 +233,7 @@ TEST(TerrainView, HeightTextureHoldsTheExactGridValues) {
     EXPECT_EQ(unpack(TerrainView::height_texture({})->image(), 5, 5), 0.0f);
 }
 
-TEST(TerrainView, TheHoleBeyondTheBudgetIsRefusedAndTheRestStayOnEveryMaterial) {
+TEST(TerrainView, TheHoleBeyondTheBudgetIsRefusedAndEachChunkHoldsItsOwn) {
     Fixture f;
     std::string bin = two_chunk_bin();
     f.load(two_chunk_maps(), &bin);
@@ -246,13 +247,107 @@ TEST(TerrainView, TheHoleBeyondTheBudgetIsRefusedAndTheRestStayOnEveryMaterial) 
     for (const auto& l : log.lines)
         warnings += l.find("TerrainView: no room for another site hole") != std::string::npos;
     EXPECT_EQ(warnings, 1);
-    for (const auto& m : v.materials()) {
-        EXPECT_FLOAT_EQ(m->get_float("hole_count"), float(TerrainView::MAX_HOLES));
-        std::vector<float> holes = m->get_float_array("holes");
-        ASSERT_EQ(holes.size(), size_t(TerrainView::MAX_HOLES) * 6);
-        EXPECT_EQ(std::vector<float>(holes.begin(), holes.begin() + 6),
-                  (std::vector<float>{0.0f, 50.0f, 0.6f, 0.8f, 4.0f, 2.5f}));
-        EXPECT_FLOAT_EQ(holes[42], 700.0f);
+    ASSERT_EQ(v.holes().size(), size_t(TerrainView::MAX_HOLES) * 6);
+    EXPECT_FLOAT_EQ(v.holes()[42], 700.0f);
+
+    // The holes at x 0..800 lie on chunk (0, 0), those at 900..1500 on (1, 0):
+    // each takes its own copy with just those; the row above and the base keep none.
+    auto holes_of = [&](const std::shared_ptr<Material>& m) {
+        std::vector<float> h = m->get_float_array("holes");
+        EXPECT_EQ(h.size(), size_t(TerrainView::MAX_HOLES) * 6);
+        h.resize(size_t(m->get_float("hole_count", -1.0f)) * 6);
+        return h;
+    };
+    auto first = holes_of(chunk(v, 0, 0)->material_override());
+    ASSERT_EQ(first.size(), 9u * 6);
+    EXPECT_EQ(std::vector<float>(first.begin(), first.begin() + 6),
+              (std::vector<float>{0.0f, 50.0f, 0.6f, 0.8f, 4.0f, 2.5f}));
+    EXPECT_FLOAT_EQ(first[48], 800.0f);
+    auto second = holes_of(chunk(v, 1, 0)->material_override());
+    ASSERT_EQ(second.size(), 7u * 6);
+    EXPECT_FLOAT_EQ(second[0], 900.0f);
+    EXPECT_TRUE(holes_of(chunk(v, 1, 1)->material_override()).empty());
+    EXPECT_TRUE(holes_of(v.material).empty());
+    EXPECT_EQ(chunk(v, 2, 0)->material_override(), v.material);
+    // Every stand-in of a chunk draws with the chunk's copy.
+    for (const auto& c : chunk(v, 1, 0)->children()) {
+        if (auto* lod = dynamic_cast<MeshInstance*>(c.get())) {
+            EXPECT_EQ(lod->material_override(), chunk(v, 1, 0)->material_override()) << lod->name();
+        }
+    }
+    // The merged region over chunks (0..4, 0..4), and each of its farther levels, holds all sixteen.
+    auto* region = v.find<MeshInstance>("Region_0_0", false);
+    ASSERT_NE(region, nullptr);
+    EXPECT_EQ(holes_of(region->material_override()).size(), size_t(TerrainView::MAX_HOLES) * 6);
+    ASSERT_FALSE(region->children().empty());
+    for (const auto& c : region->children())
+        EXPECT_EQ(static_cast<MeshInstance*>(c.get())->material_override(), region->material_override());
+}
+
+// Each site hole, field or track hands itself to exactly the chunks it reaches
+// onto, round the corner where chunks (0, 0), (1, 0), (0, 1) and the refined
+// (1, 1) meet at x 810, z 926.67; a metre's slack on each side.
+TEST(TerrainView, EachChunkGetsExactlyTheSitesFieldsAndTracksOnIt) {
+    enum Kind { HOLE, FIELD, PAINT };
+    struct Case {
+        const char* what;
+        Kind kind;
+        std::vector<float> record;
+        std::vector<std::pair<int, int>> on;
+    };
+    const std::vector<Case> cases = {
+        {"hole well inside", HOLE, {400, 400, 1, 0, 6, 3}, {{0, 0}}},
+        {"hole across the x border", HOLE, {804, 400, 1, 0, 8, 2}, {{0, 0}, {1, 0}}},
+        {"the same hole turned: narrow across x", HOLE, {804, 400, 0, 1, 8, 2}, {{0, 0}}},
+        {"an axis twice as long halves the hole", HOLE, {804, 400, 2, 0, 8, 2}, {{0, 0}}},
+        {"hole turned 45 degrees over the corner",
+         HOLE,
+         {808, 924, 0.7071f, 0.7071f, 6, 1},
+         {{0, 0}, {1, 0}, {0, 1}, {1, 1}}},
+        {"hole turned 45 degrees, its length no longer along x", HOLE, {800, 400, 0.7071f, 0.7071f, 10, 1}, {{0, 0}}},
+        {"hole across the z border", HOLE, {100, 926, 1, 0, 3, 3}, {{0, 0}, {0, 1}}},
+        {"field short of the border", FIELD, {790, 400, 15}, {{0, 0}}},
+        {"field over the border", FIELD, {800, 400, 15}, {{0, 0}, {1, 0}}},
+        {"field reaching round the corner", FIELD, {815, 935, 10}, {{0, 0}, {1, 0}, {0, 1}, {1, 1}}},
+        {"field off the corner: its box reaches (0, 0), the circle does not",
+         FIELD,
+         {818, 935, 8},
+         {{1, 0}, {0, 1}, {1, 1}}},
+        {"track inside", PAINT, {700, 100, 60, 0}, {{0, 0}}},
+        {"track over the corner", PAINT, {800, 900, 60, 1}, {{0, 0}, {1, 0}, {0, 1}, {1, 1}}},
+    };
+    Fixture f;
+    std::string bin = two_chunk_bin();
+    f.load(two_chunk_maps(), &bin);
+    Image img;
+    img.create(8, 8);
+    auto atlas = std::make_shared<Texture>(std::move(img), false);
+    for (const Case& c : cases) {
+        TerrainView v;
+        v.build(f.t);
+        const char* count_key = c.kind == HOLE ? "hole_count" : c.kind == FIELD ? "field_count" : "paint_count";
+        const char* list_key = c.kind == HOLE ? "holes" : c.kind == FIELD ? "fields" : "paint_rects";
+        if (c.kind == HOLE)
+            v.add_hole({c.record[0], c.record[1]}, {c.record[2], c.record[3]}, {c.record[4], c.record[5]});
+        else if (c.kind == FIELD)
+            v.set_fields({{c.record[0], c.record[1], c.record[2]}});
+        else
+            v.set_paint(atlas, c.record, 384, 4);
+        for (int cz = 0; cz < 3; ++cz)
+            for (int cx = 0; cx < 3; ++cx) {
+                const bool on = std::find(c.on.begin(), c.on.end(), std::make_pair(cx, cz)) != c.on.end();
+                const auto& m = chunk(v, cx, cz)->material_override();
+                EXPECT_FLOAT_EQ(m->get_float(count_key, -1.0f), on ? 1.0f : 0.0f)
+                    << c.what << " chunk " << cx << "," << cz;
+                if (on) {
+                    std::vector<float> l = m->get_float_array(list_key);
+                    EXPECT_EQ(std::vector<float>(l.begin(), l.begin() + long(c.record.size())), c.record) << c.what;
+                }
+            }
+        // Whatever reaches onto a plain chunk reaches onto its merged region.
+        EXPECT_FLOAT_EQ(v.find<MeshInstance>("Region_0_0", false)->material_override()->get_float(count_key), 1.0f)
+            << c.what;
+        EXPECT_FLOAT_EQ(v.material->get_float(count_key, -1.0f), 0.0f) << c.what;
     }
 }
 
@@ -266,20 +361,22 @@ TEST(TerrainView, FieldsTakeTheFirstEightCircles) {
     for (int i = 0; i < 10; ++i)
         circles.emplace_back(10.0f * i, 20.0f * i, 95.0f);
     v.set_fields(circles);
-    for (const auto& m : v.materials()) {
-        EXPECT_FLOAT_EQ(m->get_float("field_count"), 8.0f);
-        std::vector<float> fl = m->get_float_array("fields");
-        ASSERT_EQ(fl.size(), 24u);
-        EXPECT_FLOAT_EQ(fl[21], 70.0f);
-        EXPECT_FLOAT_EQ(fl[22], 140.0f);
-    }
+    ASSERT_EQ(v.fields().size(), 24u);
+    const auto& near = chunk(v, 0, 0)->material_override();
+    EXPECT_FLOAT_EQ(near->get_float("field_count"), 8.0f);
+    std::vector<float> fl = near->get_float_array("fields");
+    ASSERT_EQ(fl.size(), 24u);
+    EXPECT_FLOAT_EQ(fl[21], 70.0f);
+    EXPECT_FLOAT_EQ(fl[22], 140.0f);
+    EXPECT_FLOAT_EQ(chunk(v, 1, 1)->material_override()->get_float("field_count", -1.0f), 0.0f);
     // The next call replaces the fields; the padding is zeros.
     v.set_fields({{1, 2, 3}});
-    std::vector<float> fl = v.material->get_float_array("fields");
-    EXPECT_FLOAT_EQ(v.material->get_float("field_count"), 1.0f);
+    fl = near->get_float_array("fields");
+    EXPECT_FLOAT_EQ(near->get_float("field_count"), 1.0f);
     EXPECT_EQ(fl[0], 1.0f);
     EXPECT_EQ(fl[3], 0.0f);
     EXPECT_EQ(fl.size(), 24u);
+    EXPECT_EQ(v.fields(), (std::vector<float>{1, 2, 3}));
 }
 
 TEST(TerrainView, PaintReachesEveryMaterialAndAForeignOneWithoutAtlasOnlyGetsACount) {
@@ -302,18 +399,26 @@ TEST(TerrainView, PaintReachesEveryMaterialAndAForeignOneWithoutAtlasOnlyGetsACo
         rects.insert(rects.end(), {float(i), 2.0f, 60.0f, float(i)});
     v.set_paint(atlas, rects, 384, 4);
     EXPECT_EQ(v.paint_rects.size(), 64u);
+    // The grass and the like take the whole list.
+    auto grass = Material::shader("grass", "");
+    v.apply_paint(*grass);
+    EXPECT_FLOAT_EQ(grass->get_float("paint_count"), 16.0f);
+    EXPECT_FLOAT_EQ(grass->get_float_array("paint_rects")[60], 15.0f);
     for (const auto& m : v.materials()) {
         EXPECT_EQ(m->get_texture("paint_tex"), atlas);
-        EXPECT_FLOAT_EQ(m->get_float("paint_count"), 16.0f);
         EXPECT_FLOAT_EQ(m->get_float("paint_tile"), 384.0f);
         EXPECT_FLOAT_EQ(m->get_float("paint_cols"), 4.0f);
-        EXPECT_FLOAT_EQ(m->get_float_array("paint_rects")[60], 15.0f);
     }
+    // Every track lies on chunk (0, 0).
+    const auto& near = chunk(v, 0, 0)->material_override();
+    EXPECT_FLOAT_EQ(near->get_float("paint_count"), 16.0f);
+    EXPECT_FLOAT_EQ(near->get_float_array("paint_rects")[60], 15.0f);
+    EXPECT_FLOAT_EQ(v.materials()[1]->get_float("paint_count"), 0.0f);
     // Fewer rects later: padded back to the full size with zeros.
     v.set_paint(atlas, {1, 2, 3, 0}, 384, 4);
-    auto pr = v.materials()[1]->get_float_array("paint_rects");
+    auto pr = near->get_float_array("paint_rects");
     EXPECT_EQ(pr.size(), 64u);
-    EXPECT_FLOAT_EQ(v.materials()[1]->get_float("paint_count"), 1.0f);
+    EXPECT_FLOAT_EQ(near->get_float("paint_count"), 1.0f);
     EXPECT_EQ(pr[4], 0.0f);
 }
 
