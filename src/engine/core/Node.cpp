@@ -60,6 +60,7 @@ Node* Node::add_child(std::unique_ptr<Node> child) {
     raw->_name = unique_child_name(raw->_name, nullptr);
     raw->_parent = this;
     raw->_index = _children.size();
+    ++_visibility_gen;
     _child_names[raw->_name] = raw;
     _children.push_back(std::move(child));
     if (_tree) {
@@ -81,6 +82,7 @@ std::unique_ptr<Node> Node::remove_child(Node* child) {
             if (it != _child_names.end() && it->second == child) _child_names.erase(it);
             _suffix_hint.clear();
             out->_parent = nullptr;
+            ++_visibility_gen;
             return out;
         }
     }
@@ -258,6 +260,7 @@ bool Node::can_process() const {
 void Node::propagate_enter(SceneTree* tree) {
     _tree = tree;
     _depth = _parent ? _parent->_depth + 1 : 0;
+    ++_visibility_gen;
     _resolved_gen = 0;
     for (auto& g : _groups)
         tree->group_add(g, this);
@@ -288,6 +291,7 @@ void Node::propagate_exit() {
         _tree->forget(this);
         _tree->unlist(this);
     }
+    ++_visibility_gen;
     _tree = nullptr;
 }
 

@@ -89,6 +89,18 @@ public:
     bool is_physics_processing() const { return _physics_on; }
     bool is_processing_input() const { return _input_on; }
 
+    // What a node is, for the loops that sort thousands of nodes every frame
+    // (the render list, the transform cache) without asking the type system.
+    enum Kind : uint8_t {
+        KIND_NODE3D = 1,
+        KIND_VISUAL = 2,
+        KIND_LIGHT = 4,
+        KIND_MESH = 8,
+        KIND_BATCH = 16,
+        KIND_CAMERA = 32,
+    };
+    bool has_kind(uint8_t k) const { return (_kinds & k) != 0; }
+
     // --- overridables
     // The tree keeps lists of the nodes that do something in process, physics
     // process and the two input passes, so a frame never visits the many
@@ -106,6 +118,12 @@ public:
     virtual bool unhandled_input(const InputEvent& ev);
 
     Signal<> tree_exiting;
+
+protected:
+    void add_kind(uint8_t k) { _kinds |= k; }
+    // Bumped whenever a node joins or leaves a tree (and by Node3D when one is
+    // shown or hidden): a cached "visible in tree" older than this is stale.
+    static inline uint64_t _visibility_gen = 1;
 
 private:
     friend class SceneTree;
@@ -141,7 +159,8 @@ private:
     bool _no_input = false;
     bool _no_unhandled = false;
     // On which of the tree's pass lists this node stands.
-    bool _listed[4] = {false, false, false, false};
+    bool _listed[5] = {false, false, false, false, false};
+    uint8_t _kinds = 0;
     // Place among the parent's children and depth below the root, for putting
     // nodes in tree order without walking the tree.
     size_t _index = 0;

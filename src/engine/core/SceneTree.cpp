@@ -119,6 +119,8 @@ bool SceneTree::wants(const Node* n, int kind) {
         return n->_input_on && !n->_no_input;
     case PASS_UNHANDLED:
         return n->_input_on && !n->_no_unhandled;
+    case PASS_DRAW:
+        return n->has_kind(Node::KIND_VISUAL | Node::KIND_LIGHT);
     }
     return false;
 }

@@ -101,6 +101,14 @@ public:
     // Draws the frame (renderer hook); each call counts as a drawn frame.
     void set_draw_handler(std::function<void()> fn) { _draw = std::move(fn); }
 
+    // Every node that draws or lights (visual instances and lights) in the
+    // tree, in tree order: a view's render list takes its world's share from
+    // here instead of walking the world.
+    const std::vector<Node*>& drawables() const { return _lists[PASS_DRAW].nodes; }
+    // Whether a comes before b in tree order (a parent before its children,
+    // older siblings before newer).
+    static bool tree_before(const Node* a, const Node* b);
+
     Signal<> process_frame; // after the tree's process pass
     Signal<> physics_frame; // after each physics step
 
@@ -116,7 +124,7 @@ private:
     // a cursor that insertions and removals during the pass move, so a node
     // added behind the one being called is called in the same pass (as a walk
     // of the tree would reach it) and one added ahead of it waits a frame.
-    enum PassKind { PASS_PROCESS, PASS_PHYSICS, PASS_INPUT, PASS_UNHANDLED, PASS_KINDS };
+    enum PassKind { PASS_PROCESS, PASS_PHYSICS, PASS_INPUT, PASS_UNHANDLED, PASS_DRAW, PASS_KINDS };
     struct Cursor {
         size_t pos;   // forward: the next index to call; backward: how many are left
         bool reverse; // input goes newest first
@@ -125,7 +133,6 @@ private:
         std::vector<Node*> nodes;
         std::vector<Cursor*> cursors;
     };
-    static bool tree_before(const Node* a, const Node* b);
     static bool wants(const Node* n, int kind);
     void list_insert(int kind, Node* n);
     void list_erase(int kind, Node* n);
