@@ -120,7 +120,7 @@ bool SceneTree::wants(const Node* n, int kind) {
     case PASS_UNHANDLED:
         return n->_input_on && !n->_no_unhandled;
     case PASS_DRAW:
-        return n->has_kind(Node::KIND_VISUAL | Node::KIND_LIGHT);
+        return n->has_kind(Node::KIND_VISUAL | Node::KIND_LIGHT | Node::KIND_CAMERA);
     }
     return false;
 }

@@ -101,9 +101,9 @@ public:
     // Draws the frame (renderer hook); each call counts as a drawn frame.
     void set_draw_handler(std::function<void()> fn) { _draw = std::move(fn); }
 
-    // Every node that draws or lights (visual instances and lights) in the
-    // tree, in tree order: a view's render list takes its world's share from
-    // here instead of walking the world.
+    // Every node that draws, lights or looks (visual instances, lights and
+    // cameras) in the tree, in tree order: a view's render list takes its
+    // world's share from here instead of walking the world.
     const std::vector<Node*>& drawables() const { return _lists[PASS_DRAW].nodes; }
     // Whether a comes before b in tree order (a parent before its children,
     // older siblings before newer).

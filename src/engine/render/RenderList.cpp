@@ -37,10 +37,34 @@ struct Frustum {
     }
 };
 
+using Run = std::pair<std::vector<Node*>::const_iterator, std::vector<Node*>::const_iterator>;
+// The world's share of the tree's drawables: from the world itself up to
+// the first node after its subtree in tree order (the next sibling of the
+// world or of its nearest ancestor that has one).
+Run world_run(const Node* world) {
+    const std::vector<Node*>& all = world->tree()->drawables();
+    auto begin = std::lower_bound(all.begin(), all.end(), world, SceneTree::tree_before);
+    const Node* after = nullptr;
+    for (const Node* n = world; n->parent() && !after; n = n->parent())
+        after = n->parent()->child(size_t(n->index_in_parent()) + 1);
+    auto end = after ? std::lower_bound(begin, all.end(), after, SceneTree::tree_before) : all.end();
+    return {begin, end};
+}
+
 const Camera* find_camera(Node* n) {
     if (n->has_kind(Node::KIND_CAMERA)) return static_cast<Camera*>(n);
     for (const auto& ch : n->children())
         if (const Camera* c = find_camera(ch.get())) return c;
+    return nullptr;
+}
+
+// The first camera under the world in tree order, from the tree's list when
+// the world is in one.
+const Camera* world_camera(Node* world) {
+    if (!world->tree()) return find_camera(world);
+    auto [it, end] = world_run(world);
+    for (; it != end; ++it)
+        if ((*it)->has_kind(Node::KIND_CAMERA)) return static_cast<Camera*>(*it);
     return nullptr;
 }
 
@@ -69,9 +93,8 @@ struct Gather {
     // The same from the tree's list of drawables, where the world's share is
     // one run starting at the world itself.
     void from_tree(Node* world) {
-        const std::vector<Node*>& all = world->tree()->drawables();
-        auto it = std::lower_bound(all.begin(), all.end(), world, SceneTree::tree_before);
-        for (; it != all.end() && (*it == world || world->is_ancestor_of(*it)); ++it)
+        auto [it, end] = world_run(world);
+        for (; it != end; ++it)
             if (static_cast<Node3D*>(*it)->is_visible_in_tree()) take(*it);
     }
 };
@@ -109,7 +132,7 @@ void RenderList::clear() {
 void RenderList::build(RenderView& rv, const Material& default_material) {
     clear();
     camera = rv.camera;
-    if (!camera && rv.world) camera = find_camera(rv.world);
+    if (!camera && rv.world) camera = world_camera(rv.world);
     if (!camera) camera = &fallback_camera;
     glm::ivec2 rs = rv.render_size();
     aspect = float(rs.x) / float(rs.y);

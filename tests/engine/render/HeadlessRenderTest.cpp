@@ -260,6 +260,8 @@ struct TreeWorld {
     Material white;
     TreeWorld() {
         world = tree.root()->add<Node3D>("World");
+        // Another view's world beside this one, in plain sight of its camera.
+        tree.root()->add<Node3D>("Elsewhere")->add<MeshInstance>("Other", Primitives::box({1, 1, 1}));
         cam = world->add<Camera>("Cam");
         cam->set_position({0, 2, 10});
         view.world = world;
@@ -297,6 +299,7 @@ struct TreeWorld {
     // The same world walked node by node with every bound worked out afresh:
     // what the list gave before it kept anything.
     std::vector<std::string> fresh() {
+        const int at = world->index_in_parent();
         std::unique_ptr<Node> w = tree.root()->remove_child(world);
         std::vector<Node*> stack{w.get()};
         while (!stack.empty()) {
@@ -309,6 +312,7 @@ struct TreeWorld {
         RenderList l;
         l.build(view, white);
         tree.root()->add_child(std::move(w));
+        tree.root()->move_child(world, size_t(at));
         return draws(l);
     }
 };
@@ -418,13 +422,30 @@ TEST(HeadlessRender, KeptListDrawsWhatAFreshWalkWould) {
              s.tree.iteration_dt(0.0);
          },
          "A", "E"},
-        {"the whole world is hidden", [&] { s.world->set_visible(false); }, "", "A"},
+        {"the view looks through the first camera it finds",
+         [&] {
+             auto* later = s.world->add<Camera>("Later"); // looks away: sees none of it
+             later->set_position({0, 0, 400});
+             later->set_rotation_euler({0, 3.14f, 0});
+             s.cam->set_position({0, 2, 12});
+             s.view.camera = nullptr;
+         },
+         "A", ""},
+        {"the first camera moves after another", [&] { s.world->move_child(s.cam, s.world->child_count() - 1); }, "",
+         "A"},
+        {"the whole world is hidden",
+         [&] {
+             s.world->move_child(s.cam, 0);
+             s.world->set_visible(false);
+         },
+         "", "A"},
     };
     for (const Step& k : steps) {
         s.kept(); // what the nodes keep is up to date before the change
         k.act();
         const std::vector<std::string> kept = s.kept();
         EXPECT_EQ(kept, s.fresh()) << k.what;
+        EXPECT_FALSE(drawn(kept, "Other")) << k.what;
         if (*k.seen) EXPECT_TRUE(drawn(kept, k.seen)) << k.what;
         if (*k.unseen) EXPECT_FALSE(drawn(kept, k.unseen)) << k.what;
     }
