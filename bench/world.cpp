@@ -131,7 +131,8 @@ int main() {
         for (const auto& g : wl->groups) {
             int n = 0;
             for (const auto& o : wl->groups)
-                if (std::hypot(o->home.x - g->home.x, o->home.z - g->home.z) <= Wildlife::STEP_M) n += int(o->members.size());
+                if (std::hypot(o->home.x - g->home.x, o->home.z - g->home.z) <= Wildlife::STEP_M)
+                    n += int(o->members.size());
             if (n > best_n) {
                 best_n = n;
                 best = g->home;
@@ -153,6 +154,15 @@ int main() {
         std::printf("animals and birds, busiest stretch: %.3f ms/frame (worst %.3f ms), %d animals stepped of %zu\n",
                     life_ms / near_frames, worst_life, stepped, wl->animals.size());
     }
+    // A held key's repeats, each routed through the whole booted world as a
+    // frame's input is: the nodes' pass, then the pass for what the UI leaves.
+    const int repeats = 2000;
+    const auto t_in = std::chrono::steady_clock::now();
+    for (int i = 0; i < repeats; ++i)
+        tree.route_input(InputEvent::key(Key::W, true, true));
+    const double input_ms = ms_since(t_in) / repeats;
+    tree.route_input(InputEvent::key(Key::W, false));
+    std::printf("input: %.4f ms an event (a held key's repeats)\n", input_ms);
     int animals = wl ? int(wl->animals.size()) : 0;
     int bird_n = 0;
     if (birds) {

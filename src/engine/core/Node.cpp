@@ -59,6 +59,8 @@ Node* Node::add_child(std::unique_ptr<Node> child) {
     Node* raw = child.get();
     raw->_name = unique_child_name(raw->_name, nullptr);
     raw->_parent = this;
+    raw->_index = _children.size();
+    ++_visibility_gen;
     _child_names[raw->_name] = raw;
     _children.push_back(std::move(child));
     if (_tree) {
@@ -74,10 +76,13 @@ std::unique_ptr<Node> Node::remove_child(Node* child) {
             if (_tree) child->propagate_exit();
             std::unique_ptr<Node> out = std::move(_children[i]);
             _children.erase(_children.begin() + static_cast<long>(i));
+            for (size_t j = i; j < _children.size(); ++j)
+                _children[j]->_index = j;
             auto it = _child_names.find(out->_name);
             if (it != _child_names.end() && it->second == child) _child_names.erase(it);
             _suffix_hint.clear();
             out->_parent = nullptr;
+            ++_visibility_gen;
             return out;
         }
     }
@@ -86,21 +91,22 @@ std::unique_ptr<Node> Node::remove_child(Node* child) {
 
 int Node::index_in_parent() const {
     if (!_parent) return -1;
-    for (size_t i = 0; i < _parent->_children.size(); ++i)
-        if (_parent->_children[i].get() == this) return static_cast<int>(i);
-    return -1;
+    return static_cast<int>(_index);
 }
 
 void Node::move_child(Node* child, size_t to_index) {
-    for (size_t i = 0; i < _children.size(); ++i) {
-        if (_children[i].get() == child) {
-            std::unique_ptr<Node> c = std::move(_children[i]);
-            _children.erase(_children.begin() + static_cast<long>(i));
-            to_index = std::min(to_index, _children.size());
-            _children.insert(_children.begin() + static_cast<long>(to_index), std::move(c));
-            return;
-        }
-    }
+    if (!child || child->_parent != this) return;
+    const size_t i = child->_index;
+    // The tree's pass lists are in tree order: take the moved subtree off them
+    // while that order still holds, and put it back at its new place.
+    if (_tree) _tree->unlist_subtree(child);
+    std::unique_ptr<Node> c = std::move(_children[i]);
+    _children.erase(_children.begin() + static_cast<long>(i));
+    to_index = std::min(to_index, _children.size());
+    _children.insert(_children.begin() + static_cast<long>(to_index), std::move(c));
+    for (size_t j = std::min(i, to_index); j < _children.size(); ++j)
+        _children[j]->_index = j;
+    if (_tree) _tree->relist_subtree(child);
 }
 
 Node* Node::find_child(const std::string& name, bool recursive) const {
@@ -190,7 +196,58 @@ void Node::queue_free() {
     if (_tree) _tree->queue_delete(this);
 }
 
+void Node::process(double) { _no_process = true; }
+
+void Node::physics_process(double) { _no_physics = true; }
+
+bool Node::input(const InputEvent&) {
+    _no_input = true;
+    return false;
+}
+
+bool Node::unhandled_input(const InputEvent&) {
+    _no_unhandled = true;
+    return false;
+}
+
+void Node::set_process(bool on) {
+    _process_on = on;
+    if (_tree) _tree->relist(this);
+}
+
+void Node::set_physics_process(bool on) {
+    _physics_on = on;
+    if (_tree) _tree->relist(this);
+}
+
+void Node::set_process_input(bool on) {
+    _input_on = on;
+    if (_tree) _tree->relist(this);
+}
+
+void Node::set_process_mode(ProcessMode mode) {
+    if (_process_mode == mode) return;
+    _process_mode = mode;
+    // Every node below may run by this mode now.
+    if (_tree) ++_tree->_mode_gen;
+}
+
+ProcessMode Node::resolved_mode() const {
+    if (_resolved_gen == _tree->_mode_gen) return _resolved_mode;
+    ProcessMode m = _process_mode;
+    if (m == ProcessMode::INHERIT) m = _parent ? _parent->resolved_mode() : ProcessMode::PAUSABLE;
+    _resolved_mode = m;
+    _resolved_gen = _tree->_mode_gen;
+    return m;
+}
+
 bool Node::can_process() const {
+    if (_tree) {
+        ProcessMode m = resolved_mode();
+        if (m == ProcessMode::DISABLED) return false;
+        if (m == ProcessMode::ALWAYS) return true;
+        return !_tree->is_paused();
+    }
     const Node* n = this;
     while (n && n->_process_mode == ProcessMode::INHERIT)
         n = n->_parent;
@@ -202,9 +259,13 @@ bool Node::can_process() const {
 
 void Node::propagate_enter(SceneTree* tree) {
     _tree = tree;
+    _depth = _parent ? _parent->_depth + 1 : 0;
+    ++_visibility_gen;
+    _resolved_gen = 0;
     for (auto& g : _groups)
         tree->group_add(g, this);
     if (_queued_free) tree->queue_delete(this);
+    tree->relist(this);
     enter_tree();
     for (size_t i = 0; i < _children.size(); ++i)
         _children[i]->propagate_enter(tree);
@@ -228,7 +289,9 @@ void Node::propagate_exit() {
         for (auto& g : _groups)
             _tree->group_remove(g, this);
         _tree->forget(this);
+        _tree->unlist(this);
     }
+    ++_visibility_gen;
     _tree = nullptr;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -77,29 +78,52 @@ public:
     std::weak_ptr<void> life() const { return _life; }
 
     // --- processing
-    void set_process_mode(ProcessMode mode) { _process_mode = mode; }
+    void set_process_mode(ProcessMode mode);
     ProcessMode process_mode() const { return _process_mode; }
     // Whether this node would process now, given the pause state and its ancestors.
     bool can_process() const;
-    void set_process(bool on) { _process_on = on; }
-    void set_physics_process(bool on) { _physics_on = on; }
-    void set_process_input(bool on) { _input_on = on; }
+    void set_process(bool on);
+    void set_physics_process(bool on);
+    void set_process_input(bool on);
     bool is_processing() const { return _process_on; }
     bool is_physics_processing() const { return _physics_on; }
     bool is_processing_input() const { return _input_on; }
 
+    // What a node is, for the loops that sort thousands of nodes every frame
+    // (the render list, the transform cache) without asking the type system.
+    enum Kind : uint8_t {
+        KIND_NODE3D = 1,
+        KIND_VISUAL = 2,
+        KIND_LIGHT = 4,
+        KIND_MESH = 8,
+        KIND_BATCH = 16,
+        KIND_CAMERA = 32,
+    };
+    bool has_kind(uint8_t k) const { return (_kinds & k) != 0; }
+
     // --- overridables
+    // The tree keeps lists of the nodes that do something in process, physics
+    // process and the two input passes, so a frame never visits the many
+    // thousand nodes that only hold a mesh. The base versions below do nothing
+    // and mark the node as having nothing there, which takes it off that list:
+    // an override must never call them.
     virtual void enter_tree() {}
     virtual void ready() {}
     virtual void exit_tree() {}
-    virtual void process(double /*dt*/) {}
-    virtual void physics_process(double /*dt*/) {}
+    virtual void process(double dt);
+    virtual void physics_process(double dt);
     // First pass of input routing, before the UI; return true to consume.
-    virtual bool input(const InputEvent& /*ev*/) { return false; }
+    virtual bool input(const InputEvent& ev);
     // Last pass, for what the UI left; return true to consume.
-    virtual bool unhandled_input(const InputEvent& /*ev*/) { return false; }
+    virtual bool unhandled_input(const InputEvent& ev);
 
     Signal<> tree_exiting;
+
+protected:
+    void add_kind(uint8_t k) { _kinds |= k; }
+    // Bumped whenever a node joins or leaves a tree (and by Node3D when one is
+    // shown or hidden): a cached "visible in tree" older than this is stale.
+    static inline uint64_t _visibility_gen = 1;
 
 private:
     friend class SceneTree;
@@ -107,6 +131,9 @@ private:
     void propagate_enter(SceneTree* tree);
     void propagate_ready();
     void propagate_exit();
+    // The mode this node runs by: its own, or the nearest ancestor's that is not
+    // INHERIT (the root's is PAUSABLE). Kept until a mode in the tree changes.
+    ProcessMode resolved_mode() const;
 
     std::string _name;
     Node* _parent = nullptr;
@@ -126,6 +153,20 @@ private:
     bool _input_on = true;
     bool _queued_free = false;
     bool _ready_done = false;
+    // Set once the tree has called the base (empty) handler of that kind.
+    bool _no_process = false;
+    bool _no_physics = false;
+    bool _no_input = false;
+    bool _no_unhandled = false;
+    // On which of the tree's pass lists this node stands.
+    bool _listed[5] = {false, false, false, false, false};
+    uint8_t _kinds = 0;
+    // Place among the parent's children and depth below the root, for putting
+    // nodes in tree order without walking the tree.
+    size_t _index = 0;
+    int _depth = 0;
+    mutable ProcessMode _resolved_mode = ProcessMode::PAUSABLE;
+    mutable uint64_t _resolved_gen = 0;
     std::shared_ptr<int> _life = std::make_shared<int>(0);
 };
 

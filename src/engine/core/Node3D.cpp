@@ -10,14 +10,15 @@ void Node3D::mark_dirty() const {
     _dirty = true;
     for (auto& c : children()) {
         // Only Node3D children carry cached transforms; plain nodes pass it through.
-        if (auto* n3 = dynamic_cast<const Node3D*>(c.get())) {
+        if (c->has_kind(KIND_NODE3D)) {
+            auto* n3 = static_cast<const Node3D*>(c.get());
             if (!n3->_dirty) n3->mark_dirty();
         } else {
             struct Walk {
                 static void down(const Node* n) {
                     for (auto& cc : n->children()) {
-                        if (auto* d = dynamic_cast<const Node3D*>(cc.get()))
-                            d->mark_dirty();
+                        if (cc->has_kind(KIND_NODE3D))
+                            static_cast<const Node3D*>(cc.get())->mark_dirty();
                         else
                             down(cc.get());
                     }
@@ -26,6 +27,12 @@ void Node3D::mark_dirty() const {
             Walk::down(c.get());
         }
     }
+}
+
+void Node3D::set_visible(bool v) {
+    if (_visible == v) return;
+    _visible = v;
+    ++_visibility_gen;
 }
 
 void Node3D::set_transform(const glm::mat4& m) {
@@ -66,7 +73,7 @@ void Node3D::set_scale(const glm::vec3& s) {
 
 Node3D* Node3D::parent3d() const {
     for (Node* p = parent(); p; p = p->parent())
-        if (auto* n3 = dynamic_cast<Node3D*>(p)) return n3;
+        if (p->has_kind(KIND_NODE3D)) return static_cast<Node3D*>(p);
     return nullptr;
 }
 
@@ -75,6 +82,7 @@ const glm::mat4& Node3D::global_transform() const {
         Node3D* p = parent3d();
         _global = p ? p->global_transform() * _local : _local;
         _dirty = false;
+        _global_stamp = ++_next_stamp;
     }
     return _global;
 }
@@ -108,9 +116,14 @@ void Node3D::look_at(const glm::vec3& target, const glm::vec3& up) {
 }
 
 bool Node3D::is_visible_in_tree() const {
-    for (const Node3D* n = this; n; n = n->parent3d())
-        if (!n->_visible) return false;
-    return true;
+    // Asked for every drawable of every view each frame: kept until a node is
+    // shown, hidden, added or taken out anywhere.
+    if (_visible_gen != _visibility_gen) {
+        const Node3D* p = parent3d();
+        _visible_in_tree = _visible && (!p || p->is_visible_in_tree());
+        _visible_gen = _visibility_gen;
+    }
+    return _visible_in_tree;
 }
 
 } // namespace hv

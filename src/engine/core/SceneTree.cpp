@@ -88,50 +88,136 @@ void SceneTree::after_frames(int frames, std::function<void()> fn, std::weak_ptr
         {_drawn + static_cast<uint64_t>(std::max(frames, 0)), std::move(fn), std::move(owner), tied});
 }
 
-bool SceneTree::effective(Node* n, bool parent_can) const {
-    switch (n->_process_mode) {
-    case ProcessMode::INHERIT:
-        return parent_can;
-    case ProcessMode::PAUSABLE:
-        return !_paused;
-    case ProcessMode::ALWAYS:
-        return true;
-    case ProcessMode::DISABLED:
-        return false;
+bool SceneTree::tree_before(const Node* a, const Node* b) {
+    if (a == b) return false;
+    int da = a->_depth, db = b->_depth;
+    // A node comes after its ancestors.
+    while (da > db) {
+        a = a->_parent;
+        --da;
+        if (a == b) return false;
     }
-    return parent_can;
-}
-
-// Children are walked by index so nodes added during the pass are seen in the same pass.
-void SceneTree::do_physics(Node* n, bool parent_can, double dt) {
-    bool can = effective(n, parent_can);
-    if (can && n->_physics_on && !n->_queued_free) n->physics_process(dt);
-    for (size_t i = 0; i < n->_children.size(); ++i)
-        do_physics(n->_children[i].get(), can, dt);
-}
-
-void SceneTree::do_process(Node* n, bool parent_can, double dt) {
-    bool can = effective(n, parent_can);
-    if (can && n->_process_on && !n->_queued_free) n->process(dt);
-    for (size_t i = 0; i < n->_children.size(); ++i)
-        do_process(n->_children[i].get(), can, dt);
-}
-
-// Input goes to the newest, deepest nodes first (they sit on top of the older ones).
-bool SceneTree::walk_input(Node* n, const InputEvent& ev, bool unhandled) {
-    for (size_t i = n->_children.size(); i-- > 0;) {
-        if (i >= n->_children.size()) continue;
-        if (walk_input(n->_children[i].get(), ev, unhandled)) return true;
+    while (db > da) {
+        b = b->_parent;
+        --db;
+        if (b == a) return true;
     }
-    if (!n->_input_on || n->_queued_free || !n->can_process()) return false;
-    return unhandled ? n->unhandled_input(ev) : n->input(ev);
+    while (a->_parent != b->_parent) {
+        a = a->_parent;
+        b = b->_parent;
+    }
+    return a->_index < b->_index;
+}
+
+bool SceneTree::wants(const Node* n, int kind) {
+    switch (kind) {
+    case PASS_PROCESS:
+        return n->_process_on && !n->_no_process;
+    case PASS_PHYSICS:
+        return n->_physics_on && !n->_no_physics;
+    case PASS_INPUT:
+        return n->_input_on && !n->_no_input;
+    case PASS_UNHANDLED:
+        return n->_input_on && !n->_no_unhandled;
+    case PASS_DRAW:
+        return n->has_kind(Node::KIND_VISUAL | Node::KIND_LIGHT | Node::KIND_CAMERA);
+    }
+    return false;
+}
+
+void SceneTree::list_insert(int kind, Node* n) {
+    PassList& l = _lists[kind];
+    size_t at = l.nodes.size();
+    // New nodes mostly go last (the newest subtree is the last child).
+    if (!l.nodes.empty() && !tree_before(l.nodes.back(), n))
+        at = size_t(std::lower_bound(l.nodes.begin(), l.nodes.end(), n, tree_before) - l.nodes.begin());
+    l.nodes.insert(l.nodes.begin() + static_cast<long>(at), n);
+    for (Cursor* c : l.cursors)
+        if (c->reverse ? at <= c->pos : at < c->pos) ++c->pos;
+    n->_listed[kind] = true;
+}
+
+void SceneTree::list_erase(int kind, Node* n) {
+    PassList& l = _lists[kind];
+    auto it = std::lower_bound(l.nodes.begin(), l.nodes.end(), n, tree_before);
+    if (it == l.nodes.end() || *it != n) it = std::find(l.nodes.begin(), l.nodes.end(), n);
+    n->_listed[kind] = false;
+    if (it == l.nodes.end()) return;
+    const size_t at = size_t(it - l.nodes.begin());
+    l.nodes.erase(it);
+    for (Cursor* c : l.cursors)
+        if (at < c->pos) --c->pos;
+}
+
+void SceneTree::relist(Node* n) {
+    // A handler may have taken its own node out of the tree.
+    if (n->_tree != this) return;
+    for (int k = 0; k < PASS_KINDS; ++k) {
+        const bool want = wants(n, k);
+        if (want && !n->_listed[k])
+            list_insert(k, n);
+        else if (!want && n->_listed[k])
+            list_erase(k, n);
+    }
+}
+
+void SceneTree::unlist(Node* n) {
+    for (int k = 0; k < PASS_KINDS; ++k)
+        if (n->_listed[k]) list_erase(k, n);
+}
+
+void SceneTree::relist_subtree(Node* n) {
+    relist(n);
+    for (auto& c : n->_children)
+        relist_subtree(c.get());
+}
+
+void SceneTree::unlist_subtree(Node* n) {
+    unlist(n);
+    for (auto& c : n->_children)
+        unlist_subtree(c.get());
+}
+
+void SceneTree::run_pass(int kind, double dt) {
+    PassList& l = _lists[kind];
+    Cursor cur{0, false};
+    l.cursors.push_back(&cur);
+    while (cur.pos < l.nodes.size()) {
+        Node* n = l.nodes[cur.pos++];
+        if (n->_queued_free || !n->can_process()) continue;
+        if (kind == PASS_PHYSICS) {
+            n->physics_process(dt);
+            if (n->_no_physics) relist(n);
+        } else {
+            n->process(dt);
+            if (n->_no_process) relist(n);
+        }
+    }
+    l.cursors.erase(std::find(l.cursors.begin(), l.cursors.end(), &cur));
+}
+
+// Input goes to the newest, deepest nodes first (they sit on top of the older
+// ones): the reverse of tree order, children before their parent.
+bool SceneTree::deliver_input(const InputEvent& ev, bool unhandled) {
+    PassList& l = _lists[unhandled ? PASS_UNHANDLED : PASS_INPUT];
+    Cursor cur{l.nodes.size(), true};
+    l.cursors.push_back(&cur);
+    bool handled = false;
+    while (!handled && cur.pos > 0) {
+        Node* n = l.nodes[--cur.pos];
+        if (!n->_input_on || n->_queued_free || !n->can_process()) continue;
+        handled = unhandled ? n->unhandled_input(ev) : n->input(ev);
+        if (unhandled ? n->_no_unhandled : n->_no_input) relist(n);
+    }
+    l.cursors.erase(std::find(l.cursors.begin(), l.cursors.end(), &cur));
+    return handled;
 }
 
 void SceneTree::route_input(const InputEvent& ev) {
     _input.parse_input_event(ev);
-    if (walk_input(_root.get(), ev, false)) return;
+    if (deliver_input(ev, false)) return;
     if (_gui_handler && _gui_handler(ev)) return;
-    walk_input(_root.get(), ev, true);
+    deliver_input(ev, true);
 }
 
 void SceneTree::run_timers(double dt) {
@@ -209,6 +295,7 @@ bool SceneTree::iteration_dt(double dt) {
     if (!(dt >= 0.0) || !std::isfinite(dt)) dt = 0.0;
     dt = std::min(dt, MAX_FRAME_DT);
     _last_dt = dt;
+    _game_time += dt;
     ++_frames;
     _input.begin_process_frame(_frames);
 
@@ -231,12 +318,12 @@ bool SceneTree::iteration_dt(double dt) {
     for (int i = 0; i < steps; ++i) {
         ++_steps;
         _input.begin_physics_step(_steps);
-        do_physics(_root.get(), true, PHYSICS_DT);
+        run_pass(PASS_PHYSICS, PHYSICS_DT);
         _input.end_physics_step();
         physics_frame.emit();
     }
 
-    do_process(_root.get(), true, dt);
+    run_pass(PASS_PROCESS, dt);
     process_frame.emit();
     run_timers(dt);
     run_deferred();

@@ -73,6 +73,11 @@ public:
     uint64_t drawn_frames() const { return _drawn; }
     int last_frame_steps() const { return _last_steps; }
     double last_frame_dt() const { return _last_dt; }
+    // Seconds of game time since the tree began: the sum of every frame's dt
+    // (clamped as the steps are), running through the pause as a clock would.
+    // Animation reads this rather than the clock, so frames stepped with a fixed
+    // dt give the same pose on any machine.
+    double game_time() const { return _game_time; }
 
     // --- services
     std::shared_ptr<SceneTreeTimer> create_timer(double sec, bool always = false);
@@ -96,6 +101,14 @@ public:
     // Draws the frame (renderer hook); each call counts as a drawn frame.
     void set_draw_handler(std::function<void()> fn) { _draw = std::move(fn); }
 
+    // Every node that draws, lights or looks (visual instances, lights and
+    // cameras) in the tree, in tree order: a view's render list takes its
+    // world's share from here instead of walking the world.
+    const std::vector<Node*>& drawables() const { return _lists[PASS_DRAW].nodes; }
+    // Whether a comes before b in tree order (a parent before its children,
+    // older siblings before newer).
+    static bool tree_before(const Node* a, const Node* b);
+
     Signal<> process_frame; // after the tree's process pass
     Signal<> physics_frame; // after each physics step
 
@@ -106,10 +119,30 @@ private:
     void forget(Node* n);
     void queue_delete(Node* n);
 
-    void do_physics(Node* n, bool parent_can, double dt);
-    void do_process(Node* n, bool parent_can, double dt);
-    bool walk_input(Node* n, const InputEvent& ev, bool unhandled);
-    bool effective(Node* n, bool parent_can) const;
+    // The nodes each pass calls, in tree order: those that are in the tree, have
+    // the pass switched on and handle it themselves. A pass walks its list with
+    // a cursor that insertions and removals during the pass move, so a node
+    // added behind the one being called is called in the same pass (as a walk
+    // of the tree would reach it) and one added ahead of it waits a frame.
+    enum PassKind { PASS_PROCESS, PASS_PHYSICS, PASS_INPUT, PASS_UNHANDLED, PASS_DRAW, PASS_KINDS };
+    struct Cursor {
+        size_t pos;   // forward: the next index to call; backward: how many are left
+        bool reverse; // input goes newest first
+    };
+    struct PassList {
+        std::vector<Node*> nodes;
+        std::vector<Cursor*> cursors;
+    };
+    static bool wants(const Node* n, int kind);
+    void list_insert(int kind, Node* n);
+    void list_erase(int kind, Node* n);
+    // Puts n on or off each list as its switches and handlers say now.
+    void relist(Node* n);
+    void unlist(Node* n);
+    void relist_subtree(Node* n);
+    void unlist_subtree(Node* n);
+    void run_pass(int kind, double dt);
+    bool deliver_input(const InputEvent& ev, bool unhandled);
     void run_timers(double dt);
     void run_deferred();
     void run_frees();
@@ -132,6 +165,10 @@ private:
     std::unique_ptr<Node> _root;
     Input _input;
     std::map<std::string, std::vector<Node*>> _groups;
+    PassList _lists[PASS_KINDS];
+    // Bumped whenever a process mode in the tree changes; nodes keep their
+    // resolved mode until then.
+    uint64_t _mode_gen = 1;
     std::vector<InputEvent> _events;
     std::vector<Deferred> _deferred;
     std::vector<FrameWait> _frame_waits;
@@ -142,6 +179,7 @@ private:
     double _last_time = -1.0;
     double _accum = 0.0;
     double _last_dt = 0.0;
+    double _game_time = 0.0;
     int _last_steps = 0;
     uint64_t _frames = 0, _steps = 0, _drawn = 0;
     bool _paused = false;

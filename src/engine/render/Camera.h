@@ -10,7 +10,7 @@ namespace hv {
 // screen without moving the camera (so aiming and culling are unchanged).
 class Camera : public Node3D {
 public:
-    explicit Camera(std::string name = "Camera") : Node3D(std::move(name)) {}
+    explicit Camera(std::string name = "Camera") : Node3D(std::move(name)) { add_kind(KIND_CAMERA); }
 
     float fov = 1.2f;
     float near = 0.06f;

@@ -22,7 +22,9 @@ public:
     };
 
     explicit InstancedBatch(std::string name = "InstancedBatch", std::shared_ptr<Mesh> mesh = nullptr)
-        : VisualInstance(std::move(name)), _mesh(std::move(mesh)) {}
+        : VisualInstance(std::move(name)), _mesh(std::move(mesh)) {
+        add_kind(KIND_BATCH);
+    }
     ~InstancedBatch() override;
 
     const std::shared_ptr<Mesh>& mesh() const { return _mesh; }

@@ -12,7 +12,9 @@ public:
     enum class Type { DIRECTIONAL, POINT, SPOT };
     static constexpr int MAX_LOCAL_LIGHTS = 4;
 
-    explicit Light(std::string name = "Light", Type type = Type::DIRECTIONAL) : Node3D(std::move(name)), type(type) {}
+    explicit Light(std::string name = "Light", Type type = Type::DIRECTIONAL) : Node3D(std::move(name)), type(type) {
+        add_kind(KIND_LIGHT);
+    }
 
     Type type;
     glm::vec3 color{1.0f};

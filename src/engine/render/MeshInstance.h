@@ -17,7 +17,9 @@ class Skeleton;
 class MeshInstance : public VisualInstance {
 public:
     explicit MeshInstance(std::string name = "MeshInstance", std::shared_ptr<Mesh> mesh = nullptr)
-        : VisualInstance(std::move(name)), _mesh(std::move(mesh)) {}
+        : VisualInstance(std::move(name)), _mesh(std::move(mesh)) {
+        add_kind(KIND_MESH);
+    }
 
     const std::shared_ptr<Mesh>& mesh() const { return _mesh; }
     void set_mesh(std::shared_ptr<Mesh> m) { _mesh = std::move(m); }

@@ -6,6 +6,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/core/SceneTree.h"
 #include "engine/render/InstancedBatch.h"
 #include "engine/render/MeshInstance.h"
 #include "engine/render/Skeleton.h"
@@ -36,10 +37,34 @@ struct Frustum {
     }
 };
 
+using Run = std::pair<std::vector<Node*>::const_iterator, std::vector<Node*>::const_iterator>;
+// The world's share of the tree's drawables: from the world itself up to
+// the first node after its subtree in tree order (the next sibling of the
+// world or of its nearest ancestor that has one).
+Run world_run(const Node* world) {
+    const std::vector<Node*>& all = world->tree()->drawables();
+    auto begin = std::lower_bound(all.begin(), all.end(), world, SceneTree::tree_before);
+    const Node* after = nullptr;
+    for (const Node* n = world; n->parent() && !after; n = n->parent())
+        after = n->parent()->child(size_t(n->index_in_parent()) + 1);
+    auto end = after ? std::lower_bound(begin, all.end(), after, SceneTree::tree_before) : all.end();
+    return {begin, end};
+}
+
 const Camera* find_camera(Node* n) {
-    if (auto* c = dynamic_cast<Camera*>(n)) return c;
+    if (n->has_kind(Node::KIND_CAMERA)) return static_cast<Camera*>(n);
     for (const auto& ch : n->children())
         if (const Camera* c = find_camera(ch.get())) return c;
+    return nullptr;
+}
+
+// The first camera under the world in tree order, from the tree's list when
+// the world is in one.
+const Camera* world_camera(Node* world) {
+    if (!world->tree()) return find_camera(world);
+    auto [it, end] = world_run(world);
+    for (; it != end; ++it)
+        if ((*it)->has_kind(Node::KIND_CAMERA)) return static_cast<Camera*>(*it);
     return nullptr;
 }
 
@@ -49,16 +74,40 @@ struct Gather {
     std::vector<VisualInstance*> visuals;
     std::vector<const Light*> lights;
 
+    void take(Node* n) {
+        if (n->has_kind(Node::KIND_VISUAL)) visuals.push_back(static_cast<VisualInstance*>(n));
+        if (n->has_kind(Node::KIND_LIGHT)) lights.push_back(static_cast<const Light*>(n));
+    }
+
+    // Everything shown under the world, in tree order; a hidden node hides
+    // its subtree.
     void walk(Node* n) {
-        if (auto* n3 = dynamic_cast<Node3D*>(n)) {
-            if (!n3->visible()) return;
-            if (auto* v = dynamic_cast<VisualInstance*>(n)) visuals.push_back(v);
-            if (auto* l = dynamic_cast<Light*>(n)) lights.push_back(l);
+        if (n->has_kind(Node::KIND_NODE3D)) {
+            if (!static_cast<Node3D*>(n)->visible()) return;
+            take(n);
         }
         for (const auto& ch : n->children())
             walk(ch.get());
     }
+
+    // The same from the tree's list of drawables, where the world's share is
+    // one run starting at the world itself.
+    void from_tree(Node* world) {
+        auto [it, end] = world_run(world);
+        for (; it != end; ++it)
+            if (static_cast<Node3D*>(*it)->is_visible_in_tree()) take(*it);
+    }
 };
+
+// Whether a node above the world hides it: the list's answers count those in,
+// a walk from the world does not.
+bool hidden_above(const Node* world) {
+    for (const Node* p = world->parent(); p; p = p->parent())
+        if (p->has_kind(Node::KIND_NODE3D) && !static_cast<const Node3D*>(p)->visible()) return true;
+    return false;
+}
+
+bool same_box(const Aabb& a, const Aabb& b) { return a.min == b.min && a.max == b.max; }
 
 } // namespace
 
@@ -83,7 +132,7 @@ void RenderList::clear() {
 void RenderList::build(RenderView& rv, const Material& default_material) {
     clear();
     camera = rv.camera;
-    if (!camera && rv.world) camera = find_camera(rv.world);
+    if (!camera && rv.world) camera = world_camera(rv.world);
     if (!camera) camera = &fallback_camera;
     glm::ivec2 rs = rv.render_size();
     aspect = float(rs.x) / float(rs.y);
@@ -97,7 +146,10 @@ void RenderList::build(RenderView& rv, const Material& default_material) {
     }
 
     Gather g{*this, default_material, {}, {}};
-    g.walk(rv.world);
+    if (rv.world->tree() && !hidden_above(rv.world))
+        g.from_tree(rv.world);
+    else
+        g.walk(rv.world);
 
     // Lights: the first directional one is the sun; the nearest few others light.
     std::vector<std::pair<float, const Light*>> locals;
@@ -142,7 +194,9 @@ void RenderList::build(RenderView& rv, const Material& default_material) {
         Item it;
         v->prepare_view(camera_pos, view_proj);
         Aabb local = v->local_aabb();
-        if (auto* mi = dynamic_cast<MeshInstance*>(v)) {
+        const Node3D* placed_by = v;
+        if (v->has_kind(Node::KIND_MESH)) {
+            auto* mi = static_cast<MeshInstance*>(v);
             if (!mi->mesh() || mi->mesh()->empty()) continue;
             it.mesh = mi->mesh().get();
             it.mesh_instance = mi;
@@ -150,6 +204,7 @@ void RenderList::build(RenderView& rv, const Material& default_material) {
             it.model = mi->global_transform();
             if (mi->skeleton() && mi->skin() && mi->mesh()->skinned()) {
                 it.model = mi->skeleton()->global_transform();
+                placed_by = mi->skeleton();
                 // A posed skin can leave its rest bounds; grow them by the skeleton's reach.
                 Aabb reach = local;
                 for (int b = 0; b < mi->skeleton()->bone_count(); ++b)
@@ -157,7 +212,8 @@ void RenderList::build(RenderView& rv, const Material& default_material) {
                 glm::vec3 pad = reach.size() * 0.5f;
                 local = Aabb(reach.min - pad, reach.max + pad);
             }
-        } else if (auto* b = dynamic_cast<InstancedBatch*>(v)) {
+        } else if (v->has_kind(Node::KIND_BATCH)) {
+            auto* b = static_cast<InstancedBatch*>(v);
             if (!b->mesh() || b->mesh()->empty() || b->drawn_count() == 0) continue;
             it.mesh = b->mesh().get();
             it.batch = b;
@@ -170,7 +226,16 @@ void RenderList::build(RenderView& rv, const Material& default_material) {
         if (!it.material) it.material = const_cast<Material*>(&default_material);
         glm::vec3 origin(it.model[3]);
         it.distance = glm::distance(origin, camera_pos);
-        Aabb world = local.transformed(it.model);
+        // Most things stand still: their world bounds are worked out again only
+        // when their own bounds or their transform change.
+        VisualInstance::BoundsCache& bc = v->bounds_cache;
+        if (!bc.valid || bc.stamp != placed_by->global_stamp() || !same_box(bc.local, local)) {
+            bc.local = local;
+            bc.world = local.transformed(it.model);
+            bc.stamp = placed_by->global_stamp();
+            bc.valid = true;
+        }
+        const Aabb world = bc.world;
         float range_distance = it.distance;
         if (v->visibility_range_to_bounds())
             range_distance =

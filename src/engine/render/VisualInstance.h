@@ -11,7 +11,7 @@ namespace hv {
 // nearest point of their bounds instead, 0 with the camera inside them.
 class VisualInstance : public Node3D {
 public:
-    explicit VisualInstance(std::string name) : Node3D(std::move(name)) {}
+    explicit VisualInstance(std::string name) : Node3D(std::move(name)) { add_kind(KIND_VISUAL); }
 
     void set_visibility_range(float begin, float end) {
         _range_begin = begin;
@@ -59,6 +59,15 @@ public:
         (void)camera_pos;
         (void)view_proj;
     }
+
+    // The render list's world bounds of this node, kept while neither the local
+    // bounds nor the transform they go through change. Only render lists touch it.
+    struct BoundsCache {
+        Aabb local, world;
+        uint64_t stamp = 0; // the global stamp of the node whose transform placed them
+        bool valid = false;
+    };
+    BoundsCache bounds_cache;
 
 private:
     float _range_begin = 0.0f;

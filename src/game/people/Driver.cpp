@@ -115,7 +115,7 @@ PoseRecord Driver::seated_pose() const {
 
 void Driver::process(double dt) {
     SceneTree* t = tree();
-    update(float(dt), t ? t->clock().now_sec() * 1000.0 : 0.0);
+    update(float(dt), t ? t->game_time() * 1000.0 : 0.0);
 }
 
 void Driver::update(float dt, double now_msec) {

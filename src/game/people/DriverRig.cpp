@@ -185,7 +185,7 @@ void DriverRig::push() {
 void DriverRig::pose(const PoseRecord& rec) {
     SceneTree* t = tree();
     if (t)
-        pose_at(rec, int64_t(t->process_frames()), t->clock().now_sec() * 1000.0);
+        pose_at(rec, int64_t(t->process_frames()), t->game_time() * 1000.0);
     else {
         ++_own_frames;
         pose_at(rec, _own_frames, double(_own_frames) * (1000.0 / 60.0));

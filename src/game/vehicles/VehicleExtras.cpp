@@ -427,7 +427,7 @@ void VehicleExtras::update(Node3D* model, float speed, float darkness) {
         glm::vec3 base = h->glow_col;
         if (h->glow_cycle) {
             SceneTree* t = model->tree();
-            base = cycle_colour(t ? t->clock().now_sec() * 1000.0 : 0.0);
+            base = cycle_colour(t ? t->game_time() * 1000.0 : 0.0);
         }
         const glm::vec4 c(glow_colour(base, darkness), 1.0f);
         h->glow_mat->albedo = c;

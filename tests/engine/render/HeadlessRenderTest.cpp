@@ -1,11 +1,17 @@
 // What a view draws, counted by the null renderer: culling, visibility ranges,
 // batches, lights and screenshots without a GPU.
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "TestUtil.h"
 #include "engine/core/Files.h"
+#include "engine/core/SceneTree.h"
 #include "engine/render/Camera.h"
 #include "engine/render/InstancedBatch.h"
 #include "engine/render/Light.h"
@@ -241,3 +247,206 @@ TEST(HeadlessRender, ScreenshotAfterNextFrame) {
 }
 
 } // namespace
+
+namespace {
+
+// A world inside a scene tree, whose render list comes from the tree's kept
+// list of drawables and the bounds kept on each node.
+struct TreeWorld {
+    SceneTree tree;
+    Node3D* world = nullptr;
+    Camera* cam = nullptr;
+    RenderView view;
+    Material white;
+    TreeWorld() {
+        world = tree.root()->add<Node3D>("World");
+        // Another view's world beside this one, in plain sight of its camera.
+        tree.root()->add<Node3D>("Elsewhere")->add<MeshInstance>("Other", Primitives::box({1, 1, 1}));
+        cam = world->add<Camera>("Cam");
+        cam->set_position({0, 2, 10});
+        view.world = world;
+        view.camera = cam;
+        view.size = {320, 240};
+    }
+    static std::string name_of(const RenderList::Item& it) {
+        return it.mesh_instance ? it.mesh_instance->name() : it.batch ? it.batch->name() : "?";
+    }
+    // What a list draws, in order, with the distances its sorting used.
+    static std::vector<std::string> draws(const RenderList& l) {
+        std::vector<std::string> out;
+        auto add = [&](const char* what, const std::vector<RenderList::Item>& items) {
+            for (const auto& it : items) {
+                char d[96];
+                std::snprintf(d, sizeof d, " %.4f %.4f %.4f x%zu", it.distance, it.near_distance, it.far_distance,
+                              it.instances);
+                out.push_back(std::string(what) + " " + name_of(it) + d);
+            }
+        };
+        add("opaque", l.opaque);
+        add("transparent", l.transparent);
+        add("shadow", l.shadow_casters);
+        for (const Light* li : l.local_lights)
+            out.push_back("light " + li->name());
+        out.push_back("sun " + std::string(l.sun ? l.sun->name() : "none"));
+        out.push_back("culled " + std::to_string(l.stats.objects_culled));
+        return out;
+    }
+    std::vector<std::string> kept() {
+        RenderList l;
+        l.build(view, white);
+        return draws(l);
+    }
+    // The same world walked node by node with every bound worked out afresh:
+    // what the list gave before it kept anything.
+    std::vector<std::string> fresh() {
+        const int at = world->index_in_parent();
+        std::unique_ptr<Node> w = tree.root()->remove_child(world);
+        std::vector<Node*> stack{w.get()};
+        while (!stack.empty()) {
+            Node* n = stack.back();
+            stack.pop_back();
+            if (auto* v = dynamic_cast<VisualInstance*>(n)) v->bounds_cache.valid = false;
+            for (const auto& c : n->children())
+                stack.push_back(c.get());
+        }
+        RenderList l;
+        l.build(view, white);
+        tree.root()->add_child(std::move(w));
+        tree.root()->move_child(world, size_t(at));
+        return draws(l);
+    }
+};
+
+bool drawn(const std::vector<std::string>& draws, const std::string& name) {
+    for (const auto& d : draws)
+        if (d.rfind("opaque " + name + " ", 0) == 0) return true;
+    return false;
+}
+
+} // namespace
+
+// The list kept between frames draws what a fresh walk of the world would, in
+// the same order, through moves, hiding, new meshes, reparenting and frees;
+// and what moved is culled or drawn where it now stands.
+TEST(HeadlessRender, KeptListDrawsWhatAFreshWalkWould) {
+    TreeWorld s;
+    auto* sun = s.world->add<Light>("Sun", Light::Type::DIRECTIONAL);
+    sun->shadows = true;
+    sun->shadow_distance = 60.0f;
+    sun->look_at({1, -2, -1});
+    auto* lamp = s.world->add<Light>("Lamp", Light::Type::POINT);
+    lamp->set_position({2, 1, 0});
+    auto* group = s.world->add<Node3D>("Group");
+    Node* plain = group->add<Node>("Plain"); // a plain node between Node3Ds passes transforms through
+    auto* a = plain->add<MeshInstance>("A", Primitives::box({1, 1, 1}));
+    auto* b = group->add<MeshInstance>("B", Primitives::box({2, 1, 1}));
+    b->set_position({-2, 0, -5});
+    auto* c = s.world->add<MeshInstance>("C", Primitives::box({1, 3, 1}));
+    c->set_position({3, 0, -20});
+    auto* batch = s.world->add<InstancedBatch>("Batch", Primitives::box({0.5f, 0.5f, 0.5f}));
+    batch->set_instance_count(3);
+    for (size_t i = 0; i < 3; ++i)
+        batch->set_instance_transform(i, glm::translate(glm::mat4(1.0f), glm::vec3(float(i) * 2.0f - 2.0f, 0, -8)));
+    auto* hidden_holder = s.world->add<Node3D>("Hidden");
+    hidden_holder->set_visible(false);
+    hidden_holder->add<MeshInstance>("D", Primitives::box({1, 1, 1}));
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        const char* seen;   // drawn after the step ("" for none to check)
+        const char* unseen; // not drawn after it
+    };
+    MeshInstance* e = nullptr;
+    const Step steps[] = {
+        {"as built", [] {}, "A", "D"},
+        {"A moves behind the camera",
+         [&] {
+             a->set_position({0, 0, 40});
+         },
+         "B", "A"},
+        {"A comes back",
+         [&] {
+             a->set_position({1, 0, -3});
+         },
+         "A", ""},
+        {"the group swings away",
+         [&] {
+             group->set_position({800, 0, 0});
+         },
+         "C", "B"},
+        {"the group comes back turned",
+         [&] {
+             group->set_position({0, 0, 0});
+             group->set_rotation_euler({0, 0.4f, 0});
+         },
+         "B", ""},
+        {"the group is hidden", [&] { group->set_visible(false); }, "C", "A"},
+        {"and shown", [&] { group->set_visible(true); }, "A", ""},
+        {"C gets a mesh far taller",
+         [&] {
+             c->set_position({3, -30, -20});
+             c->set_mesh(Primitives::box({1, 10, 1}));
+         },
+         "", ""},
+        {"C's new mesh reaches up into the view",
+         [&] {
+             c->set_mesh(Primitives::box({1, 70, 1}));
+         },
+         "C", ""},
+        {"the batch's instances move",
+         [&] { batch->set_instance_transform(0, glm::translate(glm::mat4(1.0f), glm::vec3(0, 0, -30))); }, "Batch", ""},
+        {"B is reparented under the hidden holder", [&] { hidden_holder->add_child(group->remove_child(b)); }, "A",
+         "B"},
+        {"the holder is shown", [&] { hidden_holder->set_visible(true); }, "B", ""},
+        {"a new box appears ahead",
+         [&] {
+             e = s.world->add<MeshInstance>("E", Primitives::box({1, 1, 1}));
+             e->set_position({0, 0, -2});
+         },
+         "E", ""},
+        {"the children are reordered", [&] { s.world->move_child(c, 0); }, "C", ""},
+        {"the camera turns round",
+         [&] {
+             s.cam->set_rotation_euler({0, 3.1f, 0});
+         },
+         "", "E"},
+        {"the camera turns back",
+         [&] {
+             s.cam->set_rotation_euler({0, 0, 0});
+         },
+         "E", ""},
+        {"E is freed",
+         [&] {
+             e->queue_free();
+             s.tree.iteration_dt(0.0);
+         },
+         "A", "E"},
+        {"the view looks through the first camera it finds",
+         [&] {
+             auto* later = s.world->add<Camera>("Later"); // looks away: sees none of it
+             later->set_position({0, 0, 400});
+             later->set_rotation_euler({0, 3.14f, 0});
+             s.cam->set_position({0, 2, 12});
+             s.view.camera = nullptr;
+         },
+         "A", ""},
+        {"the first camera moves after another", [&] { s.world->move_child(s.cam, s.world->child_count() - 1); }, "",
+         "A"},
+        {"the whole world is hidden",
+         [&] {
+             s.world->move_child(s.cam, 0);
+             s.world->set_visible(false);
+         },
+         "", "A"},
+    };
+    for (const Step& k : steps) {
+        s.kept(); // what the nodes keep is up to date before the change
+        k.act();
+        const std::vector<std::string> kept = s.kept();
+        EXPECT_EQ(kept, s.fresh()) << k.what;
+        EXPECT_FALSE(drawn(kept, "Other")) << k.what;
+        if (*k.seen) EXPECT_TRUE(drawn(kept, k.seen)) << k.what;
+        if (*k.unseen) EXPECT_FALSE(drawn(kept, k.unseen)) << k.what;
+    }
+}

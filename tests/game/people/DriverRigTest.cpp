@@ -4,6 +4,7 @@
 
 #include "PeopleFixture.h"
 #include "TestUtil.h"
+#include "engine/core/SceneTree.h"
 #include "engine/render/MeshInstance.h"
 #include "engine/render/Skeleton.h"
 #include "game/people/DriverRig.h"
@@ -226,6 +227,37 @@ TEST_F(Rig, CrossFadesForTwoHundredThirtyMilliseconds) {
     r->pose_at(clip, frame, t0 + 700.0);
     EXPECT_FALSE(r->fading());
     EXPECT_LT(r->bone_pos("Hand.R").y, 1.2f);
+    Clips::reset();
+}
+
+// A rig in the tree fades by the frames stepped, not by the machine's clock:
+// frames stepped with a fixed dt give the same pose however fast the clock runs.
+TEST_F(Rig, FadesByGameTimeInTheTree) {
+    MountedAssets assets;
+    Clips::reset();
+    ASSERT_TRUE(Clips::has("idle"));
+    PoseRecord clip;
+    clip.clip = Clips::at_phase("idle", 0.0f);
+    PoseRecord arms_up;
+    arms_up.reach_l = glm::vec3(0.05f, 0.6f, -0.05f);
+    arms_up.reach_r = glm::vec3(-0.05f, 0.6f, -0.05f);
+
+    StepClock clock;
+    SceneTree tree(&clock);
+    auto* in_tree = static_cast<DriverRig*>(tree.root()->add_child(make(1.0f)));
+    auto alone = make(1.0f);
+    const double dt = 1.0 / 60.0;
+    for (int i = 0; i < 24; ++i) {
+        // The clock stalls and leaps as a busy machine's would.
+        clock.advance(i % 3 == 0 ? 0.0 : 0.4);
+        tree.iteration_dt(dt);
+        const PoseRecord& rec = i < 10 ? clip : arms_up;
+        in_tree->pose(rec);
+        alone->pose_at(rec, int64_t(tree.process_frames()), double(tree.process_frames()) * dt * 1000.0);
+        EXPECT_EQ(in_tree->fading(), alone->fading()) << "frame " << i;
+        for (const char* bone : {"Hand.R", "Hand.L", "Head"})
+            EXPECT_LT(glm::length(in_tree->bone_pos(bone) - alone->bone_pos(bone)), 1e-4f) << bone << ", frame " << i;
+    }
     Clips::reset();
 }
 
