@@ -253,6 +253,18 @@ void Forest::build(const std::vector<glm::vec2>& house_positions) {
         }
         const float cy = yn ? float(ysum / double(yn)) : 0.0f;
         std::vector<InstancedBatch::Instance> inst(n);
+        // The crown of a tree of this kind at scale 1: a spheroid inside its
+        // model's bounds, a little narrower than the widest twigs and clear of
+        // the bare foot of the trunk.
+        Aabb model_box;
+        if (view_solids && k->trunk_r > 0.0f) {
+            if (k->is_card)
+                model_box =
+                    Aabb({-0.5f * k->card.w, 0.0f, -0.5f * k->card.w}, {0.5f * k->card.w, k->card.h, 0.5f * k->card.w});
+            else
+                for (const Part& part : _parts(*k, false))
+                    model_box.merge(part.mesh->aabb().transformed(part.place));
+        }
         Stand stand;
         stand.c = {cx, cz};
         stand.plants.assign(n, glm::vec3(0.0f, 0.0f, -1.0f));
@@ -274,6 +286,11 @@ void Forest::build(const std::vector<glm::vec2>& house_positions) {
                 auto& cell = tree_grid[{int(std::floor(x / GRID_CELL)), int(std::floor(z / GRID_CELL))}];
                 cell.insert(cell.end(), {x, z, tr});
                 ++tree_count;
+                if (!model_box.empty()) {
+                    const glm::vec3 sz = model_box.size();
+                    view_solids->add_crown({x, y + s * (model_box.min.y + 0.55f * sz.y), z},
+                                           s * 0.4f * std::max(sz.x, sz.z), s * 0.42f * sz.y);
+                }
             }
             glm::mat4 m(1.0f);
             const float c = std::cos(yaw), sn = std::sin(yaw);
