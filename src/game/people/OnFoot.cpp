@@ -243,6 +243,10 @@ void OnFoot::update(float dt_raw, const Controls& c) {
     _running = input_on && c.run;
     const bool swam_last = swimming;
     depth_now = water_depth ? std::max(0.0f, water_depth(pos.x, pos.z)) : 0.0f;
+    // The lake's depth is measured down to the hillside; a terrace built out over
+    // the shore stands above it, and its floor is dry.
+    if (depth_now > 0.0f && walk && terrain && walk->on_built(pos.x, pos.z))
+        depth_now = std::max(0.0f, depth_now - std::max(0.0f, ground(pos.x, pos.z) - terrain->ground_at(pos.x, pos.z)));
     swimming = swimming ? depth_now > SWIM_DEPTH - 0.12f : depth_now > SWIM_DEPTH;
 
     // 7. Target speed.

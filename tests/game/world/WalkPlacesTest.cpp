@@ -71,6 +71,40 @@ TEST_F(WalkPlaces, DownTheTerraceStepsAndBackUpToTheRoad) {
     }
 }
 
+TEST_F(WalkPlaces, BesideTheStepsTheTerracesLowEdgeIsSteppedUpLikeAKerb) {
+    if (!world->lakefront || !world->lakefront_site) GTEST_SKIP() << "no terrace on this map";
+    const glm::mat4 xf = world->lakefront->global_transform();
+    const float hd = LakeFront::D / 2.0f, floor_y = xf[3].y;
+    // From the road towards the lake a little way along from the steps, where a
+    // player getting out of a car parked by them stands; the bank there ends
+    // within a step of the terrace's floor.
+    for (float x : {-4.6f, -3.2f}) {
+        SCOPED_TRACE(testing::Message() << "x " << x);
+        const glm::vec3 edge = glm::vec3(xf * glm::vec4(x, 0.0f, -hd - 0.3f, 1.0f));
+        ASSERT_LT(std::fabs(world->terrain.height_at(edge.x, edge.z) - floor_y), WalkSpace::STEP_UP);
+        start(xf, x, -8.3f);
+        walk(xf, {0.0f, 1.0f}, 3.5f);
+        EXPECT_GT(local(xf).y, -hd + 1.0f) << "up onto the terrace";
+        EXPECT_NEAR(foot.pos.y, floor_y, 0.05f);
+        walk(xf, {0.0f, -1.0f}, 3.0f);
+        EXPECT_LT(local(xf).y, -hd - 1.0f) << "and down again";
+    }
+}
+
+TEST_F(WalkPlaces, TheTerraceOverTheShoreIsDryUnderfoot) {
+    if (!world->lakefront) GTEST_SKIP() << "no terrace on this map";
+    const glm::mat4 xf = world->lakefront->global_transform();
+    foot.water_depth = [this](float x, float z) { return world->water_depth_at(x, z); };
+    // Across the terrace to its lake railing, over ground the lake covers.
+    start(xf, -4.0f, -2.5f);
+    walk(xf, {0.0f, 1.0f}, 1.6f);
+    const glm::vec3 p = foot.pos;
+    ASSERT_GT(world->water_depth_at(p.x, p.z), 0.12f) << "the lake reaches under the terrace here";
+    EXPECT_FLOAT_EQ(foot.depth_now, 0.0f);
+    EXPECT_NEAR(foot.speed_now, OnFoot::WALK_SPEED, 0.05f) << "walking, not wading";
+    EXPECT_NEAR(foot.pos.y, xf[3].y, 0.05f);
+}
+
 TEST_F(WalkPlaces, APostOrARailingsEndMetSquareOnIsWalkedRound) {
     if (!world->lakefront || world->view_decks.empty()) GTEST_SKIP() << "no terrace or deck on this map";
     const glm::mat4 lake = world->lakefront->global_transform();
