@@ -487,7 +487,9 @@ TEST_F(TemplePlan, TheCameraStaysOutOfTheShrineAndTheHallWalls) {
             cam.update(1.0f / 60.0f);
             const glm::vec3 eye = glm::vec3(inv * glm::vec4(cam.global_position(), 1.0f));
             EXPECT_GT(eye.z, c.wall_face + 0.2f) << "frame " << i;
-            if (c.plinth_back > 0.0f && eye.z < c.plinth_back + 0.2f) EXPECT_GT(eye.y, TempleHall::SHRINE_FLOOR + 0.2f);
+            if (c.plinth_back > 0.0f && eye.z < c.plinth_back + 0.2f) {
+                EXPECT_GT(eye.y, TempleHall::SHRINE_FLOOR + 0.2f);
+            }
         }
     }
 }
