@@ -259,8 +259,13 @@ void ChaseCam::_update_follow(float dt) {
     const glm::vec3 up(0.0f, 1.0f, 0.0f);
     const float cp = std::cos(orbit_pitch), sp = std::sin(orbit_pitch);
     if (walker_look) {
-        const glm::vec3 side = glm::vec3(std::cos(a), 0.0f, -std::sin(a)) * SHOULDER;
-        const glm::vec3 pivot = glm::vec3(t.x, _chase_h + 1.5f, t.z) + side;
+        const glm::vec3 right(std::cos(a), 0.0f, -std::sin(a));
+        const glm::vec3 head(t.x, _chase_h + 1.5f, t.z);
+        // Against a wall on the right the look over the shoulder comes in to the
+        // head: a pivot inside the masonry would leave the walker behind it.
+        float shoulder = SHOULDER;
+        if (solids) shoulder = std::clamp(solids->first_box(head, right, SHOULDER + 0.2f) - 0.2f, 0.0f, SHOULDER);
+        const glm::vec3 pivot = head + right * shoulder;
         const glm::vec3 dir = back * cp + up * sp;
         glm::vec3 pos = pivot + dir * _room_out(pivot, dir, _chase_dist, dt);
         if (ground) pos.y = std::max(pos.y, ground->height_at(pos.x, pos.z) + 0.35f);

@@ -475,3 +475,22 @@ TEST_F(ChaseCamTest, KeepsOutOfAWallAndATreeCrownBehindAndEasesBackOut) {
         EXPECT_NEAR(glm::length(cam.global_position() - pivot), open, 0.05f);
     }
 }
+
+TEST_F(ChaseCamTest, AWallAtTheWalkersRightShiftsTheLookOverTheShoulderIn) {
+    // Facing east the walker's right is +z; a wall runs along it 0.3 m off.
+    Node3D walker("Walker");
+    walker.set_position({1100.0f, 100.0f, 1000.0f});
+    ChaseCam cam;
+    ViewSolids solids;
+    solids.add_box(glm::mat4(1.0f), {30.0f, 8.0f, 0.4f}, {1100.0f, 100.0f, 1000.5f});
+    cam.solids = &solids;
+    cam.set_follow_node(&walker, 3.2f, true);
+    cam.node_yaw = EAST;
+    cam.node_terrain = &_g->t;
+    for (int i = 0; i < 30; ++i) {
+        frames(cam, 1);
+        const glm::vec3 eye = cam.global_position();
+        EXPECT_LT(eye.z, 1000.3f) << "frame " << i << ": out of the wall, on the walker's side";
+        EXPECT_LT(eye.x, 1099.0f) << "still behind the walker";
+    }
+}
