@@ -260,6 +260,18 @@ void Forest::build(const std::vector<glm::vec2>& house_positions) {
         }
         const float cy = yn ? float(ysum / double(yn)) : 0.0f;
         auto packed = std::make_shared<ForestBatch::Plants>(n);
+        // The crown of a tree of this kind at scale 1: a spheroid inside its
+        // model's bounds, a little narrower than the widest twigs and clear of
+        // the bare foot of the trunk.
+        Aabb model_box;
+        if (view_solids && k->trunk_r > 0.0f) {
+            if (k->is_card)
+                model_box =
+                    Aabb({-0.5f * k->card.w, 0.0f, -0.5f * k->card.w}, {0.5f * k->card.w, k->card.h, 0.5f * k->card.w});
+            else
+                for (const Part& part : _parts(*k, false))
+                    model_box.merge(part.mesh->aabb().transformed(part.place));
+        }
         Stand stand;
         stand.c = {cx, cz};
         stand.plants.assign(n, glm::vec3(0.0f, 0.0f, -1.0f));
@@ -288,6 +300,11 @@ void Forest::build(const std::vector<glm::vec2>& house_positions) {
                 }
                 last_cell->insert(last_cell->end(), {x, z, tr});
                 ++tree_count;
+                if (!model_box.empty()) {
+                    const glm::vec3 sz = model_box.size();
+                    view_solids->add_crown({x, y + s * (model_box.min.y + 0.55f * sz.y), z},
+                                           s * 0.4f * std::max(sz.x, sz.z), s * 0.42f * sz.y);
+                }
             }
             ForestBatch::Plant& pl = (*packed)[i];
             pl.at = ok ? glm::vec3(x - cx, y - cy, z - cz) : glm::vec3(0.0f);

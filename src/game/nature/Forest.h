@@ -13,6 +13,7 @@
 #include "engine/core/Node3D.h"
 #include "game/nature/ForestBatch.h"
 #include "game/vehicles/Vehicle.h"
+#include "game/vehicles/ViewSolids.h"
 
 namespace hv {
 
@@ -69,6 +70,9 @@ public:
     static void drop_trunks(Vehicle::TreeGrid& grid, const std::vector<glm::vec3>& trunks);
 
     Vehicle::TreeGrid tree_grid;
+    // When set before `build`, every tree with a trunk also leaves its crown
+    // here, sized from its model, for the camera to keep out of.
+    ViewSolids* view_solids = nullptr;
     size_t tree_count = 0;
     std::vector<glm::vec3> collide_rocks, collide_trees;
     std::vector<std::shared_ptr<Material>> wind_mats;

@@ -133,6 +133,55 @@ glm::vec3 OnFoot::_keep_out(const glm::vec3& from, const glm::vec3& to_in) const
     return from;
 }
 
+glm::vec3 OnFoot::_step_toward(const glm::vec3& from, glm::vec2 dir, float len) const {
+    auto step = [&](glm::vec2 d, float l) {
+        glm::vec3 c = from + glm::vec3(d.x, 0.0f, d.y) * l;
+        if (walk) c = walk->resolve(from, c);
+        return _keep_out(from, c);
+    };
+    auto gain = [&](const glm::vec3& c) { return glm::dot(glm::vec2(c.x - from.x, c.z - from.z), dir); };
+    glm::vec3 best = step(dir, len);
+    float best_gain = gain(best);
+    // Most steps go where they were aimed, or slide along the one wall they meet
+    // (slowly when it is met nearly square on); only a step that is held fast
+    // looks for a way round.
+    auto moved = [&](const glm::vec3& c) { return glm::length(glm::vec2(c.x - from.x, c.z - from.z)); };
+    if (!walk || moved(best) >= 0.15f * len || len < 1e-5f) return best;
+    // Only the built places' walls and posts are walked round: a bank too steep
+    // to climb stays too steep however the walker turns on it.
+    if (moved(walk->resolve(from, from + glm::vec3(dir.x, 0.0f, dir.y) * len)) >= 0.15f * len) return best;
+    auto consider = [&](glm::vec2 d, float l) {
+        if (l < 0.05f * len) return;
+        const glm::vec3 c = step(d, l);
+        const float g = gain(c);
+        if (g > best_gain + 0.02f * len) {
+            best = c;
+            best_gain = g;
+        }
+    };
+    // Along each wall in reach: at a corner the slide onto the first wall may run
+    // into the second, while the second still lets the walker on.
+    for (const WalkSpace::Wall& w : walk->walls) {
+        const glm::vec2 p(from.x, from.z);
+        if (WalkSpace::_seg_dist(p, w.first, w.second) > WalkSpace::BODY + len + 0.1f) continue;
+        glm::vec2 wd = w.second - w.first;
+        const float wl = glm::length(wd);
+        if (wl < 1e-4f) continue;
+        wd /= wl;
+        const float along = glm::dot(wd, dir);
+        if (std::fabs(along) < 0.05f) continue;
+        if (along < 0.0f) wd = -wd;
+        consider(wd, len * std::fabs(along));
+    }
+    // Turned a little either way: round a post or the end of a railing met square on.
+    for (float a : {0.35f, 0.7f, 1.05f})
+        for (float sgn : {1.0f, -1.0f}) {
+            const float c = std::cos(a), s = std::sin(a * sgn);
+            consider({dir.x * c - dir.y * s, dir.x * s + dir.y * c}, len * c);
+        }
+    return best;
+}
+
 OnFoot::Controls OnFoot::read_controls() const {
     Controls c;
     SceneTree* t = tree();
@@ -194,6 +243,10 @@ void OnFoot::update(float dt_raw, const Controls& c) {
     _running = input_on && c.run;
     const bool swam_last = swimming;
     depth_now = water_depth ? std::max(0.0f, water_depth(pos.x, pos.z)) : 0.0f;
+    // The lake's depth is measured down to the hillside; a terrace built out over
+    // the shore stands above it, and its floor is dry.
+    if (depth_now > 0.0f && walk && terrain && walk->on_built(pos.x, pos.z))
+        depth_now = std::max(0.0f, depth_now - std::max(0.0f, ground(pos.x, pos.z) - terrain->ground_at(pos.x, pos.z)));
     swimming = swimming ? depth_now > SWIM_DEPTH - 0.12f : depth_now > SWIM_DEPTH;
 
     // 7. Target speed.
@@ -219,9 +272,7 @@ void OnFoot::update(float dt_raw, const Controls& c) {
     const float yaw_before = yaw;
     if (moving) {
         const float step_len = speed_now * dt * climb_factor(pos, _move_dir);
-        glm::vec3 cand = pos + glm::vec3(_move_dir.x, 0.0f, _move_dir.y) * step_len;
-        if (walk) cand = walk->resolve(pos, cand);
-        cand = _keep_out(pos, cand);
+        const glm::vec3 cand = _step_toward(pos, _move_dir, step_len);
         const float moved = glm::length(glm::vec2(cand.x - pos.x, cand.z - pos.z));
         if (moved < 0.35f * step_len) speed_now += (0.0f - speed_now) * ease_k(10.0f, dt);
         pos.x = cand.x;

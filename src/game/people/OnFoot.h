@@ -104,6 +104,11 @@ public:
     float ground(float x, float z, bool stepped = false) const;
     float climb_factor(const glm::vec3& from, glm::vec2 dir) const;
     glm::vec3 _keep_out(const glm::vec3& from, const glm::vec3& to) const;
+    // Where a step of `len` from `from` along the unit direction `dir` ends after
+    // the walk space and `_keep_out`; held back by a wall's corner, a railing's
+    // end or a post met head on, the walker slides round it along whichever way
+    // still takes it forward.
+    glm::vec3 _step_toward(const glm::vec3& from, glm::vec2 dir, float len) const;
     float face_yaw() const { return yaw; }
     bool in_air() const { return _air; }
     float swim_blend() const { return _swim; }

@@ -380,13 +380,15 @@ void LakeFront::build(const TerrainData& terrain, TerrainView* terrain_view, Wal
     free_seats = seats;
     if (walk) {
         walk->add_floor(xf, {-hw, -hd, W, D}, 0.0f);
+        // Railings on the three open sides. The road side is only the terrace's
+        // edge, a kerb where the bank beside the steps stands near the floor:
+        // the walk space's rule for drops decides there whether a walker steps
+        // up or down it, as anyone would, instead of an unseen wall.
+        walk->add_wall_rect(xf, {-hw, -hd, W, D}, {{0, -hw, hw}});
         if (stairs) {
-            walk->add_wall_rect(xf, {-hw, -hd, W, D}, {{0, pl, pr}});
             walk->add_stairs(xf, {pl, -hd - p, PATH_W, p}, rise, 0.0f, steps);
             walk->add_wall(xf, {pl, -hd}, {pl, -hd - p});
             walk->add_wall(xf, {pr, -hd}, {pr, -hd - p});
-        } else {
-            walk->add_wall_rect(xf, {-hw, -hd, W, D}, {{0, pl, pr}});
         }
         walk->add_wall_rect(xf, {sx - 1.2f, sz - 1.2f, 2.75f, 2.4f});
         // Only the seats nobody of the crowd sits on.

@@ -149,6 +149,8 @@ void Temple::_build_shrine() {
     sw.use("red", Stonework::flat_mat("temple_red", {0.55f, 0.08f, 0.05f, 1.0f}, 0.7f));
     const glm::vec2 lo = TempleHall::SHRINE_MIN, hi = TempleHall::SHRINE_MAX;
     const float fl = TempleHall::SHRINE_FLOOR;
+    solids.clear();
+    sw.solids = &solids;
     sw.box("stone", {hi.x - lo.x, fl, hi.y - lo.y}, {(lo.x + hi.x) * 0.5f, fl * 0.5f, (lo.y + hi.y) * 0.5f});
     for (int k = 0; k < 5; ++k) {
         const float top = 0.06f + (fl - 0.06f) * (k + 1) / 5.0f;

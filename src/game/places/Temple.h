@@ -2,6 +2,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -96,6 +97,9 @@ public:
     bool screen_clickable = false;
     float bell_swing = 0.0f, bell_clock = 0.0f;
     TempleHall* hall = nullptr;
+    // The shrine's solid blocks (plinth, sanctum, porch, spire) in the temple's
+    // frame; the grounds keep their own in `hall->solids`.
+    std::vector<Stonework::SolidBox> solids;
     AudioPlayer3D* radio = nullptr;
     AudioPlayer3D* bell = nullptr;
     Node3D* bell_node = nullptr;

@@ -102,6 +102,7 @@ std::shared_ptr<Material> TempleHall::_mat(const std::string& name) {
 
 MeshInstance* TempleHall::_piece(Node3D* parent, const std::string& mat, const glm::vec3& size, const glm::vec3& at) {
     auto* mi = parent->add<MeshInstance>("Piece", Primitives::box(size));
+    if (parent == this) solids.push_back({size, at, 0.0f});
     mi->set_material_override(_mat(mat));
     mi->set_position(at);
     mi->set_visibility_range(0.0f, BOX_VIS);
@@ -128,8 +129,10 @@ void TempleHall::build(const GroundFn& ground_in, const Site& site) {
     };
     bells.clear();
     pillars.clear();
+    solids.clear();
 
     Stonework sw;
+    sw.solids = &solids;
     sw.use("coping", Stonework::flat_mat("coping", {0.8f, 0.77f, 0.7f, 1.0f}, 0.85f));
     sw.use("saffron_trim", Stonework::flat_mat("saffron_trim", {0.86f, 0.36f, 0.05f, 1.0f}, 0.7f));
 
@@ -238,6 +241,7 @@ void TempleHall::build(const GroundFn& ground_in, const Site& site) {
 
     // 10. The hall.
     Stonework hall;
+    hall.solids = &solids;
     hall.box("stone", {9.8f, 0.22f, 7.8f}, {11.5f, 0.11f, 1.0f});
     hall.commit(this);
     _piece(this, "hall_floor", {9.3f, 0.03f, 7.3f}, {11.5f, 0.235f, 1.0f});

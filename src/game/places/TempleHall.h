@@ -8,6 +8,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Node3D.h"
+#include "game/terrain/Stonework.h"
 
 namespace hv {
 
@@ -77,6 +78,9 @@ public:
     Node3D* radio = nullptr;
     std::vector<Node3D*> bells;
     std::vector<glm::vec2> pillars;
+    // The solid blocks of the grounds (walls, stairs, gate, hall), in this frame,
+    // which the camera keeps out of.
+    std::vector<Stonework::SolidBox> solids;
     Node3D* flag = nullptr;
     float clock = 0.0f;
     float kick() const { return _kick; }

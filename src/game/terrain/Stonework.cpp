@@ -91,6 +91,7 @@ Stonework::Geometry& Stonework::_batch(const std::string& key) {
 }
 
 void Stonework::box(const std::string& key, const glm::vec3& size, const glm::vec3& at, float yaw) {
+    if (solids) solids->push_back({size, at, yaw});
     Geometry& g = _batch(key);
     const glm::vec3 h = size * 0.5f;
     const float c = std::cos(yaw), s = std::sin(yaw);

@@ -58,6 +58,16 @@ public:
         Geometry geometry;
     };
 
+    // One box as it was laid: its size, centre and turn about the up axis.
+    struct SolidBox {
+        glm::vec3 size{0.0f};
+        glm::vec3 at{0.0f};
+        float yaw = 0.0f;
+    };
+    // When set, every box laid from now on is also noted here, so a place can
+    // tell the camera where its masonry is solid.
+    std::vector<SolidBox>* solids = nullptr;
+
     // Ground height at a 2D point (x, z) of the place's own frame.
     using GroundFn = std::function<float(glm::vec2)>;
 

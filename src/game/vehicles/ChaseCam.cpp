@@ -9,6 +9,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/MeshInstance.h"
 #include "game/vehicles/VehicleCatalog.h"
+#include "game/vehicles/ViewSolids.h"
 #include "game/vehicles/Vehicle.h"
 #include "game/terrain/TerrainData.h"
 
@@ -258,9 +259,15 @@ void ChaseCam::_update_follow(float dt) {
     const glm::vec3 up(0.0f, 1.0f, 0.0f);
     const float cp = std::cos(orbit_pitch), sp = std::sin(orbit_pitch);
     if (walker_look) {
-        const glm::vec3 side = glm::vec3(std::cos(a), 0.0f, -std::sin(a)) * SHOULDER;
-        const glm::vec3 pivot = glm::vec3(t.x, _chase_h + 1.5f, t.z) + side;
-        glm::vec3 pos = pivot + back * (_chase_dist * cp) + up * (_chase_dist * sp);
+        const glm::vec3 right(std::cos(a), 0.0f, -std::sin(a));
+        const glm::vec3 head(t.x, _chase_h + 1.5f, t.z);
+        // Against a wall on the right the look over the shoulder comes in to the
+        // head: a pivot inside the masonry would leave the walker behind it.
+        float shoulder = SHOULDER;
+        if (solids) shoulder = std::clamp(solids->first_box(head, right, SHOULDER + 0.2f) - 0.2f, 0.0f, SHOULDER);
+        const glm::vec3 pivot = head + right * shoulder;
+        const glm::vec3 dir = back * cp + up * sp;
+        glm::vec3 pos = pivot + dir * _room_out(pivot, dir, _chase_dist, dt);
         if (ground) pos.y = std::max(pos.y, ground->height_at(pos.x, pos.z) + 0.35f);
         _snapped = true;
         set_global_transform(looking(pos, pivot - back * 6.0f + up * (-6.0f * std::tan(orbit_pitch) * 0.55f)));
@@ -270,7 +277,7 @@ void ChaseCam::_update_follow(float dt) {
     // orbiting view swings it round the corners too).
     const glm::vec3 pivot = glm::vec3(t.x, _chase_h, t.z) + up * 1.2f;
     const glm::vec3 dir = back * cp + up * sp;
-    const float dist = std::max(_chase_dist, _clear_of_body(pivot, dir));
+    const float dist = _room_out(pivot, dir, std::max(_chase_dist, _clear_of_body(pivot, dir)), dt);
     glm::vec3 pos = pivot + dir * dist;
     if (ground) {
         const float floor_y = ground->height_at(pos.x, pos.z) + 1.6f;
@@ -323,6 +330,30 @@ float ChaseCam::_clear_of_body(const glm::vec3& from, const glm::vec3& dir) {
     }
     if (enter > leave || leave < 0.0f) return 0.0f;
     return std::isfinite(leave) ? leave : 0.0f;
+}
+
+float ChaseCam::_room_out(const glm::vec3& pivot, const glm::vec3& dir, float want, float dt) {
+    if (!solids) return want;
+    // Room for the near plane's corners, which reach past the eye point.
+    constexpr float MARGIN = 0.45f;
+    const float reach = want + MARGIN;
+    const float wall = std::max(solids->first_box(pivot, dir, reach) - MARGIN, 0.0f);
+    const float crown = std::max(solids->first_crown(pivot, dir, reach) - MARGIN, 0.0f);
+    const float goal = std::min({want, wall, crown});
+    const bool blocked = goal < want - 1e-3f;
+    if (!_snapped) {
+        _room = blocked ? goal : -1.0f;
+    } else {
+        float room = _room < 0.0f ? want : _room;
+        // A leaf or a branch across the ray draws the camera in quickly but not
+        // in one jump; once it has passed, the camera drifts back out slowly, so
+        // a twig flicking through the ray does not make it pump.
+        room += (goal - room) * (1.0f - std::exp((goal < room ? -12.0f : -1.6f) * dt));
+        _room = room >= want - 0.02f ? -1.0f : room;
+    }
+    // A wall is never looked through, not even for a frame.
+    const float room = _room < 0.0f ? want : std::min(_room, want);
+    return std::min(room, wall);
 }
 
 void ChaseCam::_update_photo(float dt) {

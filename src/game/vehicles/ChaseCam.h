@@ -13,6 +13,7 @@ namespace hv {
 class Camera;
 class TerrainData;
 class Vehicle;
+class ViewSolids;
 
 // The game's one camera. It follows the active vehicle from behind or rides in
 // it, follows a walker or a boat, orbits a photo anchor, or (MANUAL) stays where
@@ -57,6 +58,9 @@ public:
     float follow_scale = 1.0f;
     float base_fov = 72.0f;
     float recentre_after = 1.6f;
+    // The places' walls and the trees' crowns the camera keeps out of behind a
+    // vehicle or a walker; none: it only keeps clear of the body and the ground.
+    const ViewSolids* solids = nullptr;
 
     // Field of view in degrees and near plane in metres, as the picture uses them.
     float fov = 72.0f;
@@ -92,6 +96,10 @@ private:
     // How far out along `dir` from `from` (world points) the camera must stand to be
     // clear of the followed vehicle's body; 0 when it has no body to measure.
     float _clear_of_body(const glm::vec3& from, const glm::vec3& dir);
+    // How far out along `dir` from `pivot` the camera may go this frame, at most
+    // `want`: in front of the first wall at once, in front of a crown a moment
+    // later, and back out slowly once the way is clear again.
+    float _room_out(const glm::vec3& pivot, const glm::vec3& dir, float want, float dt);
 
     Camera* _camera = nullptr;
     Rng _rng{20261119};
@@ -102,6 +110,8 @@ private:
     float _chase_dist = 9.5f;
     float _dist_rate = 0.0f;
     float _lift = 0.0f;
+    // The distance the walls and crowns leave behind; below 0 while nothing is in the way.
+    float _room = -1.0f;
     float _steer_look = 0.0f;
     bool _snapped = false;
     // The followed body's box in the vehicle's frame, measured once per model.

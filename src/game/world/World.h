@@ -20,6 +20,7 @@
 #include "game/economy/ShopCatalog.h"
 #include "game/vehicles/Vehicle.h"
 #include "game/terrain/WalkSpace.h"
+#include "game/vehicles/ViewSolids.h"
 #include "game/terrain/TerrainData.h"
 #include "game/nature/RipplePool.h"
 
@@ -208,6 +209,8 @@ public:
     WalkSpace walk;
     Vehicle::Obstacles obstacles;
     Vehicle::TreeGrid tree_grid;
+    // The temple's masonry and the trees' crowns, which the chase camera keeps out of.
+    ViewSolids view_solids;
     std::vector<glm::vec3> tree_positions;
     std::vector<glm::vec2> house_positions;
     std::vector<Viewpoint> viewpoints;

@@ -78,6 +78,7 @@ void World::_plant_forest() {
     forest = f;
     f->tree_exiting.connect([this]() { forest = nullptr; }, life());
     _gather_keep_outs();
+    f->view_solids = &view_solids;
     f->build(house_positions);
     foliage_wind_mats = f->wind_mats;
     showcase_tree = f->showcase_tree;

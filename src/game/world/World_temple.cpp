@@ -35,6 +35,11 @@ void World::_build_temple() {
     };
     temple = add<Temple>("HanumanTemple");
     temple->setup(host, temple_pos, temple_yaw);
+    // The shrine and the grounds in the temple's frame: the camera keeps out of their masonry.
+    const glm::mat4 temple_xf = temple->global_transform();
+    for (const auto* list : {&temple->solids, &temple->hall->solids})
+        for (const Stonework::SolidBox& b : *list)
+            view_solids.add_box(temple_xf, b.size, b.at, b.yaw);
     Log::info(strf("world: temple built, %d stair treads, %d of %d ground holes granted", temple->hall->stairs_steps,
                    temple->hall->holes_cut, temple->hall->holes_asked));
     // Its name board by the road: 14.5 m out from the court toward the road and 5.5 m to

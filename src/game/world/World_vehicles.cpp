@@ -182,6 +182,7 @@ void World::_update_driver() {
 
 void World::_build_camera() {
     cam = static_cast<ChaseCam*>(add_child(std::make_unique<ChaseCam>("ChaseCam")));
+    cam->solids = &view_solids;
     if (active_vehicle) cam->set_follow(active_vehicle);
     cam->mode = ChaseCam::Mode::MANUAL;
 }

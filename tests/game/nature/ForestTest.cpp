@@ -17,6 +17,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Texture.h"
 #include "game/nature/Forest.h"
+#include "game/vehicles/ViewSolids.h"
 #include "game/world/SettingsApply.h"
 
 using namespace hv;
@@ -278,4 +279,30 @@ TEST_F(ForestData, ModelHandsOverToItsCardWithoutGapOrOverlap) {
     // from the trees, not from sea level.
     EXPECT_FLOAT_EQ(card[0]->position().y, 1200.0f);
     if (with_models) Vfs::main().unmount(assets);
+}
+
+TEST_F(ForestData, EachTreeWithATrunkLeavesItsCrownOverIt) {
+    // A card conifer and a young tree (no trunk) of the first group.
+    put(doc(json::array({json::array({0, 100, 100, 0, 1}), json::array({1, 100, 100, 1, 1})})),
+        records({{100, 20, 100, 1.2f, 0, 1, 1, 1}, {104, 20, 100, 1, 0, 1, 1, 1}}));
+    Forest f;
+    ViewSolids solids;
+    f.view_solids = &solids;
+    f.build({});
+    std::vector<float> all;
+    for (const auto& cell : solids.crowns)
+        all.insert(all.end(), cell.second.begin(), cell.second.end());
+    ASSERT_EQ(all.size(), 5u) << "one crown, the young tree has none";
+    // Over the trunk, clear of its bare foot, within the 8.83 m card scaled by 1.2.
+    EXPECT_FLOAT_EQ(all[0], 100.0f);
+    EXPECT_FLOAT_EQ(all[2], 100.0f);
+    EXPECT_GT(all[1] - all[4], 20.0f + 0.5f);
+    EXPECT_LE(all[1] + all[4], 20.0f + 8.83f * 1.2f + 0.01f);
+    EXPECT_GT(all[3], 1.0f);
+    EXPECT_LT(all[3], 4.73f * 1.2f * 0.5f);
+    // The camera meets it from beside the tree, and not once it is cleared away.
+    const glm::vec3 from(90.0f, 25.0f, 100.0f), east(1.0f, 0.0f, 0.0f);
+    EXPECT_LT(solids.first_crown(from, east, 20.0f), 9.0f);
+    solids.drop_crowns(f.clear_round({glm::vec3(100.0f, 100.0f, 0.5f)}));
+    EXPECT_FLOAT_EQ(solids.first_crown(from, east, 20.0f), 20.0f);
 }

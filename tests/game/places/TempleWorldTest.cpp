@@ -26,6 +26,7 @@
 #include "game/places/PassengerShed.h"
 #include "game/places/ViewDeck.h"
 #include "game/terrain/TerrainView.h"
+#include "game/vehicles/ChaseCam.h"
 #include "game/world/InputMap.h"
 #include "game/world/World.h"
 #include "support/PageStandIn.h"
@@ -453,4 +454,42 @@ TEST_F(TempleOnThePage, TheVideoPlaysOverTheTelevisionUntilTheRadioComesBack) {
     page.answers
         ["(function(){try{return localStorage.getItem('hillvane_temple_youtube')||'';}catch(e){return '';}})()"] = link;
     EXPECT_EQ(t->last_link(), link);
+}
+
+// A camera of the test's own over the world's solids, following a point backed
+// up against the temple's masonry: a walker behind the shrine and a bike parked
+// in the court behind the hall, each facing away from the wall.
+TEST_F(TemplePlan, TheCameraStaysOutOfTheShrineAndTheHallWalls) {
+    struct Case {
+        const char* what;
+        glm::vec2 at;
+        bool on_foot;
+        float wall_face;   // local z of the wall's outer face, towards the followed point
+        float plinth_back; // and of the plinth under it, if any (walls above its top)
+    } cases[] = {
+        {"walker behind the shrine", {0.0f, 6.8f}, true, 5.0f, TempleHall::SHRINE_MAX.y},
+        {"bike behind the hall", {11.5f, 6.6f}, false, 4.65f, 0.0f},
+    };
+    const glm::mat4 inv = glm::inverse(t->global_transform());
+    const glm::vec3 away = glm::vec3(t->global_transform()[2]);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Node3D body("Body");
+        glm::vec3 p = at(c.at.x, c.at.y);
+        p.y = world->walk.height(p.x, p.z);
+        body.set_position(p);
+        ChaseCam cam;
+        cam.solids = &world->view_solids;
+        cam.set_follow_node(&body, c.on_foot ? 3.2f : 7.5f, c.on_foot);
+        cam.node_yaw = std::atan2(-away.x, -away.z);
+        cam.node_terrain = &world->terrain;
+        for (int i = 0; i < 30; ++i) {
+            cam.update(1.0f / 60.0f);
+            const glm::vec3 eye = glm::vec3(inv * glm::vec4(cam.global_position(), 1.0f));
+            EXPECT_GT(eye.z, c.wall_face + 0.2f) << "frame " << i;
+            if (c.plinth_back > 0.0f && eye.z < c.plinth_back + 0.2f) {
+                EXPECT_GT(eye.y, TempleHall::SHRINE_FLOOR + 0.2f);
+            }
+        }
+    }
 }

@@ -9,6 +9,7 @@
 #include "engine/render/Camera.h"
 #include "game/vehicles/ChaseCam.h"
 #include "game/vehicles/VehicleCatalog.h"
+#include "game/vehicles/ViewSolids.h"
 #include "engine/core/Vfs.h"
 #include "engine/render/MeshInstance.h"
 #include "engine/render/Model.h"
@@ -408,5 +409,88 @@ TEST_F(ChaseCamTest, LeavingTheDriversSeatForPhotoOrManualDropsTheCockpitLens) {
         EXPECT_FLOAT_EQ(cam.near_plane, c.near);
         EXPECT_FLOAT_EQ(cam.fov, c.fov);
         EXPECT_FLOAT_EQ(cam.camera()->near, c.near);
+    }
+}
+
+TEST_F(ChaseCamTest, KeepsOutOfAWallAndATreeCrownBehindAndEasesBackOut) {
+    // Parked facing east at (1100, 1000), so the camera stands to the west; a
+    // walker stands at the same spot with the camera over its shoulder.
+    struct Case {
+        const char* what;
+        bool on_foot;
+        bool crown;   // else a wall
+        float behind; // metres from the followed point to the solid's near side
+    } cases[] = {
+        {"wall behind the car", false, false, 3.0f},
+        {"crown behind the car", false, true, 4.0f},
+        {"wall behind the walker", true, false, 1.2f},
+        {"crown behind the walker", true, true, 1.4f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto v = vehicle(false);
+        Node3D walker("Walker");
+        walker.set_position({1100.0f, 100.0f, 1000.0f});
+        ChaseCam cam;
+        ViewSolids solids;
+        cam.solids = &solids;
+        if (c.on_foot) {
+            cam.set_follow_node(&walker, 3.2f, true);
+            cam.node_yaw = EAST;
+            cam.node_terrain = &_g->t;
+        } else {
+            cam.set_follow(v.get());
+        }
+        frames(cam, 60);
+        const glm::vec3 pivot = c.on_foot ? glm::vec3(1100.0f, 101.5f, 1000.0f) : glm::vec3(1100.0f, 101.2f, 1000.0f);
+        const float open = glm::length(cam.global_position() - pivot);
+        const float x0 = 1100.0f - c.behind;
+        // Is the eye clear of the solid, with room for the near plane?
+        std::function<bool(const glm::vec3&)> clear;
+        if (c.crown) {
+            const glm::vec3 centre(x0 - 2.0f, 101.5f, 1000.0f);
+            solids.add_crown(centre, 2.0f, 3.0f);
+            clear = [centre](const glm::vec3& p) {
+                const glm::vec3 q = (p - centre) / glm::vec3(2.3f, 3.3f, 2.3f);
+                return glm::dot(q, q) > 1.0f && p.x > centre.x;
+            };
+        } else {
+            solids.add_box(glm::mat4(1.0f), {0.4f, 8.0f, 10.0f}, {x0 - 0.2f, 100.0f, 1000.0f});
+            clear = [x0](const glm::vec3& p) { return p.x > x0 + 0.3f; };
+        }
+        for (int i = 1; i <= 40; ++i) {
+            frames(cam, 1);
+            // A wall is never looked through; a crown draws the camera in within a third of a second.
+            if (!c.crown || i >= 20) {
+                EXPECT_TRUE(clear(cam.global_position())) << "frame " << i << " at x " << cam.global_position().x;
+            }
+        }
+        EXPECT_GT(cam.global_position().x, x0 - 0.5f) << "pulled in, not lifted over";
+        // The way clears: the camera goes back out, slower than it came in.
+        solids.boxes.clear();
+        solids.crowns.clear();
+        frames(cam, 6);
+        EXPECT_LT(glm::length(cam.global_position() - pivot), open - 1.0f) << "no jump back out";
+        frames(cam, 300);
+        EXPECT_NEAR(glm::length(cam.global_position() - pivot), open, 0.05f);
+    }
+}
+
+TEST_F(ChaseCamTest, AWallAtTheWalkersRightShiftsTheLookOverTheShoulderIn) {
+    // Facing east the walker's right is +z; a wall runs along it 0.3 m off.
+    Node3D walker("Walker");
+    walker.set_position({1100.0f, 100.0f, 1000.0f});
+    ChaseCam cam;
+    ViewSolids solids;
+    solids.add_box(glm::mat4(1.0f), {30.0f, 8.0f, 0.4f}, {1100.0f, 100.0f, 1000.5f});
+    cam.solids = &solids;
+    cam.set_follow_node(&walker, 3.2f, true);
+    cam.node_yaw = EAST;
+    cam.node_terrain = &_g->t;
+    for (int i = 0; i < 30; ++i) {
+        frames(cam, 1);
+        const glm::vec3 eye = cam.global_position();
+        EXPECT_LT(eye.z, 1000.3f) << "frame " << i << ": out of the wall, on the walker's side";
+        EXPECT_LT(eye.x, 1099.0f) << "still behind the walker";
     }
 }
