@@ -263,6 +263,7 @@ GlRenderer::Program* GlRenderer::sky_program() {
 
 uint32_t GlRenderer::texture_id(Texture& tex) {
     if (tex.is_render_target()) return tex.gpu_id;
+    if (tex.pixels_dropped()) return tex.gpu_id;
     if (tex.image().empty()) return 0;
     if (tex.gpu_id && tex.gpu_version == tex.version()) return tex.gpu_id;
     if (!tex.gpu_id) glGenTextures(1, &tex.gpu_id);
@@ -281,6 +282,7 @@ uint32_t GlRenderer::texture_id(Texture& tex) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     }
     tex.gpu_version = tex.version();
+    if (tex.drops_pixels()) tex.drop_pixels();
     return tex.gpu_id;
 }
 

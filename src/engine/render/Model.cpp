@@ -186,6 +186,7 @@ private:
                         d[3] = comps == 4 ? s[3] : (comps == 2 ? s[1] : 255);
                     }
                     tex = std::make_shared<Texture>(std::move(img));
+                    tex->set_drops_pixels(true);
                 }
             }
             if (!tex) Log::warning(strf("render: %s: texture %zu is missing or broken; left blank", _what.c_str(), i));

@@ -17,7 +17,17 @@ std::shared_ptr<Texture> Texture::load(const std::string& game_path, bool mipmap
 std::shared_ptr<Texture> Texture::from_bytes(const std::string& bytes, const std::string& what, bool mipmaps) {
     Image img = Image::decode(bytes, what);
     if (img.empty()) return nullptr;
-    return std::make_shared<Texture>(std::move(img), mipmaps);
+    auto tex = std::make_shared<Texture>(std::move(img), mipmaps);
+    tex->set_drops_pixels(true);
+    return tex;
+}
+
+void Texture::drop_pixels() {
+    if (_render_target || _image.empty()) return;
+    _kept_w = _image.width;
+    _kept_h = _image.height;
+    _image = Image{};
+    _dropped = true;
 }
 
 uint64_t Texture::byte_size() const {

@@ -10,6 +10,10 @@ namespace hv {
 // A 2D texture: the picture stays on the CPU, the GL renderer uploads it the
 // first time it is drawn (and again after `mark_dirty`). Render-target textures
 // (off-screen views) have no picture; the renderer fills them.
+// A picture that is only ever drawn (`drops_pixels`, set for pictures decoded
+// from files) gives its pixels up once the GL renderer has them: the GPU copy is
+// the one that counts, and keeping both doubles the memory. Its size stays, and
+// so does its GL handle. Anything that samples a picture on the CPU turns that off.
 class Texture {
 public:
     Texture() = default;
@@ -25,12 +29,22 @@ public:
 
     const Image& image() const { return _image; }
     Image& edit_image() {
+        // New pixels from the caller; they go up again on the next draw.
+        _dropped = false;
         ++_version;
         return _image;
     }
     void mark_dirty() { ++_version; }
-    int width() const { return _render_target ? _rt_w : _image.width; }
-    int height() const { return _render_target ? _rt_h : _image.height; }
+    int width() const { return _render_target ? _rt_w : _dropped ? _kept_w : _image.width; }
+    int height() const { return _render_target ? _rt_h : _dropped ? _kept_h : _image.height; }
+
+    bool drops_pixels() const { return _drops_pixels; }
+    void set_drops_pixels(bool on) { _drops_pixels = on; }
+    // True once the pixels went to the GPU and were let go here.
+    bool pixels_dropped() const { return _dropped; }
+    // Frees the CPU picture, keeping its size; only the GL renderer calls this,
+    // right after uploading it.
+    void drop_pixels();
     bool mipmaps() const { return _mipmaps; }
     bool repeat() const { return _repeat; }
     void set_repeat(bool on) { _repeat = on; }
@@ -55,7 +69,10 @@ private:
     bool _mipmaps = true;
     bool _repeat = true;
     bool _render_target = false;
+    bool _drops_pixels = false;
+    bool _dropped = false;
     int _rt_w = 0, _rt_h = 0;
+    int _kept_w = 0, _kept_h = 0;
     uint64_t _version = 1;
 };
 

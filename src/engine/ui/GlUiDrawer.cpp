@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-
 #include "engine/core/Log.h"
 #include "engine/render/GlApi.h"
 
@@ -35,9 +34,7 @@ void main() {
 )";
 
 // Shaders are written once in GLSL ES 3.00; desktop GL gets its own first line.
-std::string prefix() {
-    return gl_is_desktop() ? "#version 330 core\n" : "#version 300 es\nprecision mediump float;\n";
-}
+std::string prefix() { return gl_is_desktop() ? "#version 330 core\n" : "#version 300 es\nprecision mediump float;\n"; }
 
 GLuint compile(GLenum kind, const std::string& src) {
     GLuint s = glCreateShader(kind);
@@ -125,6 +122,8 @@ uint32_t GlUiDrawer::texture_for(const std::shared_ptr<Texture>& tex) {
     // An off-screen view's picture is already on the GPU, drawn there by the
     // renderer in this same context; until its first frame it shows as plain colour.
     if (tex && tex->is_render_target()) return tex->gpu_id ? tex->gpu_id : _white;
+    // A picture the 3D renderer uploaded and let go of: its GL copy serves here too.
+    if (tex && tex->pixels_dropped()) return tex->gpu_id ? tex->gpu_id : _white;
     if (!tex || tex->image().empty()) return _white;
     GpuTexture& g = _textures[tex.get()];
     if (g.owner.lock() != tex) {

@@ -141,10 +141,16 @@ std::vector<glm::vec3> Forest::clear_round(const std::vector<glm::vec3>& circles
             ++cleared;
         }
     }
-    drop_trunks(tree_grid, gone);
+    drop_trunks(trunk_grid(), gone);
     tree_count -= std::min(tree_count, gone.size());
     if (cleared) Log::info(strf("forest: %zu plants cleared for the places built (%zu trunks)", cleared, gone.size()));
     return gone;
+}
+
+void Forest::hand_grid_to(Vehicle::TreeGrid& holder) {
+    holder = std::move(tree_grid);
+    tree_grid.clear();
+    _grid_holder = &holder;
 }
 
 void Forest::drop_trunks(Vehicle::TreeGrid& grid, const std::vector<glm::vec3>& trunks) {

@@ -69,7 +69,13 @@ public:
     std::vector<glm::vec3> clear_round(const std::vector<glm::vec3>& circles);
     static void drop_trunks(Vehicle::TreeGrid& grid, const std::vector<glm::vec3>& trunks);
 
+    // The trunks a car hits, by cell. A world takes the grid over (`hand_grid_to`)
+    // and adds its own solids, so the running game keeps a single copy; the
+    // forest thins whichever grid holds its trunks (`trunk_grid`).
     Vehicle::TreeGrid tree_grid;
+    Vehicle::TreeGrid& trunk_grid() { return _grid_holder ? *_grid_holder : tree_grid; }
+    const Vehicle::TreeGrid& trunk_grid() const { return _grid_holder ? *_grid_holder : tree_grid; }
+    void hand_grid_to(Vehicle::TreeGrid& holder);
     // When set before `build`, every tree with a trunk also leaves its crown
     // here, sized from its model, for the camera to keep out of.
     ViewSolids* view_solids = nullptr;
@@ -84,6 +90,7 @@ public:
     size_t batch_count = 0;
 
 private:
+    Vehicle::TreeGrid* _grid_holder = nullptr;
     // One group's batches and where each of its plants stands (x, z, trunk
     // radius; 0 for no trunk, below 0 once taken out).
     struct Stand {

@@ -523,10 +523,16 @@ void TerrainView::_make_base_material(const TerrainData& terrain) {
     m.set_texture("height_tex", height_texture(terrain.heights));
     // The baked normals spare the vertex stage four height fetches; without the
     // picture it works them out from the heights as before.
-    m.set_texture("normal_tex", asset_texture(NORMAL_MAP, {128, 255, 128, 255}));
+    // The meadow places its clumps on the CPU from these three, so their pixels
+    // stay after upload.
+    auto sampled = [](std::shared_ptr<Texture> tex) {
+        tex->set_drops_pixels(false);
+        return tex;
+    };
+    m.set_texture("normal_tex", sampled(asset_texture(NORMAL_MAP, {128, 255, 128, 255})));
     m.set_float("has_normal_map", Vfs::main().exists(NORMAL_MAP) ? 1.0f : 0.0f);
-    m.set_texture("mask_tex", asset_texture(FOREST_MASK, {0, 0, 0, 255}));
-    m.set_texture("noise_tex", asset_texture("assets/nature/noise.png", {128, 128, 128, 255}));
+    m.set_texture("mask_tex", sampled(asset_texture(FOREST_MASK, {0, 0, 0, 255})));
+    m.set_texture("noise_tex", sampled(asset_texture("assets/nature/noise.png", {128, 128, 128, 255})));
     m.set_texture("grass_diff", asset_texture("assets/nature/grass_diff.jpg", {78, 104, 52, 255}));
     m.set_texture("grass_nor", asset_texture("assets/nature/grass_nor.jpg", {128, 128, 255, 255}));
     m.set_texture("rock_diff", asset_texture("assets/nature/rock_diff.jpg", {112, 106, 98, 255}));

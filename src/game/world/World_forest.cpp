@@ -83,7 +83,7 @@ void World::_plant_forest() {
     foliage_wind_mats = f->wind_mats;
     showcase_tree = f->showcase_tree;
     showcase_tree_h = f->showcase_tree_h;
-    tree_grid = f->tree_grid;
+    f->hand_grid_to(tree_grid);
 }
 
 void World::_build_flora() {

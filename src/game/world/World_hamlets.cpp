@@ -30,12 +30,8 @@ void World::_build_hamlets() {
     hamlets->build(this, tourists);
     obstacles.insert(obstacles.end(), hamlets->obstacles.begin(), hamlets->obstacles.end());
     // The houses and yards are only known now: the forest gives up the trees
-    // that stand on them, in its own trunk grid and in the world's copy.
-    if (auto* f = dynamic_cast<Forest*>(forest)) {
-        const std::vector<glm::vec3> gone = f->clear_round(hamlets->footprints);
-        Forest::drop_trunks(tree_grid, gone);
-        view_solids.drop_crowns(gone);
-    }
+    // that stand on them, in the trunk grid it handed the world, and their crowns.
+    if (auto* f = dynamic_cast<Forest*>(forest)) view_solids.drop_crowns(f->clear_round(hamlets->footprints));
     if (auto* m = dynamic_cast<Meadow*>(meadow)) m->refresh_sites();
     if (terrain_view) terrain_view->set_fields(hamlets->fields());
 }

@@ -304,6 +304,54 @@ TEST(GlRender, OffscreenViewShowsOnAQuad) {
     EXPECT_LT(c.g, 60);
 }
 
+// A picture decoded from a file gives its pixels up once uploaded, keeping its
+// size and GL handle: it must still draw on later frames. One the CPU samples
+// keeps its pixels.
+TEST(GlRender, PictureWhosePixelsWentToTheGpuStillDraws) {
+    HV_NEED_GL();
+    Image red;
+    red.create(8, 4, {255, 0, 0, 255});
+    auto tex = Texture::from_bytes(red.encode_png(), "red.png");
+    ASSERT_NE(tex, nullptr);
+    Image blue;
+    blue.create(8, 4, {0, 0, 255, 255});
+    auto kept = Texture::from_bytes(blue.encode_png(), "blue.png");
+    ASSERT_NE(kept, nullptr);
+    kept->set_drops_pixels(false);
+
+    Node3D world("World");
+    world.add<Camera>("Cam")->set_position({0, 0, 1});
+    auto* left = world.add<MeshInstance>("Left", quad_at(1, 0));
+    left->set_position({-0.5f, 0, 0});
+    auto lm = flat({1, 1, 1, 1});
+    lm->albedo_texture = tex;
+    left->set_material_override(lm);
+    auto* right = world.add<MeshInstance>("Right", quad_at(1, 0));
+    right->set_position({0.5f, 0, 0});
+    auto rm = flat({1, 1, 1, 1});
+    rm->albedo_texture = kept;
+    right->set_material_override(rm);
+
+    GlRenderer r;
+    ASSERT_TRUE(r.init());
+    r.set_screen_size({64, 64});
+    r.main_view().world = &world;
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        Image img = draw_and_grab(r);
+        ASSERT_FALSE(img.empty());
+        EXPECT_TRUE(near_color(img.pixel(20, 32), {255, 0, 0}, 40)) << "the dropped picture";
+        EXPECT_TRUE(near_color(img.pixel(44, 32), {0, 0, 255}, 40)) << "the kept picture";
+        EXPECT_TRUE(tex->pixels_dropped());
+        EXPECT_TRUE(tex->image().empty());
+        EXPECT_EQ(tex->width(), 8);
+        EXPECT_EQ(tex->height(), 4);
+        EXPECT_NE(tex->gpu_id, 0u);
+        EXPECT_FALSE(kept->pixels_dropped());
+        EXPECT_EQ(kept->image().pixel(3, 2), glm::u8vec4(0, 0, 255, 255));
+    }
+}
+
 TEST(GlRender, BrokenShaderDrawsNothingAndSaysSo) {
     HV_NEED_GL();
     Node3D world("World");

@@ -98,6 +98,25 @@ TEST(HeadlessRender, FrustumCullingAndStatistics) {
     EXPECT_EQ(s.frame().draw_calls, 1u);
 }
 
+// Without a GPU nothing takes a picture's pixels: a file's picture drawn by the
+// null renderer keeps them, and the texture bytes count its full size.
+TEST(HeadlessRender, PicturesKeepTheirPixelsWithoutAGpu) {
+    Scene s;
+    Image img;
+    img.create(16, 8, {10, 200, 30, 255});
+    auto tex = Texture::from_bytes(img.encode_png(), "green.png");
+    ASSERT_NE(tex, nullptr);
+    EXPECT_TRUE(tex->drops_pixels());
+    auto mat = Material::standard();
+    mat->albedo_texture = tex;
+    s.box("Seen", {0, 0, 0})->set_material_override(mat);
+    for (int frame = 0; frame < 2; ++frame)
+        EXPECT_EQ(s.frame().texture_bytes, tex->byte_size());
+    EXPECT_FALSE(tex->pixels_dropped());
+    ASSERT_EQ(tex->image().width, 16);
+    EXPECT_EQ(tex->image().pixel(5, 3), glm::u8vec4(10, 200, 30, 255));
+}
+
 TEST(HeadlessRender, VisibilityRangesFollowChangesAtRunTime) {
     struct Case {
         float begin, end, distance;

@@ -22,6 +22,7 @@
 #include "game/nature/Forest.h"
 #include "game/places/Hamlets.h"
 #include "game/terrain/PlaceSigns.h"
+#include "game/terrain/RoadFurniture.h"
 #include "game/terrain/TerrainView.h"
 #include "game/vehicles/Vehicle.h"
 #include "game/world/World.h"
@@ -374,6 +375,11 @@ TEST_F(HamletsPlan, NoTreeStandsInAHouseAYardAFireOrOnTroddenGround) {
     // door path or a trodden yard.
     const auto* forest = dynamic_cast<const Forest*>(world->forest);
     ASSERT_NE(forest, nullptr);
+    // The grid the forest thinned also holds the road furniture's solids.
+    std::set<std::pair<float, float>> furniture;
+    if (world->road_furniture)
+        for (const glm::vec3& s : world->road_furniture->solids)
+            furniture.insert({s.x, s.y});
     auto clear_of = [&](const glm::vec3& from, const glm::vec3& to, float r, const std::string& what) {
         const glm::vec2 a(from.x, from.z), b(to.x, to.z), ab = b - a;
         const float reach = glm::length(ab) + r;
@@ -384,10 +390,11 @@ TEST_F(HamletsPlan, NoTreeStandsInAHouseAYardAFireOrOnTroddenGround) {
         ASSERT_LT(reach, 200.0f);
         for (int cx = c0x; cx <= c1x; ++cx)
             for (int cz = c0z; cz <= c1z; ++cz) {
-                const auto cell = forest->tree_grid.find({cx, cz});
-                if (cell == forest->tree_grid.end()) continue;
+                const auto cell = forest->trunk_grid().find({cx, cz});
+                if (cell == forest->trunk_grid().end()) continue;
                 const std::vector<float>& t = cell->second;
                 for (size_t k = 0; k + 2 < t.size(); k += 3) {
+                    if (furniture.count({t[k], t[k + 1]})) continue;
                     const glm::vec2 p(t[k], t[k + 1]);
                     const float u = std::clamp(glm::dot(p - a, ab) / std::max(glm::dot(ab, ab), 1e-6f), 0.0f, 1.0f);
                     EXPECT_GT(glm::length(p - (a + u * ab)), r + t[k + 2]) << what;
