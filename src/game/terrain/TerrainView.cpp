@@ -219,7 +219,8 @@ std::shared_ptr<Mesh> TerrainView::_grid_mesh(int quads, const std::string& name
     return mesh;
 }
 
-std::shared_ptr<Mesh> TerrainView::_lod_mesh(int quads, const std::string& name, int stitch) {
+std::shared_ptr<Mesh> TerrainView::_lod_mesh(int quads, const std::string& name, int stitch, int skirt,
+                                             float skirt_depth) {
     auto mesh = std::make_shared<Mesh>();
     mesh->name = name;
     const int n = CHUNK_CELLS, step = CHUNK_CELLS / quads;
@@ -273,6 +274,30 @@ std::shared_ptr<Mesh> TerrainView::_lod_mesh(int quads, const std::string& name,
             for (size_t t = 1; t + 1 < m; ++t)
                 mesh->indices.insert(mesh->indices.end(), {ring[p], ring[(p + t) % m], ring[(p + t + 1) % m]});
         }
+    // A skirt: a strip hanging straight down from a side at this stand-in's own
+    // samples, facing out, so whatever neighbour meets it there (coarser, finer
+    // or skirted itself) shows the same ground instead of the sky through the
+    // seam. Below the neighbour's edge it stays under the ground on both sides.
+    // Its foot keeps the top's texture coordinates, so the shader lowers it from
+    // the same height; it is a vertex of its own, never shared with the surface.
+    struct Side {
+        int bit, c0, r0, dc, dr;
+    };
+    const Side sides[4] = {{1, 0, 0, 0, 1}, {4, n, n, 0, -1}, {8, n, 0, -1, 0}, {2, 0, n, 1, 0}};
+    for (const Side& side : sides) {
+        if (!(skirt & side.bit) || (stitch & side.bit)) continue;
+        uint32_t top = 0, foot = 0;
+        for (int t = 0; t <= quads; ++t) {
+            const uint32_t next_top = vertex(side.c0 + side.dc * t * step, side.r0 + side.dr * t * step);
+            const uint32_t next_foot = uint32_t(mesh->positions.size());
+            mesh->positions.push_back(mesh->positions[next_top] - glm::vec3(0.0f, skirt_depth, 0.0f));
+            mesh->normals.push_back(mesh->normals[next_top]);
+            mesh->uvs.push_back(mesh->uvs[next_top]);
+            if (t > 0) mesh->indices.insert(mesh->indices.end(), {top, foot, next_top, next_top, foot, next_foot});
+            top = next_top;
+            foot = next_foot;
+        }
+    }
     mesh->finalize();
     return mesh;
 }
@@ -382,6 +407,14 @@ void TerrainView::_build_regions() {
         // The view stands at the world's origin, so its own space is the world's.
         r.bounds.merge(c.node->local_aabb().transformed(c.node->transform()));
     }
+    // Two neighbours' edges each stray from the grid samples by at most their
+    // stand-in's error, so a skirt reaching both errors down covers any seam.
+    float worst = 0.0f;
+    for (const ChunkLods& c : _chunks)
+        for (const auto& level : c.levels)
+            worst = std::max(worst, level.second);
+    _skirt_depth = 2.0f * worst + SKIRT_SLACK;
+    _region_pieces.clear();
     for (size_t i = 0; i < _regions.size(); ++i) {
         Region& r = _regions[i];
         if (r.chunks.empty()) continue;
@@ -404,11 +437,16 @@ std::shared_ptr<Mesh> TerrainView::_mesh_at(size_t chunk_index, float d) const {
     return m;
 }
 
-std::shared_ptr<Mesh> TerrainView::_region_piece(size_t k, int stitch) {
-    if (_region_pieces.size() != _lod_meshes.size() * 16) _region_pieces.assign(_lod_meshes.size() * 16, nullptr);
-    std::shared_ptr<Mesh>& m = _region_pieces[k * 16 + size_t(stitch & 15)];
+std::shared_ptr<Mesh> TerrainView::_region_piece(size_t k, int stitch, int skirt) {
+    const size_t kinds = _lod_meshes.size() + 1;
+    if (_region_pieces.size() != kinds * 256) _region_pieces.assign(kinds * 256, nullptr);
+    if (k >= kinds) return nullptr;
+    std::shared_ptr<Mesh>& m = _region_pieces[k * 256 + size_t(stitch & 15) * 16 + size_t(skirt & 15)];
+    const int quads = k < _lod_meshes.size() ? LOD_DIVS[k] : CHUNK_CELLS;
     if (!m)
-        m = _lod_mesh(LOD_DIVS[k], "terrain_lod" + std::to_string(LOD_DIVS[k]) + "_s" + std::to_string(stitch), stitch);
+        m = _lod_mesh(
+            quads, "terrain_lod" + std::to_string(quads) + "_s" + std::to_string(stitch) + "_k" + std::to_string(skirt),
+            stitch, skirt, _skirt_depth);
     return m;
 }
 
@@ -456,19 +494,31 @@ void TerrainView::set_detail(float lod_pixels, float region_from, float near_zon
                 const ChunkLods& c = _chunks[i];
                 const size_t k = level_at[i];
                 std::shared_ptr<Mesh> m;
-                if (k >= _lod_meshes.size()) {
+                // A plain chunk still at its own mesh (the whole grid) is drawn
+                // as the piece of one quad a cell, which can hang skirts too.
+                if (k > _lod_meshes.size() || (k == _lod_meshes.size() && c.node->mesh() != _coarse_mesh)) {
                     m = _mesh_at(i, from);
                 } else {
-                    auto same = [&](int x, int z) {
-                        if (x < 0 || z < 0 || x >= CHUNK_CELLS || z >= CHUNK_CELLS) return false;
-                        return level_at[size_t(z) * CHUNK_CELLS + size_t(x)] == k;
+                    // A side inside the region meeting other detail, or meeting a
+                    // refined chunk (drawn on its own near the road), keeps every
+                    // sample; a side on the region's edge toward plain ground keeps
+                    // only its own and hangs a skirt, whatever the neighbour draws.
+                    enum Meets { SAME, STITCH, SKIRT };
+                    auto meets = [&](int x, int z) {
+                        if (x < 0 || z < 0 || x >= CHUNK_CELLS || z >= CHUNK_CELLS) return SKIRT;
+                        const size_t j = size_t(z) * CHUNK_CELLS + size_t(x);
+                        if (j >= _chunks.size() || _chunks[j].fine) return STITCH;
+                        if (_chunks[j].region != c.region) return SKIRT;
+                        return level_at[j] == k ? SAME : STITCH;
                     };
-                    int stitch = 0;
-                    if (!same(c.cx - 1, c.cz)) stitch |= 1;
-                    if (!same(c.cx, c.cz + 1)) stitch |= 2;
-                    if (!same(c.cx + 1, c.cz)) stitch |= 4;
-                    if (!same(c.cx, c.cz - 1)) stitch |= 8;
-                    m = _region_piece(k, stitch);
+                    int stitch = 0, skirt = 0;
+                    const std::pair<int, int> around[4] = {{-1, 0}, {0, 1}, {1, 0}, {0, -1}};
+                    for (int s = 0; s < 4; ++s) {
+                        const Meets how = meets(c.cx + around[s].first, c.cz + around[s].second);
+                        if (how == STITCH) stitch |= 1 << s;
+                        if (how == SKIRT) skirt |= 1 << s;
+                    }
+                    m = _region_piece(k, stitch, skirt);
                 }
                 if (!m) continue;
                 const glm::vec3 at = c.node->position();
@@ -480,7 +530,9 @@ void TerrainView::set_detail(float lod_pixels, float region_from, float near_zon
                     const glm::vec2 uv = v < m->uvs.size() ? m->uvs[v] : glm::vec2(-1.0f);
                     const long long gc = c.cx * WELD_STEPS + std::llround(double(uv.x) * WELD_STEPS);
                     const long long gr = c.cz * WELD_STEPS + std::llround(double(uv.y) * WELD_STEPS);
-                    const bool on_grid = uv.x >= 0.0f && uv.y >= 0.0f && uv.x <= 1.0f && uv.y <= 1.0f;
+                    // A skirt's foot (below the flat grid) is never shared.
+                    const bool on_grid =
+                        uv.x >= 0.0f && uv.y >= 0.0f && uv.x <= 1.0f && uv.y <= 1.0f && m->positions[v].y >= 0.0f;
                     const long long key = gr * (long long)(CHUNK_CELLS + 1) * WELD_STEPS + gc;
                     if (on_grid) {
                         auto found = sample_vertex.find(key);

@@ -34,7 +34,10 @@ class TerrainData;
 // tolerance is a graphics detail (`set_detail`). Beyond `region_from` the
 // plain chunks of each REGION_CHUNKS x REGION_CHUNKS region give way to one
 // merged mesh of their stand-ins, one draw instead of up to 25; the refined
-// chunks, each with its own road cut map, always draw on their own.
+// chunks, each with its own road cut map, always draw on their own. A merged
+// region keeps every sample only where it meets a refined chunk; toward other
+// plain ground its edge has just its own stand-ins' samples and hangs a skirt
+// down from them, which covers the seam to a neighbour of any detail.
 class TerrainView : public Node3D {
 public:
     static constexpr int CHUNK_CELLS = 30;
@@ -58,6 +61,9 @@ public:
     // made for REGION_STEP times the distance, from there on.
     static constexpr int REGION_LEVELS = 4;
     static constexpr float REGION_STEP = 2.0f;
+    // Metres a region's skirts reach below the most either side of a seam may
+    // stray from the grid.
+    static constexpr float SKIRT_SLACK = 2.0f;
 
     TerrainView() : Node3D("TerrainView") {}
 
@@ -106,9 +112,13 @@ private:
     // A stand-in of `quads` x `quads` quads whose edges keep every grid sample.
     // `stitch` picks the sides that keep every sample (bits: 1 low x, 2 high z,
     // 4 high x, 8 low z); a side left out meets a neighbour of the same quads.
-    static std::shared_ptr<Mesh> _lod_mesh(int quads, const std::string& name, int stitch = 15);
-    // The stand-in of LOD_DIVS[k] stitched on `stitch`, made once.
-    std::shared_ptr<Mesh> _region_piece(size_t k, int stitch);
+    // `skirt` picks the sides (of those not stitched) that hang a skirt
+    // `skirt_depth` metres down from their own samples.
+    static std::shared_ptr<Mesh> _lod_mesh(int quads, const std::string& name, int stitch = 15, int skirt = 0,
+                                           float skirt_depth = 0.0f);
+    // The stand-in of LOD_DIVS[k] (k == LOD_DIVS size: a quad a cell, like the
+    // chunk's own mesh) stitched on `stitch` and skirted on `skirt`, made once.
+    std::shared_ptr<Mesh> _region_piece(size_t k, int stitch, int skirt);
     // Works out what each stand-in of chunk (cx, cz) leaves out.
     void _measure_lods(MeshInstance* chunk, const std::vector<float>& heights, int cx, int cz, bool fine);
     // Gives a chunk its stand-ins and the distances they take over at; answers
@@ -131,7 +141,8 @@ private:
     std::shared_ptr<Mesh> _coarse_mesh, _fine_mesh, _mid_mesh;
     std::shared_ptr<Mesh> _quarter_meshes[3];
     std::vector<std::shared_ptr<Mesh>> _lod_meshes;
-    std::vector<std::shared_ptr<Mesh>> _region_pieces; // by k * 16 + stitch
+    std::vector<std::shared_ptr<Mesh>> _region_pieces; // by k * 256 + stitch * 16 + skirt
+    float _skirt_depth = SKIRT_SLACK;
 
     struct ChunkLods {
         MeshInstance* node = nullptr;

@@ -3,6 +3,9 @@
 // distance steps that hand over without a gap or an overlap, the chunk's own
 // mesh always nearest.
 #include <cmath>
+#include <iterator>
+#include <map>
+#include <string>
 #include <set>
 #include <utility>
 
@@ -114,10 +117,9 @@ TEST(TerrainLod, DistanceStepsHandOverWithoutGapsAndStartPastTheNearZone) {
 }
 
 // Far away a region of 5 x 5 plain chunks draws as one merged mesh per
-// distance step. Each step must cover the region exactly (every triangle up,
-// areas adding up to the region's) and keep every grid sample along the
-// region's edges, where it meets neighbours of any other detail.
-TEST(TerrainLod, MergedRegionsCoverTheirChunksAndKeepEverySampleOnTheirEdges) {
+// distance step. Each step must cover the region exactly (every triangle of
+// the surface up, areas adding up to the region's); its skirts hang below.
+TEST(TerrainLod, MergedRegionsCoverTheirChunks) {
     Hills w(bumpy);
     for (float px : {1.0f, 3.0f}) {
         SCOPED_TRACE(px);
@@ -134,22 +136,27 @@ TEST(TerrainLod, MergedRegionsCoverTheirChunksAndKeepEverySampleOnTheirEdges) {
         for (MeshInstance* step : steps) {
             const Mesh& m = *step->mesh();
             SCOPED_TRACE(m.name);
-            std::set<std::pair<int, int>> edge, samples;
+            std::set<std::pair<int, int>> corners, samples;
+            size_t tops = 0;
             for (const glm::vec3& p : m.positions) {
                 const float c = (p.x - x0) / TerrainData::CELL_X, r = (p.z - z0) / TerrainData::CELL_Z;
                 const int ci = int(std::lround(c)), ri = int(std::lround(r));
                 ASSERT_NEAR(c, float(ci), 1e-2f);
                 ASSERT_NEAR(r, float(ri), 1e-2f);
-                if (ci == 0 || ci == 150 || ri == 0 || ri == 150) edge.insert({ci, ri});
+                if (p.y < 0.0f) continue; // a skirt's foot
+                if ((ci == 0 || ci == 150) && (ri == 0 || ri == 150)) corners.insert({ci, ri});
                 samples.insert({ci, ri});
+                ++tops;
             }
-            EXPECT_EQ(edge.size(), 600u);
+            EXPECT_EQ(corners.size(), 4u);
             // Chunks side by side share the samples of their common side: each is one vertex.
-            EXPECT_EQ(samples.size(), m.positions.size());
+            EXPECT_EQ(samples.size(), tops);
             double area = 0.0;
             for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
                 const glm::vec3 a = m.positions[m.indices[i]], b = m.positions[m.indices[i + 1]],
                                 c = m.positions[m.indices[i + 2]];
+                if (a.y < 0.0f || b.y < 0.0f || c.y < 0.0f) continue; // a skirt
+                EXPECT_EQ(a.y + b.y + c.y, 0.0f);
                 const float up = glm::cross(b - a, c - a).y;
                 ASSERT_GT(up, 0.0f) << "triangle " << i / 3 << " faces down or is empty";
                 area += 0.5 * double(up);
@@ -164,4 +171,113 @@ TEST(TerrainLod, MergedRegionsCoverTheirChunksAndKeepEverySampleOnTheirEdges) {
     EXPECT_FALSE(region->in_visibility_gate({5 * CW - 1900.0f, 1000.0f, 7 * CD}));
     EXPECT_FALSE(chunk(w.v, 5, 7)->in_visibility_gate({5 * CW - 2100.0f, 1000.0f, 7 * CD}));
     EXPECT_TRUE(chunk(w.v, 5, 7)->in_visibility_gate({5 * CW - 1900.0f, 1000.0f, 7 * CD}));
+}
+
+namespace {
+
+// One side of a seam: what a mesh puts on a line of grid samples, by the
+// sample's index along the line: the ground's height at its vertices there,
+// and the height of the foot of any skirt hanging from them.
+struct SeamSide {
+    std::map<int, float> top, foot;
+
+    // Height of the drawn edge at sample s (straight between its vertices), NaN off it.
+    static float along(const std::map<int, float>& at, int s) {
+        auto hi = at.lower_bound(s);
+        if (hi == at.end()) return NAN;
+        if (hi->first == s) return hi->second;
+        if (hi == at.begin()) return NAN;
+        auto lo = std::prev(hi);
+        const float t = float(s - lo->first) / float(hi->first - lo->first);
+        return lo->second + t * (hi->second - lo->second);
+    }
+    // A skirt's foot at s, only where it hangs from the two edge vertices round s.
+    float foot_at(int s) const {
+        auto hi = top.lower_bound(s);
+        if (hi == top.end()) return NAN;
+        auto lo = hi->first == s ? hi : std::prev(hi);
+        if (!foot.count(lo->first) || !foot.count(hi->first)) return NAN;
+        return along(foot, s);
+    }
+};
+
+// The vertices of `m` (placed at `at`) on the line of samples c == line (or r == line).
+SeamSide seam_side(const Mesh& m, const glm::vec3& at, bool x_line, int line, float (*h)(int, int)) {
+    SeamSide out;
+    for (const glm::vec3& local : m.positions) {
+        const glm::vec3 p = local + at;
+        const float c = p.x / TerrainData::CELL_X, r = p.z / TerrainData::CELL_Z;
+        const int ci = int(std::lround(c)), ri = int(std::lround(r));
+        if (std::fabs((x_line ? c : r) - float(line)) > 1e-2f) continue;
+        const float ground = h(ci, ri);
+        if (p.y < 0.0f)
+            out.foot[x_line ? ri : ci] = ground + p.y;
+        else
+            out.top[x_line ? ri : ci] = ground;
+    }
+    return out;
+}
+
+} // namespace
+
+// Where a merged region meets other ground, every sample along the seam is
+// either drawn at one height on both sides or covered: the higher side's skirt
+// reaches below the lower side's edge, so no sky shows through. Checked for a
+// region against its neighbours' merged steps (every pair of steps) and
+// against a neighbouring chunk's own mesh and stand-ins.
+TEST(TerrainLod, MergedRegionSeamsShowNoSkyAtAnyPairOfDetails) {
+    Hills w(bumpy);
+    w.v.set_detail(1.0f, 2000.0f, 150.0f);
+    auto steps_of = [&](MeshInstance* n) {
+        std::vector<std::pair<const Mesh*, glm::vec3>> out{{n->mesh().get(), n->position()}};
+        for (MeshInstance* far : stand_ins(n))
+            out.emplace_back(far->mesh().get(), n->position() + far->position());
+        return out;
+    };
+    struct Seam {
+        const char* region;
+        const char* other; // a region, or a chunk drawn by its own stand-ins
+        bool merged;       // the other side is merged too (else a chunk with every sample)
+        bool x_line;
+        int line, from, to; // the seam's samples
+    };
+    const Seam seams[] = {
+        {"Region_1_1", "Region_2_1", true, true, 300, 150, 300},
+        {"Region_1_1", "Region_1_2", true, false, 300, 150, 300},
+        {"Region_1_1", "Region_0_1", true, true, 150, 150, 300},
+        {"Region_1_1", "Chunk_10_7", false, true, 300, 210, 240},
+        {"Region_1_1", "Chunk_7_4", false, false, 150, 210, 240},
+    };
+    for (const Seam& seam : seams) {
+        SCOPED_TRACE(std::string(seam.region) + " / " + seam.other);
+        auto* a = w.v.find<MeshInstance>(seam.region, false);
+        auto* b = w.v.find<MeshInstance>(seam.other, false);
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        int skirted = 0;
+        for (const auto& [am, aat] : steps_of(a))
+            for (const auto& [bm, bat] : steps_of(b)) {
+                SCOPED_TRACE(am->name + " / " + bm->name);
+                const SeamSide sa = seam_side(*am, aat, seam.x_line, seam.line, bumpy);
+                const SeamSide sb = seam_side(*bm, bat, seam.x_line, seam.line, bumpy);
+                for (int s = seam.from; s <= seam.to; ++s) {
+                    const float ha = SeamSide::along(sa.top, s), hb = SeamSide::along(sb.top, s);
+                    ASSERT_TRUE(std::isfinite(ha) && std::isfinite(hb)) << "no edge at sample " << s;
+                    if (std::fabs(ha - hb) < 1e-3f) continue;
+                    if (!seam.merged) {
+                        // A chunk drawn on its own keeps every sample, so the
+                        // region's edge vertices lie on it; where the region's
+                        // edge runs below it the opening faces the region, away
+                        // from a camera near enough to draw that chunk unmerged.
+                        EXPECT_FALSE(sa.top.count(s)) << "a region vertex off the chunk's edge at " << s;
+                        if (ha < hb) continue;
+                    }
+                    const SeamSide& higher = ha > hb ? sa : sb;
+                    const float foot = higher.foot_at(s);
+                    EXPECT_LE(foot, std::min(ha, hb)) << "the seam opens at sample " << s;
+                    ++skirted;
+                }
+            }
+        EXPECT_GT(skirted, 0) << "the seam's two sides never differ, so it shows nothing";
+    }
 }
