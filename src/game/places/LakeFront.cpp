@@ -222,6 +222,8 @@ void LakeFront::build(const TerrainData& terrain, TerrainView* terrain_view, Wal
 
     // The tea stall, serving over its counter on the +x side.
     const float sx = STALL_X, sz = -0.3f;
+    solids.clear();
+    stone.solids = &solids;
     sw.box("stall", {0.08f, 2.2f, 2.4f}, {sx - 1.2f, 1.1f, sz});
     sw.box("stall", {2.4f, 2.2f, 0.08f}, {sx, 1.1f, sz - 1.2f});
     sw.box("stall", {2.4f, 1.0f, 0.08f}, {sx, 0.5f, sz + 1.2f});
@@ -232,6 +234,7 @@ void LakeFront::build(const TerrainData& terrain, TerrainView* terrain_view, Wal
     sw.box("tin", {3.3f, 0.06f, 3.0f}, {sx + 0.25f, 2.34f, sz});
     sw.box("tin", {3.3f, 0.22f, 0.05f}, {sx + 0.25f, 2.22f, sz + 1.5f});
     sw.box("tin", {0.05f, 0.22f, 3.0f}, {sx + 1.9f, 2.22f, sz});
+    stone.solids = nullptr;
     sw.box("counter", {0.5f, 0.06f, 2.2f}, {sx - 0.9f, 1.25f, sz});
     sw.box("iron", {0.34f, 0.12f, 0.34f}, {sx + 1.22f, 1.05f, sz - 0.75f});
     sw.box("flame", {0.16f, 0.02f, 0.16f}, {sx + 1.22f, 1.12f, sz - 0.75f});

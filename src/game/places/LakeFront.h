@@ -9,6 +9,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Node3D.h"
+#include "game/terrain/Stonework.h"
 
 namespace hv {
 
@@ -52,7 +53,7 @@ public:
     // One person of the crowd, as handed to the visitors' registry.
     struct Person {
         std::string kind;
-        std::string clip; // non-empty: plays this clip
+        std::string clip;   // non-empty: plays this clip
         glm::vec3 at{0.0f}; // world point (first point of the loop for walkers)
         float yaw = 0.0f;
         float seat_h = 0.46f;
@@ -66,7 +67,9 @@ public:
     // The cheapest spot by the water along Mall Road, or none.
     static std::optional<Site> site(const Ground& g);
     // The stairs of a path: number of steps and the run of each.
-    static int step_count(float rise) { return std::max(1, static_cast<int>(std::ceil(std::fabs(rise) / 0.16f - 1e-4f))); }
+    static int step_count(float rise) {
+        return std::max(1, static_cast<int>(std::ceil(std::fabs(rise) / 0.16f - 1e-4f)));
+    }
 
     // Builds where the node stands now. The crowd is drawn from rng (children
     // only when `kids`); each person goes to add_person, and the seats they take
@@ -77,7 +80,9 @@ public:
     static std::function<void(const Person&)> to_registry(Tourists* tourists);
 
     std::vector<glm::vec3> benches; // bench centres, local
-    std::vector<Person> crowd;      // the people placed, in order
+    // The tea stall's walls and roof in the terrace's frame: the camera keeps out of them.
+    std::vector<Stonework::SolidBox> solids;
+    std::vector<Person> crowd;         // the people placed, in order
     std::vector<glm::vec3> free_seats; // local seats registered for the player
     int steps = 0;
     bool hole_cut = false;

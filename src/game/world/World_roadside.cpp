@@ -27,6 +27,7 @@
 #include "game/people/Tourists.h"
 #include "game/people/Wear.h"
 #include "game/places/Hamlets.h"
+#include "game/terrain/Stonework.h"
 #include "game/places/LakeFront.h"
 #include "game/places/RiderFigures.h"
 #include "game/places/RoadsideLife.h"
@@ -79,6 +80,8 @@ void World::_site_lakefront() {
     lakefront->build(terrain, terrain_view, &walk, rng, true, nullptr, site.path, site.rise);
     // The cars keep off the terrace: circles along its middle line.
     const glm::mat4 xf = lakefront->global_transform();
+    for (const Stonework::SolidBox& b : lakefront->solids)
+        view_solids.add_box(xf, b.size, b.at, b.yaw);
     for (int k = 0; k < 5; ++k) {
         const glm::vec3 c = glm::vec3(xf * glm::vec4(-8.8f + 4.4f * k, 0.0f, 0.0f, 1.0f));
         obstacles.push_back({c.x, c.z, 3.2f});

@@ -152,3 +152,26 @@ TEST_F(WalkPlaces, SlidesAlongADecksRailingIntoItsCornerAndNoFurther) {
     EXPECT_LT(at.y, 0.0f);
     EXPECT_NEAR(at.x, -6.0f + WalkSpace::BODY, 0.02f);
 }
+
+// The camera keeps out of the lakefront's tea stall: a ray toward its back wall
+// from either side, or down onto its tin roof, stops at the wall's or roof's face.
+TEST_F(WalkPlaces, TheCameraMeetsTheTeaStallsWallsAndRoof) {
+    if (!world->lakefront) GTEST_SKIP() << "no lakefront on this map";
+    const glm::mat4 xf = world->lakefront->global_transform();
+    const float sx = LakeFront::STALL_X, sz = -0.3f;
+    struct Case {
+        const char* what;
+        glm::vec3 from, dir; // local
+        float face;          // local distance to the face it must meet
+    } cases[] = {
+        {"through the back wall from behind", {sx - 4.0f, 1.2f, sz}, {1, 0, 0}, 4.0f - 1.2f - 0.04f},
+        {"through the back wall from the counter", {sx + 0.6f, 1.5f, sz}, {-1, 0, 0}, 1.8f - 0.04f},
+        {"down onto the roof", {sx, 6.0f, sz}, {0, -1, 0}, 6.0f - 2.34f - 0.03f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const glm::vec3 from = glm::vec3(xf * glm::vec4(c.from, 1.0f));
+        const glm::vec3 dir = glm::normalize(glm::vec3(xf * glm::vec4(c.dir, 0.0f)));
+        EXPECT_NEAR(world->view_solids.first_box(from, dir, 10.0f), c.face, 0.05f);
+    }
+}
