@@ -185,16 +185,20 @@ bool TrafficLook::add_extras_kind(int k, const Node3D& root) {
         _extras_material = std::make_shared<Material>(*_material);
         _extras_material->double_sided = true;
     }
-    body->material = _extras_material;
+    _set_body_kind(k, body, _extras_material);
+    return true;
+}
+
+void TrafficLook::_set_body_kind(int k, const std::shared_ptr<Mesh>& body, const std::shared_ptr<Material>& material) {
+    body->material = material;
     KindMeshes km;
     km.body = body;
     _kinds[size_t(k)] = km;
     if (!_body[size_t(k)]) {
         auto* b = add<InstancedBatch>("Bodies" + std::to_string(k), body);
-        b->set_material(_extras_material);
+        b->set_material(material);
         _body[size_t(k)] = b;
     }
-    return true;
 }
 
 namespace {
@@ -233,15 +237,7 @@ bool TrafficLook::add_surface_kind(int k, const Model& model, const std::string&
     std::shared_ptr<Mesh> body = surfaces_of(model, part, material, centre);
     if (!body || !body->finalize()) return false;
     body->name = "traffic_" + material;
-    body->material = _material;
-    KindMeshes km;
-    km.body = body;
-    _kinds[size_t(k)] = km;
-    if (!_body[size_t(k)]) {
-        auto* b = add<InstancedBatch>("Bodies" + std::to_string(k), body);
-        b->set_material(_material);
-        _body[size_t(k)] = b;
-    }
+    _set_body_kind(k, body, _material);
     return true;
 }
 

@@ -97,6 +97,9 @@ public:
     static glm::vec3 unpack_colour(float packed);
 
 private:
+    // A kind drawn as one body mesh (no wheels), in its own batch.
+    void _set_body_kind(int k, const std::shared_ptr<Mesh>& body, const std::shared_ptr<Material>& material);
+
     std::array<KindMeshes, KIND_COUNT> _kinds;
     std::array<InstancedBatch*, KIND_COUNT> _body{};
     std::array<InstancedBatch*, KIND_COUNT> _wheel{};

@@ -106,6 +106,25 @@ protected:
         }
     }
     void wait(std::vector<Rider*> riders, double sec, std::vector<Raw*> raws = {}) { pump(riders, nullptr, sec, raws); }
+    // Opens `n` bare sockets from this one address (the riders kept running
+    // meanwhile); false if they do not all connect.
+    bool open_raws(int n, std::vector<Rider*> riders, std::vector<std::unique_ptr<Raw>>& socks, std::vector<Raw*>& raws) {
+        for (int i = 0; i < n; ++i) {
+            socks.push_back(std::make_unique<Raw>(url));
+            raws.push_back(socks.back().get());
+        }
+        return pump(
+            riders, [&] { return std::all_of(raws.begin(), raws.end(), [](Raw* r) { return r->ws.is_open(); }); },
+            hvtest::HANG_SEC, raws);
+    }
+    // How many answers the bare sockets got whose `field` is `value`.
+    static int count_answers(const std::vector<Raw*>& raws, const std::string& field, const std::string& value) {
+        int n = 0;
+        for (Raw* r : raws)
+            for (const json& j : r->got)
+                n += Json::str(j, field.c_str()) == value;
+        return n;
+    }
     static bool has_type(const std::vector<json>& got, const std::string& t, const std::string& msg = "") {
         for (const json& j : got)
             if (Json::str(j, "t") == t && (msg.empty() || Json::str(j, "msg") == msg)) return true;
@@ -414,24 +433,12 @@ TEST_F(Relay, WrongCodesAreCountedPerAddressOverEveryConnection) {
     // they get no more wrong guesses than one would.
     std::vector<std::unique_ptr<Raw>> socks;
     std::vector<Raw*> raws;
-    for (int i = 0; i < 3; ++i) {
-        socks.push_back(std::make_unique<Raw>(url));
-        raws.push_back(socks.back().get());
-    }
-    ASSERT_TRUE(pump(
-        {}, [&] { return std::all_of(raws.begin(), raws.end(), [](Raw* r) { return r->ws.is_open(); }); },
-        hvtest::HANG_SEC, raws));
+    ASSERT_TRUE(open_raws(3, {}, socks, raws));
     int code = 1000;
     for (Raw* r : raws)
         for (int i = 0; i < 8; ++i)
             r->ws.send_text(json{{"t", "join_room"}, {"code", std::to_string(code++)}}.dump());
-    auto count = [&](const std::string& what) {
-        int n = 0;
-        for (Raw* r : raws)
-            for (const json& j : r->got)
-                n += Json::str(j, "code") == what;
-        return n;
-    };
+    auto count = [&](const std::string& what) { return count_answers(raws, "code", what); };
     ASSERT_TRUE(pump(
         {}, [&] { return count("room_not_found") + count("too_many_tries") == 24; }, hvtest::HANG_SEC, raws));
     EXPECT_EQ(count("room_not_found"), 20);
@@ -484,30 +491,12 @@ TEST_F(Relay, APrivateRoomLetsInItsInviteAndNoGuessAtItsKey) {
         tries.push_back(json{{"t", "join_room"}, {"code", code}, {"key", std::to_string(10000000 + i * 7919)}});
     std::vector<std::unique_ptr<Raw>> socks;
     std::vector<Raw*> raws;
-    for (int i = 0; i < 3; ++i) {
-        socks.push_back(std::make_unique<Raw>(url));
-        raws.push_back(socks.back().get());
-    }
-    ASSERT_TRUE(pump(
-        {&a, &b, &d}, [&] { return std::all_of(raws.begin(), raws.end(), [](Raw* r) { return r->ws.is_open(); }); },
-        hvtest::HANG_SEC, raws));
+    ASSERT_TRUE(open_raws(3, {&a, &b, &d}, socks, raws));
     for (size_t i = 0; i < tries.size(); ++i)
         raws[i % raws.size()]->ws.send_text(tries[i].dump());
-    auto count = [&](const std::string& what) {
-        int n = 0;
-        for (Raw* r : raws)
-            for (const json& j : r->got)
-                n += Json::str(j, "code") == what;
-        return n;
-    };
+    auto count = [&](const std::string& what) { return count_answers(raws, "code", what); };
     // Every try answered, one way or the other.
-    auto answered = [&] {
-        int n = 0;
-        for (Raw* r : raws)
-            for (const json& j : r->got)
-                n += Json::str(j, "t") == "error" || Json::str(j, "t") == "room_joined";
-        return n;
-    };
+    auto answered = [&] { return count_answers(raws, "t", "error") + count_answers(raws, "t", "room_joined"); };
     ASSERT_TRUE(pump(
         {&a, &b, &d}, [&] { return answered() >= 24; }, hvtest::HANG_SEC, raws));
     EXPECT_EQ(count("room_not_found"), 20);
