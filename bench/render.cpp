@@ -40,7 +40,7 @@
 #include "game/nature/Flowers.h"
 #include "game/nature/Meadow.h"
 #include "game/nature/Weather.h"
-#include "game/world/GameSettings.h"
+#include "game/core/GameSettings.h"
 #include "game/world/SettingsApply.h"
 #include "game/people/DriverRig.h"
 #include "game/places/Hamlets.h"

@@ -20,10 +20,10 @@
 #include "game/economy/Wallet.h"
 #include "game/terrain/MinimapView.h"
 #include "game/vehicles/Taxi.h"
-#include "game/menus/KitButton.h"
+#include "game/core/KitButton.h"
 #include "game/menus/TitleScreen.h"
-#include "game/menus/UiKit.h"
-#include "game/world/Lang.h"
+#include "game/core/UiKit.h"
+#include "game/core/Lang.h"
 #include "game/world/World.h"
 
 namespace hv {

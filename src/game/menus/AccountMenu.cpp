@@ -9,9 +9,9 @@
 #include "engine/ui/VBoxContainer.h"
 #include "game/economy/Account.h"
 #include "game/economy/Journey.h"
-#include "game/menus/KitButton.h"
-#include "game/menus/UiKit.h"
-#include "game/world/Lang.h"
+#include "game/core/KitButton.h"
+#include "game/core/UiKit.h"
+#include "game/core/Lang.h"
 #include "game/world/World.h"
 
 namespace hv {

@@ -10,8 +10,8 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/TextureRect.h"
 #include "engine/ui/VBoxContainer.h"
-#include "game/menus/KitButton.h"
-#include "game/menus/UiKit.h"
+#include "game/core/KitButton.h"
+#include "game/core/UiKit.h"
 #include "game/world/World.h"
 
 namespace hv {

@@ -8,7 +8,7 @@
 
 #include "engine/core/ConfigValue.h"
 #include "engine/ui/UiLayer.h"
-#include "game/menus/ScreenLike.h"
+#include "game/core/ScreenLike.h"
 
 namespace hv {
 

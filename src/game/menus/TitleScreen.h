@@ -8,7 +8,7 @@
 #include <glm/vec4.hpp>
 
 #include "engine/ui/UiLayer.h"
-#include "game/world/Lang.h"
+#include "game/core/Lang.h"
 
 namespace hv {
 

@@ -14,7 +14,7 @@
 #include "engine/ui/UiPainter.h"
 #include "game/vehicles/ChaseCam.h"
 #include "game/vehicles/Vehicle.h"
-#include "game/world/Lang.h"
+#include "game/core/Lang.h"
 #include "game/world/World.h"
 
 namespace hv {

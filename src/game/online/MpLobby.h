@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/ui/UiLayer.h"
-#include "game/menus/ScreenLike.h"
+#include "game/core/ScreenLike.h"
 #include "game/online/MultiplayerClient.h"
 
 namespace hv {

@@ -12,15 +12,15 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/LineEdit.h"
 #include "engine/ui/VBoxContainer.h"
-#include "game/menus/KitButton.h"
+#include "game/core/KitButton.h"
 #include "game/menus/TouchControls.h"
-#include "game/menus/UiKit.h"
+#include "game/core/UiKit.h"
 #include "game/nature/Weather.h"
 #include "game/online/MpVoice.h"
 #include "game/online/MultiplayerClient.h"
 #include "game/people/OnFoot.h"
 #include "game/vehicles/Vehicle.h"
-#include "game/world/Lang.h"
+#include "game/core/Lang.h"
 #include "game/world/World.h"
 
 namespace hv {

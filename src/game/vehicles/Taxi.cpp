@@ -16,7 +16,7 @@
 #include "game/places/PassengerShed.h"
 #include "game/terrain/PlaceSigns.h"
 #include "game/vehicles/Vehicle.h"
-#include "game/world/Lang.h"
+#include "game/core/Lang.h"
 #include "game/world/World.h"
 
 namespace hv {

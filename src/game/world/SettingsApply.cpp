@@ -22,7 +22,7 @@
 #include "game/terrain/TerrainView.h"
 #include "game/vehicles/ChaseCam.h"
 #include "game/nature/Landslide.h"
-#include "game/world/Lang.h"
+#include "game/core/Lang.h"
 #include "game/nature/Meadow.h"
 #include "game/nature/Weather.h"
 #include "game/menus/PreviewView.h"

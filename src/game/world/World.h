@@ -16,7 +16,7 @@
 #include "engine/core/Signal.h"
 #include "engine/render/Aabb.h"
 #include "engine/render/Environment.h"
-#include "game/world/GameSettings.h"
+#include "game/core/GameSettings.h"
 #include "game/economy/ShopCatalog.h"
 #include "game/vehicles/Vehicle.h"
 #include "game/terrain/WalkSpace.h"

@@ -8,7 +8,7 @@
 #include "game/economy/Account.h"
 #include "game/economy/Journey.h"
 #include "game/menus/AccountMenu.h"
-#include "game/world/GameSettings.h"
+#include "game/core/GameSettings.h"
 #include "game/world/World.h"
 
 namespace hv {

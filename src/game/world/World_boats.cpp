@@ -17,7 +17,7 @@
 #include "game/vehicles/Boats.h"
 #include "game/vehicles/ChaseCam.h"
 #include "game/vehicles/PedalBoat.h"
-#include "game/world/Lang.h"
+#include "game/core/Lang.h"
 #include "game/world/World.h"
 
 namespace hv {

@@ -18,7 +18,7 @@
 #include "game/people/Driver.h"
 #include "game/terrain/BigMap.h"
 #include "game/vehicles/ChaseCam.h"
-#include "game/world/Lang.h"
+#include "game/core/Lang.h"
 #include "game/nature/DayCycle.h"
 #include "game/world/World.h"
 #include "game/places/Temple.h"

@@ -11,7 +11,7 @@
 #include "game/terrain/PlaceSigns.h"
 #include "game/terrain/RoadFurniture.h"
 #include "game/vehicles/ChaseCam.h"
-#include "game/world/Lang.h"
+#include "game/core/Lang.h"
 #include "game/menus/TouchControls.h"
 #include "game/world/World.h"
 

@@ -14,7 +14,7 @@
 #include "game/menus/SettingsMenu.h"
 #include "game/menus/TitleScreen.h"
 #include "game/terrain/MinimapView.h"
-#include "game/world/Lang.h"
+#include "game/core/Lang.h"
 #include "game/menus/TouchControls.h"
 #include "game/world/World.h"
 #include "game/places/Temple.h"

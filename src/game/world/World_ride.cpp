@@ -9,7 +9,7 @@
 #include "game/economy/Economy.h"
 #include "game/vehicles/ChaseCam.h"
 #include "game/economy/Journey.h"
-#include "game/world/Lang.h"
+#include "game/core/Lang.h"
 #include "game/vehicles/VehicleCatalog.h"
 #include "game/menus/TitleScreen.h"
 #include "game/menus/TouchControls.h"

@@ -38,7 +38,7 @@
 #include "game/vehicles/VehicleExtras.h"
 #include "game/vehicles/Traffic.h"
 #include "game/vehicles/TrafficLook.h"
-#include "game/world/Lang.h"
+#include "game/core/Lang.h"
 #include "game/world/World.h"
 
 namespace hv {

@@ -7,7 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/Model.h"
 #include "game/vehicles/ChaseCam.h"
-#include "game/world/Lang.h"
+#include "game/core/Lang.h"
 #include "game/menus/TitleScreen.h"
 #include "game/vehicles/VehicleCatalog.h"
 #include "game/economy/Wallet.h"

@@ -3,7 +3,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/ui/UiLayer.h"
 #include "game/menus/TouchControls.h"
-#include "game/world/GameSettings.h"
+#include "game/core/GameSettings.h"
 #include "game/world/SettingsApply.h"
 #include "game/world/World.h"
 

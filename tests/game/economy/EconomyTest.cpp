@@ -23,7 +23,7 @@
 #include "game/people/Driver.h"
 #include "game/people/DriverRig.h"
 #include "game/people/Wear.h"
-#include "game/menus/KitButton.h"
+#include "game/core/KitButton.h"
 #include "game/menus/TitleScreen.h"
 #include "game/vehicles/NamePlate.h"
 #include "game/vehicles/Vehicle.h"

@@ -9,7 +9,7 @@
 #include "engine/ui/Switch.h"
 #include "game/economy/ShopMenu.h"
 #include "game/menus/ControlsHelp.h"
-#include "game/world/Lang.h"
+#include "game/core/Lang.h"
 #include "game/menus/RotateGate.h"
 #include "support/PageStandIn.h"
 #include "game/menus/SettingsMenu.h"

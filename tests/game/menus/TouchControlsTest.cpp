@@ -18,7 +18,7 @@
 #include "game/terrain/BigMap.h"
 #include "game/vehicles/ChaseCam.h"
 #include "game/vehicles/Vehicle.h"
-#include "game/world/InputMap.h"
+#include "game/core/InputMap.h"
 #include "game/world/World.h"
 
 using namespace hv;

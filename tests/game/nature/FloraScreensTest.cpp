@@ -19,7 +19,7 @@
 #include "game/nature/Meadow.h"
 #include "game/nature/Weather.h"
 #include "game/vehicles/ChaseCam.h"
-#include "game/world/GameSettings.h"
+#include "game/core/GameSettings.h"
 #include "game/world/World.h"
 
 using namespace hv;

@@ -13,7 +13,7 @@
 #include "engine/render/Model.h"
 #include "game/nature/Wildlife.h"
 #include "game/terrain/RoadFurniture.h"
-#include "game/world/InputMap.h"
+#include "game/core/InputMap.h"
 #include "game/world/World.h"
 
 using namespace hv;

@@ -14,7 +14,7 @@
 #include "engine/ui/RichTextLine.h"
 #include "engine/ui/UiLayer.h"
 #include "engine/ui/VBoxContainer.h"
-#include "game/menus/KitButton.h"
+#include "game/core/KitButton.h"
 #include "game/nature/Weather.h"
 #include "game/online/MpSocial.h"
 #include "game/online/MpVoice.h"

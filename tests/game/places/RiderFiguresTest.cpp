@@ -17,7 +17,7 @@
 #include "game/places/RoadsideLife.h"
 #include "game/vehicles/TrafficLook.h"
 #include "game/vehicles/VehicleCatalog.h"
-#include "game/world/GameSettings.h"
+#include "game/core/GameSettings.h"
 #include "game/world/World.h"
 
 using namespace hv;

@@ -23,7 +23,7 @@
 #include "game/vehicles/Traffic.h"
 #include "game/vehicles/TrafficLook.h"
 #include "game/vehicles/VehicleCatalog.h"
-#include "game/world/Lang.h"
+#include "game/core/Lang.h"
 #include "game/world/World.h"
 
 using namespace hv;

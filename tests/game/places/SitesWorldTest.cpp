@@ -18,7 +18,7 @@
 #include "game/people/DriverRig.h"
 #include "game/places/Townsfolk.h"
 #include "game/places/ViewDeck.h"
-#include "game/world/InputMap.h"
+#include "game/core/InputMap.h"
 #include "game/world/World.h"
 
 using namespace hv;

@@ -29,7 +29,7 @@
 #include "game/vehicles/ChaseCam.h"
 #include "game/vehicles/PedalBoat.h"
 #include "game/world/BootFixture.h"
-#include "game/world/InputMap.h"
+#include "game/core/InputMap.h"
 #include "game/world/World.h"
 
 using namespace hv;

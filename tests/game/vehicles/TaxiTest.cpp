@@ -20,8 +20,8 @@
 #include "game/vehicles/Taxi.h"
 #include "game/vehicles/Vehicle.h"
 #include "game/vehicles/VehicleCatalog.h"
-#include "game/world/Lang.h"
-#include "game/world/InputMap.h"
+#include "game/core/Lang.h"
+#include "game/core/InputMap.h"
 #include "game/world/World.h"
 
 using namespace hv;

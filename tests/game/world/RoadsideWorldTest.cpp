@@ -19,7 +19,7 @@
 #include "game/terrain/RoadFurniture.h"
 #include "game/vehicles/ChaseCam.h"
 #include "game/vehicles/RoadPilot.h"
-#include "game/world/InputMap.h"
+#include "game/core/InputMap.h"
 #include "game/world/World.h"
 
 using namespace hv;
