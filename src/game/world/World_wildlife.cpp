@@ -2,9 +2,13 @@
 // hills, the animals once the road's furniture, the vehicles and the traffic
 // stand. Both run their own frames; the "Animals" setting shows or hides the
 // animals (SettingsApply), the weather the high birds.
+#include <cmath>
+
 #include "game/nature/Birds.h"
 #include "game/nature/Weather.h"
 #include "game/nature/Wildlife.h"
+#include "game/vehicles/ChaseCam.h"
+#include "game/vehicles/Vehicle.h"
 #include "game/world/World.h"
 
 namespace hv {
@@ -17,7 +21,15 @@ void World::_build_birds() {
 
 void World::_build_wildlife() {
     wildlife = add<Wildlife>();
-    wildlife->build(this, &terrain, road_furniture);
+    Wildlife::Surroundings around;
+    if (temple_pos != glm::vec3(0.0f)) around.temple = temple_pos;
+    if (lakefront_site) around.lakefront = std::make_pair(lakefront_site->pos, lakefront_site->yaw);
+    around.threat = [this]() -> std::optional<Wildlife::Threat> {
+        if (!active_vehicle) return std::nullopt;
+        return Wildlife::Threat{glm::vec3(active_vehicle->step_transform()[3]), std::fabs(active_vehicle->speed)};
+    };
+    around.camera = [this]() -> const Node3D* { return cam; };
+    wildlife->build(around, &terrain, road_furniture);
 }
 
 } // namespace hv
