@@ -6,6 +6,7 @@
 #include "game/nature/Wake.h"
 #include "game/nature/Weather.h"
 #include "game/vehicles/Boats.h"
+#include "game/vehicles/ChaseCam.h"
 #include "game/world/World.h"
 
 namespace hv {
@@ -28,14 +29,30 @@ void World::_build_landslide() {
 
 void World::_build_underwater() {
     underwater = add<Underwater>();
-    underwater->setup(this);
+    Underwater::Lake lake;
+    lake.env = env;
+    lake.water_y = lake_water_y;
+    lake.depth_at = [this](float x, float z) { return water_depth_at(x, z); };
+    lake.running = [this]() { return is_booted(); };
+    lake.camera = [this]() -> const Node3D* { return cam; };
+    lake.clock = [this]() { return float(_time); };
+    lake.daylight = [this]() { return daylight_now; };
+    underwater->setup(lake);
 }
 
 void World::_build_wake() {
     // Foam only follows boats; the boats register their hulls as they join the lake.
     if (!boats_sys) return;
     wake = add<Wake>();
-    wake->setup(this);
+    Wake::Lake lake;
+    lake.water_y = lake_water_y;
+    lake.centre = lake_center;
+    lake.running = [this]() { return is_booted(); };
+    lake.camera = [this]() -> const Node3D* { return cam; };
+    lake.clock = [this]() { return float(_time); };
+    lake.daylight = [this]() { return daylight_now; };
+    lake.ripple = [this](const glm::vec3& at, float strength) { add_ripple(at, strength); };
+    wake->setup(lake);
     for (Node3D* b : boats_sys->ai_boats)
         wake->add_hull(b);
     for (const Boats::Hire& h : boats_sys->hire)
