@@ -177,7 +177,20 @@ int main() {
     Weather* weather = nullptr;
     if (std::getenv("HV_BENCH_RAIN")) {
         weather = world.add<Weather>();
-        weather->build(&world);
+        // What the world's own weather drives; this world has no camera, player or birds.
+        Weather::Drives drives;
+        drives.env = world.env;
+        drives.sky = world.sky_mat;
+        drives.sun = world.sun;
+        drives.terrain = &t;
+        drives.wet_road = [&world](float wet) {
+            if (world.road_view) world.road_view->set_wetness(wet);
+        };
+        drives.wind = [&world](float rain, float storm) { world.weather_wind(rain, storm); };
+        drives.sound = [&world](AudioPlayer* p, const std::string& path, bool loop) {
+            World::_put_sound(p, world._load_wav(path, loop), loop);
+        };
+        weather->build(drives);
         weather->set_state(Weather::STORM, true);
         world.set_time_of_day(World::TITLE_HOUR);
     }

@@ -1,19 +1,42 @@
 // The weather in the world: made right after the air it changes, told every
 // applied hour's clear-sky values, and cycled by the player's weather key.
 #include "engine/core/Log.h"
+#include "game/nature/Birds.h"
 #include "game/nature/Landslide.h"
 #include "game/nature/Underwater.h"
 #include "game/nature/Wake.h"
 #include "game/nature/Weather.h"
+#include "game/terrain/RoadView.h"
 #include "game/vehicles/Boats.h"
 #include "game/vehicles/ChaseCam.h"
+#include "game/vehicles/Vehicle.h"
 #include "game/world/World.h"
 
 namespace hv {
 
 void World::_build_weather() {
     weather = add<Weather>();
-    weather->build(this);
+    Weather::Drives drives;
+    drives.env = env;
+    drives.sky = sky_mat;
+    drives.sun = sun;
+    drives.terrain = &terrain;
+    drives.running = [this]() { return is_booted(); };
+    drives.camera = [this]() -> const Node3D* { return cam; };
+    drives.roof = [this]() -> const Node3D* {
+        return active_vehicle && !active_vehicle->is_bike ? active_vehicle : nullptr;
+    };
+    drives.wet_road = [this](float wet) {
+        if (road_view) road_view->set_wetness(wet);
+    };
+    drives.high_birds = [this](bool shown) {
+        if (birds) birds->set_flying_visible(shown);
+    };
+    drives.wind = [this](float rain, float storm) { weather_wind(rain, storm); };
+    drives.sound = [this](AudioPlayer* p, const std::string& path, bool loop) {
+        _put_sound(p, _load_wav(path, loop), loop);
+    };
+    weather->build(drives);
     // The day cycle writes the clear sky; the weather scales it right after.
     weather_on_time_applied = [this](float sun_e, float sky_e, const glm::vec4& light, const glm::vec4& shadow,
                                      float stars) {
