@@ -1,5 +1,8 @@
-// The weather in the world: made right after the air it changes, told every
-// applied hour's clear-sky values, and cycled by the player's weather key.
+// The weather in the world: made right after the air it changes, handed what it
+// drives (the road, the birds and the camera come later, so it asks for them
+// through hooks), told every applied hour's clear-sky values, and cycled by the
+// player's weather key. The foam and the view under the lake are handed the
+// lake the same way.
 #include "engine/core/Log.h"
 #include "game/nature/Birds.h"
 #include "game/nature/Landslide.h"
