@@ -33,13 +33,20 @@ void World::_build_menus() {
         auto* help = static_cast<ControlsHelp*>(add_child(std::make_unique<ControlsHelp>()));
         controls_help = help;
         help->tree_exiting.connect([this]() { controls_help = nullptr; }, life());
-        help->setup(this);
+        ControlsHelp::Hooks hooks;
+        hooks.click = [this]() { play_click(); };
+        hooks.touch_wanted = [this]() { return touch_wanted(); };
+        help->setup(std::move(hooks));
     }
     if (!rotate_gate) {
         auto* gate = static_cast<RotateGate*>(add_child(std::make_unique<RotateGate>()));
         rotate_gate = gate;
         gate->tree_exiting.connect([this]() { rotate_gate = nullptr; }, life());
-        gate->setup(this);
+        RotateGate::Hooks hooks;
+        hooks.click = [this]() { play_click(); };
+        hooks.touch_wanted = [this]() { return touch_wanted(); };
+        hooks.set_fullscreen = [this](bool on) { set_fullscreen(on); };
+        gate->setup(std::move(hooks));
     }
 }
 
