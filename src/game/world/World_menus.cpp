@@ -16,6 +16,7 @@
 #include "game/terrain/MinimapView.h"
 #include "game/core/Lang.h"
 #include "game/menus/TouchControls.h"
+#include "game/world/SettingsApply.h"
 #include "game/world/World.h"
 #include "game/places/Temple.h"
 #include "game/places/TempleWalk.h"
@@ -54,7 +55,22 @@ void World::_build_settings_menu() {
     if (settings_menu || !settings) return;
     settings_menu = static_cast<SettingsMenu*>(add_child(std::make_unique<SettingsMenu>()));
     settings_menu->tree_exiting.connect([this]() { settings_menu = nullptr; }, life());
-    settings_menu->setup(this, settings.get());
+    SettingsMenu::Hooks hooks;
+    hooks.click = [this]() { play_click(); };
+    hooks.apply = [this](const std::string& key) { on_setting_changed(key); };
+    hooks.save = [this]() { return _save_settings(); };
+    hooks.toast = [this](const std::string& text) { toast(text); };
+    hooks.capture_mouse = [this](bool on) { _capture_mouse(on); };
+    hooks.focus = [this](bool on) { set_focus(on); };
+    hooks.open_controls = [this]() { open_controls(); };
+    hooks.open_shop = [this]() { open_shop(); };
+    hooks.to_title = [this]() { _to_title(); };
+    hooks.where_lines = [this]() { return std::vector<const Label*>{dest_label, clock_label}; };
+    hooks.help_line = [this]() { return help_label; };
+    hooks.screens_above = [this]() { return std::vector<const Node*>{controls_help, shop_menu}; };
+    hooks.is_phone = []() { return SettingsApply::is_phone(); };
+    hooks.in_force = &graphics_in_force;
+    settings_menu->setup(settings.get(), std::move(hooks));
     // The touch controls' settings action; the HUD's gear button of the shop's row calls the same.
     hud_actions["settings"] = [this]() {
         play_click();
