@@ -522,6 +522,8 @@ public:
     std::vector<Node3D*> _previews;
 
     void _build_title();
+    // Sets the title screen up with what it asks of the world.
+    void _setup_title();
     void _title_enter();
     void _title_camera(double dt);
     void open_shop(const std::string& tab = "");

@@ -156,7 +156,9 @@ void World::show_update_dialog() {
     auto d = std::make_unique<UpdateDialog>();
     update_dialog = static_cast<UpdateDialog*>(add_child(std::move(d)));
     update_dialog->tree_exiting.connect([this]() { update_dialog = nullptr; }, life());
-    update_dialog->setup(this, updater);
+    UpdateDialog::Hooks hooks;
+    hooks.click = [this]() { play_click(); };
+    update_dialog->setup(updater, std::move(hooks));
 }
 
 // --- the stages -------------------------------------------------------------

@@ -50,7 +50,7 @@ protected:
         world = tree.root()->add<hv::Node>("Scene")->add<hv::World>();
         if (!world->title_layer) {
             world->title_layer = world->add<hv::TitleScreen>();
-            world->title_layer->setup(world);
+            world->_setup_title();
         }
         title = world->title_layer;
         title->set_visible(true);
