@@ -97,7 +97,7 @@ void World::_build_flora() {
         auto* m = add<Meadow>();
         meadow = m;
         m->tree_exiting.connect([this]() { meadow = nullptr; }, life());
-        m->build(this);
+        m->build(&terrain, terrain_view, {road_points, mall_points}, lake_center, lake_water_y);
         m->set_detail(phone_mode);
         // The grass sways with the trees.
         for (const auto& mat : m->materials())
