@@ -91,7 +91,7 @@ public:
     Birds() : Node3D("Birds") {}
     ~Birds() override;
 
-    // Fills `threat` in when there is a vehicle to fly up from; unset or false, none.
+    // Fills in where the player's vehicle is; false (or unset) while there is none.
     std::function<bool(Threat&)> threat;
 
     void build(const Ground& ground);
