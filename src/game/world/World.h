@@ -20,7 +20,7 @@
 #include "game/economy/ShopCatalog.h"
 #include "game/vehicles/Vehicle.h"
 #include "game/terrain/WalkSpace.h"
-#include "game/vehicles/ViewSolids.h"
+#include "game/terrain/ViewSolids.h"
 #include "game/terrain/TerrainData.h"
 #include "game/nature/RipplePool.h"
 

@@ -15,7 +15,22 @@ namespace hv {
 
 void World::_build_birds() {
     birds = add<Birds>();
-    birds->build(this);
+    // The perched birds fly up from the player's vehicle, the parties cross ahead of it.
+    birds->threat = [this](Birds::Threat& t) {
+        if (!active_vehicle) return false;
+        t.pos = glm::vec3(active_vehicle->step_transform()[3]);
+        t.fwd = active_vehicle->forward_vec();
+        t.speed = active_vehicle->speed;
+        return true;
+    };
+    Birds::Ground ground;
+    ground.terrain = &terrain;
+    ground.road_points = road_points;
+    ground.mall_points = mall_points;
+    for (const Viewpoint& vp : viewpoints)
+        ground.viewpoints.push_back(vp.pos);
+    ground.lake = {lake_center.x, lake_water_y, lake_center.y};
+    birds->build(ground);
     if (weather) birds->set_flying_visible(!weather->lights_wanted());
 }
 
