@@ -1,5 +1,5 @@
 // The passenger shed, the taxi's first stand, and the two services the taxi job
-// asks of the world. The taxi itself belongs to the economy, which makes it
+// asks of the world. The taxi itself is made with the economy (World_economy.cpp)
 // once the visitors' registry stands.
 #include "engine/core/Log.h"
 #include "game/places/PassengerShed.h"

@@ -7,7 +7,7 @@
 #include "engine/ui/OptionButton.h"
 #include "engine/ui/ScrollContainer.h"
 #include "engine/ui/Switch.h"
-#include "game/economy/ShopMenu.h"
+#include "game/menus/ShopMenu.h"
 #include "game/menus/ControlsHelp.h"
 #include "game/core/Lang.h"
 #include "game/menus/RotateGate.h"
