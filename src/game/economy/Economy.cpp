@@ -19,7 +19,7 @@
 #include "game/economy/ShopMenu.h"
 #include "game/economy/Wallet.h"
 #include "game/terrain/MinimapView.h"
-#include "game/vehicles/Taxi.h"
+#include "game/jobs/Taxi.h"
 #include "game/core/KitButton.h"
 #include "game/menus/TitleScreen.h"
 #include "game/core/UiKit.h"
@@ -69,7 +69,7 @@ void Economy::setup(World* w) {
         auto* job = static_cast<Taxi*>(world->add_child(std::move(t)));
         taxi = job;
         job->tree_exiting.connect([this]() { taxi = nullptr; }, life());
-        job->setup(world, world->tourists, wallet);
+        job->setup(world->taxi_host(), world->tourists, wallet);
         job->changed.connect([this]() { _refresh_taxi(); }, life());
         job->ride_finished.connect(
             [this](int pay, int stars) {
