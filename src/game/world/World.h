@@ -97,6 +97,7 @@ class MpSocial;
 class RemotePlayer;
 struct InputEvent;
 struct TaxiHost;
+struct HamletsInputs;
 
 class World : public hv::Node3D {
 public:
@@ -819,6 +820,8 @@ public:
     // The villages and camps: planned in the sites stage, built with the places.
     void _plan_hamlets();
     void _build_hamlets();
+    // What the villages' plan reads of the world: ground, road, stops and lake.
+    HamletsInputs hamlets_inputs() const;
     void _place_first_visitors();
 
     // --- getting out and in, and the walker (World_onfoot.cpp)

@@ -3,6 +3,7 @@
 // once the visitors' registry stands.
 #include "engine/core/Log.h"
 #include "game/jobs/Taxi.h"
+#include "game/people/Tourists.h"
 #include "game/people/Voices.h"
 #include "game/places/PassengerShed.h"
 #include "game/terrain/PlaceSigns.h"
@@ -51,7 +52,7 @@ void World::_build_yatri_shed() {
     if (place_signs)
         for (const PlaceSigns::Place& p : place_signs->stops)
             stops.push_back({p.name, p.dist_m});
-    yatri_shed->build(terrain, terrain_view, &walk, tourists, stops, yatri_site->road_dist);
+    yatri_shed->build(terrain, terrain_view, &walk, Tourists::placer(tourists), stops, yatri_site->road_dist);
     Log::info(strf("world: passenger shed built, %d people waiting", yatri_shed->waiting));
 }
 
