@@ -216,7 +216,13 @@ int main() {
     }
     // The whole traffic round the hairpin, both ways, so the frame pays for every kind.
     auto* traffic = world.add<Traffic>();
-    traffic->build(&world, &t);
+    Traffic::Host host;
+    host.player = [&world]() { return world.active_vehicle; };
+    host.obstacles = &world.obstacles;
+    host.driving = [&world]() { return world.state == World::State::DRIVING; };
+    host.lights = [&world]() { return world.headlights_on || (world.weather && world.weather->lights_wanted()); };
+    host.load_sound = [&world](const std::string& path, bool loop) { return world._load_wav(path, loop); };
+    traffic->build(&host, &t);
     for (int i = 0; i < traffic->vehicle_count(); ++i)
         traffic->place_vehicle(i, "main", float(hairpin + (i / 2) * 3 - 12), i % 2 ? 1 : -1);
     std::printf("traffic: %d vehicles in %d instanced batches\n", traffic->vehicle_count(),

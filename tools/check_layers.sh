@@ -21,8 +21,9 @@ declare -A may=(
   [nature]="core terrain places"
   [vehicles]="core terrain places nature economy"
   [people]="core terrain places nature economy vehicles"
-  [online]="core terrain places nature economy vehicles people"
-  [menus]="core terrain places nature economy vehicles people online update"
+  [jobs]="core terrain places nature economy vehicles people"
+  [online]="core terrain places nature economy vehicles people jobs"
+  [menus]="core terrain places nature economy vehicles people jobs online update"
   [world]="*"
 )
 

@@ -7,7 +7,7 @@
 #include "engine/render/Model.h"
 #include "game/people/Driver.h"
 #include "game/people/DriverRig.h"
-#include "game/people/PoseRecord.h"
+#include "game/core/PoseRecord.h"
 
 namespace hv {
 

@@ -96,6 +96,8 @@ class MpVoice;
 class MpSocial;
 class RemotePlayer;
 struct InputEvent;
+struct TaxiHost;
+struct HamletsInputs;
 
 class World : public hv::Node3D {
 public:
@@ -403,6 +405,8 @@ public:
     // (the temple, the chai point, the viewpoints) and whether it may work now.
     std::vector<std::pair<std::string, float>> taxi_extra_stops() const;
     bool taxi_can_work() const { return state == State::DRIVING; }
+    // Everything the taxi job reads of the world, for the economy that makes it (World_taxi.cpp).
+    TaxiHost taxi_host();
     // Shows a message on the toast line: translated, its text escaped so nothing in it
     // reads as markup, then the coin pictures put in.
     // Texts from other riders or the relay come with coin_pictures false, so
@@ -818,6 +822,8 @@ public:
     // The villages and camps: planned in the sites stage, built with the places.
     void _plan_hamlets();
     void _build_hamlets();
+    // What the villages' plan reads of the world: ground, road, stops and lake.
+    HamletsInputs hamlets_inputs() const;
     void _place_first_visitors();
 
     // --- getting out and in, and the walker (World_onfoot.cpp)

@@ -14,7 +14,7 @@
 #include "game/menus/TitleScreen.h"
 #include "game/economy/Wallet.h"
 #include "game/terrain/MinimapView.h"
-#include "game/vehicles/Taxi.h"
+#include "game/jobs/Taxi.h"
 #include "game/vehicles/Vehicle.h"
 #include "game/vehicles/VehicleExtras.h"
 #include "game/world/SettingsApply.h"
@@ -97,7 +97,7 @@ void World::_build_economy() {
         auto* job = static_cast<Taxi*>(add_child(std::make_unique<Taxi>()));
         eco->taxi = job;
         job->tree_exiting.connect([eco]() { eco->taxi = nullptr; }, eco->life());
-        job->setup(this, tourists, eco->wallet);
+        job->setup(taxi_host(), tourists, eco->wallet);
         job->changed.connect([eco]() { eco->refresh_taxi(); }, eco->life());
         job->ride_finished.connect(
             [this](int pay, int stars) {

@@ -90,11 +90,10 @@ void World::_site_lakefront() {
 
 void World::_build_lakefront() {
     if (!lakefront || !tourists) return;
-    const auto add = LakeFront::to_registry(tourists);
     for (const LakeFront::Person& p : lakefront->crowd) {
         // Without child figures the children stay at home.
         if (p.kind.rfind("kid", 0) == 0 && tourists->kid_ids.empty()) continue;
-        add(p);
+        tourists->place(p);
     }
 }
 

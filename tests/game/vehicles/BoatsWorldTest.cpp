@@ -24,7 +24,7 @@
 #include "game/people/Driver.h"
 #include "game/people/OnFoot.h"
 #include "game/terrain/TerrainData.h"
-#include "game/vehicles/BoatCrew.h"
+#include "game/jobs/BoatCrew.h"
 #include "game/vehicles/Boats.h"
 #include "game/vehicles/ChaseCam.h"
 #include "game/vehicles/PedalBoat.h"
