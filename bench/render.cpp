@@ -46,7 +46,7 @@
 #include "game/places/Hamlets.h"
 #include "game/places/Houses.h"
 #include "game/people/Tourists.h"
-#include "game/places/Townsfolk.h"
+#include "game/people/Townsfolk.h"
 #include "game/places/LakeFront.h"
 #include "game/places/RoadsideLife.h"
 #include "game/places/ViewDeck.h"

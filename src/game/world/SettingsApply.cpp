@@ -29,7 +29,7 @@
 #include "game/menus/TouchControls.h"
 #include "game/people/Tourists.h"
 #include "game/places/Houses.h"
-#include "game/places/RiderFigures.h"
+#include "game/people/RiderFigures.h"
 #include "game/places/ViewDeck.h"
 #include "game/world/World.h"
 #include "game/places/Temple.h"

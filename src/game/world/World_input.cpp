@@ -16,7 +16,7 @@
 #include "game/people/OnFoot.h"
 #include "game/online/MpSocial.h"
 #include "game/people/Driver.h"
-#include "game/terrain/BigMap.h"
+#include "game/menus/BigMap.h"
 #include "game/vehicles/ChaseCam.h"
 #include "game/core/Lang.h"
 #include "game/nature/DayCycle.h"

@@ -6,7 +6,7 @@
 #include "engine/core/SceneTree.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Label.h"
-#include "game/terrain/BigMap.h"
+#include "game/menus/BigMap.h"
 #include "game/terrain/MinimapView.h"
 #include "game/terrain/PlaceSigns.h"
 #include "game/terrain/RoadFurniture.h"

@@ -18,7 +18,7 @@
 #include "game/places/Temple.h"
 #include "game/places/TempleWalk.h"
 #include "game/people/Driver.h"
-#include "game/terrain/BigMap.h"
+#include "game/menus/BigMap.h"
 #include "game/people/OnFoot.h"
 #include "game/people/IntroCutscene.h"
 #include "engine/audio/AudioPlayer.h"

@@ -29,7 +29,7 @@
 #include "game/places/Hamlets.h"
 #include "game/terrain/Stonework.h"
 #include "game/places/LakeFront.h"
-#include "game/places/RiderFigures.h"
+#include "game/people/RiderFigures.h"
 #include "game/places/RoadsideLife.h"
 #include "game/places/SignText.h"
 #include "game/vehicles/ChaseCam.h"

@@ -15,7 +15,7 @@
 #include "game/menus/TitleScreen.h"
 #include "game/menus/TouchControls.h"
 #include "game/people/OnFoot.h"
-#include "game/terrain/BigMap.h"
+#include "game/menus/BigMap.h"
 #include "game/vehicles/ChaseCam.h"
 #include "game/vehicles/Vehicle.h"
 #include "game/core/InputMap.h"

@@ -16,7 +16,7 @@
 #include "game/people/DriverRig.h"
 #include "game/people/Tourists.h"
 #include "game/places/Hamlets.h"
-#include "game/places/RiderFigures.h"
+#include "game/people/RiderFigures.h"
 #include "game/places/RiderGroups.h"
 #include "game/places/RoadsideLife.h"
 #include "game/places/SignText.h"

@@ -13,7 +13,7 @@
 #include "engine/ui/RichTextLine.h"
 #include "engine/ui/VBoxContainer.h"
 #include "game/economy/Journey.h"
-#include "game/terrain/BigMap.h"
+#include "game/menus/BigMap.h"
 #include "game/terrain/MinimapView.h"
 #include "game/terrain/PlaceSigns.h"
 #include "game/terrain/RoadFurniture.h"

@@ -1,4 +1,4 @@
-#include "game/terrain/BigMap.h"
+#include "game/menus/BigMap.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "game/places/RiderFigures.h"
+#include "game/people/RiderFigures.h"
 
 #include <algorithm>
 
