@@ -17,6 +17,7 @@
 #include "engine/core/SceneTree.h"
 #include "engine/core/Vfs.h"
 #include "game/places/Hamlets.h"
+#include "game/vehicles/VehicleExtras.h"
 #include "game/world/World.h"
 
 using namespace hv;
@@ -48,7 +49,12 @@ struct VillageTimes {
 // The villages planned and built again beside the booted world's own.
 VillageTimes time_villages(World* world, int runs, const std::string& scratch) {
     VillageTimes vt;
-    const Hamlets::Inputs in = Hamlets::inputs_of(world);
+    const Hamlets::Inputs in = world->hamlets_inputs();
+    // The world's boards, ground and glow; nobody moves in.
+    Hamlets::Host host;
+    host.signs = world->place_signs;
+    host.terrain_view = world->terrain_view;
+    host.glow = VehicleExtras::glow_texture();
     for (int r = 0; r < runs; ++r) {
         Hamlets h;
         auto t0 = std::chrono::steady_clock::now();
@@ -56,7 +62,7 @@ VillageTimes time_villages(World* world, int runs, const std::string& scratch) {
         vt.from_file += ms_since(t0) / runs;
         vt.read_file = h.from_file;
         t0 = std::chrono::steady_clock::now();
-        h.build(world, nullptr);
+        h.build(host);
         vt.build += ms_since(t0) / runs;
         vt.villages = h.villages.size();
         vt.camps = h.camps.size();

@@ -40,13 +40,13 @@
 #include "game/nature/Flowers.h"
 #include "game/nature/Meadow.h"
 #include "game/nature/Weather.h"
-#include "game/world/GameSettings.h"
+#include "game/core/GameSettings.h"
 #include "game/world/SettingsApply.h"
 #include "game/people/DriverRig.h"
 #include "game/places/Hamlets.h"
 #include "game/places/Houses.h"
 #include "game/people/Tourists.h"
-#include "game/places/Townsfolk.h"
+#include "game/people/Townsfolk.h"
 #include "game/places/LakeFront.h"
 #include "game/places/RoadsideLife.h"
 #include "game/places/ViewDeck.h"
@@ -177,7 +177,20 @@ int main() {
     Weather* weather = nullptr;
     if (std::getenv("HV_BENCH_RAIN")) {
         weather = world.add<Weather>();
-        weather->build(&world);
+        // What the world's own weather drives; this world has no camera, player or birds.
+        Weather::Drives drives;
+        drives.env = world.env;
+        drives.sky = world.sky_mat;
+        drives.sun = world.sun;
+        drives.terrain = &t;
+        drives.wet_road = [&world](float wet) {
+            if (world.road_view) world.road_view->set_wetness(wet);
+        };
+        drives.wind = [&world](float rain, float storm) { world.weather_wind(rain, storm); };
+        drives.sound = [&world](AudioPlayer* p, const std::string& path, bool loop) {
+            World::_put_sound(p, world._load_wav(path, loop), loop);
+        };
+        weather->build(drives);
         weather->set_state(Weather::STORM, true);
         world.set_time_of_day(World::TITLE_HOUR);
     }
@@ -203,7 +216,13 @@ int main() {
     }
     // The whole traffic round the hairpin, both ways, so the frame pays for every kind.
     auto* traffic = world.add<Traffic>();
-    traffic->build(&world, &t);
+    Traffic::Host host;
+    host.player = [&world]() { return world.active_vehicle; };
+    host.obstacles = &world.obstacles;
+    host.driving = [&world]() { return world.state == World::State::DRIVING; };
+    host.lights = [&world]() { return world.headlights_on || (world.weather && world.weather->lights_wanted()); };
+    host.load_sound = [&world](const std::string& path, bool loop) { return world._load_wav(path, loop); };
+    traffic->build(&host, &t);
     for (int i = 0; i < traffic->vehicle_count(); ++i)
         traffic->place_vehicle(i, "main", float(hairpin + (i / 2) * 3 - 12), i % 2 ? 1 : -1);
     std::printf("traffic: %d vehicles in %d instanced batches\n", traffic->vehicle_count(),

@@ -21,9 +21,9 @@
 #include "game/nature/Birds.h"
 #include "game/nature/Wildlife.h"
 #include "game/vehicles/Traffic.h"
-#include "game/places/RiderFigures.h"
+#include "game/people/RiderFigures.h"
 #include "game/places/RoadsideLife.h"
-#include "game/places/Townsfolk.h"
+#include "game/people/Townsfolk.h"
 #include "game/world/World.h"
 
 using namespace hv;

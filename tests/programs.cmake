@@ -13,6 +13,8 @@ function(hv_add_xvfb_suite name program filter)
 endfunction()
 
 if(NOT HV_TESTS_ONLY)
+  # The game's folders include each other in one order only.
+  add_test(NAME program.folder_layers COMMAND bash ${CMAKE_SOURCE_DIR}/tools/check_layers.sh)
   add_test(NAME program.headless_frames COMMAND hillvane --headless --frames 120)
   add_test(NAME program.bad_option COMMAND hillvane --frames banana)
   set_tests_properties(program.bad_option PROPERTIES WILL_FAIL TRUE)

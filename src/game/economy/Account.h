@@ -9,7 +9,7 @@
 #include "engine/core/Json.h"
 #include "engine/core/Node.h"
 #include "engine/core/Signal.h"
-#include "game/menus/ScreenLike.h"
+#include "game/core/ScreenLike.h"
 
 namespace hv {
 

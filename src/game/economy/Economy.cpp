@@ -16,15 +16,10 @@
 #include "game/economy/Account.h"
 #include "game/economy/Journey.h"
 #include "game/economy/ShopCatalog.h"
-#include "game/economy/ShopMenu.h"
 #include "game/economy/Wallet.h"
-#include "game/terrain/MinimapView.h"
-#include "game/vehicles/Taxi.h"
-#include "game/menus/KitButton.h"
-#include "game/menus/TitleScreen.h"
-#include "game/menus/UiKit.h"
-#include "game/world/Lang.h"
-#include "game/world/World.h"
+#include "game/core/KitButton.h"
+#include "game/core/UiKit.h"
+#include "game/core/Lang.h"
 
 namespace hv {
 
@@ -39,6 +34,8 @@ void place(Control* c, float l, float t, float r, float b) {
     c->set_offsets({l, t, r, b});
 }
 
+bool ask(const std::function<bool()>& question) { return question && question(); }
+
 } // namespace
 
 void Economy::with_icon(Button* b, const std::string& path, float width) {
@@ -51,55 +48,38 @@ void Economy::with_icon(Button* b, const std::string& path, float width) {
     b->icon_max_width = width;
 }
 
-void Economy::setup(World* w) {
-    world = w;
-    if (!world) return;
+void Economy::setup(Journey* log, Hooks h, Node* hud_layer, Control* poses) {
+    hooks = std::move(h);
+    hud = hud_layer;
+    pose_row = poses;
+    journey = log;
     // 1. The wallet, on the travel log: a new player gets the first coins here.
     wallet = static_cast<Wallet*>(add_child(std::make_unique<Wallet>()));
     wallet->set_name("Wallet");
-    wallet->setup(world->journey);
-    // 2. The shop screen.
-    auto menu = std::make_unique<ShopMenu>();
-    menu->set_name("ShopMenu");
-    shop = static_cast<ShopMenu*>(add_child(std::move(menu)));
-    shop->setup(world, wallet);
-    // 3. The taxi job, with the visitors to wave at the stands; without them there is none.
-    if (world->tourists) {
-        auto t = std::make_unique<Taxi>();
-        auto* job = static_cast<Taxi*>(world->add_child(std::move(t)));
-        taxi = job;
-        job->tree_exiting.connect([this]() { taxi = nullptr; }, life());
-        job->setup(world, world->tourists, wallet);
-        job->changed.connect([this]() { _refresh_taxi(); }, life());
-        job->ride_finished.connect(
-            [this](int pay, int stars) {
-                if (!world) return;
-                std::string s;
-                for (int i = 0; i < 5; ++i)
-                    s += i < stars ? "★" : "☆";
-                world->toast(Lang::tf("{c} +%d  •  %s", {static_cast<long long>(pay), s}));
-                world->play_click();
-            },
-            life());
-    }
+    wallet->setup(journey);
+}
+
+void Economy::start(Account* account) {
+    if (!wallet) return;
+    // (2. The shop screen and 3. the taxi job: the world makes them before this.)
     // 4. The HUD controls.
     _build_hud();
     // 5. Coin texts on every change, a coin toast on every earning but fares.
     wallet->changed.connect([this]() { refresh_coins(); }, life());
     wallet->earned.connect(
         [this](int64_t amount, std::string why) {
-            if (why == "Fare" || !world) return;
+            if (why == "Fare" || !hooks.toast_after) return;
             // Queued behind a message on show (the welcome, the "Reached" line), so neither is lost.
-            world->toast_after(Lang::tf("{c} +%d  •  %s", {static_cast<long long>(amount), why}));
+            hooks.toast_after(Lang::tf("{c} +%d  •  %s", {static_cast<long long>(amount), why}));
         },
         life());
     // 6. and 7. The rewards of the travel log.
-    if (Journey* j = world->journey) {
+    if (Journey* j = journey) {
         j->place_reached.connect(
             [this](std::string name, double) {
-                if (wallet)
-                    wallet->earn_once("place:" + name, PLACE_REWARD,
-                                      Lang::tf("First visit to %s", {world->place_text(name)}));
+                if (!wallet) return;
+                const std::string shown = hooks.place_text ? hooks.place_text(name) : name;
+                wallet->earn_once("place:" + name, PLACE_REWARD, Lang::tf("First visit to %s", {shown}));
             },
             life());
         j->climb_finished.connect(
@@ -109,28 +89,19 @@ void Economy::setup(World* w) {
             life());
     }
     // 8. A sync with the account may bring coins, poses and looks from another device.
-    if (auto* acc = dynamic_cast<Account*>(world->account)) {
-        acc->synced.connect(
+    if (account) {
+        account->synced.connect(
             [this](bool) {
                 refresh_coins();
                 refresh_poses();
-                if (world) {
-                    world->apply_garage();
-                    world->apply_wardrobe();
-                }
+                if (hooks.dress) hooks.dress();
             },
             life());
     }
-    // 9. Owned characters on the setup cards, the coin texts, the garage and the wardrobe.
-    world->_refresh_owned_cards();
-    refresh_coins();
-    refresh_poses();
-    world->apply_garage();
-    world->apply_wardrobe();
 }
 
 void Economy::_build_hud() {
-    if (!world || !world->hud) return;
+    if (!hud) return;
     auto make = [this](const char* name, const std::string& tip, const std::string& image) {
         auto b = std::make_unique<KitButton>(name, "");
         UiKit::paint(b.get(), "glass");
@@ -139,7 +110,7 @@ void Economy::_build_hud() {
         b->tooltip_text = tip;
         b->pad = 4.0f;
         if (!image.empty()) with_icon(b.get(), image, 22.0f);
-        return static_cast<Button*>(world->hud->add_child(std::move(b)));
+        return static_cast<Button*>(hud->add_child(std::move(b)));
     };
     coin_button = make("CoinButton", "Your coins — open the shop", COIN);
     coin_button->auto_translate = false;
@@ -149,29 +120,29 @@ void Economy::_build_hud() {
         coin_button->font_focus_color = coin_button->font_hover_pressed_color = UiKit::GOLD;
     coin_button->pressed.connect(
         [this]() {
-            world->play_click();
-            world->open_shop();
+            if (hooks.click) hooks.click();
+            if (hooks.open_shop) hooks.open_shop();
         },
         life());
     shop_button = make("ShopIcon", "Shop", "assets/ui/icon_shop.png");
     shop_button->pressed.connect(
         [this]() {
-            world->play_click();
-            world->open_shop();
+            if (hooks.click) hooks.click();
+            if (hooks.open_shop) hooks.open_shop();
         },
         life());
     settings_button = make("SettingsIcon", "Settings", "assets/ui/icon_settings.png");
     settings_button->pressed.connect(
         [this]() {
-            world->play_click();
-            world->open_game_settings();
+            if (hooks.click) hooks.click();
+            if (hooks.open_settings) hooks.open_settings();
         },
         life());
     taxi_button = make("TaxiButton", "Taxi (J)", "");
     UiKit::set_icon(taxi_button, "taxi", 24);
     taxi_button->pressed.connect(
         [this]() {
-            world->play_click();
+            if (hooks.click) hooks.click();
             toggle_taxi();
         },
         life());
@@ -197,34 +168,27 @@ void Economy::_build_hud() {
     bar->mouse_filter = MouseFilter::IGNORE;
     col->add_child(std::move(bar));
     box->add_child(std::move(col));
-    panel = static_cast<Control*>(world->hud->add_child(std::move(box)));
+    panel = static_cast<Control*>(hud->add_child(std::move(box)));
     panel->hide();
 
-    // The touch controls' shop and taxi actions press the same buttons.
-    world->hud_actions["shop"] = [this]() {
-        if (shop_button) shop_button->pressed.emit();
-    };
-    world->hud_actions["taxi"] = [this]() {
-        if (taxi_button) taxi_button->pressed.emit();
-    };
-    on_state(world->state == World::State::DRIVING, world->playing(), world->state == World::State::TITLE);
+    on_state(ask(hooks.driving), ask(hooks.playing), ask(hooks.at_title));
     layout();
 }
 
 void Economy::refresh_coins() {
     if (!wallet) return;
-    if (coin_button) coin_button->text = " " + ShopMenu::commas(wallet->balance());
-    if (world && world->title_layer) world->title_layer->refresh();
+    if (coin_button) coin_button->text = " " + ShopCatalog::commas(wallet->balance());
+    if (hooks.coins_changed) hooks.coins_changed();
 }
 
 void Economy::layout() {
-    if (!coin_button || !world) return;
+    if (!coin_button) return;
     Gui* gui = Gui::of(tree());
     const glm::vec2 view = gui ? gui->view_size() : glm::vec2(Gui::DESIGN_W, Gui::DESIGN_H);
     const bool small = UiKit::compact_view(view);
-    const bool touch_on = world->touch_wanted();
-    const bool in_game = world->playing();
-    const bool driving = world->state == World::State::DRIVING;
+    const bool touch_on = ask(hooks.touch_wanted);
+    const bool in_game = ask(hooks.playing);
+    const bool driving = ask(hooks.driving);
     shop_button->set_visible(in_game && !touch_on);
     settings_button->set_visible(in_game && !touch_on);
     taxi_button->set_visible(driving && !touch_on);
@@ -232,7 +196,8 @@ void Economy::layout() {
         coin_button->set_anchors_preset(Control::Preset::TOP_LEFT);
         coin_button->set_offsets({72.0f, 2.0f, 72.0f + 116.0f, 2.0f + 44.0f});
     } else {
-        const float s = world->hud_strip_s, y = world->hud_strip_y;
+        const glm::vec2 strip = hooks.strip ? hooks.strip() : glm::vec2(38.0f, 300.0f);
+        const float s = strip.x, y = strip.y;
         place(coin_button, -12.0f - (s + 58.0f), y, -12.0f, y + s);
         float top = y;
         for (Button* b : {shop_button, settings_button, taxi_button}) {
@@ -255,15 +220,15 @@ void Economy::layout() {
 
 void Economy::on_state(bool driving, bool in_game, bool at_title) {
     if (coin_button) coin_button->set_visible(in_game);
-    const bool touch_on = world && world->touch_wanted();
+    const bool touch_on = ask(hooks.touch_wanted);
     if (shop_button) shop_button->set_visible(in_game && !touch_on);
     if (settings_button) settings_button->set_visible(in_game && !touch_on);
     if (taxi_button) taxi_button->set_visible(driving && !touch_on);
     if (at_title) {
         // Back at the title a ride is abandoned: the passenger gets out unpaid.
-        if (auto* t = dynamic_cast<Taxi*>(taxi); t && t->on_duty()) {
-            t->stop();
-            if (world && world->minimap) world->minimap->targets.clear();
+        if (_taxi_on_duty()) {
+            if (taxi_hooks.stop) taxi_hooks.stop();
+            if (taxi_hooks.map_targets) taxi_hooks.map_targets(false);
         }
         _refresh_taxi_panel();
     }
@@ -272,53 +237,50 @@ void Economy::on_state(bool driving, bool in_game, bool at_title) {
 
 void Economy::on_begin_drive() {
     // Only the running game pays the daily bonus; a world inside another scene pays nothing.
-    if (!wallet || !world || !world->is_running_scene()) return;
+    if (!wallet || !ask(hooks.running_scene)) return;
     wallet->daily();
 }
 
-bool Economy::_taxi_on_duty() const {
-    auto* t = dynamic_cast<Taxi*>(taxi);
-    return t && t->on_duty();
-}
+bool Economy::_taxi_on_duty() const { return taxi && ask(taxi_hooks.on_duty); }
 
 void Economy::toggle_taxi() {
     // Taxi duty needs the taxi job, which comes with the visitors.
-    auto* t = dynamic_cast<Taxi*>(taxi);
-    if (!t || !world) return;
-    if (!t->on_duty() && world->state != World::State::DRIVING) {
-        world->toast("Get in your vehicle to drive the taxi.");
+    if (!taxi) return;
+    auto toast = [this](const std::string& msg) {
+        if (hooks.toast) hooks.toast(msg);
+    };
+    if (!_taxi_on_duty() && !ask(hooks.driving)) {
+        toast("Get in your vehicle to drive the taxi.");
         return;
     }
-    t->toggle();
-    if (t->on_duty()) {
-        world->toast("Taxi on duty  •  stop beside someone waving");
+    if (taxi_hooks.toggle) taxi_hooks.toggle();
+    if (_taxi_on_duty()) {
+        toast("Taxi on duty  •  stop beside someone waving");
     } else {
-        world->toast("Taxi off duty");
-        if (world->minimap) world->minimap->targets.clear();
+        toast("Taxi off duty");
+        if (taxi_hooks.map_targets) taxi_hooks.map_targets(false);
     }
-    _refresh_taxi();
+    refresh_taxi();
 }
 
-void Economy::_refresh_taxi() {
+void Economy::refresh_taxi() {
     _refresh_taxi_panel();
-    auto* t = dynamic_cast<Taxi*>(taxi);
-    if (t && world && world->minimap) world->minimap->targets = t->map_targets();
+    if (taxi && taxi_hooks.map_targets) taxi_hooks.map_targets(true);
 }
 
 void Economy::_refresh_taxi_panel() {
-    auto* t = dynamic_cast<Taxi*>(taxi);
-    if (!t || !panel) return;
-    const bool on = t->on_duty();
-    panel->set_visible(on && world && world->playing());
+    if (!taxi || !panel) return;
+    const bool on = _taxi_on_duty();
+    panel->set_visible(on && ask(hooks.playing));
     if (auto* l = dynamic_cast<Label*>(panel->find_child("Line", true))) {
         l->auto_translate = false;
-        l->text = t->status_line();
+        l->text = taxi_hooks.status_line ? taxi_hooks.status_line() : std::string();
     }
     if (auto* bar = dynamic_cast<ProgressBar*>(panel->find_child("Comfort", true))) {
-        const bool riding = t->phase() == VoiceTaxi::Phase::RIDE;
-        bar->set_visible(riding);
-        bar->set_value(t->comfort);
-        bar->fill.bg_color = t->comfort > 0.6f ? UiKit::GREEN : t->comfort > 0.3f ? UiKit::GOLD : UiKit::RED;
+        const float comfort = taxi_hooks.comfort ? taxi_hooks.comfort() : 0.0f;
+        bar->set_visible(ask(taxi_hooks.riding));
+        bar->set_value(comfort);
+        bar->fill.bg_color = comfort > 0.6f ? UiKit::GREEN : comfort > 0.3f ? UiKit::GOLD : UiKit::RED;
     }
 }
 
@@ -335,12 +297,12 @@ bool Economy::has_pose(int pose) const {
 }
 
 void Economy::refresh_poses() {
-    if (!world || !world->pose_row) return;
+    if (!pose_row) return;
     const std::vector<int> owned = owned_poses();
     if (_poses_built && owned == _built_poses) return;
     _built_poses = owned;
     _poses_built = true;
-    Control* row = world->pose_row;
+    Control* row = pose_row;
     while (!row->children().empty())
         row->remove_child(row->children().back().get());
     auto lines = std::make_unique<VBoxContainer>("Lines");
@@ -361,7 +323,7 @@ void Economy::refresh_poses() {
             in_line = 0;
         }
         const int n = it->pose;
-        const std::string key = ShopMenu::pose_key(n);
+        const std::string key = ShopCatalog::pose_key(n);
         // Built in the language of the moment (a language change builds the row again):
         // the whole label's translation where there is one, else the translated name.
         auto label = [&](const std::string& name) {
@@ -372,9 +334,13 @@ void Economy::refresh_poses() {
         auto b = std::make_unique<KitButton>(strf("Pose%d", n), text);
         b->auto_translate = false;
         b->font_size = 15.0f;
-        World::_hud_style(b.get(), "");
+        if (hooks.pose_style) hooks.pose_style(b.get());
         b->focus_mode = FocusMode::NONE;
-        b->pressed.connect([this, n]() { world->_on_touch_action(strf("pose%d", n)); }, life());
+        b->pressed.connect(
+            [this, n]() {
+                if (hooks.strike_pose) hooks.strike_pose(n);
+            },
+            life());
         line->add_child(std::move(b));
         ++in_line;
     }
@@ -390,8 +356,8 @@ void Economy::retext_poses() {
 void Economy::_place_pose_row() {
     // 660 px about the bottom centre; the bottom edge is the HUD layout's (it moves up
     // for the touch controls), each line beyond the first adds 44 px above it.
-    if (!world || !world->pose_row) return;
-    Control* row = world->pose_row;
+    if (!pose_row) return;
+    Control* row = pose_row;
     int lines = 0;
     if (Node* l = row->find_child("Lines", false)) lines = int(l->children().size());
     const float bottom = row->offsets().w;
@@ -400,7 +366,7 @@ void Economy::_place_pose_row() {
 }
 
 int Economy::pose_buttons() const {
-    if (!world || !world->pose_row) return 0;
+    if (!pose_row) return 0;
     int n = 0;
     std::function<void(const Node*)> walk = [&](const Node* at) {
         for (const auto& c : at->children()) {
@@ -408,7 +374,7 @@ int Economy::pose_buttons() const {
             walk(c.get());
         }
     };
-    walk(world->pose_row);
+    walk(pose_row);
     return n;
 }
 

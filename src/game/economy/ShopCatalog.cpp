@@ -387,6 +387,24 @@ const ShopCatalog::Item& ShopCatalog::pose_item(int pose) {
     return empty_item();
 }
 
+std::string ShopCatalog::pose_key(int pose) {
+    if (pose >= 1 && pose <= 9) return std::to_string(pose);
+    if (pose == 10) return "0";
+    return "";
+}
+
+std::string ShopCatalog::commas(int64_t n) {
+    const bool neg = n < 0;
+    // Written from the unsigned magnitude, so even the most negative number is whole.
+    uint64_t m = neg ? uint64_t(0) - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
+    std::string digits = std::to_string(m), out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return neg ? "-" + out : out;
+}
+
 std::string ShopCatalog::default_of(const std::string& slot) {
     for (const auto& [s, id] : DEFAULTS)
         if (s == slot) return id;

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -78,6 +79,10 @@ public:
     static std::vector<const Item*> for_slot(const std::string& slot);
     static std::string character_id(const std::string& model_id) { return "char_" + model_id; }
     static const Item& pose_item(int pose);
+    // The number key that strikes a pose (1 to 9, then 0 for the tenth), "" beyond.
+    static std::string pose_key(int pose);
+    // A price or a balance with thousands commas: "1,234,567".
+    static std::string commas(int64_t n);
     // The slot's default item, "" for a slot without one.
     static std::string default_of(const std::string& slot);
     static bool is_slot(const std::string& slot);

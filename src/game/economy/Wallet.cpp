@@ -5,7 +5,7 @@
 #include <ctime>
 
 #include "game/economy/Journey.h"
-#include "game/world/Lang.h"
+#include "game/core/Lang.h"
 #include "game/economy/ShopCatalog.h"
 
 namespace hv {

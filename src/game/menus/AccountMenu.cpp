@@ -9,10 +9,9 @@
 #include "engine/ui/VBoxContainer.h"
 #include "game/economy/Account.h"
 #include "game/economy/Journey.h"
-#include "game/menus/KitButton.h"
-#include "game/menus/UiKit.h"
-#include "game/world/Lang.h"
-#include "game/world/World.h"
+#include "game/core/KitButton.h"
+#include "game/core/UiKit.h"
+#include "game/core/Lang.h"
 
 namespace hv {
 
@@ -38,8 +37,8 @@ const std::string EMPTY;
 
 AccountMenu::AccountMenu() : UiLayer("AccountMenu", LAYER) {}
 
-void AccountMenu::setup(World* w, Account* a, Journey* j) {
-    world = w;
+void AccountMenu::setup(Account* a, Journey* j, Hooks h) {
+    hooks = std::move(h);
     account = a;
     journey = j;
     set_layer(LAYER);
@@ -166,7 +165,7 @@ void AccountMenu::setup(World* w, Account* a, Journey* j) {
 }
 
 void AccountMenu::_click() {
-    if (world) world->play_click();
+    if (hooks.click) hooks.click();
 }
 
 void AccountMenu::_status(const std::string& text, bool error) {
@@ -259,7 +258,8 @@ void AccountMenu::press_create() {
     const std::string pw = _password ? _password->text() : std::string();
     if (_password) _password->set_text("");
     if (account)
-        account->register_account(_email ? _email->text() : std::string(), pw, world ? world->player_name : "");
+        account->register_account(_email ? _email->text() : std::string(), pw,
+                                  hooks.player_name ? hooks.player_name() : "");
 }
 
 void AccountMenu::press_sync() {

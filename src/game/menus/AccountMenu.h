@@ -1,8 +1,9 @@
 #pragma once
+#include <functional>
 #include <string>
 
 #include "engine/ui/UiLayer.h"
-#include "game/menus/ScreenLike.h"
+#include "game/core/ScreenLike.h"
 
 namespace hv {
 
@@ -13,7 +14,6 @@ class Journey;
 class Label;
 class LineEdit;
 class VBoxContainer;
-class World;
 
 // The account screen: sign in or create an account by e-mail, save to the account
 // now, sign out, and the travel log's totals and places. Opened from the title;
@@ -23,13 +23,20 @@ public:
     static constexpr int LAYER = 21;
     static constexpr float W = 1000.0f, H = 620.0f;
 
+    // What the screen asks of the game around it.
+    struct Hooks {
+        std::function<void()> click;
+        // The rider's name, offered to a new account as its user name.
+        std::function<std::string()> player_name;
+    };
+
     AccountMenu();
 
-    World* world = nullptr;
+    Hooks hooks;
     Account* account = nullptr;
     Journey* journey = nullptr;
 
-    void setup(World* w, Account* a, Journey* j);
+    void setup(Account* a, Journey* j, Hooks h);
     void refresh();
     void open();
     void close();

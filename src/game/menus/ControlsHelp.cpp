@@ -11,10 +11,9 @@
 #include "engine/ui/Panel.h"
 #include "engine/ui/ScrollContainer.h"
 #include "engine/ui/VBoxContainer.h"
-#include "game/menus/KitButton.h"
-#include "game/menus/UiKit.h"
-#include "game/world/Lang.h"
-#include "game/world/World.h"
+#include "game/core/KitButton.h"
+#include "game/core/UiKit.h"
+#include "game/core/Lang.h"
 
 namespace hv {
 
@@ -145,8 +144,8 @@ std::unique_ptr<Control> section_card(const std::string& key, const std::vector<
 
 ControlsHelp::ControlsHelp() : UiLayer("ControlsHelp", LAYER) {}
 
-void ControlsHelp::setup(World* w) {
-    world = w;
+void ControlsHelp::setup(Hooks h) {
+    hooks = std::move(h);
     set_layer(LAYER);
     set_process_mode(ProcessMode::ALWAYS);
     set_visible(false);
@@ -160,7 +159,7 @@ void ControlsHelp::setup(World* w) {
     column->set_offsets({16.0f, 16.0f, -16.0f, -16.0f});
     column->separation = 10.0f;
     auto header = UiKit::header("CONTROLS", [this]() {
-        if (world) world->play_click();
+        if (hooks.click) hooks.click();
         close();
     });
     _back = header->find<Button>("Back", false);
@@ -168,7 +167,7 @@ void ControlsHelp::setup(World* w) {
 
     auto list = std::make_unique<VBoxContainer>("List");
     list->separation = 10.0f;
-    const bool touch_first = world && world->touch_wanted();
+    const bool touch_first = hooks.touch_wanted && hooks.touch_wanted();
     _titles.clear();
     auto add = [&](const std::string& shown, const std::string& key, const std::vector<Line>& rows) {
         _titles.push_back(shown);

@@ -1,10 +1,11 @@
 #pragma once
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/ui/UiLayer.h"
-#include "game/menus/ScreenLike.h"
+#include "game/core/ScreenLike.h"
 
 namespace hv {
 
@@ -12,7 +13,6 @@ class ScrollContainer;
 
 class Button;
 class Control;
-class World;
 
 // The read-only list of the game's controls: four keyboard sections and one for
 // touch screens, opened from the title and from the pause menu, closed by Back
@@ -33,11 +33,18 @@ public:
     static const std::vector<Section>& KEYS();
     static const std::vector<Line>& TOUCH();
 
+    // What the list asks of the game around it.
+    struct Hooks {
+        std::function<void()> click;
+        // Whether the thumb controls are wanted: their section then comes first.
+        std::function<bool()> touch_wanted;
+    };
+
     ControlsHelp();
 
-    World* world = nullptr;
+    Hooks hooks;
 
-    void setup(World* w);
+    void setup(Hooks h);
     void open();
     void close();
     bool is_open() const override { return visible(); }

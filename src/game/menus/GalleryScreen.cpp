@@ -12,8 +12,8 @@
 #include "engine/ui/Panel.h"
 #include "engine/ui/TextureRect.h"
 #include "engine/ui/VBoxContainer.h"
-#include "game/menus/KitButton.h"
-#include "game/menus/UiKit.h"
+#include "game/core/KitButton.h"
+#include "game/core/UiKit.h"
 
 namespace hv {
 

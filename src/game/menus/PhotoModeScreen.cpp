@@ -2,7 +2,7 @@
 
 #include "engine/ui/Label.h"
 #include "engine/ui/Panel.h"
-#include "game/menus/UiKit.h"
+#include "game/core/UiKit.h"
 
 namespace hv {
 

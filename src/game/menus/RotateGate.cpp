@@ -10,9 +10,8 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/TextureRect.h"
 #include "engine/ui/VBoxContainer.h"
-#include "game/menus/KitButton.h"
-#include "game/menus/UiKit.h"
-#include "game/world/World.h"
+#include "game/core/KitButton.h"
+#include "game/core/UiKit.h"
 
 namespace hv {
 
@@ -32,10 +31,10 @@ bool RotateGate::upright_phone() const {
     return css.y > 1.15f * css.x && css.x < PHONE_CSS_W;
 }
 
-bool RotateGate::wanted() const { return upright_phone() && world && world->touch_wanted() && !dismissed; }
+bool RotateGate::wanted() const { return upright_phone() && hooks.touch_wanted && hooks.touch_wanted() && !dismissed; }
 
-void RotateGate::setup(World* w) {
-    world = w;
+void RotateGate::setup(Hooks h) {
+    hooks = std::move(h);
     set_layer(LAYER);
     set_process_mode(ProcessMode::ALWAYS);
     set_visible(false);
@@ -101,9 +100,9 @@ void RotateGate::rebuild() {
     full->icon_max_width = 20.0f * k;
     full->pressed.connect(
         [this]() {
-            if (!world) return;
-            world->play_click();
-            world->set_fullscreen(true);
+            if (!hooks.set_fullscreen) return;
+            if (hooks.click) hooks.click();
+            hooks.set_fullscreen(true);
             // In a browser the page is then asked to lock the screen in landscape.
             if (PageScript::available()) PageScript::run(lock_js());
         },
@@ -115,7 +114,7 @@ void RotateGate::rebuild() {
     go_on->custom_minimum_size.y = 48.0f * k;
     go_on->pressed.connect(
         [this]() {
-            if (world) world->play_click();
+            if (hooks.click) hooks.click();
             dismissed = true;
             set_visible(false);
             // Deferred: the button being pressed is part of what is rebuilt.

@@ -1,14 +1,14 @@
 #pragma once
+#include <functional>
 #include <string>
 
 #include "engine/ui/UiLayer.h"
-#include "game/menus/ScreenLike.h"
+#include "game/core/ScreenLike.h"
 
 namespace hv {
 
 class Button;
 class Control;
-class World;
 
 // A full-screen notice in front of everything but the loading screen while a
 // touch phone is held upright: turn it sideways, go full screen, or go on upright.
@@ -21,11 +21,19 @@ public:
     RotateGate();
     ~RotateGate() override;
 
-    World* world = nullptr;
+    // What the gate asks of the game around it.
+    struct Hooks {
+        std::function<void()> click;
+        // Whether the thumb controls are wanted (the gate is for touch phones only).
+        std::function<bool()> touch_wanted;
+        std::function<void(bool)> set_fullscreen;
+    };
+
+    Hooks hooks;
     // The player chose to go on upright; cleared when the phone is turned sideways.
     bool dismissed = false;
 
-    void setup(World* w);
+    void setup(Hooks h);
     // Builds the gate for the window as it is now (also on every change of its size).
     void rebuild();
     bool upright_phone() const;

@@ -15,12 +15,10 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Switch.h"
 #include "engine/ui/VBoxContainer.h"
-#include "game/menus/KitButton.h"
-#include "game/menus/UiKit.h"
-#include "game/world/GameSettings.h"
-#include "game/world/Lang.h"
-#include "game/world/SettingsApply.h"
-#include "game/world/World.h"
+#include "game/core/KitButton.h"
+#include "game/core/UiKit.h"
+#include "game/core/GameSettings.h"
+#include "game/core/Lang.h"
 
 namespace hv {
 
@@ -46,9 +44,9 @@ bool open_now(const Node* n) {
 }
 
 // The value a locked detail row shows: the quality in force.
-int in_force(const World* w, const GameSettings& s, const std::string& key) {
-    if (!w) return s.geti(key);
-    const GraphicsDetails& g = w->graphics_in_force;
+int in_force(const GraphicsDetails* in_force, const GameSettings& s, const std::string& key) {
+    if (!in_force) return s.geti(key);
+    const GraphicsDetails& g = *in_force;
     if (key == "graphics/render_scale") return g.render_scale;
     if (key == "graphics/shadows") return g.shadows;
     if (key == "graphics/view_distance") return g.view_distance;
@@ -62,8 +60,8 @@ SettingsMenu::SettingsMenu() : UiLayer("SettingsMenu", LAYER) {}
 
 SettingsMenu::~SettingsMenu() = default;
 
-void SettingsMenu::setup(World* w, GameSettings* s) {
-    world = w;
+void SettingsMenu::setup(GameSettings* s, Hooks h) {
+    hooks = std::move(h);
     settings = s;
     set_layer(LAYER);
     set_process_mode(ProcessMode::ALWAYS);
@@ -79,7 +77,7 @@ void SettingsMenu::setup(World* w, GameSettings* s) {
         std::weak_ptr<void> me = life();
         p->on_focus_changed = [before, me, this](bool focused) {
             if (before) before(focused);
-            if (!me.expired() && world) world->set_focus(focused);
+            if (!me.expired() && hooks.focus) hooks.focus(focused);
         };
     }
 }
@@ -128,7 +126,7 @@ void SettingsMenu::_build_pause_panel() {
     resume->custom_minimum_size.y = compact ? 52.0f : 58.0f;
     resume->pressed.connect(
         [this]() {
-            if (world) world->play_click();
+            if (hooks.click) hooks.click();
             close();
         },
         life());
@@ -160,17 +158,16 @@ void SettingsMenu::_build_pause_panel() {
         const std::string name = defs[i].name;
         t->pressed.connect(
             [this, name]() {
-                if (!world) return;
-                world->play_click();
+                if (hooks.click) hooks.click();
                 if (name == "Settings") {
                     _show_settings(true);
                 } else if (name == "Controls") {
-                    world->open_controls();
+                    if (hooks.open_controls) hooks.open_controls();
                 } else if (name == "Shop") {
-                    world->open_shop();
+                    if (hooks.open_shop) hooks.open_shop();
                 } else {
                     close();
-                    world->_to_title();
+                    if (hooks.to_title) hooks.to_title();
                 }
             },
             life());
@@ -183,9 +180,9 @@ void SettingsMenu::_build_pause_panel() {
 }
 
 void SettingsMenu::_fill_where() {
-    if (!_where || !world) return;
+    if (!_where || !hooks.where_lines) return;
     std::string line;
-    for (const Label* l : {world->dest_label, world->clock_label}) {
+    for (const Label* l : hooks.where_lines()) {
         if (!l) continue;
         const std::string t = l->shown_text();
         if (t.empty()) continue;
@@ -217,7 +214,7 @@ void SettingsMenu::_build_settings_panel() {
             b->custom_minimum_size.y = 44.0f;
             b->pressed.connect(
                 [this, page]() {
-                    if (world) world->play_click();
+                    if (hooks.click) hooks.click();
                     if (!settings) return;
                     settings->reset(page ? tab : -1);
                     // A reset is written at once.
@@ -232,7 +229,7 @@ void SettingsMenu::_build_settings_panel() {
         auto header = UiKit::header(
             "SETTINGS",
             [this]() {
-                if (world) world->play_click();
+                if (hooks.click) hooks.click();
                 back();
             },
             std::move(right));
@@ -252,7 +249,7 @@ void SettingsMenu::_build_settings_panel() {
             if (!UiKit::has_icon(b.get())) UiKit::set_icon(b.get(), TAB_ICONS[i]);
             b->pressed.connect(
                 [this, i]() {
-                    if (world) world->play_click();
+                    if (hooks.click) hooks.click();
                     show_tab(i);
                 },
                 life());
@@ -377,14 +374,14 @@ void SettingsMenu::store(const std::string& key, const ConfigValue& value, bool 
         settings->geti("graphics/preset") != GameSettings::CUSTOM) {
         // Custom starts from the picture on screen.
         const glm::vec2 v = UiKit::view(_backdrop);
-        settings->seed_custom(SettingsApply::is_phone(), double(v.x) * double(v.y));
+        settings->seed_custom(hooks.is_phone && hooks.is_phone(), double(v.x) * double(v.y));
     }
     if (settings->set_value(key, value)) _dirty = true;
     if (write) _write_if_dirty();
 }
 
 void SettingsMenu::_on_changed(const std::string& key) {
-    if (world) world->on_setting_changed(key);
+    if (hooks.apply) hooks.apply(key);
     _refresh_row(key);
     if (key.rfind("graphics/", 0) == 0) _refresh_details();
 }
@@ -395,7 +392,7 @@ void SettingsMenu::_refresh_row(const std::string& key) {
     Row& r = it->second;
     const SettingDef& d = *r.def;
     const bool locked = d.custom && settings->geti("graphics/preset") != GameSettings::CUSTOM;
-    const int v = locked ? in_force(world, *settings, key) : settings->geti(key);
+    const int v = locked ? in_force(hooks.in_force, *settings, key) : settings->geti(key);
     if (r.name) r.name->look.color = locked ? DIM : TEXT;
     if (auto* s = dynamic_cast<Slider*>(r.control)) {
         s->editable = !locked;
@@ -418,7 +415,7 @@ void SettingsMenu::_refresh_details() {
 
 void SettingsMenu::_write_if_dirty() {
     if (!_dirty) return;
-    const bool ok = world && world->_save_settings();
+    const bool ok = hooks.save && hooks.save();
     if (ok) {
         _dirty = false;
         if (_save_failed) {
@@ -431,7 +428,7 @@ void SettingsMenu::_write_if_dirty() {
     _save_failed = true;
     Log::warning("settings: could not write the settings file; the changes stay in force for this run");
     _show_hint(SAVE_FAILED, true);
-    if (world) world->toast(SAVE_FAILED);
+    if (hooks.toast) hooks.toast(SAVE_FAILED);
 }
 
 void SettingsMenu::_show_hint(const std::string& text, bool warning) {
@@ -461,15 +458,15 @@ void SettingsMenu::open_pause() {
         _paused_it = true;
         Platform* p = Platform::current();
         _mouse_was_captured = p && p->has_window() && p->is_mouse_captured();
-        if (world) world->_capture_mouse(false);
+        if (hooks.capture_mouse) hooks.capture_mouse(false);
     }
     set_visible(true);
     _from_pause = true;
     _build_pause_panel();
     _fill_where();
-    if (world && world->help_label) {
-        _help_alpha = world->help_label->modulate.a > 0.0f ? world->help_label->modulate.a : _help_alpha;
-        world->help_label->modulate.a = 0.0f;
+    if (Label* help = hooks.help_line ? hooks.help_line() : nullptr) {
+        _help_alpha = help->modulate.a > 0.0f ? help->modulate.a : _help_alpha;
+        help->modulate.a = 0.0f;
     }
     _pause_panel->show();
     if (_settings_panel) _settings_panel->hide();
@@ -518,12 +515,12 @@ void SettingsMenu::close() {
     _write_if_dirty();
     for (auto& [key, r] : rows)
         if (auto* o = dynamic_cast<OptionButton*>(r.control)) o->close_popup();
-    if (world && world->help_label) world->help_label->modulate.a = _help_alpha;
+    if (Label* help = hooks.help_line ? hooks.help_line() : nullptr) help->modulate.a = _help_alpha;
     set_visible(false);
     if (_paused_it) {
         _paused_it = false;
         if (SceneTree* t = tree()) t->set_paused(false);
-        if (_mouse_was_captured && world) world->_capture_mouse(true);
+        if (_mouse_was_captured && hooks.capture_mouse) hooks.capture_mouse(true);
         _mouse_was_captured = false;
     }
 }
@@ -536,7 +533,10 @@ void SettingsMenu::retext() {
 }
 
 bool SettingsMenu::_screen_above_open() const {
-    return world && (open_now(world->controls_help) || open_now(world->shop_menu));
+    if (!hooks.screens_above) return false;
+    for (const Node* n : hooks.screens_above())
+        if (open_now(n)) return true;
+    return false;
 }
 
 bool SettingsMenu::unhandled_input(const InputEvent& ev) {

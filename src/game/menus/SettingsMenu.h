@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -8,7 +9,7 @@
 
 #include "engine/core/ConfigValue.h"
 #include "engine/ui/UiLayer.h"
-#include "game/menus/ScreenLike.h"
+#include "game/core/ScreenLike.h"
 
 namespace hv {
 
@@ -17,16 +18,17 @@ class Control;
 class GameSettings;
 class KitButton;
 class Label;
+class Node;
 class Panel;
 class ScrollContainer;
 class VBoxContainer;
-class World;
+struct GraphicsDetails;
 struct SettingDef;
 
 // The pause menu over a paused drive or walk (Resume and four tiles) and the
 // tabbed settings screen, one row per setting of the table. It is the one
 // listener of the table's `changed`: every change, from here or from anywhere
-// else, reaches the world through it to be applied, and shows in its row.
+// else, is handed on through it to be applied, and shows in its row.
 class SettingsMenu : public UiLayer, public ScreenLike {
 public:
     static constexpr int LAYER = 20;
@@ -45,15 +47,43 @@ public:
         Label* name = nullptr;
     };
 
+    // What the menu asks of the game around it.
+    struct Hooks {
+        std::function<void()> click;
+        // Every change of the table, to be put in force.
+        std::function<void(const std::string&)> apply;
+        // Writes the settings file; false when it could not be written.
+        std::function<bool()> save;
+        std::function<void(const std::string&)> toast;
+        // The pointer, freed while the pause menu shows over a drive and captured again after.
+        std::function<void(bool)> capture_mouse;
+        // The window's focus, whether the menu shows or not (for the mute in the background).
+        std::function<void(bool)> focus;
+        // The pause menu's tiles.
+        std::function<void()> open_controls;
+        std::function<void()> open_shop;
+        std::function<void()> to_title;
+        // The HUD lines the pause menu's "where" line is made of (the destination, the clock).
+        std::function<std::vector<const Label*>()> where_lines;
+        // The key hints line, hidden while the menu shows.
+        std::function<Label*()> help_line;
+        // The screens a tile opens over the menu; while one shows, Escape is its own.
+        std::function<std::vector<const Node*>()> screens_above;
+        // A phone or tablet: the custom quality starts from a phone's picture.
+        std::function<bool()> is_phone;
+        // The detail qualities in force, shown on their rows while a preset locks them.
+        const GraphicsDetails* in_force = nullptr;
+    };
+
     SettingsMenu();
     ~SettingsMenu() override;
 
-    World* world = nullptr;
+    Hooks hooks;
     GameSettings* settings = nullptr;
     int tab = 0;
     std::map<std::string, Row> rows;
 
-    void setup(World* w, GameSettings* s);
+    void setup(GameSettings* s, Hooks h);
     void open_pause();
     void open_settings();
     void _show_settings(bool from_pause);

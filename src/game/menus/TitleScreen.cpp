@@ -14,14 +14,11 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/TextureRect.h"
 #include "engine/ui/VBoxContainer.h"
-#include "game/economy/Journey.h"
-#include "game/menus/KitButton.h"
-#include "game/menus/ScreenLike.h"
-#include "game/menus/UiKit.h"
+#include "game/core/KitButton.h"
+#include "game/core/ScreenLike.h"
+#include "game/core/UiKit.h"
 #include "game/update/Updater.h"
-#include "game/world/Lang.h"
-#include "game/economy/Wallet.h"
-#include "game/world/World.h"
+#include "game/core/Lang.h"
 
 namespace hv {
 
@@ -86,14 +83,8 @@ void slim_glass(KitButton* b, float side, float fill) {
     UiKit::_pad(b);
 }
 
-// The world names the settings menu by its own class, which the title never
-// needs to see; the menu is one of the world's children, so the child that is
-// that very object answers for it.
-const Node* world_child(const World* w, const void* object) {
-    if (!w || !object) return nullptr;
-    for (const auto& ch : w->children())
-        if (dynamic_cast<const void*>(ch.get()) == object) return ch.get();
-    return nullptr;
+void call(const std::function<void()>& f) {
+    if (f) f();
 }
 
 bool open_now(const Node* n) {
@@ -120,8 +111,9 @@ std::string TitleScreen::commas(int64_t n) {
     return neg ? "-" + out : out;
 }
 
-void TitleScreen::setup(World* w) {
-    world = w;
+void TitleScreen::setup(Hooks h) {
+    hooks = std::move(h);
+    _wired = true;
     BuildInfo build = Updater::read_build();
     _version = build.version.empty() ? "dev" : build.version.substr(0, VERSION_MAX);
     _hook_size();
@@ -130,15 +122,15 @@ void TitleScreen::setup(World* w) {
 }
 
 void TitleScreen::enter_tree() {
-    if (world) {
+    if (_wired) {
         _hook_size();
-        if (status) world->mp_title_status = status;
+        if (status && hooks.status_slot) *hooks.status_slot = status;
     }
 }
 
 void TitleScreen::exit_tree() {
-    // The status line leaves with the title; the world must not write into it then.
-    if (world && status && world->mp_title_status == status) world->mp_title_status = nullptr;
+    // The status line leaves with the title; the game must not write into it then.
+    if (_wired && status && hooks.status_slot && *hooks.status_slot == status) *hooks.status_slot = nullptr;
 }
 
 void TitleScreen::_hook_size() {
@@ -338,9 +330,9 @@ void TitleScreen::_rebuild() {
         start->custom_minimum_size.y = compact ? 50.0f : 54.0f;
         start->pressed.connect(
             [this]() {
-                if (!world) return;
-                world->play_click();
-                world->open_setup();
+                if (!_wired) return;
+                if (hooks.click) hooks.click();
+                if (hooks.open_setup) hooks.open_setup();
             },
             life());
         _start = static_cast<KitButton*>(menu->add_child(std::move(start)));
@@ -362,8 +354,8 @@ void TitleScreen::_rebuild() {
             b->size_flags_horizontal = SizeFlags::EXPAND_FILL;
             b->pressed.connect(
                 [this, action = std::move(action)]() {
-                    if (!world) return;
-                    world->play_click();
+                    if (!_wired) return;
+                    if (hooks.click) hooks.click();
                     action();
                 },
                 life());
@@ -380,21 +372,21 @@ void TitleScreen::_rebuild() {
         {
             // Made with the longer words, which pick the globe.
             auto online = slim("PlayOnline", "PLAY ONLINE", 46, 6.0f, 0.6f, [this]() {
-                if (auto* lobby = dynamic_cast<LobbyLike*>(world->mp_lobby)) lobby->open_lobby();
+                if (auto* lobby = dynamic_cast<LobbyLike*>(hooks.lobby ? hooks.lobby() : nullptr)) lobby->open_lobby();
             });
             online->text = "ONLINE";
             doors->add_child(std::move(online));
             _shop_btn = static_cast<KitButton*>(
-                doors->add_child(slim("ShopButton", "SHOP", 46, 8.0f, 0.6f, [this]() { world->open_shop(); })));
+                doors->add_child(slim("ShopButton", "SHOP", 46, 8.0f, 0.6f, [this]() { call(hooks.open_shop); })));
             _account_btn = static_cast<KitButton*>(doors->add_child(
-                slim("AccountButton", "Sign in", 46, 6.0f, 0.6f, [this]() { world->open_account(); })));
+                slim("AccountButton", "Sign in", 46, 6.0f, 0.6f, [this]() { call(hooks.open_account); })));
         }
         menu->add_child(std::move(doors));
 
         auto more = row_of("More");
-        more->add_child(slim("PhotosButton", "Photos", 44, 4.0f, 0.42f, [this]() { world->open_gallery(); }));
-        more->add_child(slim("SettingsButton", "Settings", 44, 4.0f, 0.42f, [this]() { world->open_settings(); }));
-        more->add_child(slim("ControlsButton", "Controls", 44, 4.0f, 0.42f, [this]() { world->open_controls(); }));
+        more->add_child(slim("PhotosButton", "Photos", 44, 4.0f, 0.42f, [this]() { call(hooks.open_gallery); }));
+        more->add_child(slim("SettingsButton", "Settings", 44, 4.0f, 0.42f, [this]() { call(hooks.open_settings); }));
+        more->add_child(slim("ControlsButton", "Controls", 44, 4.0f, 0.42f, [this]() { call(hooks.open_controls); }));
         menu->add_child(std::move(more));
         add_item(std::move(menu));
     }
@@ -408,7 +400,7 @@ void TitleScreen::_rebuild() {
     // 6. Outside the column.
     {
         const float w = compact ? 52.0f : 138.0f;
-        const std::string words = world && world->fullscreen ? "Exit full screen" : "Full screen";
+        const std::string words = _fullscreen() ? "Exit full screen" : "Full screen";
         auto b = UiKit::button(words, "normal", 13);
         b->set_name("FullscreenButton");
         slim_glass(b.get(), 8.0f, 0.5f);
@@ -419,9 +411,9 @@ void TitleScreen::_rebuild() {
         b->grow_horizontal = GrowDirection::BEGIN;
         b->pressed.connect(
             [this]() {
-                if (!world) return;
-                world->play_click();
-                world->set_fullscreen(!world->fullscreen);
+                if (!_wired) return;
+                if (hooks.click) hooks.click();
+                if (hooks.set_fullscreen) hooks.set_fullscreen(!_fullscreen());
                 refresh();
             },
             life());
@@ -469,25 +461,26 @@ void TitleScreen::_rebuild() {
     _root->set_visible(!_covered);
     if (_fading) _run_fade(0.0);
 
-    // 7. The world writes online messages into the new line from now on.
-    if (world) world->mp_title_status = status;
+    // 7. The game writes online messages into the new line from now on.
+    if (_wired && hooks.status_slot) *hooks.status_slot = status;
     refresh();
     if (visible()) _focus_start_later();
 }
 
 void TitleScreen::refresh() {
-    if (!_root || !world) return;
+    if (!_root || !_wired) return;
     if (auto* kicker = _root->find<Label>("Kicker", true)) kicker->font = UiKit::font(0.35f, kicker_spacing());
 
-    const bool saved = world->has_progress && world->progress_road_dist > World::RESUME_MIN_DIST;
+    const float ride = hooks.saved_ride ? hooks.saved_ride() : 0.0f;
+    const bool saved = ride > 0.0f;
     if (_start) _start->text = saved ? "CONTINUE DRIVE" : "START DRIVE";
     if (_start_hint) {
-        _start_hint->text = saved ? Lang::tf(SAVED_RIDE, {world->progress_road_dist / 1000.0f}) : "";
+        _start_hint->text = saved ? Lang::tf(SAVED_RIDE, {ride / 1000.0f}) : "";
         _start_hint->set_visible(saved);
     }
 
     if (_account_btn) {
-        const auto* acc = dynamic_cast<const AccountLike*>(world->account);
+        const auto* acc = dynamic_cast<const AccountLike*>(hooks.account ? hooks.account() : nullptr);
         std::string who;
         const bool in = acc && acc->signed_in();
         if (in) who = acc->user_name();
@@ -497,7 +490,7 @@ void TitleScreen::refresh() {
     }
 
     if (_fullscreen_btn) {
-        const std::string words = world->fullscreen ? "Exit full screen" : "Full screen";
+        const std::string words = _fullscreen() ? "Exit full screen" : "Full screen";
         if (!_fullscreen_btn->words.empty()) {
             _fullscreen_btn->words = words;
             _fullscreen_btn->tooltip_text = words;
@@ -507,9 +500,9 @@ void TitleScreen::refresh() {
     }
 
     if (_shop_btn) {
-        if (world->economy) {
-            const int64_t coins = world->journey ? Wallet::balance_of(world->journey->data.wallet) : 0;
-            _shop_btn->text = Lang::tf("SHOP  %s", {commas(coins)});
+        const std::optional<int64_t> coins = hooks.coins ? hooks.coins() : std::nullopt;
+        if (coins) {
+            _shop_btn->text = Lang::tf("SHOP  %s", {commas(*coins)});
             _shop_btn->auto_translate = false;
             static std::shared_ptr<Texture> coin;
             if (!coin && Vfs::main().exists(COIN)) coin = Texture::load(COIN);
@@ -529,7 +522,7 @@ void TitleScreen::refresh() {
         }
     }
 
-    if (_rotate_hint) _rotate_hint->set_visible(_upright && world->touch_wanted());
+    if (_rotate_hint) _rotate_hint->set_visible(_upright && hooks.touch_wanted && hooks.touch_wanted());
 
     _fit_made_by();
 }
@@ -567,16 +560,16 @@ void TitleScreen::_run_fade(double dt) {
 }
 
 bool TitleScreen::_any_cover_open() const {
-    if (!world) return false;
-    return open_now(world_child(world, static_cast<const void*>(world->settings_menu))) ||
-           open_now(world->account_menu) || open_now(world->mp_lobby) || open_now(world->controls_help) ||
-           open_now(world->shop_menu);
+    if (!_wired || !hooks.covers) return false;
+    for (const Node* n : hooks.covers())
+        if (open_now(n)) return true;
+    return false;
 }
 
 void TitleScreen::_cover_check() {
-    if (!_root || !world) return;
+    if (!_root || !_wired) return;
     // Off the title the content never shows, whatever left the layer visible.
-    const bool now = world->state != World::State::TITLE || _any_cover_open();
+    const bool now = !(hooks.on_title && hooks.on_title()) || _any_cover_open();
     if (now == _covered) return;
     _covered = now;
     _root->set_visible(!now);
@@ -598,7 +591,7 @@ void TitleScreen::_focus_start_later() {
 void TitleScreen::process(double dt) {
     if (!_size_hooked) {
         _hook_size();
-        if (world) _check_size();
+        if (_wired) _check_size();
     }
     const bool shown = visible();
     if (shown && !_was_visible) {

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,7 +10,7 @@
 #include <glm/vec4.hpp>
 
 #include "engine/ui/UiLayer.h"
-#include "game/world/Lang.h"
+#include "game/core/Lang.h"
 
 namespace hv {
 
@@ -18,12 +20,11 @@ class KitButton;
 class Label;
 class Node;
 class VBoxContainer;
-class World;
 
 // The main menu over the title view: the game's name and road, the start button,
 // the doors to online play, the shop, the account, the photos, the settings and
 // the controls list, full screen, the online status line and the credits. It
-// holds no game logic: every button calls a service of the world.
+// holds no game logic: every button calls a service of the game through its hooks.
 class TitleScreen : public UiLayer {
 public:
     static constexpr int LAYER = 1;
@@ -46,16 +47,45 @@ public:
     static constexpr float FADE_STEP = 0.08f;
     static constexpr float FADE_TIME = 0.45f;
 
+    // What the title asks of the game around it.
+    struct Hooks {
+        std::function<void()> click;
+        // The menu's doors.
+        std::function<void()> open_setup;
+        std::function<void()> open_shop;
+        std::function<void()> open_account;
+        std::function<void()> open_gallery;
+        std::function<void()> open_settings;
+        std::function<void()> open_controls;
+        // The online lobby, opened through its LobbyLike; may be null.
+        std::function<Node*()> lobby;
+        // The online account, shown on its button through its AccountLike; may be null.
+        std::function<const Node*()> account;
+        // The screens that can lie over the title (each one a ScreenLike); null ones count as closed.
+        std::function<std::vector<const Node*>()> covers;
+        std::function<bool()> fullscreen;
+        std::function<void(bool)> set_fullscreen;
+        // How far along the road a saved ride worth continuing stands, in metres; 0 for none.
+        std::function<float()> saved_ride;
+        // The player's coins for the shop button; none while there is no shop.
+        std::function<std::optional<int64_t>()> coins;
+        std::function<bool()> touch_wanted;
+        // Whether the game stands on the title (off it the content never shows).
+        std::function<bool()> on_title;
+        // Where the game writes its online messages: the title keeps its status line there.
+        Label** status_slot = nullptr;
+    };
+
     TitleScreen();
     ~TitleScreen() override;
 
-    World* world = nullptr;
-    // The online status line; the world writes into it through its mp_title_status.
+    Hooks hooks;
+    // The online status line; the game writes into it through the status slot.
     Label* status = nullptr;
     // The name, facts, menu and status line, top to bottom.
     VBoxContainer* column = nullptr;
 
-    void setup(World* w);
+    void setup(Hooks h);
     // Brings the changing texts up to date; nothing before the content exists.
     void refresh();
     // refresh, then the column's items fade in one after another.
@@ -64,7 +94,7 @@ public:
     void enter_tree() override;
     void exit_tree() override;
 
-    // --- what the layout came to, for the world and for tests
+    // --- what the layout came to, for the game and for tests
     Control* content() const { return _root; }
     glm::vec2 built_for() const { return _built_for; }
     bool compact() const { return _compact; }
@@ -76,6 +106,7 @@ public:
     static std::string commas(int64_t n);
 
 private:
+    bool _fullscreen() const { return hooks.fullscreen && hooks.fullscreen(); }
     void _rebuild();
     void _hook_size();
     void _on_size_changed();
@@ -107,6 +138,8 @@ private:
     bool _fading = false;
     double _fade_t = 0.0;
     bool _size_hooked = false;
+    // setup has run: until then the title answers nothing.
+    bool _wired = false;
 };
 
 } // namespace hv

@@ -14,8 +14,7 @@
 #include "engine/ui/UiPainter.h"
 #include "game/vehicles/ChaseCam.h"
 #include "game/vehicles/Vehicle.h"
-#include "game/world/Lang.h"
-#include "game/world/World.h"
+#include "game/core/Lang.h"
 
 namespace hv {
 
@@ -147,12 +146,7 @@ const std::vector<TouchControls::ButtonDef>& TouchControls::buttons() {
     return table;
 }
 
-std::string TouchControls::mode() const {
-    if (!world) return "drive";
-    if (world->state == World::State::ONFOOT) return "foot";
-    if (world->state == World::State::BOAT) return "boat";
-    return "drive";
-}
+std::string TouchControls::mode() const { return hooks.mode ? hooks.mode() : "drive"; }
 
 glm::vec2 TouchControls::_canvas() const {
     if (canvas_size) return canvas_size();
@@ -172,12 +166,18 @@ float TouchControls::_icon_scale() const {
 
 float TouchControls::side_width() const { return (SIDE_X + 28.0f) * _icon_scale(); }
 
-bool TouchControls::v_auto() const { return world && world->active_vehicle && world->active_vehicle->auto_drive; }
+bool TouchControls::v_auto() const {
+    const Vehicle* v = _vehicle();
+    return v && v->auto_drive;
+}
 
 bool TouchControls::_allowed_in_tray(const ButtonDef& b) const {
     if (b.room) return in_room && in_room();
     if (!b.only.empty()) return mode() == b.only;
-    if (b.bike) return mode() == "drive" && world && world->bike && world->active_vehicle == world->bike;
+    if (b.bike) {
+        const Vehicle* bike = hooks.bike ? hooks.bike() : nullptr;
+        return mode() == "drive" && bike && _vehicle() == bike;
+    }
     return true;
 }
 
@@ -436,7 +436,9 @@ void TouchControls::touch_move(int finger, glm::vec2 at, glm::vec2 rel) {
         _redraw();
         return;
     }
-    if (finger == _look_finger && world && world->cam) world->cam->handle_mouse_motion(rel * 1.6f / std::max(L, 0.5f));
+    if (finger != _look_finger) return;
+    if (ChaseCam* cam = hooks.camera ? hooks.camera() : nullptr)
+        cam->handle_mouse_motion(rel * 1.6f / std::max(L, 0.5f));
 }
 
 bool TouchControls::input(const InputEvent& ev) {
@@ -482,7 +484,8 @@ bool TouchControls::input(const InputEvent& ev) {
 }
 
 void TouchControls::step(float dt) {
-    if (!world || !world->active_vehicle) return;
+    Vehicle* v = _vehicle();
+    if (!v) return;
     const std::string m = mode();
     if (m != _last_mode) {
         if (!_last_mode.empty()) release_all();
@@ -495,7 +498,6 @@ void TouchControls::step(float dt) {
         steer = live ? tilt.update(dt) : 0.0f;
         if (std::fabs(steer - before) > 0.004f) _redraw();
     }
-    Vehicle* v = world->active_vehicle;
     v->touch_steer = live ? steer : 0.0f;
     v->touch_throttle = live ? throttle : 0.0f;
     v->touch_turbo = turbo_on && live;

@@ -20,8 +20,9 @@
 
 namespace hv {
 
+class ChaseCam;
 class Texture;
-class World;
+class Vehicle;
 
 class TouchControls : public Control {
 public:
@@ -50,9 +51,20 @@ public:
         bool bike = false;
     };
 
+    // What the controls follow and drive in the game around them.
+    struct Hooks {
+        // The player's state as the controls lay out for it: "drive", "foot" or "boat".
+        std::function<std::string()> mode;
+        // The vehicle in use (handed the thumbs' steering, throttle and turbo) and the bike.
+        std::function<Vehicle*()> vehicle;
+        std::function<Vehicle*()> bike;
+        // The camera a finger on open ground looks around with.
+        std::function<ChaseCam*()> camera;
+    };
+
     explicit TouchControls(std::string name = "TouchControls");
 
-    World* world = nullptr;
+    Hooks hooks;
     float user_scale = 1.0f;
     float steer = 0.0f;
     float throttle = 0.0f;
@@ -103,6 +115,7 @@ public:
     int redraws = 0; // how often a redraw was asked for
 
 private:
+    Vehicle* _vehicle() const { return hooks.vehicle ? hooks.vehicle() : nullptr; }
     glm::vec2 _canvas() const;
     float _layout_scale() const;
     float _icon_scale() const;

@@ -14,11 +14,10 @@
 #include "engine/ui/Panel.h"
 #include "engine/ui/ProgressBar.h"
 #include "engine/ui/VBoxContainer.h"
-#include "game/menus/KitButton.h"
-#include "game/menus/UiKit.h"
+#include "game/core/KitButton.h"
+#include "game/core/UiKit.h"
 #include "game/update/Updater.h"
-#include "game/world/Lang.h"
-#include "game/world/World.h"
+#include "game/core/Lang.h"
 
 namespace hv {
 
@@ -28,8 +27,8 @@ std::string UpdateDialog::mb(long long bytes) {
     return strf("%lld MB", static_cast<long long>(std::llround(static_cast<double>(bytes) / 1048576.0)));
 }
 
-void UpdateDialog::setup(World* w, Updater* u) {
-    world = w;
+void UpdateDialog::setup(Updater* u, Hooks h) {
+    hooks = std::move(h);
     updater = u;
     set_layer(LAYER);
     set_process_mode(ProcessMode::ALWAYS);
@@ -57,7 +56,7 @@ Button* UpdateDialog::button(const std::string& name) const {
 }
 
 void UpdateDialog::_click() {
-    if (world) world->play_click();
+    if (hooks.click) hooks.click();
 }
 
 std::string UpdateDialog::_new_version() const { return updater ? Json::str(updater->remote, "version") : ""; }

@@ -1,8 +1,9 @@
 #pragma once
+#include <functional>
 #include <string>
 
 #include "engine/ui/UiLayer.h"
-#include "game/menus/ScreenLike.h"
+#include "game/core/ScreenLike.h"
 
 namespace hv {
 
@@ -12,7 +13,6 @@ class Label;
 class ProgressBar;
 class Updater;
 class VBoxContainer;
-class World;
 
 // The player's view of the updater over the title: the offer of what the check
 // found, the download's progress, then a restart or the failure with a retry.
@@ -24,14 +24,19 @@ public:
     static constexpr float GAP = 12.0f;
     static constexpr float BUTTON_W = 150.0f;
 
+    // What the dialog asks of the game around it.
+    struct Hooks {
+        std::function<void()> click;
+    };
+
     UpdateDialog();
 
-    World* world = nullptr;
+    Hooks hooks;
     Updater* updater = nullptr;
     // "offer", "download", "done" or "failed".
     std::string stage;
 
-    void setup(World* w, Updater* u);
+    void setup(Updater* u, Hooks h);
     // Cancels a running download and frees the dialog at the end of the frame.
     void close();
     bool is_open() const override { return visible() && !is_queued_for_deletion(); }

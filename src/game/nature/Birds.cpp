@@ -16,8 +16,6 @@
 #include "engine/render/Model.h"
 #include "game/nature/Forest.h"
 #include "game/terrain/TerrainData.h"
-#include "game/vehicles/Vehicle.h"
-#include "game/world/World.h"
 
 namespace hv {
 
@@ -72,7 +70,7 @@ Birds::~Birds() = default;
 
 glm::vec3 Birds::_road_point(int i) const {
     // Our road may be shorter than the points asked for: the last point stands in.
-    const auto& pts = _world->road_points;
+    const auto& pts = _ground.road_points;
     return pts[size_t(std::clamp(i, 0, int(pts.size()) - 1))];
 }
 
@@ -120,21 +118,23 @@ std::vector<Birds::Tree> Birds::read_forest(bool& ok) {
 
 std::vector<glm::vec3> Birds::anchors() const {
     std::vector<glm::vec3> a;
-    if (!_world) return a;
-    for (const auto& vp : _world->viewpoints)
-        a.push_back(vp.pos);
-    const glm::vec3 L(_world->lake_center.x, _world->lake_water_y, _world->lake_center.y);
+    if (!_have_ground) return a;
+    for (const glm::vec3& vp : _ground.viewpoints)
+        a.push_back(vp);
+    const glm::vec3 L = _ground.lake;
     a.push_back(L + glm::vec3(420.0f, 0.0f, 260.0f));
     a.push_back(L + glm::vec3(-380.0f, 0.0f, -300.0f));
-    if (!_world->mall_points.empty()) a.push_back(_world->mall_points[_world->mall_points.size() / 2]);
+    const auto& mall = _ground.mall_points;
+    if (!mall.empty()) a.push_back(mall[mall.size() / 2]);
     // Road points past our road's end are left out rather than piled on its last point.
     for (int i : {250, 650, 1050, 1450})
-        if (size_t(i) < _world->road_points.size()) a.push_back(_world->road_points[size_t(i)]);
+        if (size_t(i) < _ground.road_points.size()) a.push_back(_ground.road_points[size_t(i)]);
     return a;
 }
 
-void Birds::build(World* world) {
-    _world = world;
+void Birds::build(const Ground& ground) {
+    _ground = ground;
+    _have_ground = true;
     _rng.seed(SEED);
     _model = Model::load(MODEL);
     if (!_model) {
@@ -180,8 +180,8 @@ void Birds::build(World* world) {
             }
 
     // Flocks and lone birds.
-    const glm::vec3 L(_world->lake_center.x, _world->lake_water_y, _world->lake_center.y);
-    const bool road = !_world->road_points.empty();
+    const glm::vec3 L = _ground.lake;
+    const bool road = !_ground.road_points.empty();
     const glm::vec3 M = road ? _road_point(800) : L, P = road ? _road_point(60) : L;
     struct Row {
         glm::vec3 c;
@@ -317,11 +317,11 @@ void Birds::advance(double sec) {
 }
 
 bool Birds::_vehicle(glm::vec3& pos, glm::vec3& fwd, float& speed) const {
-    const Vehicle* v = _world ? _world->active_vehicle : nullptr;
-    if (!v) return false;
-    pos = glm::vec3(v->step_transform()[3]);
-    fwd = v->forward_vec();
-    speed = v->speed;
+    Threat t;
+    if (!threat || !threat(t)) return false;
+    pos = t.pos;
+    fwd = t.fwd;
+    speed = t.speed;
     return true;
 }
 
@@ -453,9 +453,8 @@ void Birds::_launch_near(Party& p) {
     p.from = V + F * ahead + R * side * U(55.0f, 85.0f);
     p.to = V + F * (ahead + U(-20.0f, 60.0f)) - R * side * U(55.0f, 85.0f);
     float top = V.y;
-    if (_world) {
-        top = std::max({top, _world->terrain.ground_at(p.from.x, p.from.z), _world->terrain.ground_at(p.to.x, p.to.z)});
-    }
+    if (const TerrainData* g = _ground.terrain)
+        top = std::max({top, g->ground_at(p.from.x, p.from.z), g->ground_at(p.to.x, p.to.z)});
     p.from.y = top + U(9.0f, 20.0f);
     p.to.y = top + U(9.0f, 20.0f);
     p.speed = U(10.0f, 14.0f);

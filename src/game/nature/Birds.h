@@ -6,6 +6,7 @@
 // cross the road ahead of the player. Drawn as instanced batches, one per part
 // mesh (and a tinted set for the coloured perched and crossing birds).
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,8 +18,8 @@
 
 namespace hv {
 
-class World;
 class Model;
+class TerrainData;
 class InstancedBatch;
 class Material;
 
@@ -71,10 +72,29 @@ public:
         float k = 0.0f, speed = 12.0f;
     };
 
+    // The player's vehicle as the birds see it: where it is, which way it faces
+    // and its speed.
+    struct Threat {
+        glm::vec3 pos{0.0f};
+        glm::vec3 fwd{0.0f, 0.0f, -1.0f};
+        float speed = 0.0f;
+    };
+    // Where the birds live, handed over at build: the ground the crossing
+    // parties fly over, the main road's and Mall Road's points, the viewpoints
+    // and the lake's centre at its water level.
+    struct Ground {
+        const TerrainData* terrain = nullptr;
+        std::vector<glm::vec3> road_points, mall_points, viewpoints;
+        glm::vec3 lake{0.0f};
+    };
+
     Birds() : Node3D("Birds") {}
     ~Birds() override;
 
-    void build(World* world);
+    // Fills in where the player's vehicle is; false (or unset) while there is none.
+    std::function<bool(Threat&)> threat;
+
+    void build(const Ground& ground);
     void process(double dt) override;
     // Whole steps of STEP_DT, also while frozen: 0.3 s runs five.
     void advance(double sec);
@@ -113,7 +133,8 @@ private:
     void _launch_near(Party& p);
     bool _vehicle(glm::vec3& pos, glm::vec3& fwd, float& speed) const;
 
-    World* _world = nullptr;
+    Ground _ground;
+    bool _have_ground = false;
     std::shared_ptr<Model> _model;
     Rng _rng{SEED};
     double _clock = 0.0;

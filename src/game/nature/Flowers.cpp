@@ -10,9 +10,8 @@
 #include "engine/render/Texture.h"
 #include "game/places/Hamlets.h"
 #include "game/terrain/TerrainData.h"
-#include "game/vehicles/Boats.h"
 #include "game/terrain/TerrainView.h"
-#include "game/world/World.h"
+#include "game/terrain/WalkSpace.h"
 
 namespace hv {
 
@@ -130,21 +129,20 @@ Flowers::PalmMesh Flowers::palm_mesh(float height, float bend, uint64_t seed) {
 }
 
 bool Flowers::_built_on(float x, float z) const {
-    if (!_world) return false;
-    if (_world->walk.on_built(x, z)) return true;
+    if (ground.walk && ground.walk->on_built(x, z)) return true;
     // The temple court with the stairs before its gate, and the view decks, are
     // built later in the boot than the flowers: their sites answer for them.
     auto local = [&](const glm::vec3& at, float yaw) {
         const glm::vec2 d(x - at.x, z - at.z);
         return glm::vec2(d.x * std::cos(yaw) - d.y * std::sin(yaw), d.x * std::sin(yaw) + d.y * std::cos(yaw));
     };
-    if (_world->temple_pos != glm::vec3(0.0f)) {
-        const glm::vec2 l = local(_world->temple_pos, _world->temple_yaw);
+    if (ground.temple_pos != glm::vec3(0.0f)) {
+        const glm::vec2 l = local(ground.temple_pos, ground.temple_yaw);
         if (l.x >= COURT_MIN.x && l.x <= COURT_MAX.x && l.y >= COURT_MIN.y && l.y <= COURT_MAX.y) return true;
         if (std::fabs(l.x - GATE_X) <= GATE_W * 0.5f + 0.7f && l.y < COURT_MIN.y && l.y > COURT_MIN.y - 24.0f)
             return true;
     }
-    for (const World::Viewpoint& vp : _world->viewpoints) {
+    for (const Viewpoint& vp : ground.viewpoints) {
         if (!vp.deck) continue;
         // A deck is 12 x 5.6 m about its site.
         const glm::vec2 l = local(vp.deck->pos, vp.deck->yaw);
@@ -152,7 +150,7 @@ bool Flowers::_built_on(float x, float z) const {
     }
     return false;
 }
-bool Flowers::_lake(float x, float z) const { return _world && _world->water_depth_at(x, z) > 0.02f; }
+bool Flowers::_lake(float x, float z) const { return ground.water_depth && ground.water_depth(x, z) > 0.02f; }
 // A patch of this radius would reach into the lake.
 bool Flowers::_shore(const glm::vec3& c, float r) const {
     if (_lake(c.x, c.z)) return true;
@@ -164,12 +162,11 @@ bool Flowers::_shore(const glm::vec3& c, float r) const {
 }
 bool Flowers::_road(float x, float z) const { return _terrain && _terrain->on_road(x, z); }
 
-void Flowers::build(World* world, const TerrainData* terrain) {
-    _world = world;
+void Flowers::build(const TerrainData* terrain) {
     _terrain = terrain;
     _rng.seed(SEED);
     std::string code;
-    if (!world || !terrain || !Vfs::main().exists(SHEET) || !Vfs::main().read(SHADER, code) || code.empty()) {
+    if (!terrain || !Vfs::main().exists(SHEET) || !Vfs::main().read(SHADER, code) || code.empty()) {
         Log::warning("Flowers: sheet or shader missing");
         return;
     }
@@ -240,8 +237,7 @@ void Flowers::_patch(const glm::vec3& centre, float radius, int count, std::vect
 }
 
 void Flowers::_roadside() {
-    float total = _world->road_total;
-    if (_world->mall_points.size() > 2 && !_world->mall_cumdist.empty()) total += _world->mall_cumdist.back();
+    const float total = ground.road_length;
     float d = 260.0f;
     while (d < total - 120.0f) {
         Strip strip;
@@ -250,7 +246,7 @@ void Flowers::_roadside() {
         const int sides = int(_rng.bounded(3)); // 0 left, 1 right, 2 both
         const std::vector<int> kinds = _draw_kinds();
         for (float s = 0.0f; s < strip.length;) {
-            if (auto rp = _world->road_point_at(d + s)) {
+            if (auto rp = ground.road_at ? ground.road_at(d + s) : std::nullopt) {
                 const glm::vec3 along = rp->dir;
                 const glm::vec3 right(-along.z, 0.0f, along.x);
                 for (int side : {-1, 1}) {
@@ -280,12 +276,12 @@ void Flowers::_roadside() {
 
 void Flowers::_beds() {
     // The villages' and camps' beds: round each centre and before each house.
-    if (_world->hamlets)
-        for (const Hamlets::Bed& b : _world->hamlets->flower_spots) {
+    if (ground.hamlets)
+        for (const Hamlets::Bed& b : ground.hamlets->flower_spots) {
             if (_built_on(b.centre.x, b.centre.z) || _lake(b.centre.x, b.centre.z)) continue;
             _patch(b.centre, b.radius, b.count);
         }
-    for (const World::Viewpoint& vp : _world->viewpoints) {
+    for (const Viewpoint& vp : ground.viewpoints) {
         for (int k = 0; k < 9; ++k) {
             const float a = float(k) / 9.0f * TAU + _rand(-0.2f, 0.2f);
             const float dist = _rand(9.0f, 15.0f);
@@ -295,9 +291,9 @@ void Flowers::_beds() {
         }
     }
     // The temple is built on its chosen site later in the boot; its ring is planted now.
-    if (_world->temple || _world->temple_pos != glm::vec3(0.0f)) {
-        const float yaw = _world->temple_yaw;
-        const glm::vec3 origin = _world->temple_pos;
+    if (ground.temple || ground.temple_pos != glm::vec3(0.0f)) {
+        const float yaw = ground.temple_yaw;
+        const glm::vec3 origin = ground.temple_pos;
         // The temple's own axes: x across its front, z from the road (forward is -z).
         const glm::vec3 ax(std::cos(yaw), 0.0f, -std::sin(yaw)), az(std::sin(yaw), 0.0f, std::cos(yaw));
         const glm::vec2 lo = COURT_MIN - glm::vec2(2.4f), hi = COURT_MAX + glm::vec2(2.4f);
@@ -318,8 +314,8 @@ void Flowers::_beds() {
             _patch(p, 1.1f, 7, {0, 0, 2, 5});
         }
     }
-    if (_world->lakefront_site) {
-        const World::Site& s = *_world->lakefront_site;
+    if (ground.lakefront) {
+        const Site& s = *ground.lakefront;
         const glm::vec3 a(std::cos(s.yaw), 0.0f, -std::sin(s.yaw));
         const glm::vec3 b(-std::sin(s.yaw), 0.0f, -std::cos(s.yaw));
         for (int i = 0; i < 16; ++i) {
@@ -369,7 +365,7 @@ void Flowers::_flush() {
 }
 
 void Flowers::_palms() {
-    if (!_world->lakefront_site || !Vfs::main().exists(FROND)) return;
+    if (!ground.lakefront || !Vfs::main().exists(FROND)) return;
     std::shared_ptr<Texture> frond = Texture::load(FROND);
     if (!frond) return;
     auto bark = Material::standard(glm::vec4(0.2f, 0.15f, 0.1f, 1.0f));
@@ -392,7 +388,7 @@ void Flowers::_palms() {
     nut->roughness = 0.7f;
     const PalmMesh meshes[3] = {palm_mesh(8.2f, 1.3f, 1), palm_mesh(9.6f, -0.9f, 2), palm_mesh(7.0f, 2.0f, 3)};
 
-    const World::Site& s = *_world->lakefront_site;
+    const Site& s = *ground.lakefront;
     const glm::vec3 a(std::cos(s.yaw), 0.0f, -std::sin(s.yaw));
     const glm::vec3 b(-std::sin(s.yaw), 0.0f, -std::cos(s.yaw));
     std::vector<glm::vec3> spots;
@@ -402,14 +398,13 @@ void Flowers::_palms() {
         spots.push_back(s.pos + a * x + b * depth);
     }
     // Two palms flank each boat-hire station, a little inland of its sign.
-    if (_world->boats_sys)
-        for (const Boats::Station& st : _world->boats_sys->stations) {
-            const glm::vec3 inland(st.dir.x, 0.0f, st.dir.y), across(-st.dir.y, 0.0f, st.dir.x);
-            for (float s : {-5.0f, 5.0f}) {
-                const float in = _rand(1.0f, 3.0f);
-                spots.push_back(st.shore + across * s + inland * in);
-            }
+    for (const Station& st : ground.stations) {
+        const glm::vec3 inland(st.dir.x, 0.0f, st.dir.y), across(-st.dir.y, 0.0f, st.dir.x);
+        for (float s : {-5.0f, 5.0f}) {
+            const float in = _rand(1.0f, 3.0f);
+            spots.push_back(st.shore + across * s + inland * in);
         }
+    }
 
     // Each palm is one of three shapes; every palm's copy of a surface goes into
     // one mesh, so the whole shore costs three draws (trunks, fronds, nuts).
@@ -421,7 +416,7 @@ void Flowers::_palms() {
         const float turn = _rand(0.0f, TAU);
         const float scale = _rand(0.9f, 1.15f);
         placed.push_back({which, turned_scaled(at, turn, scale, scale)});
-        _world->obstacles.push_back({p.x, p.z, PALM_R});
+        if (ground.obstacles) ground.obstacles->push_back({p.x, p.z, PALM_R});
         palm_spots.push_back({p.x, p.z});
         ++palms;
     }

@@ -7,6 +7,7 @@
 // lakefront terrace and beside the boat hire stations; each is an obstacle
 // circle, and all palms of one of the three shapes share a batch per surface.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -21,10 +22,11 @@
 
 namespace hv {
 
+class Hamlets;
 class Material;
 class Mesh;
 class TerrainData;
-class World;
+class WalkSpace;
 
 class Flowers : public Node3D {
 public:
@@ -44,9 +46,51 @@ public:
     static constexpr glm::vec2 COURT_MAX{17.5f, 7.5f};
     static constexpr float GATE_X = 0.0f, GATE_W = 3.8f;
 
+    // A place's site: where it stands and its turn about the vertical.
+    struct Site {
+        glm::vec3 pos{0.0f};
+        float yaw = 0.0f;
+    };
+    // A point on the road and its horizontal unit direction along it.
+    struct Along {
+        glm::vec3 pos{0.0f};
+        glm::vec3 dir{0.0f, 0.0f, -1.0f};
+    };
+    struct Viewpoint {
+        glm::vec3 pos{0.0f};
+        std::optional<Site> deck;
+    };
+    // A boat hire station: its sign on the shore and the way inland from it.
+    struct Station {
+        glm::vec3 shore{0.0f};
+        glm::vec2 dir{0.0f, 1.0f};
+    };
+    // What the flowers are planted round, filled in before `build`: what is
+    // built on the ground, the lake's depth, the roads (the main road then Mall
+    // Road, by distance), the viewpoints and their decks, the villages' beds, the
+    // temple's site, the lakefront terrace and the boat hire stations. The
+    // palms' circles go into `obstacles`.
+    struct Ground {
+        const WalkSpace* walk = nullptr;
+        std::function<float(float x, float z)> water_depth;
+        float road_length = 0.0f;
+        std::function<std::optional<Along>(float dist)> road_at;
+        std::vector<Viewpoint> viewpoints;
+        const Hamlets* hamlets = nullptr;
+        // The temple is built later in the boot than the flowers: `temple` says it
+        // will stand, `temple_pos` (none while zero) and `temple_yaw` where.
+        bool temple = false;
+        glm::vec3 temple_pos{0.0f};
+        float temple_yaw = 0.0f;
+        std::optional<Site> lakefront;
+        std::vector<Station> stations;
+        std::vector<glm::vec3>* obstacles = nullptr;
+    };
+
     Flowers() : Node3D("Flowers") {}
 
-    void build(World* world, const TerrainData* terrain);
+    Ground ground;
+    void build(const TerrainData* terrain);
 
     size_t clumps = 0;
     size_t palms = 0;
@@ -86,7 +130,6 @@ private:
     bool _lake(float x, float z) const;
     bool _road(float x, float z) const;
 
-    World* _world = nullptr;
     const TerrainData* _terrain = nullptr;
     Rng _rng;
     std::shared_ptr<Material> _material;

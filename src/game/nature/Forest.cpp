@@ -147,13 +147,13 @@ std::vector<glm::vec3> Forest::clear_round(const std::vector<glm::vec3>& circles
     return gone;
 }
 
-void Forest::hand_grid_to(Vehicle::TreeGrid& holder) {
+void Forest::hand_grid_to(TrunkGrid& holder) {
     holder = std::move(tree_grid);
     tree_grid.clear();
     _grid_holder = &holder;
 }
 
-void Forest::drop_trunks(Vehicle::TreeGrid& grid, const std::vector<glm::vec3>& trunks) {
+void Forest::drop_trunks(TrunkGrid& grid, const std::vector<glm::vec3>& trunks) {
     for (const glm::vec3& t : trunks) {
         auto cell = grid.find({int(std::floor(t.x / GRID_CELL)), int(std::floor(t.y / GRID_CELL))});
         if (cell == grid.end()) continue;

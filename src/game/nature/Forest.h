@@ -12,8 +12,8 @@
 
 #include "engine/core/Node3D.h"
 #include "game/nature/ForestBatch.h"
-#include "game/vehicles/Vehicle.h"
-#include "game/vehicles/ViewSolids.h"
+#include "game/terrain/TrunkGrid.h"
+#include "game/terrain/ViewSolids.h"
 
 namespace hv {
 
@@ -25,7 +25,7 @@ class Texture;
 class Forest : public Node3D {
 public:
     static constexpr float GRID_CELL = 20.0f;
-    static_assert(GRID_CELL == Vehicle::TREE_CELL, "the trunk grid and the vehicles share their cell");
+    static_assert(GRID_CELL == TRUNK_CELL, "the forest files its trunks in the trunk grid's cells");
     static constexpr const char* JSON_PATH = "data/forest.json";
     static constexpr const char* BIN_PATH = "data/forest.bin";
     static constexpr const char* CARD_SHADER = "assets/nature/tree_card.frag.glsl";
@@ -67,15 +67,15 @@ public:
     // the trunks taken out (x, z, r) so a copy of the grid can drop them too.
     // For places whose ground is only known once they are built.
     std::vector<glm::vec3> clear_round(const std::vector<glm::vec3>& circles);
-    static void drop_trunks(Vehicle::TreeGrid& grid, const std::vector<glm::vec3>& trunks);
+    static void drop_trunks(TrunkGrid& grid, const std::vector<glm::vec3>& trunks);
 
     // The trunks a car hits, by cell. A world takes the grid over (`hand_grid_to`)
     // and adds its own solids, so the running game keeps a single copy; the
     // forest thins whichever grid holds its trunks (`trunk_grid`).
-    Vehicle::TreeGrid tree_grid;
-    Vehicle::TreeGrid& trunk_grid() { return _grid_holder ? *_grid_holder : tree_grid; }
-    const Vehicle::TreeGrid& trunk_grid() const { return _grid_holder ? *_grid_holder : tree_grid; }
-    void hand_grid_to(Vehicle::TreeGrid& holder);
+    TrunkGrid tree_grid;
+    TrunkGrid& trunk_grid() { return _grid_holder ? *_grid_holder : tree_grid; }
+    const TrunkGrid& trunk_grid() const { return _grid_holder ? *_grid_holder : tree_grid; }
+    void hand_grid_to(TrunkGrid& holder);
     // When set before `build`, every tree with a trunk also leaves its crown
     // here, sized from its model, for the camera to keep out of.
     ViewSolids* view_solids = nullptr;
@@ -90,7 +90,7 @@ public:
     size_t batch_count = 0;
 
 private:
-    Vehicle::TreeGrid* _grid_holder = nullptr;
+    TrunkGrid* _grid_holder = nullptr;
     // One group's batches and where each of its plants stands (x, z, trunk
     // radius; 0 for no trunk, below 0 once taken out).
     struct Stand {

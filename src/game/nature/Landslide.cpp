@@ -16,10 +16,7 @@
 #include "engine/ui/UiLayer.h"
 #include "game/nature/LandslideBanner.h"
 #include "game/nature/RoadCrew.h"
-#include "game/nature/Weather.h"
 #include "game/terrain/TerrainData.h"
-#include "game/vehicles/Traffic.h"
-#include "game/world/World.h"
 
 namespace hv {
 
@@ -46,17 +43,12 @@ Landslide::~Landslide() = default;
 
 const char* Landslide::state_name() const { return STATE_NAMES[size_t(std::clamp(state, 0, 5))]; }
 
-Vehicle::Obstacles* Landslide::_obs() const { return _world ? &_world->obstacles : obstacles; }
-
 void Landslide::_set_obstacle(int idx, const glm::vec3& circle) {
-    Vehicle::Obstacles* o = _obs();
+    std::vector<glm::vec3>* o = _obs();
     if (o && idx >= 0 && size_t(idx) < o->size()) (*o)[size_t(idx)] = circle;
 }
 
-bool Landslide::_has_player() const {
-    if (_world) return _world->active_vehicle != nullptr;
-    return _traffic && _traffic->_player_vehicle() != nullptr;
-}
+bool Landslide::_has_player() const { return hooks.has_player && hooks.has_player(); }
 
 const std::string& Landslide::banner_text() const {
     static const std::string none;
@@ -91,19 +83,17 @@ float Landslide::_yaw_of(float a) const {
 
 // --- build ------------------------------------------------------------------
 
-void Landslide::build(World* world, const TerrainData* terrain, Traffic* traffic) {
-    _world = world;
+void Landslide::build(const TerrainData* terrain, bool arm_itself) {
     _terrain = terrain;
-    _traffic = traffic;
     _rng.seed(90210);
     sites.clear();
-    if (!traffic || !terrain || traffic->_roads.empty()) {
-        _traffic = nullptr;
+    const Road& road = hooks.road;
+    _on_road = terrain && road.pose_at && road.radius_at && road.player && road.move_traffic && road.close && road.open;
+    if (!_on_road) {
         Log::warning("landslide: no traffic road data - disabled");
         return;
     }
-    _road = traffic->_road_idx("main");
-    auto_arm = world && world->is_running_scene();
+    auto_arm = arm_itself;
     _find_sites();
     _build_props();
     _crew = std::make_unique<RoadCrew>(*this);
@@ -113,7 +103,7 @@ void Landslide::build(World* world, const TerrainData* terrain, Traffic* traffic
         _banner_layer = static_cast<UiLayer*>(add_child(std::move(layer)));
         _banner = static_cast<LandslideBanner*>(_banner_layer->add_child(std::make_unique<LandslideBanner>()));
     }
-    if (Vehicle::Obstacles* o = _obs()) {
+    if (std::vector<glm::vec3>* o = _obs()) {
         _wall_idx.clear();
         for (int k = 0; k < WALL_SLOTS; ++k) {
             o->push_back(glm::vec3(PARKED, PARKED, 0.1f));
@@ -129,15 +119,12 @@ void Landslide::build(World* world, const TerrainData* terrain, Traffic* traffic
 }
 
 void Landslide::_find_sites() {
-    const Traffic::Road& R = _traffic->_roads[size_t(_road)];
-    const int n = R.count;
+    const Road& R = hooks.road;
+    const int n = R.sections;
     const int span = (n - 700) / 4;
     if (span <= 80) return;
-    std::vector<glm::vec3> avoid_vp;
-    const bool temple = _world && _world->temple_pos != glm::vec3(0.0f);
-    if (_world)
-        for (const auto& vp : _world->viewpoints)
-            avoid_vp.push_back(vp.pos);
+    const std::vector<glm::vec3>& avoid_vp = hooks.viewpoints;
+    const bool temple = hooks.temple != glm::vec3(0.0f);
     for (int z = 0; z < 4; ++z) {
         float best = -INF;
         int best_i = -1;
@@ -145,9 +132,9 @@ void Landslide::_find_sites() {
         for (int i = 350 + z * span + 40; i < 350 + (z + 1) * span - 40; i += 6) {
             bool straight = true;
             for (int j = i - 7; j <= i + 7 && straight; ++j)
-                straight = std::fabs(_traffic->_radius_at(R, float(j))) >= 110.0f;
+                straight = std::fabs(R.radius_at(float(j))) >= 110.0f;
             if (!straight) continue;
-            const Traffic::Pose p = _traffic->_pose_at(R, float(i));
+            const Road::Pose p = R.pose_at(float(i));
             const float y0 = _terrain->height_at(p.c.x, p.c.y);
             const glm::vec2 a = p.c + SLOPE_PROBE * p.right, b = p.c - SLOPE_PROBE * p.right;
             const float hr = _terrain->ground_at(a.x, a.y) - y0, hl = _terrain->ground_at(b.x, b.y) - y0;
@@ -155,7 +142,7 @@ void Landslide::_find_sites() {
             const float high = std::max(hr, hl), low = std::min(hr, hl);
             if (high < 5.0f || low > 1.5f) continue;
             const glm::vec3 at(p.c.x, y0, p.c.y);
-            if (temple && glm::distance(at, _world->temple_pos) < 220.0f) continue;
+            if (temple && glm::distance(at, hooks.temple) < 220.0f) continue;
             bool near_vp = false;
             for (const glm::vec3& v : avoid_vp)
                 near_vp = near_vp || glm::distance(at, v) < 160.0f;
@@ -168,7 +155,7 @@ void Landslide::_find_sites() {
             }
         }
         if (best_i < 0) continue;
-        const Traffic::Pose p = _traffic->_pose_at(R, float(best_i));
+        const Road::Pose p = R.pose_at(float(best_i));
         Site s;
         s.fi = float(best_i);
         s.c = p.c;
@@ -177,7 +164,7 @@ void Landslide::_find_sites() {
         s.up = best_up;
         s.off_l = p.off_l;
         s.off_r = p.off_r;
-        s.km = s.fi * Traffic::STEP / 1000.0f;
+        s.km = s.fi * R.step / 1000.0f;
         sites.push_back(s);
     }
 }
@@ -263,8 +250,8 @@ void Landslide::_build_props() {
 }
 
 AudioPlayer3D* Landslide::_sound3d(const std::string& file, bool loop, float max, float db, Node3D* parent) {
-    if (!_world || !parent) return nullptr;
-    std::shared_ptr<AudioStreamSample> s = _world->_load_wav(std::string(World::AUDIO_DIR) + file, loop);
+    if (!hooks.sound || !parent) return nullptr;
+    std::shared_ptr<AudioStreamSample> s = hooks.sound(file, loop);
     if (!s) return nullptr;
     auto p = std::make_unique<AudioPlayer3D>(file);
     p->set_stream(std::move(s));
@@ -278,17 +265,17 @@ AudioPlayer3D* Landslide::_sound3d(const std::string& file, bool loop, float max
 // --- where the player is ----------------------------------------------------
 
 float Landslide::_ahead_m(int i) const {
-    if (!_traffic || i < 0 || size_t(i) >= sites.size()) return INF;
-    const Traffic::PlayerRoad& p = _traffic->_player;
-    if (!p.on_road || p.road != _road) return INF;
-    return (sites[size_t(i)].fi - p.fi) * p.dir_sign * Traffic::STEP;
+    if (!_on_road || i < 0 || size_t(i) >= sites.size()) return INF;
+    const Road::Player p = hooks.road.player();
+    if (!p.on_road || !p.here) return INF;
+    return (sites[size_t(i)].fi - p.fi) * p.dir_sign * hooks.road.step;
 }
 
 float Landslide::_player_s() const {
-    if (!_traffic || site < 0) return INF;
-    const Traffic::PlayerRoad& p = _traffic->_player;
-    if (p.road != _road) return INF;
-    return (p.fi - _site().fi) * Traffic::STEP;
+    if (!_on_road || site < 0) return INF;
+    const Road::Player p = hooks.road.player();
+    if (!p.here) return INF;
+    return (p.fi - _site().fi) * hooks.road.step;
 }
 
 // --- the update -------------------------------------------------------------
@@ -327,7 +314,7 @@ void Landslide::_update(float dt_real) {
             _cool = 5.0f;
             site = -1;
         } else if (a < FALL_AT) {
-            ps = -_traffic->_player.dir_sign;
+            ps = -hooks.road.player().dir_sign;
             _start_fall();
         }
         break;
@@ -378,8 +365,7 @@ void Landslide::_look_for_site() {
     _rolled = pick;
     float chance = 1.0f;
     if (first_done) {
-        const Weather* w = _world ? _world->weather : nullptr;
-        chance = w && w->rain_amount() > 0.4f ? chance_wet : chance_dry;
+        chance = hooks.rain && hooks.rain() > 0.4f ? chance_wet : chance_dry;
     }
     if (float(_rng.randf()) <= chance) {
         site = pick;
@@ -389,7 +375,7 @@ void Landslide::_look_for_site() {
 }
 
 void Landslide::force(int i, float side) {
-    if (!_traffic || i < 0 || size_t(i) >= sites.size()) return;
+    if (!_on_road || i < 0 || size_t(i) >= sites.size()) return;
     if (state >= FALLING) _reset();
     // The site comes first: the player's side is read against it.
     site = i;
@@ -414,15 +400,9 @@ void Landslide::_start_fall() {
     _t = 0.0f;
     progress = 0.0f;
     const Site& k = _site();
-    for (Traffic::Car& v : _traffic->vehicles)
-        if (v.road == _road && std::fabs(v.fi - k.fi) * Traffic::STEP < 34.0f) v.fi = k.fi + 11.0f * v.dir_sign;
+    hooks.road.move_traffic(k.fi, 34.0f, 11.0f);
     _remove_block();
-    Traffic::Block b;
-    b.road = _road;
-    b.fi = k.fi;
-    b.hold_pos = ps < 0.0f ? HOLD_NEAR + 6.0f : 40.0f;
-    b.hold_neg = ps > 0.0f ? HOLD_NEAR + 6.0f : 40.0f;
-    _traffic->blocks.push_back(b);
+    hooks.road.close(k.fi, ps < 0.0f ? HOLD_NEAR + 6.0f : 40.0f, ps > 0.0f ? HOLD_NEAR + 6.0f : 40.0f);
     _block_on = true;
     _block_fi = k.fi;
 
@@ -497,7 +477,7 @@ void Landslide::_start_fall() {
         _rockfall->play();
     }
     _place_wall(true);
-    if (_world) _world->toast("Landslide ahead!");
+    _toast("Landslide ahead!");
     Log::info("landslide: slide at km " + km1(k.km) + " side " + strf("%d", int(ps)));
 }
 
@@ -630,14 +610,13 @@ void Landslide::_say(const std::string& text) {
 }
 
 void Landslide::_remove_block() {
-    if (!_block_on || !_traffic) return;
-    auto& b = _traffic->blocks;
-    for (auto it = b.begin(); it != b.end(); ++it)
-        if (it->road == _road && it->fi == _block_fi) {
-            b.erase(it);
-            break;
-        }
+    if (!_block_on || !_on_road) return;
+    hooks.road.open(_block_fi);
     _block_on = false;
+}
+
+void Landslide::_toast(const std::string& text) {
+    if (hooks.toast) hooks.toast(text);
 }
 
 void Landslide::_reset() {

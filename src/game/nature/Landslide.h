@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -9,13 +10,11 @@
 
 #include "engine/core/Node3D.h"
 #include "engine/core/Rng.h"
-#include "game/vehicles/Vehicle.h"
 
 namespace hv {
 
-class World;
 class TerrainData;
-class Traffic;
+class AudioStreamSample;
 class InstancedBatch;
 class Material;
 class Mesh;
@@ -82,12 +81,62 @@ public:
     Landslide();
     ~Landslide() override;
 
+    // The road the slides come down on, as the event reads it: places along it
+    // are fractional sections `step` metres apart, `sections` of them. Without
+    // its lookups there is no road, and the event stays off.
+    struct Road {
+        // The centre, unit direction and right at a section, and how far out from
+        // the centre line the left and right kerbs are.
+        struct Pose {
+            glm::vec2 c{0.0f};
+            glm::vec2 dir{0.0f, -1.0f};
+            glm::vec2 right{1.0f, 0.0f};
+            float off_l = 0.0f, off_r = 0.0f;
+        };
+        // Where the player is: `here` when this is the road found nearest to it,
+        // `on_road` when it is on it too; its section and which way it goes.
+        struct Player {
+            bool here = false;
+            bool on_road = false;
+            float fi = 0.0f;
+            float dir_sign = 1.0f;
+        };
+        int sections = 0;
+        float step = 4.0f;
+        std::function<Pose(float fi)> pose_at;
+        // The bend's signed radius at a section.
+        std::function<float(float fi)> radius_at;
+        std::function<Player()> player;
+        // Every traffic vehicle on the road within `within` metres of section `fi`
+        // is put `ahead` sections past it, the way it drives.
+        std::function<void(float fi, float within, float ahead)> move_traffic;
+        // Closes the road at section `fi` (the traffic holds `hold_pos` metres short
+        // of it going up the sections, `hold_neg` going down), and opens it again.
+        std::function<void(float fi, float hold_pos, float hold_neg)> close;
+        std::function<void(float fi)> open;
+    };
+    // What the event asks of the game round it, filled in before `build`.
+    struct Hooks {
+        Road road;
+        // The obstacle circles (x, z, radius) the wall and the loader join.
+        std::vector<glm::vec3>* obstacles = nullptr;
+        // Whether there is a player's vehicle to drive up to a site.
+        std::function<bool()> has_player;
+        // How hard it rains (0 to 1): a wet road slides more often.
+        std::function<float()> rain;
+        std::function<void(const std::string&)> toast;
+        // A sound of the game's audio folder by file name, or null.
+        std::function<std::shared_ptr<AudioStreamSample>(const std::string& file, bool loop)> sound;
+        // No site within 220 m of the temple (none while zero) or 160 m of a viewpoint.
+        glm::vec3 temple{0.0f};
+        std::vector<glm::vec3> viewpoints;
+    };
+    Hooks hooks;
+
     // The models the props are made from; a missing one is left out with a warning.
     std::array<std::string, PROPS> models = {"assets/polyhaven/boulder.glb", "assets/models/loader.glb",
                                              "assets/models/worker.glb", "assets/models/cone.glb",
                                              "assets/models/barricade.glb"};
-    // Without a world (tests) the wall and the loader use this list.
-    Vehicle::Obstacles* obstacles = nullptr;
 
     std::vector<Site> sites;
     int state = IDLE;
@@ -104,7 +153,9 @@ public:
     // Stops the own fixed-rate update (tests step with `advance`).
     bool frozen = false;
 
-    void build(World* world, const TerrainData* terrain, Traffic* traffic);
+    // Finds the sites on `hooks.road` and makes the props; `arm_itself` arms the
+    // sites as the player nears them (the running game; tests force slides).
+    void build(const TerrainData* terrain, bool arm_itself = false);
     const char* state_name() const;
     void force(int i, float side = 0.0f);
     void _reset();
@@ -123,7 +174,6 @@ public:
     RoadCrew* crew() const { return _crew.get(); }
     float _ahead_m(int i) const;
     float _player_s() const;
-    int main_road() const { return _road; }
 
     // --- the site frame
     glm::vec3 _p(float s, float l, float lift = 0.0f) const;
@@ -131,7 +181,7 @@ public:
     float _yaw_of(float a) const;
     glm::vec3 _normal(float s, float l) const;
     const Site& _site() const { return sites[size_t(site)]; }
-    Vehicle::Obstacles* _obs() const;
+    std::vector<glm::vec3>* _obs() const { return hooks.obstacles; }
     void _set_obstacle(int idx, const glm::vec3& circle);
 
 private:
@@ -149,6 +199,7 @@ private:
     void _dust(float dt);
     void _say(const std::string& text);
     void _remove_block();
+    void _toast(const std::string& text);
     void _build_props();
     std::shared_ptr<Model> _model(int prop);
     std::vector<InstancedBatch*> _batches_of(const Model& m, size_t count, const std::string& name);
@@ -157,10 +208,9 @@ private:
     float _rand(float lo, float hi) { return float(_rng.randf_range(lo, hi)); }
     glm::vec3 _unit3(float ylo, float yhi);
 
-    World* _world = nullptr;
     const TerrainData* _terrain = nullptr;
-    Traffic* _traffic = nullptr;
-    int _road = 0;
+    // Set once `build` found the road.
+    bool _on_road = false;
     Rng _rng{90210};
     float _t = 0.0f;
     float _cool = 20.0f;

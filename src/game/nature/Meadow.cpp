@@ -12,7 +12,6 @@
 #include "engine/render/Texture.h"
 #include "game/terrain/TerrainData.h"
 #include "game/terrain/TerrainView.h"
-#include "game/world/World.h"
 
 namespace hv {
 
@@ -197,12 +196,13 @@ std::vector<uint8_t> Meadow::road_map(const std::vector<std::vector<glm::vec3>>&
     return map;
 }
 
-void Meadow::build(World* world) {
-    _world = world;
+void Meadow::build(const TerrainData* terrain, TerrainView* view, const std::vector<std::vector<glm::vec3>>& roads,
+                   glm::vec2 lake_xz, float lake_y) {
+    _view = view;
     const std::string frag = TerrainView::shader_text(SHADER, "Meadow");
     const std::string vert = TerrainView::shader_text(VERTEX, "Meadow");
     const bool sheet_ok = Vfs::main().exists(SHEET);
-    if (!world || !world->terrain_view || !world->terrain_view->material || frag.empty() || vert.empty() || !sheet_ok) {
+    if (!terrain || !view || !view->material || frag.empty() || vert.empty() || !sheet_ok) {
         Log::warning("Meadow: shader, sheet or terrain missing");
         return;
     }
@@ -228,7 +228,7 @@ void Meadow::build(World* world) {
     _mesh->normals.assign(_mesh->positions.size(), glm::vec3(0.0f, 1.0f, 0.0f));
     _mesh->finalize();
 
-    road_bytes = road_map({world->road_points, world->mall_points});
+    road_bytes = road_map(roads);
     Image img;
     img.create(ROAD_PX, ROAD_PX, {255, 255, 255, 255});
     for (size_t i = 0; i < road_bytes.size(); ++i)
@@ -236,7 +236,7 @@ void Meadow::build(World* world) {
     road_tex = std::make_shared<Texture>(std::move(img), false);
     road_tex->set_repeat(false);
 
-    const TerrainData::FineTexture& ft = world->terrain.fine_texture();
+    const TerrainData::FineTexture& ft = terrain->fine_texture();
     Image fine;
     fine.create(std::max(ft.width, 1), std::max(ft.height, 1), {0, 0, 0, 255});
     if (ft.texels.size() == size_t(ft.width) * size_t(ft.height))
@@ -245,14 +245,14 @@ void Meadow::build(World* world) {
     _fine = std::make_shared<Texture>(std::move(fine), false);
     _fine->set_repeat(false);
 
-    const Material& tm = *world->terrain_view->material;
-    _terrain = &world->terrain;
+    const Material& tm = *view->material;
+    _terrain = terrain;
     _normal = tm.get_texture("normal_tex");
     _mask = tm.get_texture("mask_tex");
     _noise = tm.get_texture("noise_tex");
-    _road_clear = world->terrain.road_cut + 1.7f;
-    _lake_xz = world->lake_center;
-    _lake_y = world->lake_water_y;
+    _road_clear = terrain->road_cut + 1.7f;
+    _lake_xz = lake_xz;
+    _lake_y = lake_y;
 
     near_layer = _layer("Near", NEAR, frag, vert, sheet);
     far_layer = _layer("Far", FAR, frag, vert, sheet);
@@ -271,7 +271,7 @@ MeadowLayer* Meadow::_layer(const char* name, const LayerShape& s, const std::st
     auto* b = add<MeadowLayer>(name, _mesh);
     b->set_cast_shadow(false);
 
-    const Material& t = *_world->terrain_view->material;
+    const Material& t = *_view->material;
     auto m = Material::shader(std::string("Meadow") + name, frag);
     m->vertex_code = vert;
     m->double_sided = true;
@@ -283,15 +283,15 @@ MeadowLayer* Meadow::_layer(const char* name, const LayerShape& s, const std::st
     m->set_vec("world_size", {TerrainData::WORLD_W, TerrainData::WORLD_D, 0.0f, 0.0f});
     m->set_float("grid", float(TerrainData::GRID));
     m->set_texture("road_tex", road_tex);
-    m->set_float("road_clear", _world->terrain.road_cut + 1.7f);
-    m->set_vec("lake_xz", {_world->lake_center.x, _world->lake_center.y, 0.0f, 0.0f});
-    m->set_float("lake_y", _world->lake_water_y);
+    m->set_float("road_clear", _terrain->road_cut + 1.7f);
+    m->set_vec("lake_xz", {_lake_xz.x, _lake_xz.y, 0.0f, 0.0f});
+    m->set_float("lake_y", _lake_y);
     m->set_float_array("holes", std::vector<float>(TerrainView::MAX_HOLES * 6, 0.0f));
     m->set_float("hole_count", 0.0f);
     m->set_float_array("bare", bare);
     m->set_float("patch_count", float(patch_count));
     m->set_float("wind_strength", 0.3f);
-    _world->terrain_view->apply_paint(*m);
+    _view->apply_paint(*m);
     if (!m->has_param("paint_tex")) {
         // The paint's names are declared from the start, so the program never
         // changes its layout when the villages bake their tracks.
@@ -365,15 +365,15 @@ void Meadow::set_patches(const std::vector<glm::vec3>& circles) {
 }
 
 void Meadow::refresh_sites() {
-    if (!_built || !_world || !_world->terrain_view || !_world->terrain_view->material) return;
+    if (!_built || !_view || !_view->material) return;
     // The ground's whole list: its materials each hold only the holes on their own chunk.
-    std::vector<float> holes = _world->terrain_view->holes();
+    std::vector<float> holes = _view->holes();
     const float count = float(holes.size() / 6);
     holes.resize(TerrainView::MAX_HOLES * 6, 0.0f);
     for (const auto& m : materials()) {
         m->set_float_array("holes", holes);
         m->set_float("hole_count", count);
-        _world->terrain_view->apply_paint(*m);
+        _view->apply_paint(*m);
     }
     _read_sites();
     near_layer->forget();

@@ -22,7 +22,7 @@ class Material;
 class Mesh;
 class TerrainData;
 class Texture;
-class World;
+class TerrainView;
 
 class Meadow : public Node3D {
 public:
@@ -57,7 +57,11 @@ public:
     // The cell's jitter (and the clump's turn and height), each in [0, 1).
     static glm::vec2 cell_hash(int ix, int iz);
 
-    void build(World* world);
+    // Grows on `terrain` as `view` draws it (its textures, site holes and track
+    // paint), kept off the road lines `roads` and out of the lake about `lake_xz`
+    // at the level `lake_y`.
+    void build(const TerrainData* terrain, TerrainView* view, const std::vector<std::vector<glm::vec3>>& roads,
+               glm::vec2 lake_xz, float lake_y);
     void set_detail(bool phone);
     void set_patches(const std::vector<glm::vec3>& circles);
     void refresh_sites();
@@ -83,7 +87,7 @@ private:
     bool _on_track(const glm::vec2& p) const;
     float _ground(const glm::vec2& p) const;
 
-    World* _world = nullptr;
+    TerrainView* _view = nullptr;
     std::shared_ptr<Mesh> _mesh;
     std::shared_ptr<Texture> _fine;
     // What the placement reads, the same as the terrain's drawing does.

@@ -11,9 +11,6 @@
 #include "engine/render/Primitives.h"
 #include "engine/render/Texture.h"
 #include "game/terrain/TerrainData.h"
-#include "game/vehicles/ChaseCam.h"
-#include "game/vehicles/Vehicle.h"
-#include "game/world/World.h"
 
 namespace hv {
 
@@ -53,8 +50,8 @@ InstancedBatch* make_pool(Node3D* parent, const char* name, std::shared_ptr<Mesh
 
 } // namespace
 
-void RainFx::build(World* world, const TerrainData* terrain) {
-    _world = world;
+void RainFx::build(const Viewer& viewer, const TerrainData* terrain) {
+    _viewer = viewer;
     _terrain = terrain;
     _rng.seed(424011);
 
@@ -185,8 +182,9 @@ void RainFx::update(float dt, float rain, float wet) {
     if (!std::isfinite(rain)) rain = 0.0f;
     if (!std::isfinite(wet)) wet = 0.0f;
     _set_opacity(wet);
-    const bool have_focus = _world && _world->cam;
-    const glm::vec3 focus = have_focus ? _world->cam->global_position() : glm::vec3(0.0f);
+    const Node3D* cam = _viewer.camera ? _viewer.camera() : nullptr;
+    const bool have_focus = cam != nullptr;
+    const glm::vec3 focus = have_focus ? cam->global_position() : glm::vec3(0.0f);
     if (rain > 0.04f && _terrain && have_focus) {
         _splash_acc += dt * (30.0f + 230.0f * rain);
         while (_splash_acc >= 1.0f) {
@@ -203,8 +201,8 @@ void RainFx::update(float dt, float rain, float wet) {
 void RainFx::_splash(const glm::vec3& focus) {
     Effect e;
     e.life = SPLASH_LIFE;
-    const Vehicle* v = _world ? _world->active_vehicle : nullptr;
-    if (v && !v->is_bike && _rng.randf() < 0.14) {
+    const Node3D* v = _viewer.roof ? _viewer.roof() : nullptr;
+    if (v && _rng.randf() < 0.14) {
         const glm::vec3 local(float(_rng.randf_range(-0.75, 0.75)), 1.52f, float(_rng.randf_range(-0.9, 0.9)));
         e.pos = glm::vec3(v->global_transform() * glm::vec4(local, 1.0f));
         e.size = float(_rng.randf_range(0.16, 0.3));

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -9,7 +10,6 @@
 
 namespace hv {
 
-class World;
 class Material;
 class InstancedBatch;
 class TerrainData;
@@ -40,9 +40,17 @@ public:
         glm::vec2 size{3.0f, 6.0f}; // across, along
     };
 
+    // Where the rain falls round: the camera it splashes about, and the player's
+    // vehicle whose roof takes a share of the splashes (null when there is none
+    // or it has no roof, as a bike). An empty hook counts as not there.
+    struct Viewer {
+        std::function<const Node3D*()> camera;
+        std::function<const Node3D*()> roof;
+    };
+
     RainFx() : Node3D("RainFx") {}
 
-    void build(World* world, const TerrainData* terrain);
+    void build(const Viewer& viewer, const TerrainData* terrain);
     void update(float dt, float rain, float wet);
     float puddle_alpha() const;
 
@@ -63,7 +71,7 @@ private:
     static void _add(std::vector<Effect>& pool, size_t cap, const Effect& e);
     static int _age_and_draw(std::vector<Effect>& pool, InstancedBatch* batch, float dt, bool bubble);
 
-    World* _world = nullptr;
+    Viewer _viewer;
     const TerrainData* _terrain = nullptr;
     Rng _rng{424011};
     std::vector<Effect> _splashes, _ripples, _bubbles;

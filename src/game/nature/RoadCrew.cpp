@@ -13,8 +13,6 @@
 #include "engine/render/Model.h"
 #include "game/nature/Landslide.h"
 #include "game/terrain/TerrainData.h"
-#include "game/vehicles/Traffic.h"
-#include "game/world/World.h"
 
 namespace hv {
 
@@ -345,7 +343,7 @@ void RoadCrew::finish() {
     e._place_wall(false);
     e._remove_block();
     e._say("");
-    if (e._world) e._world->toast("Road clear - drive on");
+    e._toast("Road clear - drive on");
     Log::info("landslide: cleared at km " + strf("%.1f", double(e._site().km)));
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <optional>
 
 #include <glm/glm.hpp>
@@ -7,9 +8,10 @@
 
 namespace hv {
 
-class World;
 class UiLayer;
 class ColorRect;
+struct Environment;
+class Node3D;
 
 // The view from under the lake: while the camera is below the swell the screen
 // takes a green-blue veil, the fog closes in to a few metres and every sound
@@ -20,9 +22,23 @@ public:
     static constexpr float UNDER_AT = 0.02f;
     static constexpr float LOWPASS_HZ = 620.0f;
 
+    // What the view under the lake asks of the world: the air it fogs, the lake's
+    // level and its depth under a point, and each frame whether the world runs,
+    // the camera standing in when no renderer draws, the clock and the daylight.
+    // An empty hook counts as not there.
+    struct Lake {
+        Environment* env = nullptr;
+        float water_y = 0.0f;
+        std::function<float(float x, float z)> depth_at;
+        std::function<bool()> running;
+        std::function<const Node3D*()> camera;
+        std::function<float()> clock;
+        std::function<float()> daylight;
+    };
+
     Underwater() : Node("Underwater") {}
 
-    void setup(World* world);
+    void setup(const Lake& lake);
     // Metres of lake water above p: 0 where the lake has none.
     float water_over(const glm::vec3& p) const;
     void update(float dt);
@@ -43,7 +59,8 @@ private:
         glm::vec3 colour;
     };
     glm::vec3 _eye(bool& have) const;
-    World* _world = nullptr;
+    Lake _lake;
+    bool _set_up = false;
     UiLayer* _layer = nullptr;
     ColorRect* _veil = nullptr;
     std::optional<Saved> _saved;

@@ -12,8 +12,6 @@
 #include "engine/core/Vfs.h"
 #include "game/nature/Waves.h"
 #include "game/terrain/TerrainView.h"
-#include "game/vehicles/ChaseCam.h"
-#include "game/world/World.h"
 
 namespace hv {
 
@@ -25,9 +23,9 @@ constexpr const char* NOISE = "assets/nature/noise.png";
 const glm::vec3 FOAM(0.92f, 0.95f, 0.96f);
 } // namespace
 
-void Wake::setup(World* world) {
-    _world = world;
-    if (!world) return;
+void Wake::setup(const Lake& lake) {
+    _lake = lake;
+    _set_up = true;
     // The wake shader breaks the foam into lace with the noise image; without
     // it, soft round patches fading to nothing at their rims, where the round
     // glow is baked. Either way the foam takes the daylight, so it greys at night.
@@ -56,7 +54,7 @@ void Wake::setup(World* world) {
     _foam->set_instance_count(MAX);
     _foam->set_visible_count(0);
     _foam->set_custom_aabb(Aabb(glm::vec3(-1500.0f, -5.0f, -1500.0f), glm::vec3(1500.0f, 5.0f, 1500.0f)));
-    set_position({world->lake_center.x, world->lake_water_y, world->lake_center.y});
+    set_position({lake.centre.x, lake.water_y, lake.centre.y});
 }
 
 void Wake::add_hull(Node3D* node, float length) {
@@ -69,7 +67,7 @@ void Wake::add_hull(Node3D* node, float length) {
 }
 
 void Wake::process(double dt) {
-    if (!_world || !_world->is_booted()) return;
+    if (!_set_up || !_lake.running || !_lake.running()) return;
     update(float(dt));
 }
 
@@ -86,8 +84,9 @@ void Wake::_make(const glm::vec3& pos, const glm::vec3& vel, float size, float g
 }
 
 void Wake::update(float dt) {
-    if (!_world || !std::isfinite(dt) || dt <= 0.0f) return;
-    const glm::vec3 eye = eye_override ? *eye_override : _world->cam ? _world->cam->global_position() : glm::vec3(0.0f);
+    if (!_set_up || !std::isfinite(dt) || dt <= 0.0f) return;
+    const Node3D* cam = eye_override || !_lake.camera ? nullptr : _lake.camera();
+    const glm::vec3 eye = eye_override ? *eye_override : cam ? cam->global_position() : glm::vec3(0.0f);
     for (Hull& h : _hulls) {
         if (!h.node) continue;
         const glm::vec3 now = h.node->global_position();
@@ -112,10 +111,11 @@ void Wake::update(float dt) {
         h.ring -= dt;
         if (h.ring <= 0.0f) {
             h.ring = 0.9f;
-            _world->add_ripple(now - dir * half, std::clamp(0.35f + 0.2f * speed, 0.35f, 0.9f));
+            if (_lake.ripple) _lake.ripple(now - dir * half, std::clamp(0.35f + 0.2f * speed, 0.35f, 0.9f));
         }
     }
     const glm::vec3 origin = position();
+    const float clock = _lake.clock ? _lake.clock() : 0.0f;
     size_t kept = 0;
     for (size_t i = 0; i < _patches.size(); ++i) {
         Patch p = _patches[i];
@@ -123,7 +123,7 @@ void Wake::update(float dt) {
         if (p.age >= LIFE) continue;
         p.vel *= 1.0f - std::min(0.9f * dt, 1.0f);
         p.pos += p.vel * dt;
-        p.pos.y = _world->lake_water_y + Waves::height(p.pos.x, p.pos.z, float(_world->_time)) + 0.09f;
+        p.pos.y = _lake.water_y + Waves::height(p.pos.x, p.pos.z, clock) + 0.09f;
         _patches[kept] = p;
         if (_foam) {
             const float s = p.size + p.grow * p.age;
@@ -141,7 +141,7 @@ void Wake::update(float dt) {
     _patches.resize(kept);
     live = int(kept);
     if (_foam) _foam->set_visible_count(live);
-    const float day = std::clamp(_world->daylight_now, 0.2f, 1.0f);
+    const float day = std::clamp(_lake.daylight ? _lake.daylight() : 1.0f, 0.2f, 1.0f);
     if (_mat && _mat->kind == Material::Kind::SHADER)
         _mat->set_float("daylight", day);
     else if (_mat)

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -9,7 +10,6 @@
 
 namespace hv {
 
-class World;
 class InstancedBatch;
 class Material;
 
@@ -33,9 +33,22 @@ public:
         float age = 0.0f, size = 1.0f, grow = 0.5f, rnd = 0.0f;
     };
 
+    // What the foam asks of the world that makes it: the lake's level and centre,
+    // and each frame whether the world runs, the camera, the clock, the daylight
+    // and where a ring goes on the water. An empty hook counts as not there.
+    struct Lake {
+        float water_y = 0.0f;
+        glm::vec2 centre{0.0f};
+        std::function<bool()> running;
+        std::function<const Node3D*()> camera;
+        std::function<float()> clock;
+        std::function<float()> daylight;
+        std::function<void(const glm::vec3& at, float strength)> ripple;
+    };
+
     Wake() : Node3D("Wake") {}
 
-    void setup(World* world);
+    void setup(const Lake& lake);
     void add_hull(Node3D* node, float length = 3.6f);
     void update(float dt);
     void process(double dt) override;
@@ -43,12 +56,13 @@ public:
     int live = 0;
     int born = 0;
     const std::vector<Patch>& patches() const { return _patches; }
-    // Where the foam's distance test stands; null asks the world's camera.
+    // Where the foam's distance test stands; null asks the camera.
     const glm::vec3* eye_override = nullptr;
 
 private:
     void _make(const glm::vec3& pos, const glm::vec3& vel, float size, float grow);
-    World* _world = nullptr;
+    Lake _lake;
+    bool _set_up = false;
     std::vector<Hull> _hulls;
     std::vector<Patch> _patches;
     InstancedBatch* _foam = nullptr;

@@ -1,20 +1,17 @@
 #include "game/nature/Weather.h"
 
-#include "game/nature/Birds.h"
-
 #include <algorithm>
 #include <cmath>
 
 #include "engine/audio/AudioPlayer.h"
 #include "engine/core/Log.h"
+#include "engine/render/Environment.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshInstance.h"
 #include "game/nature/RainCurtain.h"
 #include "game/nature/RainFx.h"
-#include "game/terrain/RoadView.h"
-#include "game/vehicles/ChaseCam.h"
-#include "game/world/World.h"
+#include "game/terrain/TerrainData.h"
 
 namespace hv {
 
@@ -32,8 +29,8 @@ Weather::Values Weather::target(int s) {
     return ROWS[std::clamp(s, 0, STATES - 1)];
 }
 
-void Weather::build(World* world) {
-    _world = world;
+void Weather::build(const Drives& drives) {
+    _drives = drives;
     _rng.seed(777001);
     _cur = _from = target(CLEAR);
     _blend = 1.0f;
@@ -60,7 +57,7 @@ void Weather::build(World* world) {
         auto* p = add<AudioPlayer>(name);
         p->set_bus("Ambience");
         p->set_volume_db(-40.0f);
-        if (world) World::_put_sound(p, world->_load_wav(std::string("assets/audio/") + file, loop), loop);
+        if (_drives.sound) _drives.sound(p, std::string("assets/audio/") + file, loop);
         return p;
     };
     _light_snd = sound("RainSound", "rain.wav", true);
@@ -84,7 +81,10 @@ void Weather::build(World* world) {
 
     _strike_cd = _rand(4.0f, 9.0f);
     rain_fx = add<RainFx>();
-    rain_fx->build(world, world ? &world->terrain : nullptr);
+    RainFx::Viewer viewer;
+    viewer.camera = _drives.camera;
+    viewer.roof = _drives.roof;
+    rain_fx->build(viewer, _drives.terrain);
     _drift = _rand(100.0f, 200.0f);
     Log::info("weather: ready (Clear)");
 }
@@ -101,7 +101,7 @@ void Weather::set_state(int s, bool instant) {
     }
     _apply();
     // The high birds hide at once in fog, rain and storm, not at the end of the blend.
-    if (_world && _world->birds) _world->birds->set_flying_visible(!lights_wanted());
+    if (_drives.high_birds) _drives.high_birds(!lights_wanted());
     Log::info(std::string("weather: -> ") + NAMES[size_t(state)] + (instant ? " (instant)" : ""));
 }
 
@@ -116,7 +116,7 @@ void Weather::on_time_applied(float sun_e, float sky_e, const glm::vec4& cloud_l
     _base_light = cloud_light;
     _base_shadow = cloud_shadow;
     _base_star = star_amt;
-    if (_world && _world->env) _base_fog = _world->env->fog_color;
+    if (_drives.env) _base_fog = _drives.env->fog_color;
     _have_base = true;
     _apply();
 }
@@ -130,7 +130,7 @@ void Weather::advance(float sec) {
 
 void Weather::process(double dt) {
     // Still while the world boots; the pause stops this node with the rest of the world.
-    if (frozen || !_world || !_world->is_booted()) return;
+    if (frozen || !_drives.running || !_drives.running()) return;
     update(float(dt));
 }
 
@@ -179,11 +179,11 @@ void Weather::_pick() {
 }
 
 void Weather::_apply() {
-    if (!_have_base || !_world || !_world->env || !_world->sky_mat) return;
+    if (!_have_base || !_drives.env || !_drives.sky) return;
     const float f = _flash;
-    Environment& e = *_world->env;
-    Material& m = *_world->sky_mat;
-    if (_world->sun) _world->sun->energy = _base_sun * _cur.sun + 1.1f * f;
+    Environment& e = *_drives.env;
+    Material& m = *_drives.sky;
+    if (_drives.sun) _drives.sun->energy = _base_sun * _cur.sun + 1.1f * f;
     m.set_float("energy", _base_sky * _cur.sky_e + 0.8f * f);
     m.set_float("cloud_coverage", _cur.coverage);
     glm::vec4 light = _base_light * _cur.dim + glm::vec4(0.75f, 0.8f, 1.0f, 0.0f) * 0.9f * f;
@@ -199,11 +199,11 @@ void Weather::_apply() {
     // and the flash scale the fog colour the day cycle last set.
     _fog_energy = 1.0f + (0.42f - 1.0f) * _storm + 0.6f * f;
     e.fog_color = _base_fog * _fog_energy;
-    if (_world->road_view) _world->road_view->set_wetness(_wet);
-    _world->weather_wind(_rain, _storm);
+    if (_drives.wet_road) _drives.wet_road(_wet);
+    if (_drives.wind) _drives.wind(_rain, _storm);
 
-    if (_world->cam) {
-        const glm::vec3 eye = _world->cam->global_position();
+    if (const Node3D* cam = _drives.camera ? _drives.camera() : nullptr) {
+        const glm::vec3 eye = cam->global_position();
         if (_light) {
             _light->set_centre(eye + glm::vec3(0.0f, 13.0f, 0.0f));
             _light->set_emitting(_rain > 0.03f);
@@ -293,16 +293,18 @@ std::vector<float> Weather::thunder_waits() const {
 }
 
 void Weather::strike(float dist) {
-    if (!_world || !_world->cam) return;
+    const Node3D* cam = _drives.camera ? _drives.camera() : nullptr;
+    if (!cam) return;
     if (!(dist > 0.0f) || !std::isfinite(dist)) dist = _rand(700.0f, 3200.0f);
     last_strike_dist = dist;
     ++strike_count;
-    const glm::mat4& g = _world->cam->global_transform();
+    const glm::mat4& g = cam->global_transform();
     const glm::vec3 eye(g[3]);
     const glm::vec3 fwd = -glm::vec3(g[2]);
     const float bearing = std::atan2(fwd.x, fwd.z) + _rand(-1.1f, 1.1f);
     glm::vec3 foot = eye + glm::vec3(std::sin(bearing), 0.0f, std::cos(bearing)) * dist;
-    foot.y = _world->terrain.heights.empty() ? eye.y - 300.0f : _world->terrain.ground_at(foot.x, foot.z);
+    const TerrainData* ground = _drives.terrain;
+    foot.y = !ground || ground->heights.empty() ? eye.y - 300.0f : ground->ground_at(foot.x, foot.z);
     if (!std::isfinite(foot.y)) foot.y = eye.y - 300.0f;
     foot.y = std::max(foot.y, eye.y - 500.0f);
     _build_bolt(foot, eye, dist);

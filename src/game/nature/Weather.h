@@ -1,6 +1,8 @@
 #pragma once
 #include <array>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -10,12 +12,15 @@
 
 namespace hv {
 
-class World;
 class RainFx;
 class RainCurtain;
 class AudioPlayer;
 class MeshInstance;
 class Mesh;
+class Material;
+class Light;
+class TerrainData;
+struct Environment;
 
 // The weather of the hills: five states, one of them the target, every value
 // blended from the old state to the new over TRANSITION_SEC. Unless told not
@@ -35,9 +40,32 @@ public:
     };
     static Values target(int s);
 
+    // What the weather drives and reads, filled by the world that builds it. The
+    // air, the sky's material and the sun stand before the weather is made; the
+    // camera, the player's vehicle, the wet road, the high birds and the
+    // foliage's wind come later, so those are hooks asked each time. A null
+    // pointer or an empty hook is left alone.
+    struct Drives {
+        Environment* env = nullptr;
+        Material* sky = nullptr;
+        Light* sun = nullptr;
+        // The ground a bolt strikes and the road the puddles lie on.
+        const TerrainData* terrain = nullptr;
+        std::function<bool()> running;
+        // The camera the rain follows and the bolt is thrown in front of.
+        std::function<const Node3D*()> camera;
+        // The player's vehicle whose roof takes a share of the splashes (null for a bike).
+        std::function<const Node3D*()> roof;
+        std::function<void(float wet)> wet_road;
+        std::function<void(bool shown)> high_birds;
+        std::function<void(float rain, float storm)> wind;
+        // Gives a player the sound file at `path`, looped or played once.
+        std::function<void(AudioPlayer* player, const std::string& path, bool loop)> sound;
+    };
+
     Weather() : Node3D("Weather") {}
 
-    void build(World* world);
+    void build(const Drives& drives);
     void set_state(int s, bool instant = false);
     void cycle();
     const char* state_name() const;
@@ -88,7 +116,7 @@ private:
     void _build_bolt(const glm::vec3& foot, const glm::vec3& eye, float dist);
     float _rand(float lo, float hi) { return float(_rng.randf_range(lo, hi)); }
 
-    World* _world = nullptr;
+    Drives _drives;
     Rng _rng{777001};
     Values _cur, _from;
     float _blend = 1.0f;

@@ -13,8 +13,6 @@
 #include "engine/render/Texture.h"
 #include "game/terrain/RoadFurniture.h"
 #include "game/terrain/TerrainData.h"
-#include "game/vehicles/ChaseCam.h"
-#include "game/world/World.h"
 
 namespace hv {
 
@@ -171,8 +169,8 @@ Wildlife::Kind* Wildlife::_kind(const std::string& kind) {
     return &k;
 }
 
-void Wildlife::build(World* world, const TerrainData* terrain, const RoadFurniture* road_furniture) {
-    _world = world;
+void Wildlife::build(const Surroundings& around, const TerrainData* terrain, const RoadFurniture* road_furniture) {
+    _around = around;
     _terrain = terrain;
     _rf = road_furniture;
     _rng.seed(SEED);
@@ -201,12 +199,11 @@ void Wildlife::build(World* world, const TerrainData* terrain, const RoadFurnitu
     _troop("macaque", total - 420.0f, 5);
     _troop("macaque", 0.52f * total, 3);
     // d. the temple's macaques
-    if (_world && _world->temple_pos != glm::vec3(0.0f))
-        _cluster("macaque", _world->temple_pos + glm::vec3(6.0f, 0.0f, 5.0f), 4, 5.0f, glm::vec3(0.0f));
+    if (around.temple) _cluster("macaque", *around.temple + glm::vec3(6.0f, 0.0f, 5.0f), 4, 5.0f, glm::vec3(0.0f));
     // e. the lakeside terrace
-    if (_world && _world->lakefront_site) {
-        const glm::vec3 c = _world->lakefront_site->pos;
-        const float y = _world->lakefront_site->yaw;
+    if (around.lakefront) {
+        const glm::vec3 c = around.lakefront->first;
+        const float y = around.lakefront->second;
         const glm::vec3 out(std::sin(y), 0.0f, std::cos(y)), side(std::cos(y), 0.0f, -std::sin(y)), back = -out;
         _cluster("macaque", c + 17.0f * side + 6.0f * back, 5, 4.5f, glm::vec3(0.0f));
         _cluster("macaque", c - 18.0f * side + 7.0f * back, 4, 4.5f, glm::vec3(0.0f));
@@ -367,13 +364,13 @@ void Wildlife::process(double dt) {
     const float fdt = std::isfinite(dt) && dt > 0.0 ? float(dt) : 0.0f;
     _clock += fdt;
     if (!_enabled || animals.empty()) return;
-    Vehicle* v = _world ? _world->active_vehicle : nullptr;
+    const std::optional<Threat> v = _around.threat ? _around.threat() : std::nullopt;
     if (!frozen && v) {
         const bool horn = tree() && tree()->input().has_action("horn") && tree()->input().is_action_pressed("horn");
-        step(fdt, glm::vec3(v->step_transform()[3]), std::fabs(v->speed), horn);
+        step(fdt, v->pos, v->speed, horn);
     }
-    glm::vec3 eye = v ? glm::vec3(v->step_transform()[3]) : glm::vec3(0.0f);
-    if (_world && _world->cam) eye = _world->cam->global_position();
+    glm::vec3 eye = v ? v->pos : glm::vec3(0.0f);
+    if (const Node3D* cam = _around.camera ? _around.camera() : nullptr) eye = cam->global_position();
     draw_near(eye);
 }
 

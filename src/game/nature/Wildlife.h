@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,6 @@
 
 namespace hv {
 
-class World;
 class TerrainData;
 class RoadFurniture;
 class Model;
@@ -87,10 +87,26 @@ public:
         glm::vec3 away{0.0f};
     };
 
+    // The player's active vehicle as the animals see it: where it stands and how fast it goes.
+    struct Threat {
+        glm::vec3 pos{0.0f};
+        float speed = 0.0f;
+    };
+    // What the animals ask of the world that places them: the temple and the
+    // lakeside terrace where they stand (read once, at the build), and each
+    // frame the player's vehicle and the camera. An empty hook counts as not there.
+    struct Surroundings {
+        std::optional<glm::vec3> temple;
+        // The terrace's centre and the yaw it faces the lake by.
+        std::optional<std::pair<glm::vec3, float>> lakefront;
+        std::function<std::optional<Threat>()> threat;
+        std::function<const Node3D*()> camera;
+    };
+
     Wildlife() : Node3D("Wildlife") {}
     ~Wildlife() override;
 
-    void build(World* world, const TerrainData* terrain, const RoadFurniture* road_furniture);
+    void build(const Surroundings& around, const TerrainData* terrain, const RoadFurniture* road_furniture);
     void set_enabled(bool on);
     bool enabled() const { return _enabled; }
     // Whole steps of STEP_DT: the quotient truncated, so 0.3 s runs five.
@@ -149,7 +165,7 @@ private:
     void _face_look(Animal& a, const glm::vec3& T, float dt);
     std::shared_ptr<Texture> _fur_texture();
 
-    World* _world = nullptr;
+    Surroundings _around;
     const TerrainData* _terrain = nullptr;
     const RoadFurniture* _rf = nullptr;
     Rng _rng{SEED};

@@ -12,16 +12,13 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/LineEdit.h"
 #include "engine/ui/VBoxContainer.h"
-#include "game/menus/KitButton.h"
-#include "game/menus/TouchControls.h"
-#include "game/menus/UiKit.h"
+#include "game/core/KitButton.h"
+#include "game/core/UiKit.h"
 #include "game/nature/Weather.h"
 #include "game/online/MpVoice.h"
 #include "game/online/MultiplayerClient.h"
-#include "game/people/OnFoot.h"
 #include "game/vehicles/Vehicle.h"
-#include "game/world/Lang.h"
-#include "game/world/World.h"
+#include "game/core/Lang.h"
 
 namespace hv {
 
@@ -101,8 +98,18 @@ std::string MpSocial::share_js(const std::string& link, const std::string& code)
            "}catch(e){}})();";
 }
 
-void MpSocial::setup(World* w, MultiplayerClient* client) {
-    world = w;
+void MpSocial::_toast(const std::string& msg, bool coin_pictures) {
+    if (hooks.toast) hooks.toast(msg, coin_pictures);
+}
+
+bool MpSocial::_touch_on() const { return hooks.touch_shown && hooks.touch_shown(); }
+
+Weather* MpSocial::_weather() const { return hooks.weather ? hooks.weather() : nullptr; }
+
+MinimapView* MpSocial::_minimap() const { return hooks.minimap ? hooks.minimap() : nullptr; }
+
+void MpSocial::setup(Hooks h, MultiplayerClient* client) {
+    hooks = std::move(h);
     mp = client;
     set_full_rect();
 
@@ -128,13 +135,13 @@ void MpSocial::setup(World* w, MultiplayerClient* client) {
     auto bar_button = [this](const char* name, const std::string& caption, std::function<void()> action) {
         auto b = UiKit::button(caption, "glass", 14);
         b->set_name(name);
-        World::_hud_style(b.get(), "");
+        if (hooks.hud_style) hooks.hud_style(b.get());
         UiKit::icon_only(b.get(), 20);
         b->tooltip_text = caption;
         b->pad = 4.0f;
         b->pressed.connect(
             [this, action = std::move(action)]() {
-                if (world) world->play_click();
+                if (hooks.click) hooks.click();
                 action();
             },
             life());
@@ -161,7 +168,7 @@ void MpSocial::setup(World* w, MultiplayerClient* client) {
     voice->setup(mp);
     voice->mic_lost.connect(
         [this]() {
-            if (world) world->toast(voice->mic_error);
+            _toast(voice->mic_error);
             refresh();
         },
         life());
@@ -201,11 +208,11 @@ void MpSocial::setup(World* w, MultiplayerClient* client) {
         mp->player_left.connect([this](int id) { _slots.erase(id); }, life());
         mp->reconnecting.connect(
             [this](int attempt) {
-                if (!world || world->state == World::State::TITLE) return;
+                if (!hooks.at_title || hooks.at_title()) return;
                 if (attempt <= 1)
-                    world->toast("Connection lost — getting back into the room…");
+                    _toast("Connection lost — getting back into the room…");
                 else
-                    world->toast(strf("Still trying to get back into the room (%d)…", attempt), false);
+                    _toast(strf("Still trying to get back into the room (%d)…", attempt), false);
             },
             life());
         mp->disconnected.connect(
@@ -221,7 +228,7 @@ void MpSocial::setup(World* w, MultiplayerClient* client) {
     refresh();
 }
 
-bool MpSocial::in_room() const { return mp && mp->in_room() && world && world->state != World::State::TITLE; }
+bool MpSocial::in_room() const { return mp && mp->in_room() && hooks.at_title && !hooks.at_title(); }
 
 bool MpSocial::mic_on() const { return voice && voice->mic_on; }
 
@@ -229,10 +236,11 @@ void MpSocial::layout() {
     Gui* gui = tree() ? Gui::of(tree()) : nullptr;
     const glm::vec2 v = gui ? gui->view_size() : glm::vec2(Gui::DESIGN_W, Gui::DESIGN_H);
     const float w = v.x, h = v.y;
-    const bool touch_on = world && world->touch && world->touch->visible();
-    const float s = world ? world->hud_strip_s : 38.0f;
-    const float y0 = world ? world->hud_strip_y : 300.0f;
-    const float x0 = touch_on ? world->touch->side_width() + 8.0f : 14.0f;
+    const bool touch_on = _touch_on();
+    const glm::vec2 strip = hooks.strip ? hooks.strip() : glm::vec2(38.0f, 300.0f);
+    const float s = strip.x;
+    const float y0 = strip.y;
+    const float x0 = touch_on && hooks.touch_side ? hooks.touch_side() + 8.0f : 14.0f;
     const float lw = std::clamp(0.34f * w, 240.0f, 420.0f);
     if (_log) place(_log, x0, 0.34f * h, lw, 0.26f * h);
     if (_people) place(_people, x0, 0.34f * h - 96.0f, lw, 92.0f);
@@ -258,7 +266,7 @@ void MpSocial::layout() {
 
 void MpSocial::refresh() {
     const bool in = in_room();
-    const bool touch_on = world && world->touch && world->touch->visible();
+    const bool touch_on = _touch_on();
     if (_log) _log->set_visible(in);
     if (_people) _people->set_visible(in);
     if (_bar) _bar->set_visible(in && !touch_on);
@@ -280,7 +288,7 @@ void MpSocial::refresh() {
 
 void MpSocial::_set_locks(bool on) {
     Vehicle::keys_locked = on;
-    if (world && world->onfoot) world->onfoot->input_locked = on;
+    if (hooks.lock_walker) hooks.lock_walker(on);
 }
 
 void MpSocial::open_chat() {
@@ -339,11 +347,11 @@ void MpSocial::toggle_mic() {
     if (!in_room() || !voice) return;
     const bool on = !voice->mic_on;
     if (!voice->set_mic(on)) {
-        if (world) world->toast(voice->mic_error.empty() ? std::string(MpVoice::CANNOT_RECORD) : voice->mic_error);
+        _toast(voice->mic_error.empty() ? std::string(MpVoice::CANNOT_RECORD) : voice->mic_error);
         refresh();
         return;
     }
-    if (world) world->toast(on ? "Microphone ON — your room can hear you" : "Microphone off");
+    _toast(on ? "Microphone ON — your room can hear you" : "Microphone off");
     refresh();
 }
 
@@ -360,7 +368,7 @@ void MpSocial::copy_invite() {
     if (Platform* p = Platform::current()) p->set_clipboard(link);
     if (PageScript::available()) PageScript::run(share_js(link, code));
     say_system(strf("Invite link copied: %s   (code %s)", link.c_str(), code.c_str()));
-    if (world) world->toast(Lang::tf("Invite link copied — code %s", {code}), false);
+    _toast(Lang::tf("Invite link copied — code %s", {code}), false);
 }
 
 void MpSocial::say_system(const std::string& text) { add_line(text, SYSTEM_COLOUR); }
@@ -439,7 +447,7 @@ std::vector<MinimapView::Friend> MpSocial::friends() {
     if (!in_room()) return out;
     slot_of(mp->my_id);
     _sync_order();
-    const glm::vec3 me = world->player_position();
+    const glm::vec3 me = hooks.player_position ? hooks.player_position() : glm::vec3(0.0f);
     for (int id : _order) {
         if (id == mp->my_id) continue;
         auto st = mp->remote_states.find(id);
@@ -468,7 +476,7 @@ void MpSocial::apply_room_data(bool instant) {
     }
     const json& d = mp->room_data;
     if (!d.is_object() || d.empty()) return;
-    Weather* wx = world->weather;
+    Weather* wx = _weather();
     if (wx && d.contains("weather") && d["weather"].is_number()) {
         wx->auto_enabled = false;
         const double raw = d["weather"].get<double>();
@@ -481,29 +489,31 @@ void MpSocial::apply_room_data(bool instant) {
         if (std::isfinite(h)) {
             h = std::fmod(h, 24.0);
             if (h < 0.0) h += 24.0;
-            double gap = std::fabs(h - double(world->time_of_day));
+            double gap = std::fabs(h - double(hooks.hour ? hooks.hour() : 0.0f));
             gap = std::min(gap, 24.0 - gap);
-            if (gap > 0.06) world->set_time_of_day(static_cast<float>(h));
+            if (gap > 0.06 && hooks.set_hour) hooks.set_hour(static_cast<float>(h));
         }
     }
-    world->time_paused = Json::boolean(d, "tpause", false);
+    if (hooks.pause_clock) hooks.pause_clock(Json::boolean(d, "tpause", false));
     _following = true;
 }
 
 void MpSocial::give_sky_back() {
     if (!_following) return;
     _following = false;
-    if (world && world->weather) world->weather->auto_enabled = true;
+    if (Weather* wx = _weather()) wx->auto_enabled = true;
 }
 
 void MpSocial::share_sky() {
-    if (!in_room() || !mp->am_host() || !world->weather) return;
-    const double hour = std::round(double(world->time_of_day) * 100.0) / 100.0;
-    const json rec = {{"weather", world->weather->state}, {"hour", hour}, {"tpause", world->time_paused}};
+    Weather* wx = _weather();
+    if (!in_room() || !mp->am_host() || !wx) return;
+    const double hour = std::round(double(hooks.hour ? hooks.hour() : 0.0f) * 100.0) / 100.0;
+    const bool paused = hooks.clock_paused && hooks.clock_paused();
+    const json rec = {{"weather", wx->state}, {"hour", hour}, {"tpause", paused}};
     bool send = !_last_sent.is_object();
     if (!send) {
-        send = Json::integer(_last_sent, "weather", -1) != world->weather->state ||
-               Json::boolean(_last_sent, "tpause", false) != world->time_paused ||
+        send = Json::integer(_last_sent, "weather", -1) != wx->state ||
+               Json::boolean(_last_sent, "tpause", false) != paused ||
                std::fabs(Json::num(_last_sent, "hour", -100.0) - hour) > 0.12;
     }
     if (!send) return;
@@ -523,7 +533,7 @@ void MpSocial::process(double dt) {
     if (!in) {
         // Also when the room came and went between two of the panel's frames.
         give_sky_back();
-        if (world && world->minimap && !world->minimap->friends.empty()) world->minimap->friends.clear();
+        if (MinimapView* map = _minimap(); map && !map->friends.empty()) map->friends.clear();
         return;
     }
     _share_t += dt;
@@ -553,7 +563,7 @@ void MpSocial::process(double dt) {
     for (size_t i = from; i < rows.size(); ++i)
         text += (i > from ? "\n" : "") + rows[i];
     if (_people) _people->text = text;
-    if (world && world->minimap) world->minimap->friends = fs;
+    if (MinimapView* map = _minimap()) map->friends = fs;
 }
 
 } // namespace hv

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -12,13 +13,14 @@
 
 namespace hv {
 
+class Button;
 class KitButton;
 class Label;
 class LineEdit;
 class MpVoice;
 class MultiplayerClient;
 class VBoxContainer;
-class World;
+class Weather;
 
 // The part of the HUD that shows only in an online room: the chat log and the
 // chat line, the other riders with their numbers, colours and distances, and a
@@ -44,15 +46,42 @@ public:
         double left = LINE_SHOW_SEC;
     };
 
+    // What the panel asks of the game, filled by the world where it makes the panel
+    // (world/World_lobby.cpp). A hook left empty does nothing; without `at_title`
+    // the panel is never in a room.
+    struct Hooks {
+        std::function<void()> click;
+        std::function<void(const std::string& msg, bool coin_pictures)> toast;
+        std::function<bool()> at_title;
+        // A room bar button in the HUD's look.
+        std::function<void(Button*)> hud_style;
+        // The touch controls: whether they show, and the width of their side.
+        std::function<bool()> touch_shown;
+        std::function<float()> touch_side;
+        // The HUD's strip of buttons down the right: the button size and the strip's top.
+        std::function<glm::vec2()> strip;
+        // Holds the walker still while the chat line has the keys (the panel locks the vehicles' own).
+        std::function<void(bool)> lock_walker;
+        std::function<glm::vec3()> player_position;
+        // The sky a host shares and a guest follows: the weather, the hour and the clock's pause.
+        std::function<Weather*()> weather;
+        std::function<float()> hour;
+        std::function<void(float)> set_hour;
+        std::function<bool()> clock_paused;
+        std::function<void(bool)> pause_clock;
+        // The corner map, which draws the friend marks.
+        std::function<MinimapView*()> minimap;
+    };
+
     MpSocial();
 
-    World* world = nullptr;
+    Hooks hooks;
     MultiplayerClient* mp = nullptr;
     MpVoice* voice = nullptr;
     bool chat_open = false;
     std::vector<Line> lines;
 
-    void setup(World* w, MultiplayerClient* client);
+    void setup(Hooks h, MultiplayerClient* client);
     void layout();
     void open_chat();
     void close_chat();
@@ -94,6 +123,10 @@ public:
     void process(double dt) override;
 
 private:
+    void _toast(const std::string& msg, bool coin_pictures = true);
+    bool _touch_on() const;
+    Weather* _weather() const;
+    MinimapView* _minimap() const;
     void _redraw_log();
     void _set_locks(bool on);
     void _sync_order();

@@ -10,7 +10,7 @@
 #include "engine/core/Json.h"
 #include "engine/core/Node3D.h"
 #include "game/online/MultiplayerClient.h"
-#include "game/people/PoseRecord.h"
+#include "game/core/PoseRecord.h"
 
 namespace hv {
 

@@ -6,19 +6,10 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "game/core/PoseRecord.h"
 #include "game/people/ClipFile.h"
 
 namespace hv {
-
-// One sampled moment of a clip, or a blend of two: a rotation per clip bone
-// (relative to the bone's rest local rotation), the hips offset in hip heights
-// and the clip's bone list (shared with the library).
-struct ClipSample {
-    std::vector<glm::quat> q;
-    glm::vec3 hips{0.0f};
-    std::shared_ptr<const std::vector<std::string>> bones;
-};
-using ClipSamplePtr = std::shared_ptr<const ClipSample>;
 
 // The process-wide clip library. The file is read once, on the first question,
 // and kept for the run; without a (valid) file the library is empty and every

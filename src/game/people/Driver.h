@@ -6,7 +6,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Node3D.h"
-#include "game/people/PoseRecord.h"
+#include "game/core/PoseRecord.h"
 
 namespace hv {
 

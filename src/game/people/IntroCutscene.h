@@ -7,7 +7,7 @@
 
 #include "engine/core/Node.h"
 #include "engine/core/Signal.h"
-#include "game/people/PoseRecord.h"
+#include "game/core/PoseRecord.h"
 
 namespace hv {
 

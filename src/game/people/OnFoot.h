@@ -8,7 +8,7 @@
 
 #include "engine/core/Node3D.h"
 #include "engine/core/Signal.h"
-#include "game/people/PoseRecord.h"
+#include "game/core/PoseRecord.h"
 #include "game/terrain/WalkSpace.h"
 
 namespace hv {

@@ -206,6 +206,17 @@ VisitorHandle Tourists::add_mover(const std::string& kind, const std::vector<glm
     return h;
 }
 
+VisitorHandle Tourists::place(const PlacedPerson& p) {
+    if (!p.loop.empty()) return add_mover(p.kind, p.loop, p.speed, p.start);
+    if (!p.clip.empty()) return add_clip(p.clip, p.at, p.yaw, p.kind);
+    return add(p.kind, p.at, p.yaw, p.seat_h);
+}
+
+AddPerson Tourists::placer(Tourists* registry) {
+    if (!registry) return {};
+    return [registry](const PlacedPerson& p) { return registry->place(p).valid(); };
+}
+
 void Tourists::remove(VisitorHandle h) {
     Slot* s = _slot(h);
     if (!s) return;

@@ -10,7 +10,8 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Node3D.h"
-#include "game/people/PoseRecord.h"
+#include "game/core/PoseRecord.h"
+#include "game/places/PlacedPerson.h"
 
 namespace hv {
 
@@ -93,6 +94,11 @@ public:
     // starting at the fraction `start` of the loop.
     VisitorHandle add_mover(const std::string& kind, const std::vector<glm::vec3>& path, float speed,
                             float start = 0.0f);
+    // A person as a place hands them over: a walker with a loop, a clip player
+    // with a clip, else posed by kind.
+    VisitorHandle place(const PlacedPerson& p);
+    // The registry as a place's AddPerson; empty without a registry.
+    static AddPerson placer(Tourists* registry);
     // Drops the person and frees the rig at the end of the frame (at once outside a tree).
     void remove(VisitorHandle h);
     // The live record, or null for a handle whose person is gone.

@@ -10,15 +10,10 @@
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node3D.h"
-#include "engine/core/SceneTree.h"
 #include "engine/core/Vfs.h"
-#include "engine/render/Camera.h"
-#include "game/economy/Economy.h"
 #include "game/people/VoiceLines.h"
-#include "game/vehicles/ChaseCam.h"
 #include "game/vehicles/Vehicle.h"
-#include "game/world/Lang.h"
-#include "game/world/World.h"
+#include "game/core/Lang.h"
 
 namespace hv {
 
@@ -44,29 +39,7 @@ bool alive(const Node3D* n) { return n && n->is_inside_tree() && !n->is_queued_f
 
 Node3D* Voices::Speaker::get() const { return life.expired() ? nullptr : rig; }
 
-void Voices::setup(World* world) {
-    _world = world;
-    _rng.seed(std::random_device{}());
-    if (!world) return;
-    taxi = [world]() -> VoiceTaxi* {
-        return world->economy ? dynamic_cast<VoiceTaxi*>(world->economy->taxi) : nullptr;
-    };
-    vehicle = [world]() { return world->active_vehicle; };
-    listener = [world]() {
-        if (world->cam && world->cam->camera()) return world->cam->camera()->global_position();
-        if (world->cam) return world->cam->global_position();
-        return glm::vec3(0.0f);
-    };
-    std::weak_ptr<void> world_life = world->life();
-    show_toast = [world, world_life](const std::string& msg) {
-        if (world_life.expired()) return;
-        if (SceneTree* t = world->tree())
-            t->call_deferred([world, msg]() { world->toast(msg); }, world_life);
-        else
-            world->toast(msg);
-    };
-    place_text = [world](const std::string& name) { return world->place_text(name); };
-}
+void Voices::setup() { _rng.seed(std::random_device{}()); }
 
 std::string Voices::gender_for(const std::string& char_id) {
     for (const char* f : FEMALE)

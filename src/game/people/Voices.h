@@ -25,7 +25,6 @@ namespace hv {
 class AudioStreamSample;
 class Node3D;
 class Vehicle;
-class World;
 
 class Voices : public Node {
 public:
@@ -56,13 +55,13 @@ public:
 
     Voices() : Node("Voices") {}
 
-    // Keeps the world, fills the hooks below from it and seeds the generator at random.
-    void setup(World* world);
+    // Seeds the generator at random.
+    void setup();
     // The generator from a fixed seed, so a run of lines can be repeated.
     void seed(uint64_t s) { _rng.seed(s); }
 
-    // --- what the voices read of the game; `setup` fills them from the world,
-    // tests set their own. An unset hook means the part is not there.
+    // --- what the voices read of the game; the world fills them where it makes
+    // the voices, tests set their own. An unset hook means the part is not there.
     std::function<VoiceTaxi*()> taxi;
     std::function<Vehicle*()> vehicle;
     // Where the lines are heard from (the camera).
@@ -135,7 +134,6 @@ private:
     std::string _place_shown(const std::string& place) const;
     const char* _pick(const std::array<const char*, 3>& keys);
 
-    World* _world = nullptr;
     Rng _rng;
     std::set<std::string> _missing;
     float _nag = 8.0f;

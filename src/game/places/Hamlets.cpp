@@ -13,7 +13,6 @@
 #include "engine/core/Vfs.h"
 #include "game/terrain/PlaceSigns.h"
 #include "game/terrain/TerrainData.h"
-#include "game/world/World.h"
 
 namespace hv {
 
@@ -59,25 +58,6 @@ bool finite3(const glm::vec3& p) { return std::isfinite(p.x) && std::isfinite(p.
 } // namespace
 
 // --- inputs and fingerprint ---------------------------------------------------
-
-Hamlets::Inputs Hamlets::inputs_of(World* w) {
-    Inputs in;
-    if (!w) return in;
-    in.terrain = &w->terrain;
-    if (w->place_signs)
-        for (const auto& s : w->place_signs->stops)
-            in.stops.push_back({s.name, s.dist_m});
-    in.road = w->road_points;
-    in.road_len = w->road_total;
-    in.road_at = [w](float d) -> std::optional<std::pair<glm::vec3, glm::vec3>> {
-        auto rp = w->road_point_at(d);
-        if (!rp) return std::nullopt;
-        return std::make_pair(rp->pos, rp->dir);
-    };
-    in.water_y = w->lake_water_y;
-    in.lake_centre = w->lake_center;
-    return in;
-}
 
 std::string Hamlets::data_print(const Inputs& in) {
     double sum = 0.0;
@@ -187,11 +167,6 @@ bool Hamlets::decode_plan(const std::string& bytes, std::string& print, std::vec
 }
 
 // --- making the plan ------------------------------------------------------------
-
-void Hamlets::plan(World* world) {
-    _world = world;
-    plan(inputs_of(world));
-}
 
 void Hamlets::plan(const Inputs& in) {
     _in = in;

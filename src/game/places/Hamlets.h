@@ -10,6 +10,7 @@
 
 #include "engine/core/Node3D.h"
 #include "engine/core/Rng.h"
+#include "game/places/PlacedPerson.h"
 
 namespace hv {
 
@@ -18,11 +19,23 @@ class InstancedBatch;
 class Light;
 class Material;
 class Mesh;
+class PlaceSigns;
 class Stonework;
 class TerrainData;
+class TerrainView;
 class Texture;
-class Tourists;
-class World;
+
+// What the villages' plan needs of the world: the ground, the road, the stops,
+// the lake (the world hands them over, `World::hamlets_inputs`).
+struct HamletsInputs {
+    const TerrainData* terrain = nullptr;
+    std::vector<std::pair<std::string, float>> stops; // name, metres along the main road
+    std::vector<glm::vec3> road;                      // main road polyline
+    float road_len = 0.0f;
+    std::function<std::optional<std::pair<glm::vec3, glm::vec3>>(float)> road_at; // point, unit direction
+    float water_y = 1943.0f;
+    glm::vec2 lake_centre{0.0f};
+};
 
 // The villages and small hill camps off the main road, each at the end of a
 // dirt track that leaves the road edge and climbs to it.
@@ -116,15 +129,13 @@ public:
         float r = 1.0f;
         float strength = 1.0f;
     };
-    // What the plan needs of the world: the ground, the road, the stops, the lake.
-    struct Inputs {
-        const TerrainData* terrain = nullptr;
-        std::vector<std::pair<std::string, float>> stops; // name, metres along the main road
-        std::vector<glm::vec3> road;                      // main road polyline
-        float road_len = 0.0f;
-        std::function<std::optional<std::pair<glm::vec3, glm::vec3>>(float)> road_at; // point, unit direction
-        float water_y = 1943.0f;
-        glm::vec2 lake_centre{0.0f};
+    using Inputs = HamletsInputs;
+    // What the build needs of the game besides the plan; every field may be empty.
+    struct Host {
+        const PlaceSigns* signs = nullptr;   // the road's boards: the village boards take their lettering
+        TerrainView* terrain_view = nullptr; // takes the tracks' paint
+        std::shared_ptr<Texture> glow;       // the fires' soft glow
+        AddPerson add_person;                // the villagers and campers
     };
 
     Hamlets() : Node3D("Hamlets") {}
@@ -152,12 +163,10 @@ public:
     std::function<float()> daylight;
 
     // --- the plan
-    void plan(World* world);
     void plan(const Inputs& in);
     std::vector<glm::vec2> keep_outs() const;
     std::vector<glm::vec3> fields() const;
     static std::string data_print(const Inputs& in);
-    static Inputs inputs_of(World* world);
     // The plan file: written atomically to a real path; read with every count,
     // length and number checked. False (and nothing taken) on any fault.
     static std::string encode_plan(const std::string& print, const std::vector<Site>& v, const std::vector<Site>& c);
@@ -173,7 +182,7 @@ public:
     std::optional<Site> _feel_out(float dist, int min_steps, int max_steps, float patch, float relief) const;
 
     // --- the build
-    void build(World* world, Tourists* tourists);
+    void build(const Host& host);
     void update(float dt);
     void process(double dt) override { update(static_cast<float>(dt)); }
 
@@ -214,9 +223,13 @@ private:
         return p;
     }
 
+    // A person posed by kind, playing a clip, or walking a loop, handed to the host.
+    bool _add(const std::string& kind, const glm::vec3& at, float yaw, float seat_h = 0.46f);
+    bool _add_clip(const std::string& clip, const glm::vec3& at, float yaw);
+    bool _add_mover(const std::string& kind, const std::vector<glm::vec3>& loop, float speed, float start);
+
     Inputs _in;
-    World* _world = nullptr;
-    Tourists* _tourists = nullptr;
+    Host _host;
     std::map<std::string, std::shared_ptr<Herd>> _herds; // null: that kind's model is missing
     std::shared_ptr<AudioStreamSample> _crackle;
     bool _crackle_tried = false;

@@ -16,14 +16,11 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshInstance.h"
-#include "game/people/Tourists.h"
 #include "game/places/Hamlets.h"
 #include "game/terrain/PlaceSigns.h"
 #include "game/terrain/Stonework.h"
 #include "game/terrain/TerrainData.h"
 #include "game/terrain/TerrainView.h"
-#include "game/vehicles/VehicleExtras.h"
-#include "game/world/World.h"
 
 namespace hv {
 
@@ -175,9 +172,40 @@ float Hamlets::_plinth_y(const glm::vec3& p, float yaw) const {
 
 // --- the build ----------------------------------------------------------------
 
-void Hamlets::build(World* world, Tourists* tourists) {
-    if (world) _world = world;
-    _tourists = tourists;
+bool Hamlets::_add(const std::string& kind, const glm::vec3& at, float yaw, float seat_h) {
+    if (!_host.add_person) return false;
+    PlacedPerson p;
+    p.kind = kind;
+    p.at = at;
+    p.yaw = yaw;
+    p.seat_h = seat_h;
+    return _host.add_person(p);
+}
+
+bool Hamlets::_add_clip(const std::string& clip, const glm::vec3& at, float yaw) {
+    if (!_host.add_person) return false;
+    PlacedPerson p;
+    p.kind = "clip";
+    p.clip = clip;
+    p.at = at;
+    p.yaw = yaw;
+    return _host.add_person(p);
+}
+
+bool Hamlets::_add_mover(const std::string& kind, const std::vector<glm::vec3>& loop, float speed, float start) {
+    // A loop of fewer than two points walks nowhere: nobody comes.
+    if (!_host.add_person || loop.size() < 2) return false;
+    PlacedPerson p;
+    p.kind = kind;
+    p.loop = loop;
+    p.at = loop.front();
+    p.speed = speed;
+    p.start = start;
+    return _host.add_person(p);
+}
+
+void Hamlets::build(const Host& host) {
+    _host = host;
     strokes.clear();
     const int nv = static_cast<int>(villages.size());
     for (int i = 0; i < nv; ++i) {
@@ -300,7 +328,7 @@ void Hamlets::_lay_village(Site& v, Batches& b) {
     b.box("steel", {0.3f, 0.3f, 0.3f}, pump + glm::vec3(0, 0.26f, 0.42f), 0.0f);
     _solid(pump, 0.5f);
     footprints.push_back({pump.x, pump.z, 1.2f});
-    if (_tourists) {
+    if (_host.add_person) {
         const int walkers = 1 + static_cast<int>(_rng.bounded(2));
         const size_t n = hs.size();
         for (int k = 0; k < walkers; ++k) {
@@ -309,8 +337,7 @@ void Hamlets::_lay_village(Site& v, Batches& b) {
             const float mx = _u(-2.0f, 2.0f), mz = _u(-2.0f, 2.0f);
             const glm::vec3 mid = _on_ground(c + glm::vec3(mx, 0.0f, mz));
             const float start = _u(0.0f, 1.0f);
-            if (_tourists->add_mover("stroll", {_front(a, 4.2f), mid, _front(z, 4.2f), mid}, 1.15f + 0.2f * k, start))
-                ++people;
+            if (_add_mover("stroll", {_front(a, 4.2f), mid, _front(z, 4.2f), mid}, 1.15f + 0.2f * k, start)) ++people;
         }
         const glm::vec3 kc = c + 4.0f * hd(gate);
         std::vector<glm::vec3> loop;
@@ -318,7 +345,7 @@ void Hamlets::_lay_village(Site& v, Batches& b) {
             const float a = k * 72.0f * PI / 180.0f;
             loop.push_back(_on_ground({kc.x + 3.2f * std::cos(a), 0.0f, kc.z + 2.4f * std::sin(a)}));
         }
-        if (_tourists->add_mover("kid_run", loop, 2.6f, 0.0f)) ++people;
+        if (_add_mover("kid_run", loop, 2.6f, 0.0f)) ++people;
     }
     flower_spots.push_back({c, 20.0f, 46});
     for (const House& h : hs)
@@ -348,9 +375,9 @@ void Hamlets::_lay_camp(Site& cp, int j, Batches& b) {
     b.box("iron", {0.05f, 0.9f, 0.05f}, g + glm::vec3(-0.8f, 0.45f, 0.2f), 0.0f);
     b.box("lamp", {0.14f, 0.2f, 0.14f}, g + glm::vec3(-0.8f, 0.98f, 0.2f), 0.0f);
     flower_spots.push_back({at, 9.0f, 16});
-    if (_tourists) {
+    if (_host.add_person) {
         const glm::vec3 p = _on_ground(at + 2.6f * hd(head + 2.6f));
-        if (_tourists->add("chai", p, head + 2.6f + PI)) ++people;
+        if (_add("chai", p, head + 2.6f + PI)) ++people;
     }
 }
 
@@ -502,16 +529,16 @@ void Hamlets::_yard(Batches& b, const House& h, int index) {
         b.box("timber_dark", {0.09f, 3.1f, 0.09f}, hs + glm::vec3(0, 1.55f, 0), 0.0f);
         _solid(hs, 1.3f);
     }
-    if (!_tourists) return;
+    if (!_host.add_person) return;
     const glm::vec3 wk = _on_ground(y0 + rot(yaw, {1.4f, 0, 0.2f}));
     switch (index % 5) {
     case 0:
         b.box("log", {0.42f, 0.42f, 0.42f}, wk + rot(0.3f, {0, 0.21f, -0.62f}), 0.3f);
         b.box("cut", {0.2f, 0.3f, 0.2f}, wk + rot(0.3f, {0, 0.57f, -0.62f}), 0.3f);
-        if (_tourists->add("chop", wk, yaw + PI + 0.2f)) ++people;
+        if (_add("chop", wk, yaw + PI + 0.2f)) ++people;
         break;
     case 1:
-        if (_tourists->add("sweep", wk, yaw + 0.6f)) ++people;
+        if (_add("sweep", wk, yaw + 0.6f)) ++people;
         break;
     case 2: {
         glm::vec3 sp = h.pos + rot(yaw, {-1.2f, 0, -3.3f});
@@ -519,18 +546,18 @@ void Hamlets::_yard(Batches& b, const House& h, int index) {
         b.box("timber", {1.5f, 0.08f, 0.42f}, sp, yaw, {0, 0.44f, 0});
         for (float x : {-0.55f, 0.55f})
             b.box("rock", {0.3f, 0.42f, 0.36f}, sp, yaw, {x, 0.21f, 0});
-        if (_tourists->add("bench", sp, yaw, 0.48f)) ++people;
+        if (_add("bench", sp, yaw, 0.48f)) ++people;
         break;
     }
     case 3: {
-        if (_tourists->add_clip("idle", wk, yaw + 0.9f * PI)) ++people;
+        if (_add_clip("idle", wk, yaw + 0.9f * PI)) ++people;
         glm::vec3 q = wk + rot(yaw, {0.9f, 0, -0.3f});
         q.y = wk.y;
-        if (_tourists->add("chai", q, yaw + 1.2f * PI)) ++people;
+        if (_add("chai", q, yaw + 1.2f * PI)) ++people;
         break;
     }
     default:
-        if (_tourists->add_clip("phone", wk, yaw + 2.0f)) ++people;
+        if (_add_clip("phone", wk, yaw + 2.0f)) ++people;
         break;
     }
 }
@@ -659,7 +686,7 @@ void Hamlets::_bonfire(Batches& b, const glm::vec3& at, int sitters) {
     for (uint32_t i : {0u, 2u, 1u, 0u, 3u, 2u})
         glow->indices.push_back(g0 + i);
     if (one_draw) {
-        f.flame->set_texture("glow_tex", VehicleExtras::glow_texture());
+        f.flame->set_texture("glow_tex", _host.glow);
         f.flame->set_vec("glow", {1.0f, 0.45f, 0.12f, 1.0f});
         f.flame->no_fog = true;
     } else {
@@ -669,7 +696,7 @@ void Hamlets::_bonfire(Batches& b, const glm::vec3& at, int sitters) {
         f.glow->blend = Material::Blend::ADDITIVE;
         f.glow->no_fog = true;
         f.glow->cast_shadow = false;
-        f.glow->albedo_texture = VehicleExtras::glow_texture();
+        f.glow->albedo_texture = _host.glow;
         glow->material = f.glow;
         glow->finalize();
         auto* gl = add<MeshInstance>("FireGlow", glow);
@@ -701,7 +728,7 @@ void Hamlets::_bonfire(Batches& b, const glm::vec3& at, int sitters) {
         const glm::vec3 sp = _on_ground(at + 1.75f * hd(a));
         const float face = heading_of(sp - at);
         b.box("log", {0.9f, 0.3f, 0.34f}, sp + rot(face, {0, 0.15f, 0.1f}), face);
-        if (_tourists && _tourists->add("warm", sp, face, 0.3f)) ++people;
+        if (_add("warm", sp, face, 0.3f)) ++people;
     }
 }
 
@@ -759,7 +786,7 @@ void Hamlets::_sign(Batches& b, const std::string& text, const glm::vec3& at, fl
     _solid(at, 0.25f);
     // The name as the road's own boards write it: Devanagari over the Latin
     // letters, read alike in English, Hindi and Hinglish; a face on each side.
-    PlaceSigns* ps = _world ? _world->place_signs : nullptr;
+    const PlaceSigns* ps = _host.signs;
     if (!ps || !ps->atlas()) return;
     int tile = -1;
     for (const auto& s : ps->stops)

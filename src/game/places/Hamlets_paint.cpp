@@ -8,7 +8,6 @@
 #include "engine/render/Texture.h"
 #include "game/places/Hamlets.h"
 #include "game/terrain/TerrainView.h"
-#include "game/world/World.h"
 
 namespace hv {
 
@@ -112,7 +111,7 @@ void Hamlets::_bake_paint() {
     }
     paint_tex = std::make_shared<Texture>(std::move(img), false);
     paint_tex->set_repeat(false);
-    if (_world && _world->terrain_view) _world->terrain_view->set_paint(paint_tex, paint_rects, PAINT_TILE, PAINT_COLS);
+    if (_host.terrain_view) _host.terrain_view->set_paint(paint_tex, paint_rects, PAINT_TILE, PAINT_COLS);
 }
 
 float Hamlets::earth_at(float x, float z) const {

@@ -10,7 +10,6 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/Primitives.h"
 #include "game/places/SignText.h"
-#include "game/people/Tourists.h"
 #include "game/terrain/Stonework.h"
 #include "game/terrain/TerrainData.h"
 #include "game/terrain/TerrainView.h"
@@ -91,20 +90,8 @@ std::optional<LakeFront::Site> LakeFront::site(const Ground& g) {
     return best;
 }
 
-std::function<void(const LakeFront::Person&)> LakeFront::to_registry(Tourists* tourists) {
-    return [tourists](const Person& p) {
-        if (!tourists) return;
-        if (!p.loop.empty())
-            tourists->add_mover(p.kind, p.loop, p.speed, p.start);
-        else if (!p.clip.empty())
-            tourists->add_clip(p.clip, p.at, p.yaw, p.kind);
-        else
-            tourists->add(p.kind, p.at, p.yaw, p.seat_h);
-    };
-}
-
 void LakeFront::build(const TerrainData& terrain, TerrainView* terrain_view, WalkSpace* walk, Rng& rng, bool kids,
-                      const std::function<void(const Person&)>& add_person, float path_len, float rise) {
+                      const AddPerson& add_person, float path_len, float rise) {
     const glm::mat4 xf = global_transform();
     const float floor_y = xf[3].y;
     auto world_of = [&](glm::vec3 p) { return glm::vec3(xf * glm::vec4(p, 1.0f)); };

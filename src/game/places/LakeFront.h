@@ -9,6 +9,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Node3D.h"
+#include "game/places/PlacedPerson.h"
 #include "game/terrain/Stonework.h"
 
 namespace hv {
@@ -16,7 +17,6 @@ namespace hv {
 class Rng;
 class TerrainData;
 class TerrainView;
-class Tourists;
 class WalkSpace;
 
 // The paved terrace on the lake side of Mall Road: steps down (or up) from the
@@ -51,16 +51,7 @@ public:
         std::optional<glm::vec3> temple;
     };
     // One person of the crowd, as handed to the visitors' registry.
-    struct Person {
-        std::string kind;
-        std::string clip;   // non-empty: plays this clip
-        glm::vec3 at{0.0f}; // world point (first point of the loop for walkers)
-        float yaw = 0.0f;
-        float seat_h = 0.46f;
-        std::vector<glm::vec3> loop; // walkers only
-        float speed = 0.0f;
-        float start = 0.0f;
-    };
+    using Person = PlacedPerson;
 
     explicit LakeFront(std::string name = "LakeFront") : Node3D(std::move(name)) {}
 
@@ -75,9 +66,7 @@ public:
     // only when `kids`); each person goes to add_person, and the seats they take
     // are left out of the walk space so the player never sits inside a visitor.
     void build(const TerrainData& terrain, TerrainView* terrain_view, WalkSpace* walk, Rng& rng, bool kids,
-               const std::function<void(const Person&)>& add_person, float path_len = 0.0f, float rise = 0.0f);
-    // The visitors' registry as add_person.
-    static std::function<void(const Person&)> to_registry(Tourists* tourists);
+               const AddPerson& add_person, float path_len = 0.0f, float rise = 0.0f);
 
     std::vector<glm::vec3> benches; // bench centres, local
     // The tea stall's walls and roof in the terrace's frame: the camera keeps out of them.

@@ -16,7 +16,6 @@
 #include "engine/ui/GlyphAtlas.h"
 #include "engine/ui/ShapedLine.h"
 #include "engine/ui/TextShaper.h"
-#include "game/people/Tourists.h"
 #include "game/terrain/Stonework.h"
 #include "game/terrain/TerrainData.h"
 #include "game/terrain/TerrainView.h"
@@ -153,8 +152,8 @@ MeshInstance* PassengerShed::_label(const std::string& text, const glm::vec3& at
     return mi;
 }
 
-void PassengerShed::build(const TerrainData& terrain, TerrainView* terrain_view, WalkSpace* walk, Tourists* people,
-                          const std::vector<Stop>& stops, float p_own_dist) {
+void PassengerShed::build(const TerrainData& terrain, TerrainView* terrain_view, WalkSpace* walk,
+                          const AddPerson& add_person, const std::vector<Stop>& stops, float p_own_dist) {
     own_dist = p_own_dist;
     const glm::mat4 xf = global_transform();
     const float floor_y = xf[3].y;
@@ -379,10 +378,18 @@ void PassengerShed::build(const TerrainData& terrain, TerrainView* terrain_view,
 
     // The people waiting, turned with the shed.
     waiting = 0;
-    if (people) {
+    if (add_person) {
         const float yaw0 = std::atan2(xf[2].x, xf[2].z); // facing the road
+        auto posed = [&](const char* kind, const glm::vec3& at, float yaw, float seat_h) {
+            PlacedPerson p;
+            p.kind = kind;
+            p.at = at;
+            p.yaw = yaw;
+            p.seat_h = seat_h;
+            return add_person(p);
+        };
         for (float x : {-3.75f, -2.55f, 0.7f, 3.35f})
-            if (people->alive(people->add("bench", world_of({x, 0.0f, hd - 0.6f}), yaw0, 0.47f))) ++waiting;
+            if (posed("bench", world_of({x, 0.0f, hd - 0.6f}), yaw0, 0.47f)) ++waiting;
         struct Standing {
             const char* clip;
             const char* kind;
@@ -393,10 +400,15 @@ void PassengerShed::build(const TerrainData& terrain, TerrainView* terrain_view,
                                      {"text", "clip", {2.6f, -0.9f}, -0.5f},
                                      {"idle", "clip", {-4.2f, -1.2f}, 0.9f},
                                      {"idle", "kid_clip", {0.9f, -1.55f}, 0.1f}};
-        for (const Standing& s : standing)
-            if (people->alive(people->add_clip(s.clip, world_of({s.at.x, 0.0f, s.at.y}), yaw0 + s.turn, s.kind)))
-                ++waiting;
-        if (people->alive(people->add("chai", world_of({4.0f, 0.0f, -0.2f}), yaw0 - 0.6f))) ++waiting;
+        for (const Standing& s : standing) {
+            PlacedPerson p;
+            p.kind = s.kind;
+            p.clip = s.clip;
+            p.at = world_of({s.at.x, 0.0f, s.at.y});
+            p.yaw = yaw0 + s.turn;
+            if (add_person(p)) ++waiting;
+        }
+        if (posed("chai", world_of({4.0f, 0.0f, -0.2f}), yaw0 - 0.6f, 0.46f)) ++waiting;
     }
     (void)snap_quarter;
 }

@@ -7,13 +7,13 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Node3D.h"
+#include "game/places/PlacedPerson.h"
 
 namespace hv {
 
 class MeshInstance;
 class TerrainData;
 class TerrainView;
-class Tourists;
 class WalkSpace;
 
 // The Kathgodam Yatri Shed: a paved platform beside the road a short way up from
@@ -62,8 +62,9 @@ public:
     static std::vector<std::string> fare_rows(const std::vector<Stop>& stops, float from);
 
     // Builds the shed where this node stands (placed at the site, turned to its
-    // yaw). Any of the views, the walk space and the people may be null.
-    void build(const TerrainData& terrain, TerrainView* terrain_view, WalkSpace* walk, Tourists* people,
+    // yaw). Any of the views and the walk space may be null, and the people
+    // waiting go to `add_person` (none when it is empty).
+    void build(const TerrainData& terrain, TerrainView* terrain_view, WalkSpace* walk, const AddPerson& add_person,
                const std::vector<Stop>& stops, float own_dist);
 
     // The platform's floor in the walk space, for a shed that stands at `pos`

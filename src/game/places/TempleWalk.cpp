@@ -12,7 +12,6 @@
 #include "engine/ui/Panel.h"
 #include "engine/ui/UiLayer.h"
 #include "engine/ui/VBoxContainer.h"
-#include "game/people/OnFoot.h"
 #include "game/places/Temple.h"
 #include "game/places/TempleHall.h"
 
@@ -209,7 +208,7 @@ void TempleWalk::open_tv() {
     if (tv_open || !t) return;
     tv_open = true;
     if (menu) menu->show();
-    if (OnFoot* w = _host.walker ? _host.walker() : nullptr) w->input_locked = true;
+    if (_host.lock_walker) _host.lock_walker(true);
     if (link) link->set_text(t->last_link());
     _refresh();
     if (_host.capture_mouse) _host.capture_mouse(false);
@@ -222,7 +221,7 @@ void TempleWalk::close_tv() {
     if (!tv_open) return;
     tv_open = false;
     if (menu) menu->hide();
-    if (OnFoot* w = _host.walker ? _host.walker() : nullptr) w->input_locked = false;
+    if (_host.lock_walker) _host.lock_walker(false);
     if (link) link->release_focus();
     if (Temple* t = _temple()) t->set_screen_clickable(false);
     if (_host.capture_mouse && _host.on_foot && _host.on_foot()) _host.capture_mouse(true);

@@ -12,7 +12,6 @@ class Button;
 class Control;
 class Label;
 class LineEdit;
-class OnFoot;
 class Temple;
 class UiLayer;
 struct InputEvent;
@@ -29,7 +28,8 @@ public:
 
     struct Host {
         std::function<Temple*()> temple;
-        std::function<OnFoot*()> walker;
+        // Holds the walker still while the television menu is open (true), frees it (false).
+        std::function<void(bool)> lock_walker;
         std::function<bool()> touch;
         std::function<bool()> on_foot;
         std::function<void()> click;

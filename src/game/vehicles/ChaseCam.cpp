@@ -9,7 +9,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/MeshInstance.h"
 #include "game/vehicles/VehicleCatalog.h"
-#include "game/vehicles/ViewSolids.h"
+#include "game/terrain/ViewSolids.h"
 #include "game/vehicles/Vehicle.h"
 #include "game/terrain/TerrainData.h"
 

@@ -6,31 +6,31 @@
 #include "game/vehicles/ChaseCam.h"
 #include "game/vehicles/Traffic.h"
 #include "game/vehicles/Vehicle.h"
-#include "game/world/World.h"
 
 namespace hv {
 
-void Knockdown::setup(World* world) {
-    _world = world;
+void Knockdown::setup(const Host* host) {
+    _hosted = host != nullptr;
+    _host = host ? *host : Host{};
     set_name("Knockdown");
-    if (!world) return;
-    for (Vehicle* v : {world->car, world->bike})
+    if (!_hosted) return;
+    for (Vehicle* v : {_host.car, _host.bike})
         if (v) v->crashed.connect([this, v](float impact, std::string, Vehicle*) { _on_crash(impact, v); }, life());
 }
 
 void Knockdown::_on_crash(float impact, Vehicle* v) {
-    if (!_world || v != _world->active_vehicle || _world->state != World::State::DRIVING) return;
-    if (v == _world->bike && impact >= FALL_SPEED) fall(v, impact);
+    if (!_hosted || v != _active() || !_driving()) return;
+    if (v == _host.bike && impact >= FALL_SPEED) fall(v, impact);
 }
 
 void Knockdown::_thud() {
-    if (!_world) return;
-    _world->play_sfx(_world->sfx.count("thud") ? "thud" : "crash");
-    if (_world->cam) _world->cam->shake = std::max(_world->cam->shake, 0.8f);
+    if (!_hosted) return;
+    if (_host.play_sfx && !_host.play_sfx("thud")) _host.play_sfx("crash");
+    if (ChaseCam* cam = _host.camera ? _host.camera() : nullptr) cam->shake = std::max(cam->shake, 0.8f);
 }
 
 void Knockdown::fall(Vehicle* bike, float impact) {
-    if (!_world || !bike || down || _cool > 0.0f || _world->state != World::State::DRIVING) return;
+    if (!_hosted || !bike || down || _cool > 0.0f || !_driving()) return;
     // No on-foot body to throw: the on-foot work fills these in.
     if (!exit_vehicle || !body_pose) return;
     ++falls;
@@ -43,52 +43,52 @@ void Knockdown::fall(Vehicle* bike, float impact) {
     bike->fall_to = -BIKE_FALL_ROLL;
     _thud();
     exit_vehicle();
-    if (_world->state != World::State::ONFOOT) {
+    if (!_on_foot()) {
         down = false;
         bike->fall_to = 0.0f;
         return;
     }
     body_pose(2, true);
-    _world->toast("You came off the bike!  Get up, then F to get back on");
+    if (_host.toast) _host.toast("You came off the bike!  Get up, then F to get back on");
 }
 
 void Knockdown::physics_process(double dt_in) {
-    if (!_world) return;
+    if (!_hosted) return;
     const float dt = static_cast<float>(dt_in);
     _cool = std::max(_cool - dt, 0.0f);
     if (down) {
         _lie -= dt;
-        if (_lie <= 0.0f || _world->state != World::State::ONFOOT) {
+        if (_lie <= 0.0f || !_on_foot()) {
             down = false;
             _cool = COOL_SEC;
-            if (body_pose) body_pose(_world->state == World::State::ONFOOT ? 0 : -1, false);
+            if (body_pose) body_pose(_on_foot() ? 0 : -1, false);
             if (_bike) _bike->fall_to = 0.0f;
         }
         return;
     }
-    if (_world->state != World::State::DRIVING || !_world->active_vehicle) return;
+    if (!_driving() || !_active()) return;
     _check_traffic();
     _check_riders();
 }
 
 void Knockdown::_check_riders() {
     if (!riders_hit || down) return;
-    Vehicle* me = _world->active_vehicle;
+    Vehicle* me = _active();
     const glm::vec3 p = me->sim_valid() ? me->sim_position() : me->position();
     glm::vec3 f = me->forward_vec();
     f.y = 0.0f;
     f = glm::length(f) > 1e-5f ? glm::normalize(f) : glm::vec3(0.0f, 0.0f, -1.0f);
-    if (riders_hit(p, f, me->speed, me == _world->bike)) {
+    if (riders_hit(p, f, me->speed, me == _host.bike)) {
         ++toppled;
         _thud();
     }
 }
 
 void Knockdown::_check_traffic() {
-    Traffic* traffic = _world->traffic;
+    Traffic* traffic = _host.traffic ? _host.traffic() : nullptr;
     if (!traffic) return;
-    Vehicle* me = _world->active_vehicle;
-    const bool on_bike = me == _world->bike;
+    Vehicle* me = _active();
+    const bool on_bike = me == _host.bike;
     const glm::vec3 p3 = me->sim_valid() ? me->sim_position() : me->position();
     const glm::vec2 p(p3.x, p3.z);
     const glm::vec3 f3 = me->forward_vec();

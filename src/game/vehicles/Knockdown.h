@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <string>
 
 #include <glm/glm.hpp>
 
@@ -7,7 +8,8 @@
 
 namespace hv {
 
-class World;
+class ChaseCam;
+class Traffic;
 class Vehicle;
 
 // Two-wheelers going over: the player thrown off the bike by a hard crash or a
@@ -25,6 +27,22 @@ public:
     // How far the bike rolls when it goes over (a positive roll tips its top to the right).
     static constexpr float BIKE_FALL_ROLL = 1.32f;
 
+    // What the knock-down reads of the running game, handed to `setup`: the two
+    // rides whose crashes it hears, the vehicle the player is in, whether the
+    // player is driving or on foot, the traffic, the camera it shakes, the
+    // effect player (false when there is no effect of that name) and the toast.
+    struct Host {
+        Vehicle* car = nullptr;
+        Vehicle* bike = nullptr;
+        std::function<Vehicle*()> active;
+        std::function<bool()> driving;
+        std::function<bool()> on_foot;
+        std::function<Traffic*()> traffic;
+        std::function<ChaseCam*()> camera;
+        std::function<bool(const std::string&)> play_sfx;
+        std::function<void(const std::string&)> toast;
+    };
+
     Knockdown() : Node("Knockdown") {}
 
     int falls = 0;
@@ -41,7 +59,8 @@ public:
     // `speed` reaches (closer on the bike than in the 4x4); true when it did.
     std::function<bool(const glm::vec3& p, const glm::vec3& f, float speed, bool on_bike)> riders_hit;
 
-    void setup(World* world);
+    // Without a host nothing ever falls.
+    void setup(const Host* host);
     // Throws the player off that bike.
     void fall(Vehicle* bike, float impact);
     void physics_process(double dt) override;
@@ -54,8 +73,12 @@ private:
     void _thud();
     void _check_traffic();
     void _check_riders();
+    Vehicle* _active() const { return _host.active ? _host.active() : nullptr; }
+    bool _driving() const { return _host.driving && _host.driving(); }
+    bool _on_foot() const { return _host.on_foot && _host.on_foot(); }
 
-    World* _world = nullptr;
+    Host _host;
+    bool _hosted = false;
     float _lie = 0.0f;
     float _cool = 0.0f;
     Vehicle* _bike = nullptr;

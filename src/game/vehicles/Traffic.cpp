@@ -13,8 +13,6 @@
 #include "engine/render/Renderer.h"
 #include "game/terrain/TerrainData.h"
 #include "game/vehicles/TrafficLook.h"
-#include "game/nature/Weather.h"
-#include "game/world/World.h"
 
 namespace hv {
 
@@ -96,20 +94,24 @@ int Traffic::kind_index(const std::string& key) {
     return -1;
 }
 
-Vehicle* Traffic::_player_vehicle() const { return _world ? _world->active_vehicle : player; }
+Vehicle* Traffic::_player_vehicle() const {
+    if (!_hosted) return player;
+    return _host.player ? _host.player() : nullptr;
+}
 
-Vehicle::Obstacles* Traffic::_obstacles() const { return _world ? &_world->obstacles : obstacles; }
+Vehicle::Obstacles* Traffic::_obstacles() const { return _hosted ? _host.obstacles : obstacles; }
 
-bool Traffic::_driving() const { return !_world || _world->state == World::State::DRIVING; }
+bool Traffic::_driving() const { return !_hosted || (_host.driving && _host.driving()); }
 
 bool Traffic::_horn_down() const {
-    if (!_world) return horn_held;
+    if (!_hosted) return horn_held;
     SceneTree* t = tree();
     return t && t->input().has_action("horn") && t->input().is_action_pressed("horn");
 }
 
-void Traffic::build(World* world, const TerrainData* terrain) {
-    _world = world;
+void Traffic::build(const Host* host, const TerrainData* terrain) {
+    _hosted = host != nullptr;
+    _host = host ? *host : Host{};
     _terrain = terrain;
     vehicles.clear();
     if (!_build_roads()) {
@@ -117,7 +119,7 @@ void Traffic::build(World* world, const TerrainData* terrain) {
         return;
     }
     if (!_look) _look = add<TrafficLook>("TrafficLook");
-    if (_world) _horn_sound = _world->_load_wav(std::string(World::AUDIO_DIR) + "horn_car.wav", false);
+    if (_hosted && _host.load_sound) _horn_sound = _host.load_sound(HORN_SOUND, false);
     for (size_t row = 0; row < SPAWNS.size(); ++row)
         _spawn(row);
     _update_player_road(true);
@@ -133,7 +135,7 @@ void Traffic::_spawn(size_t row) {
     const Kind& kind = KINDS[size_t(k)];
     // Each kind's model is read once; every vehicle of the kind is an instance of it.
     if (!_look->has_kind(k)) {
-        auto model = Model::load(std::string(World::MODELS) + "/" + kind.model);
+        auto model = Model::load(std::string(MODEL_DIR) + "/" + kind.model);
         if (!model || !_look->add_kind(k, *model)) {
             Log::warning(std::string("traffic: missing model ") + kind.model);
             return;
@@ -503,7 +505,7 @@ void Traffic::_pose_vehicle(Car& v, float dt) {
 void Traffic::_update_lights() {
     bool on = lights_wanted;
     // After dark, and in fog, rain or a storm.
-    if (_world) on = _world->headlights_on || lights_wanted || (_world->weather && _world->weather->lights_wanted());
+    if (_hosted) on = (_host.lights && _host.lights()) || lights_wanted;
     for (Car& v : vehicles) {
         v.lights = on;
         v.head_glow = on ? 3.2f : 0.25f;

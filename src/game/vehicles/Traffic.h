@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,7 +13,6 @@
 
 namespace hv {
 
-class World;
 class TerrainData;
 class Light;
 class AudioPlayer3D;
@@ -45,6 +45,21 @@ public:
     static constexpr float SCAN_MAX_DIST = 120.0f;
     // Where a hidden vehicle's obstacle circle is parked, out of everyone's way.
     static constexpr float PARKED = 10000000.0f;
+    static constexpr const char* MODEL_DIR = "assets/models";
+    static constexpr const char* HORN_SOUND = "assets/audio/horn_car.wav";
+
+    // What the traffic reads of the running game, handed to `build`: the vehicle
+    // the player is in or left last, the obstacle list its vehicles stand in,
+    // whether the player is driving, whether lamps are wanted (after dark, or the
+    // weather's wish for them) and the sound loader. With a host the horn is the
+    // "horn" action of the input; an empty hook reads as nothing there.
+    struct Host {
+        std::function<Vehicle*()> player;
+        Vehicle::Obstacles* obstacles = nullptr;
+        std::function<bool()> driving;
+        std::function<bool()> lights;
+        std::function<std::shared_ptr<AudioStreamSample>(const std::string&, bool)> load_sound;
+    };
 
     struct Kind {
         const char* key;
@@ -145,8 +160,8 @@ public:
     // How many horns have sounded since build (tests and the log read it).
     int horns_sounded = 0;
 
-    // Without a world (tests), the traffic reads these instead of the world's
-    // active vehicle, obstacle list and held horn.
+    // Without a host (tests), the traffic reads these instead of the host's
+    // player vehicle, obstacle list and the held horn.
     Vehicle* player = nullptr;
     Vehicle::Obstacles* obstacles = nullptr;
     bool horn_held = false;
@@ -166,7 +181,8 @@ public:
     PlayerRoad _player;
     std::vector<int> _player_scan;
 
-    void build(World* world, const TerrainData* terrain);
+    // A null host leaves the traffic on the fields above (tests).
+    void build(const Host* host, const TerrainData* terrain);
     void set_density(float f);
     int active_count() const;
     int vehicle_count() const { return static_cast<int>(vehicles.size()); }
@@ -202,7 +218,8 @@ private:
     // Hands the vehicles within the draw range to the instanced batches.
     void _look_refresh();
 
-    World* _world = nullptr;
+    Host _host;
+    bool _hosted = false;
     const TerrainData* _terrain = nullptr;
     TrafficLook* _look = nullptr;
     std::shared_ptr<AudioStreamSample> _horn_sound;

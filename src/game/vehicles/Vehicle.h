@@ -11,6 +11,7 @@
 #include "engine/core/Signal.h"
 #include "game/vehicles/VehicleCatalog.h"
 #include "game/terrain/TerrainData.h"
+#include "game/terrain/TrunkGrid.h"
 
 namespace hv {
 
@@ -27,13 +28,12 @@ class Vehicle : public Node3D {
 public:
     // Obstacle circles as (x, z, radius), shared with the world and read in place.
     using Obstacles = std::vector<glm::vec3>;
-    // Cells of TREE_CELL metres keyed by (floor(x / 20), floor(z / 20)), each a
-    // packed list of x, z, radius triples.
-    using TreeGrid = std::map<std::pair<int, int>, std::vector<float>>;
+    // The trunks and solids it pushes out of (terrain/TrunkGrid.h).
+    using TreeGrid = TrunkGrid;
 
     static constexpr float MIN_AIR_GAP = 0.09f;
     static constexpr float WALL_SLOPE = 1.15f;
-    static constexpr float TREE_CELL = 20.0f;
+    static constexpr float TREE_CELL = TRUNK_CELL;
     static constexpr float BIKE_LEAN_SLOW = 0.1f;
     static constexpr float BIKE_LEAN_FAST = 0.55f;
     static constexpr float BIKE_LEAN_FROM = 8.0f;

@@ -12,7 +12,7 @@
 #include "engine/ui/Font.h"
 #include "engine/ui/TextShaper.h"
 #include "engine/ui/UiPainter.h"
-#include "game/world/Lang.h"
+#include "game/core/Lang.h"
 
 namespace hv {
 

@@ -5,7 +5,7 @@
 #include <glm/glm.hpp>
 
 #include "game/economy/ShopCatalog.h"
-#include "game/world/GameSettings.h"
+#include "game/core/GameSettings.h"
 
 namespace hv {
 

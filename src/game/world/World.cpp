@@ -5,8 +5,8 @@
 
 #include "engine/core/SceneTree.h"
 #include "engine/ui/Gui.h"
-#include "game/menus/UiKit.h"
-#include "game/world/Lang.h"
+#include "game/core/UiKit.h"
+#include "game/core/Lang.h"
 #include "game/world/SettingsApply.h"
 #include "game/world/WebHooks.h"
 #include "game/world/World.h"

@@ -16,11 +16,11 @@
 #include "engine/core/Signal.h"
 #include "engine/render/Aabb.h"
 #include "engine/render/Environment.h"
-#include "game/world/GameSettings.h"
+#include "game/core/GameSettings.h"
 #include "game/economy/ShopCatalog.h"
 #include "game/vehicles/Vehicle.h"
 #include "game/terrain/WalkSpace.h"
-#include "game/vehicles/ViewSolids.h"
+#include "game/terrain/ViewSolids.h"
 #include "game/terrain/TerrainData.h"
 #include "game/nature/RipplePool.h"
 
@@ -96,6 +96,8 @@ class MpVoice;
 class MpSocial;
 class RemotePlayer;
 struct InputEvent;
+struct TaxiHost;
+struct HamletsInputs;
 
 class World : public hv::Node3D {
 public:
@@ -403,6 +405,8 @@ public:
     // (the temple, the chai point, the viewpoints) and whether it may work now.
     std::vector<std::pair<std::string, float>> taxi_extra_stops() const;
     bool taxi_can_work() const { return state == State::DRIVING; }
+    // Everything the taxi job reads of the world, for the economy that makes it (World_taxi.cpp).
+    TaxiHost taxi_host();
     // Shows a message on the toast line: translated, its text escaped so nothing in it
     // reads as markup, then the coin pictures put in.
     // Texts from other riders or the relay come with coin_pictures false, so
@@ -522,6 +526,8 @@ public:
     std::vector<Node3D*> _previews;
 
     void _build_title();
+    // Sets the title screen up with what it asks of the world.
+    void _setup_title();
     void _title_enter();
     void _title_camera(double dt);
     void open_shop(const std::string& tab = "");
@@ -816,6 +822,8 @@ public:
     // The villages and camps: planned in the sites stage, built with the places.
     void _plan_hamlets();
     void _build_hamlets();
+    // What the villages' plan reads of the world: ground, road, stops and lake.
+    HamletsInputs hamlets_inputs() const;
     void _place_first_visitors();
 
     // --- getting out and in, and the walker (World_onfoot.cpp)

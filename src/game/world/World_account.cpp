@@ -8,7 +8,7 @@
 #include "game/economy/Account.h"
 #include "game/economy/Journey.h"
 #include "game/menus/AccountMenu.h"
-#include "game/world/GameSettings.h"
+#include "game/core/GameSettings.h"
 #include "game/world/World.h"
 
 namespace hv {
@@ -62,7 +62,10 @@ void World::_build_account_online() {
     AccountMenu* m = static_cast<AccountMenu*>(add_child(std::move(menu)));
     account_menu = m;
     m->tree_exiting.connect([this]() { account_menu = nullptr; }, life());
-    m->setup(this, a, journey);
+    AccountMenu::Hooks hooks;
+    hooks.click = [this]() { play_click(); };
+    hooks.player_name = [this]() { return player_name; };
+    m->setup(a, journey, std::move(hooks));
 }
 
 void World::open_account() {

@@ -13,11 +13,11 @@
 #include "game/nature/Weather.h"
 #include "game/people/Driver.h"
 #include "game/people/OnFoot.h"
-#include "game/vehicles/BoatCrew.h"
+#include "game/jobs/BoatCrew.h"
 #include "game/vehicles/Boats.h"
 #include "game/vehicles/ChaseCam.h"
 #include "game/vehicles/PedalBoat.h"
-#include "game/world/Lang.h"
+#include "game/core/Lang.h"
 #include "game/world/World.h"
 
 namespace hv {

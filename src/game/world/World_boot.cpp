@@ -12,6 +12,7 @@
 #include "engine/platform/Platform.h"
 #include "game/nature/Forest.h"
 #include "game/nature/Meadow.h"
+#include "game/nature/Weather.h"
 #include "game/world/BootScreen.h"
 #include "game/world/SettingsApply.h"
 #include "game/menus/UpdateDialog.h"
@@ -156,7 +157,9 @@ void World::show_update_dialog() {
     auto d = std::make_unique<UpdateDialog>();
     update_dialog = static_cast<UpdateDialog*>(add_child(std::move(d)));
     update_dialog->tree_exiting.connect([this]() { update_dialog = nullptr; }, life());
-    update_dialog->setup(this, updater);
+    UpdateDialog::Hooks hooks;
+    hooks.click = [this]() { play_click(); };
+    update_dialog->setup(updater, std::move(hooks));
 }
 
 // --- the stages -------------------------------------------------------------
@@ -225,7 +228,13 @@ void World::_boot_life() {
 void World::_boot_vehicles() {
     _build_vehicles();
     traffic = add<Traffic>();
-    traffic->build(this, &terrain);
+    Traffic::Host host;
+    host.player = [this]() { return active_vehicle; };
+    host.obstacles = &obstacles;
+    host.driving = [this]() { return state == State::DRIVING; };
+    host.lights = [this]() { return headlights_on || (weather && weather->lights_wanted()); };
+    host.load_sound = [this](const std::string& path, bool loop) { return _load_wav(path, loop); };
+    traffic->build(&host, &terrain);
     _build_landslide();
     _build_wildlife();
     _build_camera();

@@ -1,6 +1,7 @@
 // The forest as the world plants it: the keep-out points gathered, the plants
 // read from the baked data, the foliage materials and showcase tree copied and
-// the trunk grid taken over (the road furniture's solids join it next).
+// the trunk grid taken over (the road furniture's solids join it next); the
+// flowers and the meadow handed what they grow round.
 #include <algorithm>
 #include <cmath>
 
@@ -11,9 +12,44 @@
 #include "game/nature/Meadow.h"
 #include "game/places/Hamlets.h"
 #include "game/places/TempleHall.h"
+#include "game/vehicles/Boats.h"
 #include "game/world/World.h"
 
 namespace hv {
+
+namespace {
+
+// What the flowers and palms are planted round, as the world stands when they are.
+Flowers::Ground flower_ground(World& w) {
+    Flowers::Ground g;
+    g.walk = &w.walk;
+    g.water_depth = [&w](float x, float z) { return w.water_depth_at(x, z); };
+    g.road_length = w.road_total;
+    if (w.mall_points.size() > 2 && !w.mall_cumdist.empty()) g.road_length += w.mall_cumdist.back();
+    g.road_at = [&w](float dist) -> std::optional<Flowers::Along> {
+        const std::optional<World::RoadPoint> rp = w.road_point_at(dist);
+        if (!rp) return std::nullopt;
+        return Flowers::Along{rp->pos, rp->dir};
+    };
+    for (const World::Viewpoint& vp : w.viewpoints) {
+        Flowers::Viewpoint v;
+        v.pos = vp.pos;
+        if (vp.deck) v.deck = Flowers::Site{vp.deck->pos, vp.deck->yaw};
+        g.viewpoints.push_back(v);
+    }
+    g.hamlets = w.hamlets;
+    g.temple = w.temple != nullptr;
+    g.temple_pos = w.temple_pos;
+    g.temple_yaw = w.temple_yaw;
+    if (w.lakefront_site) g.lakefront = Flowers::Site{w.lakefront_site->pos, w.lakefront_site->yaw};
+    if (w.boats_sys)
+        for (const Boats::Station& st : w.boats_sys->stations)
+            g.stations.push_back({st.shore, st.dir});
+    g.obstacles = &w.obstacles;
+    return g;
+}
+
+} // namespace
 
 void World::_gather_keep_outs() {
     if (lakefront_site) {
@@ -91,13 +127,14 @@ void World::_build_flora() {
         auto* f = add<Flowers>();
         flowers = f;
         f->tree_exiting.connect([this]() { flowers = nullptr; }, life());
-        f->build(this, &terrain);
+        f->ground = flower_ground(*this);
+        f->build(&terrain);
     }
     if (!meadow) {
         auto* m = add<Meadow>();
         meadow = m;
         m->tree_exiting.connect([this]() { meadow = nullptr; }, life());
-        m->build(this);
+        m->build(&terrain, terrain_view, {road_points, mall_points}, lake_center, lake_water_y);
         m->set_detail(phone_mode);
         // The grass sways with the trees.
         for (const auto& mat : m->materials())

@@ -6,7 +6,9 @@
 #include "game/people/Tourists.h"
 #include "game/vehicles/ChaseCam.h"
 #include "game/places/Hamlets.h"
+#include "game/terrain/PlaceSigns.h"
 #include "game/terrain/TerrainView.h"
+#include "game/vehicles/VehicleExtras.h"
 #include "game/world/World.h"
 
 namespace hv {
@@ -15,9 +17,27 @@ void World::_plan_hamlets() {
     if (hamlets) return;
     hamlets = add<Hamlets>();
     hamlets->tree_exiting.connect([this]() { hamlets = nullptr; }, life());
-    hamlets->plan(this);
+    hamlets->plan(hamlets_inputs());
     // The roadside life joins its biker camps next; the scattered houses and the
     // forest read the keep-outs of every village and camp after that.
+}
+
+HamletsInputs World::hamlets_inputs() const {
+    HamletsInputs in;
+    in.terrain = &terrain;
+    if (place_signs)
+        for (const auto& s : place_signs->stops)
+            in.stops.push_back({s.name, s.dist_m});
+    in.road = road_points;
+    in.road_len = road_total;
+    in.road_at = [this](float d) -> std::optional<std::pair<glm::vec3, glm::vec3>> {
+        auto rp = road_point_at(d);
+        if (!rp) return std::nullopt;
+        return std::make_pair(rp->pos, rp->dir);
+    };
+    in.water_y = lake_water_y;
+    in.lake_centre = lake_center;
+    return in;
 }
 
 void World::_build_hamlets() {
@@ -27,7 +47,12 @@ void World::_build_hamlets() {
         return cam->global_position();
     };
     hamlets->daylight = [this]() { return day_bright; };
-    hamlets->build(this, tourists);
+    Hamlets::Host host;
+    host.signs = place_signs;
+    host.terrain_view = terrain_view;
+    host.glow = VehicleExtras::glow_texture();
+    host.add_person = Tourists::placer(tourists);
+    hamlets->build(host);
     obstacles.insert(obstacles.end(), hamlets->obstacles.begin(), hamlets->obstacles.end());
     // The houses and yards are only known now: the forest gives up the trees
     // that stand on them, in the trunk grid it handed the world, and their crowns.

@@ -14,8 +14,9 @@
 #include "game/menus/SettingsMenu.h"
 #include "game/menus/TitleScreen.h"
 #include "game/terrain/MinimapView.h"
-#include "game/world/Lang.h"
+#include "game/core/Lang.h"
 #include "game/menus/TouchControls.h"
+#include "game/world/SettingsApply.h"
 #include "game/world/World.h"
 #include "game/places/Temple.h"
 #include "game/places/TempleWalk.h"
@@ -33,13 +34,20 @@ void World::_build_menus() {
         auto* help = static_cast<ControlsHelp*>(add_child(std::make_unique<ControlsHelp>()));
         controls_help = help;
         help->tree_exiting.connect([this]() { controls_help = nullptr; }, life());
-        help->setup(this);
+        ControlsHelp::Hooks hooks;
+        hooks.click = [this]() { play_click(); };
+        hooks.touch_wanted = [this]() { return touch_wanted(); };
+        help->setup(std::move(hooks));
     }
     if (!rotate_gate) {
         auto* gate = static_cast<RotateGate*>(add_child(std::make_unique<RotateGate>()));
         rotate_gate = gate;
         gate->tree_exiting.connect([this]() { rotate_gate = nullptr; }, life());
-        gate->setup(this);
+        RotateGate::Hooks hooks;
+        hooks.click = [this]() { play_click(); };
+        hooks.touch_wanted = [this]() { return touch_wanted(); };
+        hooks.set_fullscreen = [this](bool on) { set_fullscreen(on); };
+        gate->setup(std::move(hooks));
     }
 }
 
@@ -47,7 +55,22 @@ void World::_build_settings_menu() {
     if (settings_menu || !settings) return;
     settings_menu = static_cast<SettingsMenu*>(add_child(std::make_unique<SettingsMenu>()));
     settings_menu->tree_exiting.connect([this]() { settings_menu = nullptr; }, life());
-    settings_menu->setup(this, settings.get());
+    SettingsMenu::Hooks hooks;
+    hooks.click = [this]() { play_click(); };
+    hooks.apply = [this](const std::string& key) { on_setting_changed(key); };
+    hooks.save = [this]() { return _save_settings(); };
+    hooks.toast = [this](const std::string& text) { toast(text); };
+    hooks.capture_mouse = [this](bool on) { _capture_mouse(on); };
+    hooks.focus = [this](bool on) { set_focus(on); };
+    hooks.open_controls = [this]() { open_controls(); };
+    hooks.open_shop = [this]() { open_shop(); };
+    hooks.to_title = [this]() { _to_title(); };
+    hooks.where_lines = [this]() { return std::vector<const Label*>{dest_label, clock_label}; };
+    hooks.help_line = [this]() { return help_label; };
+    hooks.screens_above = [this]() { return std::vector<const Node*>{controls_help, shop_menu}; };
+    hooks.is_phone = []() { return SettingsApply::is_phone(); };
+    hooks.in_force = &graphics_in_force;
+    settings_menu->setup(settings.get(), std::move(hooks));
     // The touch controls' settings action; the HUD's gear button of the shop's row calls the same.
     hud_actions["settings"] = [this]() {
         play_click();

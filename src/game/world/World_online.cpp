@@ -19,7 +19,7 @@
 #include "game/people/Driver.h"
 #include "game/people/OnFoot.h"
 #include "game/vehicles/ChaseCam.h"
-#include "game/world/Lang.h"
+#include "game/core/Lang.h"
 #include "game/vehicles/Boats.h"
 #include "game/world/World.h"
 

@@ -23,7 +23,7 @@
 #include "game/menus/PhotoModeScreen.h"
 #include "game/menus/TitleScreen.h"
 #include "game/vehicles/ChaseCam.h"
-#include "game/world/Lang.h"
+#include "game/core/Lang.h"
 #include "game/world/World.h"
 
 namespace hv {

@@ -29,7 +29,7 @@
 #include "game/places/Hamlets.h"
 #include "game/terrain/Stonework.h"
 #include "game/places/LakeFront.h"
-#include "game/places/RiderFigures.h"
+#include "game/people/RiderFigures.h"
 #include "game/places/RoadsideLife.h"
 #include "game/places/SignText.h"
 #include "game/vehicles/ChaseCam.h"
@@ -38,7 +38,7 @@
 #include "game/vehicles/VehicleExtras.h"
 #include "game/vehicles/Traffic.h"
 #include "game/vehicles/TrafficLook.h"
-#include "game/world/Lang.h"
+#include "game/core/Lang.h"
 #include "game/world/World.h"
 
 namespace hv {
@@ -90,11 +90,10 @@ void World::_site_lakefront() {
 
 void World::_build_lakefront() {
     if (!lakefront || !tourists) return;
-    const auto add = LakeFront::to_registry(tourists);
     for (const LakeFront::Person& p : lakefront->crowd) {
         // Without child figures the children stay at home.
         if (p.kind.rfind("kid", 0) == 0 && tourists->kid_ids.empty()) continue;
-        add(p);
+        tourists->place(p);
     }
 }
 

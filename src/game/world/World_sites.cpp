@@ -17,7 +17,7 @@
 #include "game/places/Houses.h"
 #include "game/places/NameBoard.h"
 #include "game/places/PropBatch.h"
-#include "game/places/Townsfolk.h"
+#include "game/people/Townsfolk.h"
 #include "game/places/ViewDeck.h"
 #include "game/terrain/Stonework.h"
 #include "game/terrain/TerrainView.h"

@@ -133,7 +133,21 @@ void World::_build_audio() {
     // Knock-down listens to both vehicles' crashes, so it is made once they exist.
     if (!knockdown) {
         knockdown = add<Knockdown>();
-        knockdown->setup(this);
+        Knockdown::Host host;
+        host.car = car;
+        host.bike = bike;
+        host.active = [this]() { return active_vehicle; };
+        host.driving = [this]() { return state == State::DRIVING; };
+        host.on_foot = [this]() { return state == State::ONFOOT; };
+        host.traffic = [this]() { return traffic; };
+        host.camera = [this]() { return cam; };
+        host.play_sfx = [this](const std::string& name) {
+            if (!sfx.count(name)) return false;
+            play_sfx(name);
+            return true;
+        };
+        host.toast = [this](const std::string& msg) { toast(msg); };
+        knockdown->setup(&host);
         // A fall gets the rider out and lays the walker down, its input locked until
         // it gets up.
         knockdown->exit_vehicle = [this]() { exit_vehicle(); };

@@ -1,7 +1,10 @@
-// The passenger shed, the taxi's first stand, and the two services the taxi job
-// asks of the world. The taxi itself belongs to the economy, which makes it
+// The passenger shed, the taxi's first stand, and what the taxi job reads of
+// the world (its host). The taxi itself is made with the economy (World_economy.cpp)
 // once the visitors' registry stands.
 #include "engine/core/Log.h"
+#include "game/jobs/Taxi.h"
+#include "game/people/Tourists.h"
+#include "game/people/Voices.h"
 #include "game/places/PassengerShed.h"
 #include "game/terrain/PlaceSigns.h"
 #include "game/world/World.h"
@@ -49,8 +52,36 @@ void World::_build_yatri_shed() {
     if (place_signs)
         for (const PlaceSigns::Place& p : place_signs->stops)
             stops.push_back({p.name, p.dist_m});
-    yatri_shed->build(terrain, terrain_view, &walk, tourists, stops, yatri_site->road_dist);
+    yatri_shed->build(terrain, terrain_view, &walk, Tourists::placer(tourists), stops, yatri_site->road_dist);
     Log::info(strf("world: passenger shed built, %d people waiting", yatri_shed->waiting));
+}
+
+TaxiHost World::taxi_host() {
+    TaxiHost host;
+    if (place_signs)
+        for (const PlaceSigns::Place& s : place_signs->stops)
+            host.stops.push_back({s.name, s.dist_m});
+    for (const auto& e : taxi_extra_stops())
+        host.stops.push_back(e);
+    if (yatri_site) host.shed = TaxiHost::Shed{yatri_site->pos, yatri_site->yaw, yatri_site->road_dist};
+    host.road_point_at = [this](float d) -> std::optional<TaxiHost::RoadPoint> {
+        const auto rp = road_point_at(d);
+        if (!rp) return std::nullopt;
+        return TaxiHost::RoadPoint{rp->pos, rp->dir};
+    };
+    host.road_dist_of = [this](const glm::vec3& p) { return _road_dist_of(p); };
+    host.terrain = &terrain;
+    host.beacon_parent = this;
+    host.vehicle = [this]() { return active_vehicle; };
+    host.can_work = [this]() { return taxi_can_work(); };
+    host.place_text = [this](const std::string& name) { return place_text(name); };
+    host.toast = [this](const std::string& msg) { toast(msg); };
+    host.play_sfx = [this](const std::string& name) { play_sfx(name); };
+    host.click = [this]() { play_click(); };
+    host.ride_started = [this]() {
+        if (voices) voices->on_ride_started();
+    };
+    return host;
 }
 
 std::vector<std::pair<std::string, float>> World::taxi_extra_stops() const {

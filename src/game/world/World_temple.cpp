@@ -66,7 +66,9 @@ void World::_build_temple_walk() {
     if (on_foot) return;
     TempleWalk::Host host;
     host.temple = [this]() { return temple; };
-    host.walker = [this]() { return onfoot; };
+    host.lock_walker = [this](bool on) {
+        if (onfoot) onfoot->input_locked = on;
+    };
     host.touch = [this]() { return touch_wanted(); };
     host.on_foot = [this]() { return state == State::ONFOOT; };
     host.click = [this]() { play_click(); };

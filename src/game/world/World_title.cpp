@@ -7,9 +7,11 @@
 #include "engine/core/Log.h"
 #include "engine/render/Model.h"
 #include "game/vehicles/ChaseCam.h"
-#include "game/world/Lang.h"
+#include "game/core/Lang.h"
+#include "game/menus/SettingsMenu.h"
 #include "game/menus/TitleScreen.h"
 #include "game/vehicles/VehicleCatalog.h"
+#include "game/economy/Journey.h"
 #include "game/economy/Wallet.h"
 #include "game/online/MultiplayerClient.h"
 #include "game/world/World.h"
@@ -29,13 +31,43 @@ void World::_build_title() {
     if (!title_layer) {
         title_layer = static_cast<TitleScreen*>(add_child(std::make_unique<TitleScreen>()));
         title_layer->tree_exiting.connect([this]() { title_layer = nullptr; }, life());
-        title_layer->setup(this);
+        _setup_title();
     }
     // The controls help and the portrait gate, the underwater view, then the big map.
     _build_menus();
     _build_underwater();
     _build_big_map();
     _title_enter();
+}
+
+void World::_setup_title() {
+    if (!title_layer) return;
+    TitleScreen::Hooks hooks;
+    hooks.click = [this]() { play_click(); };
+    hooks.open_setup = [this]() { open_setup(); };
+    hooks.open_shop = [this]() { open_shop(); };
+    hooks.open_account = [this]() { open_account(); };
+    hooks.open_gallery = [this]() { open_gallery(); };
+    hooks.open_settings = [this]() { open_settings(); };
+    hooks.open_controls = [this]() { open_controls(); };
+    hooks.lobby = [this]() { return mp_lobby; };
+    hooks.account = [this]() -> const Node* { return account; };
+    hooks.covers = [this]() {
+        return std::vector<const Node*>{settings_menu, account_menu, mp_lobby, controls_help, shop_menu};
+    };
+    hooks.fullscreen = [this]() { return fullscreen; };
+    hooks.set_fullscreen = [this](bool on) { set_fullscreen(on); };
+    hooks.saved_ride = [this]() {
+        return has_progress && progress_road_dist > RESUME_MIN_DIST ? progress_road_dist : 0.0f;
+    };
+    hooks.coins = [this]() -> std::optional<int64_t> {
+        if (!economy) return std::nullopt;
+        return journey ? Wallet::balance_of(journey->data.wallet) : 0;
+    };
+    hooks.touch_wanted = [this]() { return touch_wanted(); };
+    hooks.on_title = [this]() { return state == State::TITLE; };
+    hooks.status_slot = &mp_title_status;
+    title_layer->setup(std::move(hooks));
 }
 
 void World::_title_enter() {

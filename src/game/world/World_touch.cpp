@@ -3,7 +3,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/ui/UiLayer.h"
 #include "game/menus/TouchControls.h"
-#include "game/world/GameSettings.h"
+#include "game/core/GameSettings.h"
 #include "game/world/SettingsApply.h"
 #include "game/world/World.h"
 
@@ -21,7 +21,14 @@ bool World::touch_wanted() const {
 void World::_build_touch() {
     if (touch || !hud) return;
     auto t = std::make_unique<TouchControls>("TouchControls");
-    t->world = this;
+    t->hooks.mode = [this]() -> std::string {
+        if (state == State::ONFOOT) return "foot";
+        if (state == State::BOAT) return "boat";
+        return "drive";
+    };
+    t->hooks.vehicle = [this]() { return active_vehicle; };
+    t->hooks.bike = [this]() { return bike; };
+    t->hooks.camera = [this]() { return cam; };
     t->hide();
     touch = static_cast<TouchControls*>(hud->add_child(std::move(t)));
     touch->tree_exiting.connect([this]() { touch = nullptr; }, life());

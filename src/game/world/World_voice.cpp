@@ -5,7 +5,7 @@
 #include "game/online/MpSocial.h"
 #include "game/online/MpVoice.h"
 #include "game/online/MultiplayerClient.h"
-#include "game/world/Lang.h"
+#include "game/core/Lang.h"
 #include "game/world/World.h"
 
 namespace hv {

@@ -18,12 +18,12 @@
 #include "game/economy/Economy.h"
 #include "game/economy/Journey.h"
 #include "game/economy/ShopCatalog.h"
-#include "game/economy/ShopMenu.h"
+#include "game/menus/ShopMenu.h"
 #include "game/economy/Wallet.h"
 #include "game/people/Driver.h"
 #include "game/people/DriverRig.h"
 #include "game/people/Wear.h"
-#include "game/menus/KitButton.h"
+#include "game/core/KitButton.h"
 #include "game/menus/TitleScreen.h"
 #include "game/vehicles/NamePlate.h"
 #include "game/vehicles/Vehicle.h"
@@ -56,7 +56,7 @@ protected:
         boot();
     }
     Wallet& wallet() { return *world->economy->wallet; }
-    ShopMenu& shop() { return *world->economy->shop; }
+    ShopMenu& shop() { return *dynamic_cast<ShopMenu*>(world->shop_menu); }
     void give(int64_t coins) {
         world->journey->data.wallet.earned += coins;
         wallet().changed.emit();
@@ -101,7 +101,8 @@ protected:
 TEST_F(EconomyTest, ANewPlayerHas250CoinsOnTheTitleAndInTheHud) {
     EXPECT_EQ(wallet().balance(), 250);
     EXPECT_EQ(world->_wallet(), &wallet());
-    EXPECT_EQ(world->shop_menu, world->economy->shop);
+    ASSERT_NE(dynamic_cast<ShopMenu*>(world->shop_menu), nullptr);
+    EXPECT_EQ(world->shop_menu->parent(), static_cast<Node*>(world->economy));
     auto* shop_btn = world->title_layer->content()->find<KitButton>("ShopButton", true);
     ASSERT_NE(shop_btn, nullptr);
     EXPECT_EQ(shop_btn->text, "SHOP  250");

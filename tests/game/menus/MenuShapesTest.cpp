@@ -7,9 +7,9 @@
 #include "engine/ui/OptionButton.h"
 #include "engine/ui/ScrollContainer.h"
 #include "engine/ui/Switch.h"
-#include "game/economy/ShopMenu.h"
+#include "game/menus/ShopMenu.h"
 #include "game/menus/ControlsHelp.h"
-#include "game/world/Lang.h"
+#include "game/core/Lang.h"
 #include "game/menus/RotateGate.h"
 #include "support/PageStandIn.h"
 #include "game/menus/SettingsMenu.h"
@@ -235,7 +235,9 @@ TEST_F(MenuShapes, ControlsListSectionsFollowTouch) {
     auto touch = std::make_unique<ControlsHelp>();
     world->force_touch = true;
     auto* made = static_cast<ControlsHelp*>(world->add_child(std::move(touch)));
-    made->setup(world);
+    ControlsHelp::Hooks hooks;
+    hooks.touch_wanted = [this]() { return world->touch_wanted(); };
+    made->setup(std::move(hooks));
     EXPECT_EQ(made->section_titles(),
               (std::vector<std::string>{"Touch screen", "Driving — keyboard", "Camera — keyboard", "World — keyboard",
                                         "On foot — keyboard"}));

@@ -16,8 +16,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/Gui.h"
-#include "game/menus/UiKit.h"
-#include "game/world/Lang.h"
+#include "game/core/UiKit.h"
+#include "game/core/Lang.h"
 #include "game/world/World.h"
 #include "support/BakedFolders.h"
 

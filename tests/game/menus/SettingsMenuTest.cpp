@@ -24,7 +24,7 @@
 #include "game/menus/TitleScreen.h"
 #include "game/vehicles/ChaseCam.h"
 #include "game/vehicles/NamePlate.h"
-#include "game/world/GameSettings.h"
+#include "game/core/GameSettings.h"
 #include "game/world/SettingsApply.h"
 #include "support/Rects.h"
 

@@ -15,7 +15,7 @@
 #include "game/menus/SettingsMenu.h"
 #include "game/vehicles/ChaseCam.h"
 #include "game/vehicles/NamePlate.h"
-#include "game/world/GameSettings.h"
+#include "game/core/GameSettings.h"
 #include "game/world/SettingsApply.h"
 
 using namespace hv;

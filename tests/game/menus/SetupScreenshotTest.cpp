@@ -13,7 +13,7 @@
 #include "engine/render/Image.h"
 #include "engine/ui/Canvas2D.h"
 #include "engine/ui/GlUiDrawer.h"
-#include "game/world/Lang.h"
+#include "game/core/Lang.h"
 #include "game/menus/PreviewView.h"
 #include "support/GlCanvas.h"
 #include "support/XDisplay.h"

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "SetupFixture.h"
-#include "game/world/GameSettings.h"
+#include "game/core/GameSettings.h"
 #include "game/vehicles/NamePlate.h"
 #include "game/people/Driver.h"
 

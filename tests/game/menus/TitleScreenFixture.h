@@ -6,8 +6,8 @@
 #include "engine/core/Node.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
-#include "game/menus/KitButton.h"
-#include "game/menus/ScreenLike.h"
+#include "game/core/KitButton.h"
+#include "game/core/ScreenLike.h"
 #include "game/menus/TitleScreen.h"
 #include "game/world/World.h"
 #include "game/world/HudFixture.h"
@@ -50,7 +50,7 @@ protected:
         world = tree.root()->add<hv::Node>("Scene")->add<hv::World>();
         if (!world->title_layer) {
             world->title_layer = world->add<hv::TitleScreen>();
-            world->title_layer->setup(world);
+            world->_setup_title();
         }
         title = world->title_layer;
         title->set_visible(true);

@@ -12,8 +12,8 @@
 #include "engine/ui/Gui.h"
 #include "engine/ui/VBoxContainer.h"
 #include "game/economy/Journey.h"
-#include "game/world/Lang.h"
-#include "game/menus/UiKit.h"
+#include "game/core/Lang.h"
+#include "game/core/UiKit.h"
 #include "game/update/Updater.h"
 #include "game/economy/Wallet.h"
 

@@ -15,10 +15,10 @@
 #include "game/menus/TitleScreen.h"
 #include "game/menus/TouchControls.h"
 #include "game/people/OnFoot.h"
-#include "game/terrain/BigMap.h"
+#include "game/menus/BigMap.h"
 #include "game/vehicles/ChaseCam.h"
 #include "game/vehicles/Vehicle.h"
-#include "game/world/InputMap.h"
+#include "game/core/InputMap.h"
 #include "game/world/World.h"
 
 using namespace hv;

@@ -9,7 +9,7 @@
 #include "../world/BootFixture.h"
 #include "game/nature/Birds.h"
 #include "game/nature/Weather.h"
-#include "game/world/InputMap.h"
+#include "game/core/InputMap.h"
 #include "game/world/World.h"
 
 using namespace hv;

@@ -19,7 +19,7 @@
 #include "game/nature/Meadow.h"
 #include "game/nature/Weather.h"
 #include "game/vehicles/ChaseCam.h"
-#include "game/world/GameSettings.h"
+#include "game/core/GameSettings.h"
 #include "game/world/World.h"
 
 using namespace hv;
@@ -91,10 +91,13 @@ TEST_F(FloraScreens, LakeShorePalmsAndFlowersAndAHairpinAtLowAndHigh) {
     preset(GameSettings::HIGH);
     const std::optional<World::Site> site = hvtest::lakefront_stand_in(*world);
     ASSERT_TRUE(site.has_value());
-    world->lakefront_site = site;
+    auto* own = dynamic_cast<Flowers*>(world->flowers);
+    ASSERT_NE(own, nullptr);
     auto* shore = world->add<Flowers>();
     shore->set_name("ShoreFlowers");
-    shore->build(world, &world->terrain);
+    shore->ground = own->ground;
+    shore->ground.lakefront = Flowers::Site{site->pos, site->yaw};
+    shore->build(&world->terrain);
     EXPECT_GE(shore->palms, 8u);
     const glm::vec3 a(std::cos(site->yaw), 0.0f, -std::sin(site->yaw));
     const glm::vec3 out_lake(std::sin(site->yaw), 0.0f, std::cos(site->yaw));
@@ -122,6 +125,5 @@ TEST_F(FloraScreens, LakeShorePalmsAndFlowersAndAHairpinAtLowAndHigh) {
     const Image high = draw("hairpin_forest_high.png");
     EXPECT_EQ(high.width, W);
     EXPECT_LT(low.width, high.width) << "Low draws the 3D view at 75 %";
-    world->lakefront_site.reset();
     Renderer::set_current(nullptr);
 }

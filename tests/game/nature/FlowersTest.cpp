@@ -11,7 +11,6 @@
 #include "FloraSite.h"
 #include "engine/render/InstancedBatch.h"
 #include "game/nature/Flowers.h"
-#include "game/places/Temple.h"
 #include "game/vehicles/Boats.h"
 #include "game/world/World.h"
 
@@ -27,10 +26,16 @@ protected:
         world = tree.root()->add<Node>("Scene")->add<World>();
         ASSERT_TRUE(world->is_booted());
     }
-    Flowers* plant(const char* name) {
+    // The world's own flowers' ground, to plant again on it or on a changed copy.
+    Flowers::Ground own_ground() {
+        auto* f = dynamic_cast<Flowers*>(world->flowers);
+        return f ? f->ground : Flowers::Ground{};
+    }
+    Flowers* plant(const char* name, const Flowers::Ground& ground) {
         auto* f = world->add<Flowers>();
         f->set_name(name);
-        f->build(world, &world->terrain);
+        f->ground = ground;
+        f->build(&world->terrain);
         return f;
     }
     static std::vector<InstancedBatch*> batches(Flowers& f, const std::string& prefix) {
@@ -82,7 +87,7 @@ TEST_F(FlowersWorld, RoadsideStripsFollowTheirRules) {
 TEST_F(FlowersWorld, TheSameWorldGivesTheSameFlowers) {
     auto* a = dynamic_cast<Flowers*>(world->flowers);
     ASSERT_NE(a, nullptr);
-    Flowers* b = plant("Again");
+    Flowers* b = plant("Again", a->ground);
     ASSERT_EQ(a->clump_feet.size(), b->clump_feet.size());
     for (size_t i = 0; i < a->clump_feet.size(); ++i)
         ASSERT_EQ(a->clump_feet[i], b->clump_feet[i]) << i;
@@ -91,15 +96,13 @@ TEST_F(FlowersWorld, TheSameWorldGivesTheSameFlowers) {
 TEST_F(FlowersWorld, TheTempleRingTurnsWithTheTempleAndOpensAtTheGate) {
     // A temple on open ground well away from the roads and the lake.
     const glm::vec3 site = hvtest::open_ground(*world);
-    Temple temple("Temple");
-    Temple* built = world->temple;
-    world->temple = &temple;
-    world->temple_pos = site;
-    world->temple_yaw = 0.0f;
-    Flowers* straight = plant("Straight");
-    world->temple_yaw = 1.1f;
-    Flowers* turned = plant("Turned");
-    world->temple = built;
+    Flowers::Ground ground = own_ground();
+    ground.temple = true;
+    ground.temple_pos = site;
+    ground.temple_yaw = 0.0f;
+    Flowers* straight = plant("Straight", ground);
+    ground.temple_yaw = 1.1f;
+    Flowers* turned = plant("Turned", ground);
     ASSERT_EQ(straight->temple_beds.size(), 39u);
     ASSERT_EQ(turned->temple_beds.size(), 39u);
     const float c = std::cos(1.1f), s = std::sin(1.1f);
@@ -151,9 +154,11 @@ TEST_F(FlowersWorld, EveryBoatHireStationStandsBetweenItsPalms) {
 TEST_F(FlowersWorld, PalmsStandOnlyWithALakefrontAndEachIsAnObstacle) {
     const std::optional<World::Site> site = hvtest::lakefront_stand_in(*world);
     ASSERT_TRUE(site.has_value()) << "Mall Road has a stretch with room to the water";
-    world->lakefront_site = site;
+    Flowers::Ground ground = own_ground();
+    ground.lakefront = Flowers::Site{site->pos, site->yaw};
+    ASSERT_EQ(ground.obstacles, &world->obstacles) << "the palms are the world's obstacles";
     const size_t before = world->obstacles.size();
-    Flowers* f = plant("Lakeside");
+    Flowers* f = plant("Lakeside", ground);
     EXPECT_GE(f->palms, 8u);
     ASSERT_NE(world->boats_sys, nullptr);
     EXPECT_LE(f->palms, 12u + 2u * world->boats_sys->stations.size());
@@ -175,7 +180,6 @@ TEST_F(FlowersWorld, PalmsStandOnlyWithALakefrontAndEachIsAnObstacle) {
         if (b->name() == "Palm_0") trunks += b->mesh()->triangle_count() / (9 * 7 * 2);
     }
     EXPECT_EQ(trunks, f->palms);
-    world->lakefront_site.reset();
 }
 
 TEST(PalmMesh, ShapesFollowHeightBendAndParts) {

@@ -17,7 +17,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Texture.h"
 #include "game/nature/Forest.h"
-#include "game/vehicles/ViewSolids.h"
+#include "game/terrain/ViewSolids.h"
 #include "game/world/SettingsApply.h"
 
 using namespace hv;

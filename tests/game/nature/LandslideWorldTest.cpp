@@ -179,7 +179,8 @@ TEST_F(LandslideWorldTest, MissingPropModelIsLeftOutAndTheRestWorks) {
     auto* other = world->add<Landslide>();
     other->frozen = true;
     other->models[Landslide::CONE] = "assets/models/no_such_cone.glb";
-    other->build(world, &world->terrain, world->traffic);
+    other->hooks = ls->hooks;
+    other->build(&world->terrain);
     EXPECT_TRUE(log.contains("landslide: missing model assets/models/no_such_cone.glb - the cones are left out"));
     EXPECT_FALSE(other->has_prop(Landslide::CONE));
     EXPECT_TRUE(other->has_prop(Landslide::LOADER));
@@ -195,7 +196,9 @@ TEST_F(LandslideWorldTest, MissingPropModelIsLeftOutAndTheRestWorks) {
 
 TEST_F(LandslideWorldTest, NoTrafficRoadsMeansNoEvent) {
     auto* other = world->add<Landslide>();
-    other->build(world, &world->terrain, nullptr);
+    other->hooks = ls->hooks;
+    other->hooks.road = Landslide::Road{};
+    other->build(&world->terrain);
     EXPECT_TRUE(log.contains("landslide: no traffic road data - disabled"));
     EXPECT_TRUE(other->sites.empty());
     other->force(0);

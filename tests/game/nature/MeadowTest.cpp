@@ -13,7 +13,7 @@
 #include "engine/render/RenderView.h"
 #include "game/nature/Meadow.h"
 #include "game/terrain/TerrainData.h"
-#include "game/world/GameSettings.h"
+#include "game/core/GameSettings.h"
 #include "game/world/World.h"
 
 using namespace hv;

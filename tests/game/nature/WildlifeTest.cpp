@@ -13,7 +13,7 @@
 #include "engine/render/Model.h"
 #include "game/nature/Wildlife.h"
 #include "game/terrain/RoadFurniture.h"
-#include "game/world/InputMap.h"
+#include "game/core/InputMap.h"
 #include "game/world/World.h"
 
 using namespace hv;
@@ -266,7 +266,12 @@ TEST_F(WildlifeTest, AMissingModelIsSkipped) {
         if (kind == "goat") return Model::load("assets/polyhaven/fern.glb");
         return Model::load(std::string(Wildlife::DIR) + kind + ".glb");
     };
-    other->build(world, &world->terrain, world->road_furniture);
+    // The world's temple and lakeside terrace, as the world's own animals had them.
+    Wildlife::Surroundings around;
+    if (world->temple_pos != glm::vec3(0.0f)) around.temple = world->temple_pos;
+    if (world->lakefront_site)
+        around.lakefront = std::make_pair(world->lakefront_site->pos, world->lakefront_site->yaw);
+    other->build(around, &world->terrain, world->road_furniture);
     EXPECT_EQ(other->counts.count("boar"), 0u);
     EXPECT_EQ(other->counts.count("goat"), 0u);
     EXPECT_GT(other->counts["macaque"], 0);
@@ -275,7 +280,7 @@ TEST_F(WildlifeTest, AMissingModelIsSkipped) {
     EXPECT_EQ(other->skipped_kinds, (std::vector<std::string>{"goat", "boar"}));
     // No road furniture: nothing at all.
     auto* none = world->add<Wildlife>();
-    none->build(world, &world->terrain, nullptr);
+    none->build(around, &world->terrain, nullptr);
     EXPECT_TRUE(none->animals.empty());
     EXPECT_TRUE(log.contains("wildlife: no road data - no animals"));
 }

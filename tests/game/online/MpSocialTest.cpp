@@ -14,7 +14,7 @@
 #include "engine/ui/RichTextLine.h"
 #include "engine/ui/UiLayer.h"
 #include "engine/ui/VBoxContainer.h"
-#include "game/menus/KitButton.h"
+#include "game/core/KitButton.h"
 #include "game/nature/Weather.h"
 #include "game/online/MpSocial.h"
 #include "game/online/MpVoice.h"
@@ -61,7 +61,7 @@ TEST(MpSocialTexts, DistancesAndTheShareScript) {
 
 TEST(MpSocialTexts, HistoryKeepsFortyAndTheLogShowsSixThatFade) {
     MpSocial panel;
-    panel.setup(nullptr, nullptr);
+    panel.setup({}, nullptr);
     for (int i = 1; i <= 41; ++i)
         panel.add_line("line " + std::to_string(i), MpSocial::SYSTEM_COLOUR);
     ASSERT_EQ(panel.lines.size(), 40u);
@@ -260,7 +260,7 @@ TEST_F(Social, RidersAreNumberedAlikeInEveryGameAndJoinersStartAtTheirOwnSeat) {
         return json{{"pos", {far_off.x, far_off.y, far_off.z}}, {"yaw", 0.0}, {"speed", 0.0}, {"vehicle", "car"}};
     };
     MpSocial host_panel;
-    host_panel.setup(nullptr, &host);
+    host_panel.setup({}, &host);
     host.create_room(false);
     ASSERT_TRUE(riders_until([&] { return host.in_room(); }));
 

@@ -12,7 +12,7 @@
 #include "engine/ui/LineEdit.h"
 #include "engine/ui/UiLayer.h"
 #include "game/menus/MenusFixture.h"
-#include "game/online/MpLobby.h"
+#include "game/menus/MpLobby.h"
 #include "game/online/MpSocial.h"
 #include "game/online/MultiplayerClient.h"
 #include "support/GlCanvas.h"

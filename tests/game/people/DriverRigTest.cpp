@@ -7,6 +7,7 @@
 #include "engine/core/SceneTree.h"
 #include "engine/render/MeshInstance.h"
 #include "engine/render/Skeleton.h"
+#include "game/people/Clips.h"
 #include "game/people/DriverRig.h"
 
 using namespace hv;

@@ -18,7 +18,7 @@
 #include "game/people/VoiceLines.h"
 #include "game/people/Voices.h"
 #include "game/vehicles/Vehicle.h"
-#include "game/world/Lang.h"
+#include "game/core/Lang.h"
 #include "PeopleFixture.h"
 
 using namespace hv;

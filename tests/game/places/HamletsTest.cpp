@@ -445,7 +445,7 @@ TEST_F(HamletsPlan, BoardsShowTheVillageNameInEachLanguage) {
 // --- the plan file ------------------------------------------------------------
 
 TEST_F(HamletsWorld, DamagedPlanFileFallsBackToTheSearch) {
-    const Hamlets::Inputs in = Hamlets::inputs_of(world);
+    const Hamlets::Inputs in = world->hamlets_inputs();
     const std::string print = Hamlets::data_print(in);
     const std::string good = Hamlets::encode_plan(print, ham->villages, ham->camps);
     {
@@ -521,7 +521,7 @@ TEST_F(HamletsWorld, DamagedPlanFileFallsBackToTheSearch) {
 }
 
 TEST_F(HamletsWorld, BakingWritesThePlanBesideTheWorldDataOrWarns) {
-    const Hamlets::Inputs in = Hamlets::inputs_of(world);
+    const Hamlets::Inputs in = world->hamlets_inputs();
     // A data folder of its own, over the baked one: the plan goes beside its heights.
     hvtest::TempDir dir;
     ASSERT_TRUE(dir.write("heights.bin", "stand-in"));

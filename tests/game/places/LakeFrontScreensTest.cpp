@@ -15,7 +15,7 @@
 #include "game/people/Tourists.h"
 #include "game/places/Hamlets.h"
 #include "game/places/LakeFront.h"
-#include "game/places/RiderFigures.h"
+#include "game/people/RiderFigures.h"
 #include "game/places/RoadsideLife.h"
 #include "game/world/World.h"
 

@@ -16,14 +16,14 @@
 #include "game/people/DriverRig.h"
 #include "game/people/Tourists.h"
 #include "game/places/Hamlets.h"
-#include "game/places/RiderFigures.h"
+#include "game/people/RiderFigures.h"
 #include "game/places/RiderGroups.h"
 #include "game/places/RoadsideLife.h"
 #include "game/places/SignText.h"
 #include "game/vehicles/Traffic.h"
 #include "game/vehicles/TrafficLook.h"
 #include "game/vehicles/VehicleCatalog.h"
-#include "game/world/Lang.h"
+#include "game/core/Lang.h"
 #include "game/world/World.h"
 
 using namespace hv;

@@ -20,7 +20,7 @@
 #include "engine/render/Texture.h"
 #include "game/places/Houses.h"
 #include "game/people/DriverRig.h"
-#include "game/places/Townsfolk.h"
+#include "game/people/Townsfolk.h"
 #include "game/places/ViewDeck.h"
 #include "game/terrain/Stonework.h"
 #include "game/world/World.h"

@@ -16,9 +16,9 @@
 #include "game/places/Houses.h"
 #include "game/places/PropBatch.h"
 #include "game/people/DriverRig.h"
-#include "game/places/Townsfolk.h"
+#include "game/people/Townsfolk.h"
 #include "game/places/ViewDeck.h"
-#include "game/world/InputMap.h"
+#include "game/core/InputMap.h"
 #include "game/world/World.h"
 
 using namespace hv;

@@ -27,7 +27,7 @@
 #include "game/places/ViewDeck.h"
 #include "game/terrain/TerrainView.h"
 #include "game/vehicles/ChaseCam.h"
-#include "game/world/InputMap.h"
+#include "game/core/InputMap.h"
 #include "game/world/World.h"
 #include "support/PageStandIn.h"
 

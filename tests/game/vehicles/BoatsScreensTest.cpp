@@ -18,7 +18,7 @@
 #include "game/vehicles/Boats.h"
 #include "game/vehicles/ChaseCam.h"
 #include "game/world/BootFixture.h"
-#include "game/world/InputMap.h"
+#include "game/core/InputMap.h"
 #include "game/world/World.h"
 
 using namespace hv;

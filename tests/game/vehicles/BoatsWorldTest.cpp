@@ -24,12 +24,12 @@
 #include "game/people/Driver.h"
 #include "game/people/OnFoot.h"
 #include "game/terrain/TerrainData.h"
-#include "game/vehicles/BoatCrew.h"
+#include "game/jobs/BoatCrew.h"
 #include "game/vehicles/Boats.h"
 #include "game/vehicles/ChaseCam.h"
 #include "game/vehicles/PedalBoat.h"
 #include "game/world/BootFixture.h"
-#include "game/world/InputMap.h"
+#include "game/core/InputMap.h"
 #include "game/world/World.h"
 
 using namespace hv;

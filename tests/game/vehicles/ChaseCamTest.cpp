@@ -9,7 +9,7 @@
 #include "engine/render/Camera.h"
 #include "game/vehicles/ChaseCam.h"
 #include "game/vehicles/VehicleCatalog.h"
-#include "game/vehicles/ViewSolids.h"
+#include "game/terrain/ViewSolids.h"
 #include "engine/core/Vfs.h"
 #include "engine/render/MeshInstance.h"
 #include "engine/render/Model.h"

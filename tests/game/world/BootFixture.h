@@ -15,7 +15,7 @@
 #include "engine/core/Vfs.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/Gui.h"
-#include "game/world/Lang.h"
+#include "game/core/Lang.h"
 
 #include "support/BakedFolders.h"
 

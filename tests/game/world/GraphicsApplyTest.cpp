@@ -16,7 +16,7 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/UiLayer.h"
 #include "game/places/Houses.h"
-#include "game/world/Lang.h"
+#include "game/core/Lang.h"
 #include "game/world/SettingsApply.h"
 #include "game/world/World.h"
 

@@ -13,8 +13,8 @@
 #include "engine/core/Vfs.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/Gui.h"
-#include "game/world/Lang.h"
-#include "game/menus/UiKit.h"
+#include "game/core/Lang.h"
+#include "game/core/UiKit.h"
 
 #include "support/BakedFolders.h"
 

@@ -18,8 +18,8 @@
 #include "game/people/Tourists.h"
 #include "game/people/Wear.h"
 #include "game/vehicles/ChaseCam.h"
-#include "game/world/InputMap.h"
-#include "game/world/Lang.h"
+#include "game/core/InputMap.h"
+#include "game/core/Lang.h"
 #include "game/world/World.h"
 
 using namespace hv;

@@ -37,6 +37,16 @@ protected:
             }
         ASSERT_GT(best, 3.0f) << "the lake has deep water";
     }
+    // The foam's view of this world's lake; the tests set its eye themselves.
+    Wake::Lake lake() const {
+        Wake::Lake l;
+        l.water_y = world->lake_water_y;
+        l.centre = world->lake_center;
+        l.clock = [w = world]() { return float(w->_time); };
+        l.daylight = [w = world]() { return w->daylight_now; };
+        l.ripple = [w = world](const glm::vec3& at, float strength) { w->add_ripple(at, strength); };
+        return l;
+    }
     float surface(glm::vec2 p) const { return world->lake_water_y + Waves::height(p.x, p.y, float(world->_time)); }
     void steps(int n) {
         for (int i = 0; i < n; ++i)
@@ -93,7 +103,7 @@ TEST_F(LakeViewTest, BelowTheLevelOnDryGroundIsNotUnderWater) {
 
 TEST_F(LakeViewTest, AMovingHullLaysFoamAndASlowOneNone) {
     Wake wake;
-    wake.setup(world);
+    wake.setup(lake());
     Node3D boat("Boat"), slow("Slow");
     const glm::vec3 start(deep.x, world->lake_water_y, deep.y);
     boat.set_position(start);
@@ -121,7 +131,7 @@ TEST_F(LakeViewTest, AMovingHullLaysFoamAndASlowOneNone) {
 
 TEST_F(LakeViewTest, FoamPoolKeepsTheNewest) {
     Wake wake;
-    wake.setup(world);
+    wake.setup(lake());
     Node3D boat("Boat");
     const glm::vec3 start(deep.x, world->lake_water_y, deep.y);
     boat.set_position(start);

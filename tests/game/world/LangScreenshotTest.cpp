@@ -26,7 +26,7 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/Panel.h"
 #include "engine/ui/UiLayer.h"
-#include "game/world/Lang.h"
+#include "game/core/Lang.h"
 
 // Mesa, X and SDL keep some allocations for the life of the process. Weak, so
 // another GL test in this program may carry the same list.

@@ -16,8 +16,8 @@
 #include "engine/ui/UiLayer.h"
 #include "game/people/OnFoot.h"
 #include "game/vehicles/ChaseCam.h"
-#include "game/world/InputMap.h"
-#include "game/world/Lang.h"
+#include "game/core/InputMap.h"
+#include "game/core/Lang.h"
 #include "game/world/World.h"
 
 using namespace hv;

@@ -21,8 +21,8 @@
 #include "game/people/Driver.h"
 #include "game/people/OnFoot.h"
 #include "game/vehicles/ChaseCam.h"
-#include "game/world/InputMap.h"
-#include "game/world/Lang.h"
+#include "game/core/InputMap.h"
+#include "game/core/Lang.h"
 #include "game/world/World.h"
 
 using namespace hv;

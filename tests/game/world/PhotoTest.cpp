@@ -24,7 +24,7 @@
 #include "game/menus/PhotoModeScreen.h"
 #include "game/menus/TitleScreen.h"
 #include "game/vehicles/ChaseCam.h"
-#include "game/world/InputMap.h"
+#include "game/core/InputMap.h"
 #include "game/world/World.h"
 
 using namespace hv;

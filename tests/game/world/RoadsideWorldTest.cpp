@@ -13,13 +13,13 @@
 #include "engine/ui/RichTextLine.h"
 #include "engine/ui/VBoxContainer.h"
 #include "game/economy/Journey.h"
-#include "game/terrain/BigMap.h"
+#include "game/menus/BigMap.h"
 #include "game/terrain/MinimapView.h"
 #include "game/terrain/PlaceSigns.h"
 #include "game/terrain/RoadFurniture.h"
 #include "game/vehicles/ChaseCam.h"
 #include "game/vehicles/RoadPilot.h"
-#include "game/world/InputMap.h"
+#include "game/core/InputMap.h"
 #include "game/world/World.h"
 
 using namespace hv;

@@ -14,7 +14,7 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/RichTextLine.h"
 #include "game/nature/DayCycle.h"
-#include "game/world/InputMap.h"
+#include "game/core/InputMap.h"
 #include "game/world/World.h"
 
 using namespace hv;

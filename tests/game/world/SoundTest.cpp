@@ -17,7 +17,7 @@
 #include "game/people/OnFoot.h"
 #include "game/vehicles/ChaseCam.h"
 #include "game/vehicles/VehicleCatalog.h"
-#include "game/world/InputMap.h"
+#include "game/core/InputMap.h"
 #include "game/world/World.h"
 
 using namespace hv;

@@ -17,7 +17,7 @@
 #include "game/nature/Weather.h"
 #include "game/vehicles/ChaseCam.h"
 #include "game/vehicles/Traffic.h"
-#include "game/world/InputMap.h"
+#include "game/core/InputMap.h"
 #include "game/world/SettingsApply.h"
 #include "game/terrain/RoadView.h"
 #include "game/world/World.h"

@@ -9,7 +9,7 @@
 #include "BootFixture.h"
 #include "engine/ui/UiLayer.h"
 #include "game/vehicles/Vehicle.h"
-#include "game/world/InputMap.h"
+#include "game/core/InputMap.h"
 #include "game/world/WebHooks.h"
 #include "game/world/World.h"
 

@@ -11,7 +11,7 @@
 #include "engine/platform/LocalService.h"
 #include "game/economy/Account.h"
 #include "game/online/MultiplayerClient.h"
-#include "game/world/GameSettings.h"
+#include "game/core/GameSettings.h"
 #include "engine/ui/Control.h"
 #include "game/world/BootScreen.h"
 #include "game/update/Updater.h"

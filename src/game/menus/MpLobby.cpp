@@ -1,4 +1,4 @@
-#include "game/online/MpLobby.h"
+#include "game/menus/MpLobby.h"
 
 #include <algorithm>
 #include <cctype>
@@ -13,10 +13,9 @@
 #include "engine/ui/ScrollContainer.h"
 #include "engine/ui/Utf8.h"
 #include "engine/ui/VBoxContainer.h"
-#include "game/menus/KitButton.h"
-#include "game/menus/UiKit.h"
-#include "game/world/Lang.h"
-#include "game/world/World.h"
+#include "game/core/KitButton.h"
+#include "game/core/UiKit.h"
+#include "game/core/Lang.h"
 
 namespace hv {
 
@@ -112,8 +111,8 @@ std::string MpLobby::signature(const std::vector<MultiplayerClient::RoomListing>
     return s;
 }
 
-void MpLobby::setup(World* w, MultiplayerClient* client) {
-    world = w;
+void MpLobby::setup(Hooks h, MultiplayerClient* client) {
+    hooks = std::move(h);
     mp = client;
     set_layer(LAYER);
     set_process_mode(ProcessMode::ALWAYS);
@@ -327,7 +326,7 @@ void MpLobby::setup(World* w, MultiplayerClient* client) {
 }
 
 void MpLobby::_click() {
-    if (world) world->play_click();
+    if (hooks.click) hooks.click();
 }
 
 void MpLobby::say(const std::string& text, bool error) {
@@ -496,7 +495,7 @@ void MpLobby::_refresh_kind() {
     if (_name) {
         _name->editable = _public;
         if (_public) {
-            std::string who = world ? trimmed(world->player_name) : std::string();
+            std::string who = hooks.player_name ? trimmed(hooks.player_name()) : std::string();
             if (who.empty()) who = "Player";
             _name->placeholder = strf("%s's room", who.c_str());
         } else {
@@ -535,16 +534,16 @@ void MpLobby::_code_changed() {
 
 void MpLobby::press_quick() {
     say("Finding a room…");
-    if (world) world->_mp_start("quick");
+    if (hooks.start) hooks.start("quick", "", "", "");
 }
 
 void MpLobby::press_create() {
     say("Opening your room…");
-    if (!world) return;
+    if (!hooks.start) return;
     if (_public)
-        world->_mp_start("create_public", "", _name ? trimmed(_name->text()) : std::string());
+        hooks.start("create_public", "", _name ? trimmed(_name->text()) : std::string(), "");
     else
-        world->_mp_start("create");
+        hooks.start("create", "", "", "");
 }
 
 void MpLobby::press_join() {
@@ -559,7 +558,7 @@ void MpLobby::press_join() {
 
 void MpLobby::join_room(const std::string& code, const std::string& key) {
     say(strf("Joining %s…", code.c_str()));
-    if (world) world->_mp_start("join", code, "", key);
+    if (hooks.start) hooks.start("join", code, "", key);
 }
 
 } // namespace hv

@@ -1,4 +1,4 @@
-#include "game/terrain/BigMap.h"
+#include "game/menus/BigMap.h"
 
 #include <cmath>
 
@@ -12,11 +12,11 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/Panel.h"
 #include "engine/ui/VBoxContainer.h"
-#include "game/menus/KitButton.h"
-#include "game/menus/UiKit.h"
+#include "game/core/KitButton.h"
+#include "game/core/UiKit.h"
 #include "game/terrain/MinimapView.h"
 #include "game/terrain/TerrainData.h"
-#include "game/world/Lang.h"
+#include "game/core/Lang.h"
 
 namespace hv {
 

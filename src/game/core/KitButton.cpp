@@ -1,10 +1,10 @@
-#include "game/menus/KitButton.h"
+#include "game/core/KitButton.h"
 
 #include <algorithm>
 
 #include "engine/ui/TextShaper.h"
 #include "engine/ui/TextureRect.h"
-#include "game/menus/UiKit.h"
+#include "game/core/UiKit.h"
 
 namespace hv {
 

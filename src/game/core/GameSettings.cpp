@@ -1,4 +1,4 @@
-#include "game/world/GameSettings.h"
+#include "game/core/GameSettings.h"
 
 #include <algorithm>
 #include <cctype>

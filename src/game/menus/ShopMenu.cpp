@@ -1,4 +1,4 @@
-#include "game/economy/ShopMenu.h"
+#include "game/menus/ShopMenu.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,10 +16,9 @@
 #include "engine/ui/VBoxContainer.h"
 #include "game/economy/Economy.h"
 #include "game/economy/Wallet.h"
-#include "game/menus/KitButton.h"
-#include "game/menus/UiKit.h"
-#include "game/world/Lang.h"
-#include "game/world/World.h"
+#include "game/core/KitButton.h"
+#include "game/core/UiKit.h"
+#include "game/core/Lang.h"
 
 namespace hv {
 
@@ -68,32 +67,14 @@ bool has_chip(const ShopCatalog::Item& it) { return it.cat == "paint" || it.cat 
 
 ShopMenu::ShopMenu() : UiLayer("ShopMenu", LAYER) {}
 
-std::string ShopMenu::commas(int64_t n) {
-    const bool neg = n < 0;
-    // Written from the unsigned magnitude, so even the most negative number is whole.
-    uint64_t m = neg ? uint64_t(0) - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
-    std::string digits = std::to_string(m), out;
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-        out += digits[i];
-    }
-    return neg ? "-" + out : out;
-}
-
-std::string ShopMenu::pose_key(int pose) {
-    if (pose >= 1 && pose <= 9) return std::to_string(pose);
-    if (pose == 10) return "0";
-    return "";
-}
-
 std::shared_ptr<Texture> ShopMenu::coin_rect(int /*px*/) {
     static std::shared_ptr<Texture> coin;
     if (!coin && Vfs::main().exists(Economy::COIN)) coin = Texture::load(Economy::COIN);
     return coin;
 }
 
-void ShopMenu::setup(World* w, Wallet* wal) {
-    world = w;
+void ShopMenu::setup(Hooks h, Wallet* wal) {
+    hooks = std::move(h);
     wallet = wal;
     set_layer(LAYER);
     // The shop stays alive over the paused game.
@@ -107,6 +88,12 @@ void ShopMenu::setup(World* w, Wallet* wal) {
             },
             life());
 }
+
+void ShopMenu::_click() {
+    if (hooks.click) hooks.click();
+}
+
+std::string ShopMenu::_character() const { return hooks.character_model ? hooks.character_model() : std::string(); }
 
 void ShopMenu::_build() {
     add_child(UiKit::dim_layer());
@@ -131,7 +118,7 @@ void ShopMenu::_build() {
     auto header = UiKit::header(
         "SHOP",
         [this]() {
-            if (world) world->play_click();
+            _click();
             close();
         },
         std::move(purse));
@@ -152,7 +139,7 @@ void ShopMenu::_build() {
         const std::string k = key;
         b->pressed.connect(
             [this, k]() {
-                if (world) world->play_click();
+                _click();
                 show_tab(k);
             },
             life());
@@ -227,12 +214,12 @@ Button* ShopMenu::tab_button(const std::string& key) const {
 
 void ShopMenu::open(const std::string& tab_or_cat) {
     SceneTree* t = tree();
-    if (t && !t->is_paused() && world && world->playing()) {
+    if (t && !t->is_paused() && hooks.playing && hooks.playing()) {
         t->set_paused(true);
         _paused_by_me = true;
         Platform* p = Platform::current();
         _mouse_before = p && p->has_window() && p->is_mouse_captured();
-        world->_capture_mouse(false);
+        if (hooks.capture_mouse) hooks.capture_mouse(false);
     }
     set_visible(true);
     show_tab(tab_or_cat.empty() ? tab : tab_or_cat);
@@ -244,7 +231,7 @@ void ShopMenu::close() {
     if (_paused_by_me) {
         _paused_by_me = false;
         if (SceneTree* t = tree()) t->set_paused(false);
-        if (world && _mouse_before) world->_capture_mouse(true);
+        if (hooks.capture_mouse && _mouse_before) hooks.capture_mouse(true);
     }
 }
 
@@ -372,7 +359,7 @@ std::unique_ptr<Button> ShopMenu::_make_row(const ShopCatalog::Item& it) {
     const std::string id = it.id;
     b->pressed.connect(
         [this, id]() {
-            if (world) world->play_click();
+            _click();
             select(id);
         },
         life());
@@ -390,7 +377,7 @@ void ShopMenu::select(const std::string& id) {
 }
 
 bool ShopMenu::_in_use(const ShopCatalog::Item& it) const {
-    if (it.cat == "character") return world && world->character_model() == it.model;
+    if (it.cat == "character") return hooks.character_model && hooks.character_model() == it.model;
     const std::string slot = ShopCatalog::slot_of(it.id);
     if (slot.empty() || !wallet) return false;
     const std::string eq = wallet->equipped(slot);
@@ -497,12 +484,12 @@ void ShopMenu::_refresh() {
 
 void ShopMenu::_on_action() {
     if (tab == "look") {
-        if (world) world->play_click();
+        _click();
         show_tab("wear");
         return;
     }
     if (selected.empty() || !wallet) return;
-    if (world) world->play_click();
+    _click();
     const ShopCatalog::Item& it = ShopCatalog::find(selected);
     if (it.empty()) return;
     const bool owned = wallet->owns(it.id);
@@ -524,28 +511,26 @@ void ShopMenu::_on_action() {
             return;
         }
         _note->text = Lang::tf("%s is yours.", {Lang::t(it.name)});
-        if (world) world->on_shop_bought(it.id);
+        if (hooks.bought) hooks.bought(it.id);
     }
     if (it.cat != "pose") use(it.id);
     _refresh();
 }
 
 void ShopMenu::_applied(const ShopCatalog::Item& it) {
-    if (!world) return;
-    if (wear_cat(it.cat))
-        world->apply_wardrobe();
-    else
-        world->apply_garage();
+    if (wear_cat(it.cat)) {
+        if (hooks.apply_wardrobe) hooks.apply_wardrobe();
+    } else if (hooks.apply_garage) {
+        hooks.apply_garage();
+    }
 }
 
 bool ShopMenu::use(const std::string& id) {
     const ShopCatalog::Item& it = ShopCatalog::find(id);
     if (it.empty() || !wallet || !wallet->owns(id)) return false;
     if (it.cat == "character") {
-        if (world) {
-            world->use_character(it.model);
-            world->apply_wardrobe();
-        }
+        if (hooks.use_character) hooks.use_character(it.model);
+        if (hooks.apply_wardrobe) hooks.apply_wardrobe();
     } else {
         const std::string slot = ShopCatalog::slot_of(id);
         if (slot.empty()) return false;
@@ -582,7 +567,8 @@ std::vector<std::string> ShopMenu::look_options(const std::string& slot) const {
 }
 
 std::string ShopMenu::look_current(const std::string& slot) const {
-    if (slot == "character") return world ? ShopCatalog::character_id(world->character_model()) : std::string();
+    if (slot == "character")
+        return hooks.character_model ? ShopCatalog::character_id(hooks.character_model()) : std::string();
     return wallet ? wallet->equipped(slot) : std::string();
 }
 
@@ -601,13 +587,13 @@ void ShopMenu::look_step(const std::string& slot, int dir) {
     const std::string next = opts[size_t(((i + (dir < 0 ? -1 : 1)) % n + n) % n)];
     if (slot == "character") {
         const ShopCatalog::Item& it = ShopCatalog::find(next);
-        if (world && !it.empty()) {
-            world->use_character(it.model);
-            world->apply_wardrobe();
+        if (!it.empty()) {
+            if (hooks.use_character) hooks.use_character(it.model);
+            if (hooks.apply_wardrobe) hooks.apply_wardrobe();
         }
     } else if (wallet) {
         wallet->equip(slot, next);
-        if (world) world->apply_wardrobe();
+        if (hooks.apply_wardrobe) hooks.apply_wardrobe();
     }
     _show_look_stage();
     _refresh();
@@ -630,7 +616,7 @@ void ShopMenu::_fill_look() {
             b->custom_minimum_size = {UiKit::TOUCH, UiKit::TOUCH};
             b->pressed.connect(
                 [this, slot, dir]() {
-                    if (world) world->play_click();
+                    _click();
                     look_step(slot, dir);
                 },
                 life());

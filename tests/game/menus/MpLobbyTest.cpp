@@ -5,13 +5,13 @@
 // relay's "not found", closing without a room, and an unreachable relay.
 #include <gtest/gtest.h>
 
-#include "OnlineRoomsFixture.h"
+#include "../online/OnlineRoomsFixture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/LineEdit.h"
 #include "engine/ui/VBoxContainer.h"
 #include "game/menus/TitleScreen.h"
-#include "game/online/MpLobby.h"
+#include "game/menus/MpLobby.h"
 
 using namespace hv;
 

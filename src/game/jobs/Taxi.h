@@ -1,7 +1,9 @@
 #pragma once
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -16,9 +18,46 @@ namespace hv {
 
 class MeshInstance;
 class Node3D;
+class TerrainData;
 class Vehicle;
 class Wallet;
-class World;
+
+// What the taxi job reads of the running game, handed to `setup`. Every field
+// may be empty: a taxi without them has no stands, no light columns and no
+// vehicle, which is how the fare tests use it.
+struct TaxiHost {
+    struct RoadPoint {
+        glm::vec3 pos{0.0f};
+        glm::vec3 dir{0.0f, 0.0f, -1.0f};
+    };
+    // The passenger shed, the first stand: its floor's centre, yaw and road distance.
+    struct Shed {
+        glm::vec3 pos{0.0f};
+        float yaw = 0.0f;
+        float road_dist = 0.0f;
+    };
+    // Where the stands may go: the place boards' stops, then the other named
+    // places (the temple, Chai Point, the viewpoints), each by road distance.
+    std::vector<std::pair<std::string, float>> stops;
+    std::optional<Shed> shed;
+    // The road point and its direction at a distance along the main road.
+    std::function<std::optional<RoadPoint>(float)> road_point_at;
+    // How far along the main road a point lies.
+    std::function<float(const glm::vec3&)> road_dist_of;
+    const TerrainData* terrain = nullptr;
+    // The light columns over the stands hang under it.
+    Node* beacon_parent = nullptr;
+    // The vehicle the player is in, and whether the job can run now (driving).
+    std::function<Vehicle*()> vehicle;
+    std::function<bool()> can_work;
+    // A place's name as the map shows it in the current language.
+    std::function<std::string(const std::string&)> place_text;
+    std::function<void(const std::string&)> toast;
+    std::function<void(const std::string&)> play_sfx;
+    std::function<void()> click;
+    // Once the passenger is seated (the voices' first line).
+    std::function<void()> ride_started;
+};
 
 // The taxi job. On duty, people wave at taxi stands along the road; stopping
 // beside one lets the passenger walk to the car, get in and name a stand up or
@@ -87,7 +126,8 @@ public:
     Taxi() : Node("Taxi") { set_physics_process(true); }
     ~Taxi() override;
 
-    void setup(World* world, Tourists* people, Wallet* wallet);
+    using Host = TaxiHost;
+    void setup(const Host& host, Tourists* people, Wallet* wallet);
 
     // --- duty
     bool on_duty() const override { return _phase != Phase::OFF; }
@@ -174,8 +214,15 @@ private:
     Vehicle* _vehicle() const;
     float _here_dist() const;
     float _ground(float x, float z, float fallback) const;
+    std::string _place_text(const std::string& name) const { return _host.place_text ? _host.place_text(name) : name; }
+    void _sfx(const std::string& name) {
+        if (_host.play_sfx) _host.play_sfx(name);
+    }
+    void _toast(const std::string& msg) {
+        if (_host.toast) _host.toast(msg);
+    }
 
-    World* _world = nullptr;
+    Host _host;
     Tourists* _people = nullptr;
     Wallet* _wallet = nullptr;
     Rng _rng;

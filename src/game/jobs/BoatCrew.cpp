@@ -1,4 +1,4 @@
-#include "game/vehicles/BoatCrew.h"
+#include "game/jobs/BoatCrew.h"
 
 #include <algorithm>
 #include <cmath>

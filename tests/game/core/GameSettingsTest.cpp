@@ -13,7 +13,7 @@
 #include "engine/core/ConfigFile.h"
 #include "engine/core/Files.h"
 #include "engine/core/UserDir.h"
-#include "game/world/GameSettings.h"
+#include "game/core/GameSettings.h"
 
 using namespace hv;
 

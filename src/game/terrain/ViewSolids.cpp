@@ -1,4 +1,4 @@
-#include "game/vehicles/ViewSolids.h"
+#include "game/terrain/ViewSolids.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "game/world/InputMap.h"
+#include "game/core/InputMap.h"
 
 #include <initializer_list>
 

@@ -11,7 +11,7 @@
 #include "engine/render/Model.h"
 #include "engine/render/Primitives.h"
 #include "engine/ui/Control.h"
-#include "game/economy/ShopMenu.h"
+#include "game/menus/ShopMenu.h"
 #include "game/economy/Wallet.h"
 #include "game/menus/PreviewView.h"
 #include "game/people/Driver.h"
@@ -20,11 +20,8 @@
 #include "game/people/OnFoot.h"
 #include "game/people/Wear.h"
 #include "game/vehicles/NamePlate.h"
-#include "game/vehicles/Vehicle.h"
 #include "game/vehicles/VehicleCatalog.h"
 #include "game/vehicles/VehicleExtras.h"
-#include "game/world/SettingsApply.h"
-#include "game/world/World.h"
 
 namespace hv {
 
@@ -39,14 +36,14 @@ bool person_cat(const std::string& cat) {
 void own_paint(Node* n, std::map<Material*, std::shared_ptr<Material>>& copies) {
     if (auto* mi = dynamic_cast<MeshInstance*>(n)) {
         Material* m = mi->active_material();
-        if (m && m->name == SettingsApply::PAINT_MATERIAL) {
+        if (m && m->name == ShopMenu::PAINT_MATERIAL) {
             auto& c = copies[m];
             if (!c) {
                 c = m->duplicate();
-                c->name = SettingsApply::PAINT_MATERIAL;
-                if (m->has_param(SettingsApply::FACTORY)) c->albedo = m->get_vec(SettingsApply::FACTORY, c->albedo);
-                if (m->has_param(SettingsApply::FACTORY_SHINE)) {
-                    const glm::vec4 s = m->get_vec(SettingsApply::FACTORY_SHINE);
+                c->name = ShopMenu::PAINT_MATERIAL;
+                if (m->has_param(ShopMenu::FACTORY)) c->albedo = m->get_vec(ShopMenu::FACTORY, c->albedo);
+                if (m->has_param(ShopMenu::FACTORY_SHINE)) {
+                    const glm::vec4 s = m->get_vec(ShopMenu::FACTORY_SHINE);
                     c->metallic = s.x;
                     c->roughness = s.y;
                 }
@@ -113,13 +110,13 @@ void ShopMenu::_show_on_stage(const std::string& id) {
     if (it.empty() || !_turntable) return;
     _spin = true;
     if (person_cat(it.cat)) {
-        const std::string model = it.cat == "character" ? it.model : (world ? world->character_model() : "");
+        const std::string model = it.cat == "character" ? it.model : _character();
         const std::string want = "person:" + model + ":" + (it.cat == "pose" ? std::string() : it.id);
         if (want != _shown || it.cat == "pose") {
             if (_shown.rfind("person:" + model + ":", 0) != 0) {
                 _clear_stage();
-                if (world) {
-                    auto m = World::_load_scene(std::string(World::CHARACTER_DIR) + "/" + model + ".glb");
+                if (hooks.character_scene) {
+                    auto m = hooks.character_scene(model);
                     if (m) {
                         auto rig = std::make_unique<DriverRig>("Rig");
                         if (rig->setup(*m, Driver::BODY_SCALE)) {
@@ -141,19 +138,14 @@ void ShopMenu::_show_on_stage(const std::string& id) {
         return;
     }
     std::string model = it.cat == "vehicle" ? it.model : std::string();
-    if (model.empty() && world) {
-        if (world->state != World::State::TITLE && world->active_vehicle)
-            model = world->active_vehicle->model_id;
-        else
-            model = world->garage_model("car");
-    }
+    if (model.empty() && hooks.stage_vehicle) model = hooks.stage_vehicle();
     if (model.empty()) model = VehicleCatalog::default_for("car");
     _stage_vehicle(model);
     _shown = "vehicle:" + model;
     _dress_stage_vehicle(it);
     const VehicleCatalog::Row& row = VehicleCatalog::spec(model);
     _place_camera(it.cat, row.slot == "bike", row.plate.pos);
-    if (it.cat == "horn" && visible() && world) world->try_horn(it.sfx);
+    if (it.cat == "horn" && visible() && hooks.try_horn) hooks.try_horn(it.sfx);
 }
 
 void ShopMenu::_stage_vehicle(const std::string& model_id) {
@@ -174,7 +166,8 @@ void ShopMenu::_stage_vehicle(const std::string& model_id) {
         xf[3] = glm::vec4(fit.pos, 1.0f);
         plate->set_transform(xf);
         plate->build(fit.size, fit.depth > 0.0f ? fit.depth : 0.012f);
-        plate->set_text(world && !world->player_name.empty() ? world->player_name : std::string("Player"));
+        const std::string name = hooks.player_name ? hooks.player_name() : std::string();
+        plate->set_text(!name.empty() ? name : std::string("Player"));
         _stage_car->add_child(std::move(plate));
     }
 }
@@ -193,15 +186,15 @@ void ShopMenu::_dress_stage_vehicle(const ShopCatalog::Item& it) {
     VehicleExtras::apply(_stage_car, _stage_model, look);
     static const ShopCatalog::Item none;
     const ShopCatalog::Item& paint = look_of("paint");
-    SettingsApply::finish(_stage_car, paint.id == ShopCatalog::NO_PAINT ? none : paint);
+    if (hooks.finish) hooks.finish(_stage_car, paint.id == ShopCatalog::NO_PAINT ? none : paint);
     if (auto* plate = _stage_car->find<NamePlate>("NamePlate", false)) plate->set_style(look_of("plate"));
 }
 
 void ShopMenu::_show_look_stage() {
     _clear_stage();
-    const std::string model = world ? world->character_model() : std::string();
-    if (world && !model.empty()) {
-        auto m = World::_load_scene(std::string(World::CHARACTER_DIR) + "/" + model + ".glb");
+    const std::string model = _character();
+    if (hooks.character_scene && !model.empty()) {
+        auto m = hooks.character_scene(model);
         if (m) {
             auto rig = std::make_unique<DriverRig>("Rig");
             if (rig->setup(*m, Driver::BODY_SCALE)) {

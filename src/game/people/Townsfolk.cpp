@@ -1,4 +1,4 @@
-#include "game/places/Townsfolk.h"
+#include "game/people/Townsfolk.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // The settings screen's rows: names, the values a row can take, and the hint
 // line under the pages. The tab names and the rows the auto drive and the
 // touch controls share with other screens live in the main table.
-#include "game/world/Lang.h"
+#include "game/core/Lang.h"
 
 namespace hv {
 

@@ -13,7 +13,7 @@
 #include "engine/render/Image.h"
 #include "game/economy/Economy.h"
 #include "game/places/PassengerShed.h"
-#include "game/vehicles/Taxi.h"
+#include "game/jobs/Taxi.h"
 #include "game/vehicles/Vehicle.h"
 #include "game/world/World.h"
 

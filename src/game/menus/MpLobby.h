@@ -1,9 +1,10 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/ui/UiLayer.h"
-#include "game/menus/ScreenLike.h"
+#include "game/core/ScreenLike.h"
 #include "game/online/MultiplayerClient.h"
 
 namespace hv {
@@ -14,13 +15,13 @@ class KitButton;
 class Label;
 class LineEdit;
 class VBoxContainer;
-class World;
 
 // The PLAY ONLINE screen over the title: the relay's live public rooms, kept
 // fresh while it shows, quick play, a new public or private room, and joining by
 // a four-character code or a pasted invite link. It never joins by itself: every
-// way in goes through the world's _mp_start, and the world hides the lobby when
-// the relay confirms the room. Names from the relay are shown as written.
+// way in goes through its `start` hook (the world's _mp_start), and the world
+// hides the lobby when the relay confirms the room. Names from the relay are
+// shown as written.
 class MpLobby : public UiLayer, public LobbyLike {
 public:
     static constexpr int LAYER = 19;
@@ -35,12 +36,25 @@ public:
     static constexpr const char* OFFLINE = "Offline: the multiplayer server did not answer.";
     static constexpr const char* BAD_CODE = "A room code has 4 digits.";
 
+    // What the lobby asks of the game, filled by the world where it makes the lobby
+    // (world/World_lobby.cpp). A hook left empty does nothing.
+    struct Hooks {
+        std::function<void()> click;
+        // The player's name, for a public room's name until one is typed.
+        std::function<std::string()> player_name;
+        // A way into a room: "quick", "create", "create_public" (with the room's name)
+        // or "join" (with the code and a private room's key).
+        std::function<void(const std::string& kind, const std::string& code, const std::string& room_name,
+                           const std::string& key)>
+            start;
+    };
+
     MpLobby();
 
-    World* world = nullptr;
+    Hooks hooks;
     MultiplayerClient* mp = nullptr;
 
-    void setup(World* w, MultiplayerClient* client);
+    void setup(Hooks h, MultiplayerClient* client);
     void open_lobby() override;
     void close_lobby();
     bool is_open() const override { return visible(); }

@@ -13,11 +13,11 @@
 #include "game/economy/ShopCatalog.h"
 #include "game/people/DriverRig.h"
 #include "game/people/Wear.h"
-#include "game/places/RiderFigures.h"
+#include "game/people/RiderFigures.h"
 #include "game/places/RoadsideLife.h"
 #include "game/vehicles/TrafficLook.h"
 #include "game/vehicles/VehicleCatalog.h"
-#include "game/world/GameSettings.h"
+#include "game/core/GameSettings.h"
 #include "game/world/World.h"
 
 using namespace hv;

@@ -8,7 +8,7 @@
 #include "../people/PeopleFixture.h"
 #include "TestUtil.h"
 #include "../world/BootFixture.h"
-#include "DrivingFixture.h"
+#include "../vehicles/DrivingFixture.h"
 #include "engine/core/InputEvent.h"
 #include "engine/render/Aabb.h"
 #include "engine/render/MeshInstance.h"
@@ -17,11 +17,11 @@
 #include "game/economy/Wallet.h"
 #include "game/places/PassengerShed.h"
 #include "game/terrain/MinimapView.h"
-#include "game/vehicles/Taxi.h"
+#include "game/jobs/Taxi.h"
 #include "game/vehicles/Vehicle.h"
 #include "game/vehicles/VehicleCatalog.h"
-#include "game/world/Lang.h"
-#include "game/world/InputMap.h"
+#include "game/core/Lang.h"
+#include "game/core/InputMap.h"
 #include "game/world/World.h"
 
 using namespace hv;
@@ -114,7 +114,7 @@ TEST(TaxiSeat, PassengersSitInsideEveryVehicle) {
     auto* reg = root.add<Tourists>();
     reg->setup(std::vector<std::string>(World::VISITORS.begin(), World::VISITORS.end()));
     auto* taxi = root.add<Taxi>();
-    taxi->setup(nullptr, reg, nullptr);
+    taxi->setup({}, reg, nullptr);
     int seen = 0;
     for (const auto& [id, row] : VehicleCatalog::MODELS) {
         if (!VehicleCatalog::scene(id)) continue;

@@ -1,4 +1,4 @@
-#include "game/places/RiderFigures.h"
+#include "game/people/RiderFigures.h"
 
 #include <algorithm>
 
@@ -7,7 +7,7 @@
 #include "engine/render/Model.h"
 #include "game/people/Driver.h"
 #include "game/people/DriverRig.h"
-#include "game/people/PoseRecord.h"
+#include "game/core/PoseRecord.h"
 
 namespace hv {
 

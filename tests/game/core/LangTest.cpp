@@ -9,8 +9,8 @@
 #include "engine/ui/UiTestFonts.h"
 #include "engine/ui/Translation.h"
 #include "game/economy/ShopCatalog.h"
-#include "game/world/GameSettings.h"
-#include "game/world/Lang.h"
+#include "game/core/GameSettings.h"
+#include "game/core/Lang.h"
 
 using namespace hv;
 

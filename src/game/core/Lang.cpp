@@ -1,4 +1,4 @@
-#include "game/world/Lang.h"
+#include "game/core/Lang.h"
 
 #include <algorithm>
 #include <cmath>

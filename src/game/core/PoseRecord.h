@@ -1,12 +1,24 @@
 #pragma once
 #include <functional>
+#include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include <glm/glm.hpp>
-
-#include "game/people/Clips.h"
+#include <glm/gtc/quaternion.hpp>
 
 namespace hv {
+
+// One sampled moment of a clip, or a blend of two: a rotation per clip bone
+// (relative to the bone's rest local rotation), the hips offset in hip heights
+// and the clip's bone list (shared with the library, people/Clips).
+struct ClipSample {
+    std::vector<glm::quat> q;
+    glm::vec3 hips{0.0f};
+    std::shared_ptr<const std::vector<std::string>> bones;
+};
+using ClipSamplePtr = std::shared_ptr<const ClipSample>;
 
 // How a person should stand this frame, in rig space (origin on the ground at
 // the standing point, forward -z, right +x, up +y; metres and radians). With

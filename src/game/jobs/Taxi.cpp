@@ -1,4 +1,4 @@
-#include "game/vehicles/Taxi.h"
+#include "game/jobs/Taxi.h"
 
 #include <algorithm>
 #include <chrono>
@@ -12,12 +12,10 @@
 #include "game/economy/Journey.h"
 #include "game/economy/Wallet.h"
 #include "game/people/DriverRig.h"
-#include "game/people/Voices.h"
 #include "game/places/PassengerShed.h"
-#include "game/terrain/PlaceSigns.h"
+#include "game/terrain/TerrainData.h"
 #include "game/vehicles/Vehicle.h"
-#include "game/world/Lang.h"
-#include "game/world/World.h"
+#include "game/core/Lang.h"
 
 namespace hv {
 
@@ -50,8 +48,8 @@ const std::array<const char*, 20> Taxi::NAMES = {"Emma",  "Kofi",   "Lin",    "G
 
 Taxi::~Taxi() = default;
 
-void Taxi::setup(World* world, Tourists* people, Wallet* wallet) {
-    _world = world;
+void Taxi::setup(const Host& host, Tourists* people, Wallet* wallet) {
+    _host = host;
     _people = people;
     _wallet = wallet;
     const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
@@ -64,19 +62,14 @@ void Taxi::setup(World* world, Tourists* people, Wallet* wallet) {
 
 void Taxi::_build_stands() {
     stands.clear();
-    if (!_world) return;
-    std::vector<std::pair<std::string, float>> cand;
-    if (_world->place_signs)
-        for (const PlaceSigns::Place& s : _world->place_signs->stops)
-            cand.push_back({s.name, s.dist_m});
-    for (const auto& e : _world->taxi_extra_stops())
-        cand.push_back(e);
+    if (!_host.road_point_at) return;
+    std::vector<std::pair<std::string, float>> cand = _host.stops;
     std::stable_sort(cand.begin(), cand.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
-    const std::optional<World::Site>& shed = _world->yatri_site;
+    const std::optional<Host::Shed>& shed = _host.shed;
     float last = -std::numeric_limits<float>::infinity();
     for (const auto& c : cand) {
         if (!std::isfinite(c.second) || c.second < 250.0f || c.second < last + STAND_GAP_M) continue;
-        const auto rp = _world->road_point_at(c.second);
+        const auto rp = _host.road_point_at(c.second);
         if (!rp) continue;
         if (shed && std::fabs(c.second - shed->road_dist) < STAND_GAP_M * 0.5f) continue;
         last = c.second;
@@ -95,7 +88,7 @@ void Taxi::_build_stands() {
     }
     if (shed) {
         const glm::vec3 out(std::sin(shed->yaw), 0.0f, std::cos(shed->yaw));
-        const auto rp = _world->road_point_at(shed->road_dist);
+        const auto rp = _host.road_point_at(shed->road_dist);
         glm::vec3 kerb = shed->pos;
         if (rp) {
             kerb = rp->pos + out * 5.4f;
@@ -113,7 +106,7 @@ void Taxi::_build_stands() {
 }
 
 void Taxi::_make_beacons() {
-    if (!_world) return;
+    if (!_host.beacon_parent) return;
     auto mesh = Primitives::cylinder(0.9f, 0.9f, BEACON_H, 16, false);
     const glm::vec4 cols[3] = {{1.0f, 0.82f, 0.15f, 0.3f}, {1.0f, 0.82f, 0.15f, 0.3f}, {0.35f, 1.0f, 0.45f, 0.32f}};
     for (int i = 0; i < 3; ++i) {
@@ -128,7 +121,7 @@ void Taxi::_make_beacons() {
         mi->set_cast_shadow(false);
         mi->set_visibility_range(0.0f, 2500.0f);
         mi->set_visible(false);
-        beacons.push_back(static_cast<MeshInstance*>(_world->add_child(std::move(mi))));
+        beacons.push_back(static_cast<MeshInstance*>(_host.beacon_parent->add_child(std::move(mi))));
     }
 }
 
@@ -191,7 +184,7 @@ void Taxi::_clear_offers() {
 
 float Taxi::_here_dist() const {
     Vehicle* v = _vehicle();
-    return v && _world ? _world->_road_dist_of(v->sim_position()) : 0.0f;
+    return v && _host.road_dist_of ? _host.road_dist_of(v->sim_position()) : 0.0f;
 }
 
 int Taxi::_pick_dest(int from) {
@@ -274,14 +267,13 @@ std::string Taxi::status_line() const {
             }
         }
         const std::string who =
-            Lang::tf("%s is waiting at %s", {best->voice.name, _world ? _world->place_text(stands[best->stand].name)
-                                                                        : stands[best->stand].name});
+            Lang::tf("%s is waiting at %s", {best->voice.name, _place_text(stands[best->stand].name)});
         return Lang::tf("TAXI  •  %s  •  %s", {who, distance_text(bd)});
     }
     if (dest < 0 || dest >= static_cast<int>(stands.size())) return "";
     std::string line = Lang::tf("%s  »  %s  •  %s  •  %d coins",
-                                {_passenger, _world ? _world->place_text(stands[dest].name) : stands[dest].name,
-                                 distance_text(away(stands[dest].pos)), static_cast<long long>(payout())});
+                                {_passenger, _place_text(stands[dest].name), distance_text(away(stands[dest].pos)),
+                                 static_cast<long long>(payout())});
     if (_hurry) {
         const float left = seconds_left();
         line += "  •  " + (left > 0.0f ? Journey::clock(left) : Lang::t("late"));
@@ -340,12 +332,12 @@ Node3D* Taxi::scene_rig() const {
 
 // --- the vehicle ---------------------------------------------------------------------
 
-Vehicle* Taxi::_vehicle() const { return _world ? _world->active_vehicle : nullptr; }
-bool Taxi::_can_work() const { return _world && _world->taxi_can_work(); }
+Vehicle* Taxi::_vehicle() const { return _host.vehicle ? _host.vehicle() : nullptr; }
+bool Taxi::_can_work() const { return _host.can_work && _host.can_work(); }
 
 float Taxi::_ground(float x, float z, float fallback) const {
-    if (!_world) return fallback;
-    const float h = _world->terrain.height_at(x, z);
+    if (!_host.terrain) return fallback;
+    const float h = _host.terrain->height_at(x, z);
     return std::isfinite(h) ? h : fallback;
 }
 
@@ -357,7 +349,7 @@ void Taxi::_watch(Vehicle* v) {
             if (_phase != Phase::RIDE || who != _vehicle() || !_can_work() || _crash_cool > 0.0f) return;
             comfort = std::max(0.0f, comfort - std::clamp(impact * 0.03f, 0.1f, 0.45f));
             _crash_cool = 1.5f;
-            if (_world) _world->toast("Careful! Your passenger felt that.");
+            _toast("Careful! Your passenger felt that.");
             changed.emit();
         },
         life());
@@ -466,7 +458,7 @@ void Taxi::tick(float dt) {
     ride_seconds += dt;
     const float a = std::fabs(v->lat_accel);
     if (a > 7.0f) comfort -= (a - 7.0f) * 0.035f * dt;
-    if (_world && !_world->terrain.on_road(me.x, me.z) && std::fabs(v->speed) > 3.0f) comfort -= 0.05f * dt;
+    if (_host.terrain && !_host.terrain->on_road(me.x, me.z) && std::fabs(v->speed) > 3.0f) comfort -= 0.05f * dt;
     comfort = std::clamp(comfort, 0.0f, 1.0f);
     if (stopped && dest >= 0 && flat_dist(me, stands[dest].pos) <= DROP_M) {
         _arrive(v);
@@ -519,7 +511,7 @@ void Taxi::_board(size_t index, Vehicle* v) {
     _refresh_beacons();
     for (MeshInstance* b : beacons)
         if (b) b->set_visible(false);
-    if (_world) _world->toast(Lang::tf("%s is getting in…", {o.voice.name}));
+    _toast(Lang::tf("%s is getting in…", {o.voice.name}));
     changed.emit();
 }
 
@@ -566,14 +558,14 @@ void Taxi::_play_board(float dt) {
         const float left = s.dist - p->along;
         if (door && left < 2.3f && s.opening < 0.0f) {
             s.opening = s.t;
-            if (_world) _world->play_sfx("door_open");
+            _sfx("door_open");
             s.door_sounded = true;
         }
         if (door && s.opening >= 0.0f) _set_door(v, s.door, (s.t - s.opening) / DOOR_OPEN_S);
         if (left <= 0.06f || s.t > 20.0f) {
             if (door) {
                 _set_door(v, s.door, 1.0f);
-                if (!s.door_sounded && _world) _world->play_sfx("door_open");
+                if (!s.door_sounded) _sfx("door_open");
                 s.door_sounded = true;
             }
             _sit_in(s.who, v, s.door, 1.0f);
@@ -589,7 +581,7 @@ void Taxi::_play_board(float dt) {
             if (p->rig) p->rig->set_position(_seat_place(s.door, 0.0f));
             s.step = "shut";
             s.st = 0.0f;
-            if (door && _world) _world->play_sfx("door_close");
+            if (door) _sfx("door_close");
         }
         return;
     }
@@ -622,13 +614,13 @@ void Taxi::_seated(const TaxiOffer& o, VisitorHandle who, Vehicle* v) {
                       20.0f;
     _phase = Phase::RIDE;
     _refresh_beacons();
-    if (_world) {
-        _world->play_click();
-        const std::string where = dest >= 0 ? _world->place_text(stands[dest].name) : std::string();
+    if (_host.click) _host.click();
+    if (_host.toast) {
+        const std::string where = dest >= 0 ? _place_text(stands[dest].name) : std::string();
         const std::string ask = Lang::tf(_hurry ? "\"%s, please — I'm in a hurry!\"" : "\"%s, please.\"", {where});
-        _world->toast(_passenger + ": " + ask);
-        if (_world->voices) _world->voices->on_ride_started();
+        _host.toast(_passenger + ": " + ask);
     }
+    if (_host.ride_started) _host.ride_started();
     changed.emit();
 }
 
@@ -645,7 +637,7 @@ void Taxi::_arrive(Vehicle* v) {
     }
     const DoorPlan plan = _door_plan(v);
     v->held = true;
-    if (!plan.side.empty() && _world) _world->play_sfx("door_open");
+    if (!plan.side.empty()) _sfx("door_open");
     Scene s;
     s.kind = "alight";
     s.step = "open";
@@ -720,7 +712,7 @@ void Taxi::_play_alight(float dt) {
             _leave_walking(s.who, {at, mid, s.goal});
             s.step = "shut";
             s.st = 0.0f;
-            if (door && _world) _world->play_sfx("door_close");
+            if (door) _sfx("door_close");
         }
         return;
     }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -8,7 +9,7 @@
 #include "engine/core/Json.h"
 #include "engine/ui/UiLayer.h"
 #include "game/economy/ShopCatalog.h"
-#include "game/menus/ScreenLike.h"
+#include "game/core/ScreenLike.h"
 
 namespace hv {
 
@@ -16,18 +17,19 @@ class Button;
 class Control;
 class KitButton;
 class Label;
+class Model;
+class Node;
 class Node3D;
 class PreviewView;
 class ScrollContainer;
 class Texture;
 class VBoxContainer;
 class Wallet;
-class World;
 
 // The shop and wardrobe screen: browse the price list by tab, buy with coins by
 // pressing twice, put owned things to use or take them off, step through one's
 // looks, and read how coins are earned. It changes the wallet only through the
-// wallet's own operations and the game only through the world, and shows the
+// wallet's own operations and the game only through its hooks, and shows the
 // selected item turning on a small stage of its own.
 class ShopMenu : public UiLayer, public ScreenLike {
 public:
@@ -38,15 +40,44 @@ public:
         const char* label;
     };
     static const std::vector<LookSlot> LOOK_SLOTS;
+    // The names a vehicle's paint material carries (as world/SettingsApply.h
+    // names them): the material, and the factory colour and shine it was built with.
+    static constexpr const char* PAINT_MATERIAL = "Paint";
+    static constexpr const char* FACTORY = "factory";
+    static constexpr const char* FACTORY_SHINE = "factory_shine";
+
+    // What the shop asks of the game, filled by the world where it makes the shop
+    // (world/World_economy.cpp). A hook left empty is a shop with no game around it.
+    struct Hooks {
+        std::function<void()> click;
+        // A drive, a walk or a row is on: the shop pauses it while open.
+        std::function<bool()> playing;
+        std::function<void(bool)> capture_mouse;
+        // The character the player is (on the title, the one the setup screen shows).
+        std::function<std::string()> character_model;
+        std::function<void(const std::string&)> use_character;
+        std::function<void()> apply_wardrobe;
+        std::function<void()> apply_garage;
+        // After a purchase, with the item's id.
+        std::function<void(const std::string&)> bought;
+        // The vehicle the stage fits an item on: the one being driven, else the garage's car.
+        std::function<std::string()> stage_vehicle;
+        std::function<void(const std::string&)> try_horn;
+        std::function<std::string()> player_name;
+        // A character's model by its id, for the stage's figure.
+        std::function<std::shared_ptr<Model>(const std::string&)> character_scene;
+        // Puts a shop finish on every paint material under a model, or takes it off (an empty item).
+        std::function<void(Node*, const ShopCatalog::Item&)> finish;
+    };
 
     ShopMenu();
 
-    World* world = nullptr;
+    Hooks hooks;
     Wallet* wallet = nullptr;
     std::string tab = "character";
     std::string selected;
 
-    void setup(World* w, Wallet* wal);
+    void setup(Hooks h, Wallet* wal);
     void open(const std::string& tab_or_cat = "");
     void close();
     bool is_open() const override { return visible(); }
@@ -57,8 +88,8 @@ public:
     void look_step(const std::string& slot, int dir);
     std::vector<std::string> look_options(const std::string& slot) const;
     std::string look_current(const std::string& slot) const;
-    static std::string commas(int64_t n);
-    static std::string pose_key(int pose);
+    static std::string commas(int64_t n) { return ShopCatalog::commas(n); }
+    static std::string pose_key(int pose) { return ShopCatalog::pose_key(pose); }
     static std::shared_ptr<Texture> coin_rect(int px);
 
     // What the action button does now (for the keys and the tests).
@@ -86,6 +117,8 @@ public:
     bool unhandled_input(const InputEvent& ev) override;
 
 private:
+    void _click();
+    std::string _character() const;
     void _build();
     void _build_stage(Control* column);
     void _refresh();

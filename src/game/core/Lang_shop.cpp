@@ -1,7 +1,7 @@
 // The shop's rows: the section headers, every item's name and line, the tags on
 // the rows, the stage's buttons and the Earn coins page. The characters' own
 // names are names, not rows.
-#include "game/world/Lang.h"
+#include "game/core/Lang.h"
 
 namespace hv {
 

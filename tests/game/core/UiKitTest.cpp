@@ -14,8 +14,8 @@
 #include "engine/ui/Panel.h"
 #include "engine/ui/TextureRect.h"
 #include "engine/ui/UiLayer.h"
-#include "game/menus/KitButton.h"
-#include "game/menus/UiKit.h"
+#include "game/core/KitButton.h"
+#include "game/core/UiKit.h"
 
 using namespace hv;
 

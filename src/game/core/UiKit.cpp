@@ -1,4 +1,4 @@
-#include "game/menus/UiKit.h"
+#include "game/core/UiKit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +15,7 @@
 #include "engine/ui/LineEdit.h"
 #include "engine/ui/ScrollContainer.h"
 #include "engine/ui/TextureRect.h"
-#include "game/menus/KitButton.h"
+#include "game/core/KitButton.h"
 
 namespace hv {
 
