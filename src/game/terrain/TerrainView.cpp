@@ -359,15 +359,19 @@ std::shared_ptr<Mesh> TerrainView::_add_lods(size_t chunk_index, float merge) {
         chunk->set_visibility_range(FLT_MAX, 0.0f);
         const float all_until = c.levels.size() > 2 ? from[2] : 0.0f;
         const Aabb chunk_box = chunk->local_aabb().transformed(chunk->transform());
-        const float level_from[3] = {0.0f, from[0], from[1]};
+        // Below the finest grid in force (`set_detail`), a level's distances
+        // go to the next coarser one, which then starts at the chunk.
+        float level_from[3] = {0.0f, from[0], from[1]};
         const float level_until[3] = {from[0], from[1], all_until};
+        for (int l = 0; l < 3; ++l)
+            if (l <= _finest) level_from[l] = 0.0f;
         for (int q = 0; q < 4; ++q) {
             const glm::vec3 at((q % 2 ? 0.25f : -0.25f) * CHUNK_W, 0.0f, (q / 2 ? 0.25f : -0.25f) * CHUNK_D);
             const Aabb& box = chunk->local_aabb();
             const Aabb quarter_box({-CHUNK_W * 0.25f, box.min.y, -CHUNK_D * 0.25f},
                                    {CHUNK_W * 0.25f, box.max.y, CHUNK_D * 0.25f});
             for (int l = 0; l < 3; ++l) {
-                if (level_until[l] > 0.0f && level_until[l] <= level_from[l]) continue;
+                if (l < _finest || (level_until[l] > 0.0f && level_until[l] <= level_from[l])) continue;
                 static const char* names[3] = {"fine", "mid", "coarse"};
                 auto* part = chunk->add<MeshInstance>("Quarter" + std::to_string(q) + "_" + names[l],
                                                       _quarter_meshes[size_t(l)]);
@@ -450,14 +454,16 @@ std::shared_ptr<Mesh> TerrainView::_region_piece(size_t k, int stitch, int skirt
     return m;
 }
 
-void TerrainView::set_detail(float lod_pixels, float region_from, float near_zone) {
+void TerrainView::set_detail(float lod_pixels, float region_from, float near_zone, int finest) {
     const float px = std::isfinite(lod_pixels) ? std::clamp(lod_pixels, 0.25f, 16.0f) : LOD_PIXELS;
     const float near = std::isfinite(near_zone) ? std::clamp(near_zone, 50.0f, LOD_NEAR) : LOD_NEAR;
     const float merge = std::isfinite(region_from) ? std::max(region_from, near) : REGION_FROM;
-    if (px == _lod_pixels && merge == _region_from && near == _near_zone) return;
+    const int fine = std::clamp(finest, 0, 2);
+    if (px == _lod_pixels && merge == _region_from && near == _near_zone && fine == _finest) return;
     _lod_pixels = px;
     _region_from = merge;
     _near_zone = near;
+    _finest = fine;
     for (size_t i = 0; i < _chunks.size(); ++i)
         _add_lods(i, merge);
     // Each region's merged meshes: its plain chunks' stand-ins as they are drawn
@@ -721,7 +727,7 @@ void TerrainView::build(const TerrainData& terrain) {
         _build_regions();
         const float px = _lod_pixels;
         _lod_pixels = 0.0f; // so the first detail is always laid out
-        set_detail(px, _region_from, _near_zone);
+        set_detail(px, _region_from, _near_zone, _finest);
     }
     const long long tris = 28800LL * fine_chunks + 1800LL * coarse_chunks;
     Log::info(strf("terrain: %d fine + %d coarse chunks, %lldk triangles", fine_chunks, coarse_chunks, tris / 1000));

@@ -31,7 +31,10 @@ class TerrainData;
 // on a 720-line picture; near the camera every chunk draws its own mesh, the
 // ground the queries answer. Every stand-in keeps each grid sample along the
 // chunk's edges, so neighbours of any detail meet without cracks. The pixel
-// tolerance is a graphics detail (`set_detail`). Beyond `region_from` the
+// tolerance is a graphics detail (`set_detail`), and so is the finest grid a
+// refined chunk draws near the camera: the Low preset takes two quads a cell
+// instead of four, whose edges still lie on the grid lines between samples, so
+// they meet the plain chunks' grid as the finest does. Beyond `region_from` the
 // plain chunks of each REGION_CHUNKS x REGION_CHUNKS region give way to one
 // merged mesh of their stand-ins, one draw instead of up to 25; the refined
 // chunks, each with its own road cut map, always draw on their own. A merged
@@ -88,9 +91,12 @@ public:
     const std::vector<float>& holes() const { return _holes; }
     const std::vector<float>& fields() const { return _fields; }
     // The graphics detail: pixels of height a stand-in may leave out (1 is the
-    // built detail), and the distance from which whole regions merge.
-    void set_detail(float lod_pixels, float region_from, float near_zone = LOD_NEAR);
+    // built detail), the distance from which whole regions merge, the near zone,
+    // and the finest grid a refined chunk's quarters draw near the camera (0: 4
+    // quads a cell, the built detail; 1: 2; 2: 1, the plain chunks' grid).
+    void set_detail(float lod_pixels, float region_from, float near_zone = LOD_NEAR, int finest = 0);
     float near_zone() const { return _near_zone; }
+    int finest() const { return _finest; }
     float lod_pixels() const { return _lod_pixels; }
     float region_from() const { return _region_from; }
     int region_count() const { return int(_regions.size()); }
@@ -163,6 +169,7 @@ private:
     float _lod_pixels = LOD_PIXELS;
     float _region_from = REGION_FROM;
     float _near_zone = LOD_NEAR;
+    int _finest = 0;
 };
 
 } // namespace hv

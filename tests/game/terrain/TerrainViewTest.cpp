@@ -484,3 +484,55 @@ TEST(TerrainView, RefinedChunksDrawInQuartersThatGiveWayTogether) {
     }
     EXPECT_NEAR(area, double(CW) * double(CD), 1.0);
 }
+
+// With a coarser finest grid (the Low preset's) a refined chunk's quarters
+// start at two quads a cell; each quarter's details still hand over one to the
+// next from the chunk itself out to the chunk's first stand-in, so no distance
+// leaves a quarter undrawn. Going back to the built detail brings the finest
+// quarters back.
+TEST(TerrainView, ACoarserFinestGridStillDrawsEveryQuarterAtEveryDistance) {
+    Fixture f;
+    std::string bin = two_chunk_bin();
+    f.load(two_chunk_maps(), &bin);
+    TerrainView v;
+    v.build(f.t);
+    auto quarters = [&](const std::string& level) {
+        std::vector<MeshInstance*> out;
+        for (const auto& c : chunk(v, 1, 1)->children()) {
+            auto* m = dynamic_cast<MeshInstance*>(c.get());
+            if (m && m->name().rfind("Quarter", 0) == 0 && (level.empty() || m->name().find(level) != std::string::npos))
+                out.push_back(m);
+        }
+        return out;
+    };
+    v.set_detail(4.0f, 1000.0f, 150.0f, 1);
+    EXPECT_EQ(v.finest(), 1);
+    EXPECT_TRUE(quarters("_fine").empty());
+    ASSERT_EQ(quarters("_mid").size(), 4u);
+    float lods_from = -1.0f;
+    for (const auto& c : chunk(v, 1, 1)->children())
+        if (c->name() == "Lod1") lods_from = static_cast<MeshInstance*>(c.get())->visibility_range_begin();
+    ASSERT_GT(lods_from, 0.0f);
+    for (int q = 0; q < 4; ++q) {
+        SCOPED_TRACE(q);
+        std::vector<MeshInstance*> steps;
+        for (MeshInstance* m : quarters("Quarter" + std::to_string(q) + "_"))
+            steps.push_back(m);
+        ASSERT_FALSE(steps.empty());
+        std::sort(steps.begin(), steps.end(), [](MeshInstance* a, MeshInstance* b) {
+            return a->visibility_range_begin() < b->visibility_range_begin();
+        });
+        EXPECT_EQ(steps[0]->mesh()->triangle_count(), 28800u / 16);
+        float end = 0.0f;
+        for (MeshInstance* s : steps) {
+            EXPECT_EQ(s->visibility_range_begin(), end) << s->name();
+            end = s->visibility_range_end();
+        }
+        EXPECT_EQ(end, 0.0f); // the last goes on until the stand-ins' gate
+        // Level with the chunk, just short of where its stand-in takes over.
+        const glm::vec3 mid = chunk(v, 1, 1)->position() + glm::vec3(0, chunk(v, 1, 1)->local_aabb().center().y, 0);
+        EXPECT_TRUE(steps.back()->in_visibility_gate(mid + glm::vec3(CW * 0.5f + lods_from - 1.0f, 0, 0)));
+    }
+    v.set_detail(1.0f, 4000.0f, 300.0f, 0);
+    EXPECT_EQ(quarters("_fine").size(), 4u);
+}

@@ -17,6 +17,7 @@
 #include "engine/ui/UiLayer.h"
 #include "game/places/Houses.h"
 #include "game/core/Lang.h"
+#include "game/terrain/TerrainView.h"
 #include "game/world/SettingsApply.h"
 #include "game/world/World.h"
 
@@ -178,6 +179,20 @@ TEST_F(GraphicsApply, WithoutRendererSunOrBatchesTheRecordStillFollows) {
     // With no view to measure, the design canvas counts.
     EXPECT_EQ(bare.graphics_in_force, (GraphicsDetails{75, 0, 62, 0}));
     EXPECT_TRUE(bare.phone_mode);
+}
+
+// The ground's detail follows the preset: Low draws a refined chunk's nearest
+// quarters at two quads a cell with a coarser tolerance than the roads; High
+// gets the built detail back.
+TEST_F(GraphicsApply, TheGroundTakesLowsCoarserGridAndGivesItBackAtHigh) {
+    world.terrain_view = world.add<TerrainView>();
+    choose("graphics/preset", GameSettings::LOW);
+    EXPECT_EQ(world.terrain_view->finest(), 1);
+    EXPECT_GT(world.terrain_view->lod_pixels(), SettingsApply::GROUND_LOW.lod_pixels);
+    choose("graphics/preset", GameSettings::HIGH);
+    EXPECT_EQ(world.terrain_view->finest(), 0);
+    EXPECT_FLOAT_EQ(world.terrain_view->lod_pixels(), SettingsApply::GROUND_HIGH.lod_pixels);
+    EXPECT_FLOAT_EQ(world.terrain_view->near_zone(), SettingsApply::GROUND_HIGH.near_zone);
 }
 
 // The HUD switched between its touch and key arrangements.
