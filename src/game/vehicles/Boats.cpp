@@ -265,8 +265,7 @@ void Boats::_sign(const Station& st) {
     add_child(std::move(sign));
 }
 
-void Boats::build(World* world) {
-    (void)world;
+void Boats::build() {
     if (_built) return;
     if (!terrain) {
         Log::error("Boats: terrain not set before build()");

@@ -16,7 +16,6 @@ namespace hv {
 
 class Model;
 class TerrainData;
-class World;
 
 // Everything that floats on the lake: the player's rowing boat at the Tallital
 // dock, up to four boat-hire stations with empty boats moored for hire (rowing
@@ -108,7 +107,7 @@ public:
     // Where the camera stands, for the rings and the people aboard; null: the player's boat.
     std::function<glm::vec3()> eye;
 
-    void build(World* world);
+    void build();
     bool is_built() const { return _built; }
     // Every frame with the frame time and the world clock; the player's boat reads
     // the driving actions (the tests hand their own controls to the second form).

@@ -39,7 +39,7 @@ void World::_build_boats() {
         return boats_sys->player_boat ? boats_sys->player_boat->global_position()
                                       : glm::vec3(lake_center.x, lake_water_y, lake_center.y);
     };
-    boats_sys->build(this);
+    boats_sys->build();
     // The people aboard the AI boats, the visitors' faces in turn.
     boat_crew = add<BoatCrew>();
     std::vector<std::string> ids(VISITORS.begin(), VISITORS.end());
