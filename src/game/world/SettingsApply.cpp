@@ -42,11 +42,6 @@ namespace {
 // The road furniture is found by its scene name, so this works whichever file
 // ends up declaring it.
 constexpr const char* ROAD_FURNITURE_NAME = "RoadFurniture";
-// The ground at Low: pixels of height its stand-ins may leave out (the roads
-// keep the preset's own), and the finest grid of a refined chunk's quarters
-// (TerrainView::set_detail: 1 is two quads a cell).
-constexpr float LOW_GROUND_PIXELS = 4.0f;
-constexpr int LOW_GROUND_FINEST = 1;
 
 std::string section_of(const std::string& key) {
     const size_t slash = key.find('/');
@@ -203,10 +198,7 @@ void SettingsApply::graphics(World& world) {
     const GroundDetail g = ground_detail(preset);
     // At Low the ground alone takes a coarser tolerance than the roads, and a
     // refined chunk near the camera draws two quads a cell instead of four.
-    const bool low = preset == GameSettings::LOW;
-    if (world.terrain_view)
-        world.terrain_view->set_detail(low ? LOW_GROUND_PIXELS : g.lod_pixels, g.region_from, g.near_zone,
-                                       low ? LOW_GROUND_FINEST : 0);
+    if (world.terrain_view) world.terrain_view->set_detail(g.ground_pixels, g.region_from, g.near_zone, g.finest);
     if (world.road_view) world.road_view->set_detail(g.lod_pixels, g.road_group_from);
     if (Renderer* r = Renderer::current()) r->set_low_detail(preset == GameSettings::LOW);
 

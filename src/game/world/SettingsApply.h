@@ -35,15 +35,20 @@ public:
     // Medium, High and Custom): pixels of height a stand-in may leave out, the
     // distance from which terrain regions merge and from which road stretches
     // do, and the ground's near zone, where every chunk draws its own mesh.
+    // `lod_pixels` is the roads' tolerance, `ground_pixels` the ground's; `finest`
+    // is the finest grid a refined ground chunk draws near the camera
+    // (TerrainView::set_detail: 0 four quads a cell, 1 two).
     struct GroundDetail {
         float lod_pixels;
         float region_from;
         float road_group_from;
         float near_zone;
+        float ground_pixels;
+        int finest;
     };
-    static constexpr GroundDetail GROUND_LOW{3.0f, 1000.0f, 1000.0f, 150.0f};
-    static constexpr GroundDetail GROUND_MEDIUM{2.0f, 3000.0f, 1800.0f, 220.0f};
-    static constexpr GroundDetail GROUND_HIGH{1.0f, 4000.0f, 2500.0f, 300.0f};
+    static constexpr GroundDetail GROUND_LOW{3.0f, 1000.0f, 1000.0f, 150.0f, 4.0f, 1};
+    static constexpr GroundDetail GROUND_MEDIUM{2.0f, 3000.0f, 1800.0f, 220.0f, 2.0f, 0};
+    static constexpr GroundDetail GROUND_HIGH{1.0f, 4000.0f, 2500.0f, 300.0f, 1.0f, 0};
     static GroundDetail ground_detail(int preset_in_force);
     // At Low a person's hair, extra garments and hand props are drawn only this
     // close: a crowd then costs about one draw a figure less.
