@@ -147,6 +147,11 @@ std::vector<glm::vec3> Forest::clear_round(const std::vector<glm::vec3>& circles
     return gone;
 }
 
+void Forest::set_card_thinning(bool on) {
+    for (ForestBatch* b : _card_batches)
+        b->set_thinning(on);
+}
+
 void Forest::hand_grid_to(TrunkGrid& holder) {
     holder = std::move(tree_grid);
     tree_grid.clear();
@@ -319,7 +324,8 @@ void Forest::build(const std::vector<glm::vec2>& house_positions) {
             for (int c = 0; c < 3; ++c)
                 pl.tint[c] = ForestBatch::pack_tint(r[5 + c]);
         }
-        auto add_batches = [&](const std::vector<Part>& parts, float begin, float end, const std::string& key) {
+        auto add_batches = [&](const std::vector<Part>& parts, float begin, float end, const std::string& key,
+                               bool cards) {
             for (size_t p = 0; p < parts.size(); ++p) {
                 auto* b = add<ForestBatch>(key + "_" + std::to_string(gi) + "_" + std::to_string(p), parts[p].mesh,
                                            packed, parts[p].place, parts[p].identity);
@@ -332,11 +338,12 @@ void Forest::build(const std::vector<glm::vec2>& house_positions) {
                 // setting moves both together.
                 if (begin > 0.0f) b->set_meta("band_follows", 1.0);
                 b->fill_all();
+                if (cards) _card_batches.push_back(b);
                 ++batch_count;
             }
         };
-        add_batches(_parts(*k, false), 0.0f, k->far, k->name);
-        if (k->has_stand_in) add_batches(_parts(*k, true), k->far, k->stand_in_far, k->name + STAND_IN);
+        add_batches(_parts(*k, false), 0.0f, k->far, k->name, k->is_card);
+        if (k->has_stand_in) add_batches(_parts(*k, true), k->far, k->stand_in_far, k->name + STAND_IN, true);
         instance_count += n;
         ++group_count;
         _stands.push_back(std::move(stand));

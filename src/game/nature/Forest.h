@@ -69,6 +69,9 @@ public:
     std::vector<glm::vec3> clear_round(const std::vector<glm::vec3>& circles);
     static void drop_trunks(TrunkGrid& grid, const std::vector<glm::vec3>& trunks);
 
+    // The far cards thinned with distance (the Low preset) or every plant drawn.
+    void set_card_thinning(bool on);
+
     // The trunks a car hits, by cell. A world takes the grid over (`hand_grid_to`)
     // and adds its own solids, so the running game keeps a single copy; the
     // forest thins whichever grid holds its trunks (`trunk_grid`).
@@ -102,6 +105,7 @@ private:
         std::shared_ptr<ForestBatch::Plants> packed;
     };
     std::vector<Stand> _stands;
+    std::vector<ForestBatch*> _card_batches;
     struct Part {
         std::shared_ptr<Mesh> mesh;
         std::shared_ptr<Material> material;
