@@ -16,6 +16,7 @@
 #include "engine/core/Vfs.h"
 #include "engine/render/InstancedBatch.h"
 #include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/Texture.h"
 #include "game/nature/Forest.h"
 #include "game/terrain/ViewSolids.h"
@@ -332,7 +333,10 @@ TEST_F(ForestData, FarCardsThinTheSameWayEveryFrameAndOnlyWhenAsked) {
     // Above Low every plant in sight draws, at its own size.
     b->prepare_view(eye, vp);
     ASSERT_EQ(b->drawn_count(), 400u);
+    const std::shared_ptr<Mesh> full = b->mesh();
     f.set_card_thinning(true);
+    // A lighter card at Low: two quads and one cap.
+    EXPECT_EQ(b->mesh()->positions.size(), 12u);
     const std::vector<float> thin = drawn(eye);
     // Near plants all stay; far ones fall to about a quarter, and the kept ones grow.
     size_t near = 0, far = 0;
@@ -356,4 +360,5 @@ TEST_F(ForestData, FarCardsThinTheSameWayEveryFrameAndOnlyWhenAsked) {
     f.set_card_thinning(false);
     EXPECT_EQ(drawn(eye).size(), 400u);
     EXPECT_FLOAT_EQ(b->instance(399).transform[1].y, 1.0f);
+    EXPECT_EQ(b->mesh(), full);
 }
