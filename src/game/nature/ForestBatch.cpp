@@ -12,6 +12,8 @@ namespace {
 constexpr float SWAY_ROOM = 1.0f;
 // And for the most a thinned card grows.
 constexpr float THIN_ROOM = 1.42f;
+// The step the thinning's camera moves in, in metres.
+constexpr float THIN_STEP = 4.0f;
 
 } // namespace
 
@@ -107,8 +109,12 @@ void ForestBatch::prepare_view(const glm::vec3& camera_pos, const glm::mat4& vie
                                      ? glm::distance(glm::clamp(camera_pos, world.min, world.max), camera_pos)
                                      : glm::distance(glm::vec3(model[3]), camera_pos);
     const bool in_range = !world.empty() && in_visibility_range(range_distance) && in_visibility_gate(camera_pos);
-    // The camera in the batch's own frame, for the thinning's distances.
-    const glm::vec3 eye = _thin ? glm::vec3(glm::inverse(model) * glm::vec4(camera_pos, 1.0f)) : glm::vec3(0.0f);
+    // The camera in the batch's own frame, for the thinning's distances, held to
+    // a grid of THIN_STEP: a driving camera changes the picks and the grown
+    // sizes a few times a second rather than every frame.
+    const glm::vec3 eye =
+        _thin ? THIN_STEP * glm::round(glm::vec3(glm::inverse(model) * glm::vec4(camera_pos, 1.0f)) / THIN_STEP)
+              : glm::vec3(0.0f);
     if (in_range) {
         // The view's side, bottom, top and near planes in the batch's own frame,
         // each scaled to unit normal so a sphere can be tested.

@@ -352,6 +352,9 @@ TEST_F(ForestData, FarCardsThinTheSameWayEveryFrameAndOnlyWhenAsked) {
     const uint64_t v = b->version();
     EXPECT_EQ(drawn(eye), thin);
     EXPECT_EQ(b->version(), v);
+    // Nor for a camera creeping less than the thinning's step.
+    EXPECT_EQ(drawn(eye + glm::vec3(0.0f, 0.0f, 0.5f)), thin);
+    EXPECT_EQ(b->version(), v);
     // A step towards them drops none: a plant nearer keeps its place.
     const std::vector<float> stepped = drawn(eye + glm::vec3(0.0f, 0.0f, 3.0f));
     for (float z : thin)
