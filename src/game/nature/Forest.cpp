@@ -147,6 +147,13 @@ std::vector<glm::vec3> Forest::clear_round(const std::vector<glm::vec3>& circles
     return gone;
 }
 
+void Forest::set_card_thinning(bool on) {
+    for (const CardBatch& c : _card_batches) {
+        c.batch->set_thinning(on);
+        c.batch->set_mesh(on && c.light ? c.light : c.full);
+    }
+}
+
 void Forest::hand_grid_to(TrunkGrid& holder) {
     holder = std::move(tree_grid);
     tree_grid.clear();
@@ -319,7 +326,8 @@ void Forest::build(const std::vector<glm::vec2>& house_positions) {
             for (int c = 0; c < 3; ++c)
                 pl.tint[c] = ForestBatch::pack_tint(r[5 + c]);
         }
-        auto add_batches = [&](const std::vector<Part>& parts, float begin, float end, const std::string& key) {
+        auto add_batches = [&](const std::vector<Part>& parts, float begin, float end, const std::string& key,
+                               bool cards) {
             for (size_t p = 0; p < parts.size(); ++p) {
                 auto* b = add<ForestBatch>(key + "_" + std::to_string(gi) + "_" + std::to_string(p), parts[p].mesh,
                                            packed, parts[p].place, parts[p].identity);
@@ -332,11 +340,16 @@ void Forest::build(const std::vector<glm::vec2>& house_positions) {
                 // setting moves both together.
                 if (begin > 0.0f) b->set_meta("band_follows", 1.0);
                 b->fill_all();
+                if (cards) {
+                    auto light = _light_cards.find(parts[p].mesh.get());
+                    _card_batches.push_back(
+                        {b, parts[p].mesh, light != _light_cards.end() ? light->second : nullptr});
+                }
                 ++batch_count;
             }
         };
-        add_batches(_parts(*k, false), 0.0f, k->far, k->name);
-        if (k->has_stand_in) add_batches(_parts(*k, true), k->far, k->stand_in_far, k->name + STAND_IN);
+        add_batches(_parts(*k, false), 0.0f, k->far, k->name, k->is_card);
+        if (k->has_stand_in) add_batches(_parts(*k, true), k->far, k->stand_in_far, k->name + STAND_IN, true);
         instance_count += n;
         ++group_count;
         _stands.push_back(std::move(stand));
@@ -406,7 +419,7 @@ const std::vector<Forest::Part>& Forest::_parts(const KindInfo& k, bool stand_in
     return parts;
 }
 
-std::vector<Forest::Part> Forest::_card_parts(const Card& c, float shape) {
+std::shared_ptr<Mesh> Forest::_card_mesh(const Card& c, int sides, size_t caps) {
     // The quads and the caps share one mesh and one material, so a card group
     // costs one draw: the caps' texture coordinates are moved two to the right,
     // which tells the shader to read the top picture there.
@@ -418,19 +431,27 @@ std::vector<Forest::Part> Forest::_card_parts(const Card& c, float shape) {
         mesh->uvs.insert(mesh->uvs.end(), {uv[0], uv[1], uv[2], uv[3]});
         mesh->indices.insert(mesh->indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
     };
-    for (int k = 0; k < 3; ++k) {
-        const float a = float(k) * 60.0f * 3.14159265f / 180.0f;
+    for (int k = 0; k < sides; ++k) {
+        const float a = float(k) * (180.0f / float(sides)) * 3.14159265f / 180.0f;
         const glm::vec3 d = (c.w * 0.5f) * glm::vec3(std::cos(a), 0.0f, std::sin(a));
         const glm::vec3 up(0.0f, c.h, 0.0f);
         quad({-d, d, d + up, -d + up}, {{0.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 0.0f}, {0.0f, 0.0f}});
     }
-    for (size_t i = 0; i < c.caps.size(); ++i) {
+    for (size_t i = 0; i < std::min(caps, c.caps.size()); ++i) {
         const float r = (i == 0 ? 1.0f : 0.62f) * c.w * 0.5f, y = c.h * c.caps[i];
         quad({{-r, y, -r}, {r, y, -r}, {r, y, r}, {-r, y, r}},
              {{CAP_U, 0.0f}, {CAP_U + 1.0f, 0.0f}, {CAP_U + 1.0f, 1.0f}, {CAP_U, 1.0f}});
     }
     mesh->normals.assign(mesh->positions.size(), glm::vec3(0.0f, 1.0f, 0.0f));
     mesh->finalize();
+    return mesh;
+}
+
+std::vector<Forest::Part> Forest::_card_parts(const Card& c, float shape) {
+    std::shared_ptr<Mesh> mesh = _card_mesh(c, 3, c.caps.size());
+    // At Low a card is two quads crossed square and its lowest cap: twelve
+    // corners where the three quads and two caps of a conifer take twenty.
+    _light_cards[mesh.get()] = _card_mesh(c, 2, 1);
     return {Part{mesh, _card_material(c, shape)}};
 }
 

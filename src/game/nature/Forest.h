@@ -69,6 +69,10 @@ public:
     std::vector<glm::vec3> clear_round(const std::vector<glm::vec3>& circles);
     static void drop_trunks(TrunkGrid& grid, const std::vector<glm::vec3>& trunks);
 
+    // The far cards thinned with distance and each card lighter (the Low
+    // preset), or every plant drawn as it is.
+    void set_card_thinning(bool on);
+
     // The trunks a car hits, by cell. A world takes the grid over (`hand_grid_to`)
     // and adds its own solids, so the running game keeps a single copy; the
     // forest thins whichever grid holds its trunks (`trunk_grid`).
@@ -102,6 +106,13 @@ private:
         std::shared_ptr<ForestBatch::Plants> packed;
     };
     std::vector<Stand> _stands;
+    // The card batches, each with its full card and the lighter one it wears at Low.
+    struct CardBatch {
+        ForestBatch* batch = nullptr;
+        std::shared_ptr<Mesh> full, light;
+    };
+    std::vector<CardBatch> _card_batches;
+    std::map<const Mesh*, std::shared_ptr<Mesh>> _light_cards;
     struct Part {
         std::shared_ptr<Mesh> mesh;
         std::shared_ptr<Material> material;
@@ -110,6 +121,7 @@ private:
     };
     const std::vector<Part>& _parts(const KindInfo& k, bool stand_in);
     std::vector<Part> _card_parts(const Card& c, float shape);
+    std::shared_ptr<Mesh> _card_mesh(const Card& c, int sides, size_t caps);
     std::shared_ptr<Material> _card_material(const Card& c, float shape);
     std::shared_ptr<Material> _wind_material(const std::shared_ptr<Material>& src, float wind_h);
     std::shared_ptr<Texture> _flat_normal();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace hv {
 
@@ -9,6 +10,10 @@ namespace {
 
 // Room round each plant's bounds for its sway in a storm.
 constexpr float SWAY_ROOM = 1.0f;
+// And for the most a thinned card grows.
+constexpr float THIN_ROOM = 1.42f;
+// The step the thinning's camera moves in, in metres.
+constexpr float THIN_STEP = 4.0f;
 
 } // namespace
 
@@ -56,6 +61,32 @@ void ForestBatch::fill_all() {
     _picked.clear();
 }
 
+float ForestBatch::kept_share(float distance) {
+    if (!(distance > THIN_FROM)) return 1.0f;
+    if (distance < THIN_HALF) return 1.0f - 0.5f * (distance - THIN_FROM) / (THIN_HALF - THIN_FROM);
+    if (distance < THIN_QUARTER) return 0.5f - 0.25f * (distance - THIN_HALF) / (THIN_QUARTER - THIN_HALF);
+    return 0.25f;
+}
+
+float ForestBatch::kept_growth(float share) {
+    // Half the plants a fifth larger, a quarter of them two fifths.
+    return share < 1.0f ? std::pow(std::max(share, 0.25f), -0.25f) : 1.0f;
+}
+
+float ForestBatch::rank_of(const Plant& p, size_t i) {
+    uint32_t bits[3];
+    std::memcpy(bits, &p.at, sizeof(bits));
+    uint32_t h = uint32_t(i) * 0x9E3779B9u;
+    for (uint32_t b : bits) {
+        h ^= b + 0x7F4A7C15u + (h << 6) + (h >> 2);
+        h *= 0x85EBCA6Bu;
+        h ^= h >> 13;
+    }
+    h *= 0xC2B2AE35u;
+    h ^= h >> 16;
+    return float(h >> 8) / 16777216.0f;
+}
+
 void ForestBatch::plant_changed(size_t i) {
     if (!_plants || i >= _plants->size()) return;
     if (_all) {
@@ -69,6 +100,7 @@ void ForestBatch::plant_changed(size_t i) {
 void ForestBatch::prepare_view(const glm::vec3& camera_pos, const glm::mat4& view_proj) {
     if (!_plants) return;
     _scratch.clear();
+    bool grown = false;
     // A group this view leaves out by distance or by its bounds picks nothing;
     // the same tests as the render list's, on the same bounds.
     const glm::mat4 model = global_transform();
@@ -77,6 +109,12 @@ void ForestBatch::prepare_view(const glm::vec3& camera_pos, const glm::mat4& vie
                                      ? glm::distance(glm::clamp(camera_pos, world.min, world.max), camera_pos)
                                      : glm::distance(glm::vec3(model[3]), camera_pos);
     const bool in_range = !world.empty() && in_visibility_range(range_distance) && in_visibility_gate(camera_pos);
+    // The camera in the batch's own frame, for the thinning's distances, held to
+    // a grid of THIN_STEP: a driving camera changes the picks and the grown
+    // sizes a few times a second rather than every frame.
+    const glm::vec3 eye =
+        _thin ? THIN_STEP * glm::round(glm::vec3(glm::inverse(model) * glm::vec4(camera_pos, 1.0f)) / THIN_STEP)
+              : glm::vec3(0.0f);
     if (in_range) {
         // The view's side, bottom, top and near planes in the batch's own frame,
         // each scaled to unit normal so a sphere can be tested.
@@ -91,19 +129,29 @@ void ForestBatch::prepare_view(const glm::vec3& camera_pos, const glm::mat4& vie
             const Plant& p = plants[i];
             if (!(p.scale > 0.0f)) continue;
             const glm::vec3 mid = p.at + glm::vec3(0.0f, p.scale * _mid.y, 0.0f);
-            const float r = p.scale * _radius + SWAY_ROOM;
+            const float r = p.scale * _radius * (_thin ? THIN_ROOM : 1.0f) + SWAY_ROOM;
             bool seen = true;
             for (const glm::vec4& pl : planes)
                 if (glm::dot(glm::vec3(pl), mid) + pl.w < -r) {
                     seen = false;
                     break;
                 }
-            if (seen) _scratch.push_back(uint32_t(i));
+            if (!seen) continue;
+            if (_thin) {
+                const float share = kept_share(glm::distance(p.at, eye));
+                if (share < 1.0f) {
+                    if (rank_of(p, i) >= share) continue;
+                    grown = true;
+                }
+            }
+            _scratch.push_back(uint32_t(i));
         }
     }
     // The same plants as the last view's: the instances (and the buffer made of
     // them) stay as they are.
-    if (!_all && _scratch == _picked) return;
+    // Grown plants keep their size only while the camera stays put.
+    const bool same_growth = grown ? _grown && eye == _grown_from : !_grown;
+    if (!_all && same_growth && _scratch == _picked) return;
     std::vector<Instance>& out = edit_instances();
     if (_all) {
         // Before the first pick the batch held every plant; give that room back.
@@ -111,9 +159,14 @@ void ForestBatch::prepare_view(const glm::vec3& camera_pos, const glm::mat4& vie
         out.reserve(_scratch.size());
     }
     out.resize(_scratch.size());
-    for (size_t k = 0; k < _scratch.size(); ++k)
-        out[k] = instance_of((*_plants)[_scratch[k]], _place, _identity);
+    for (size_t k = 0; k < _scratch.size(); ++k) {
+        Plant p = (*_plants)[_scratch[k]];
+        if (grown) p.scale *= kept_growth(kept_share(glm::distance(p.at, eye)));
+        out[k] = instance_of(p, _place, _identity);
+    }
     _picked.swap(_scratch);
+    _grown = grown;
+    _grown_from = eye;
     _all = false;
 }
 

@@ -44,6 +44,19 @@ public:
 
     void prepare_view(const glm::vec3& camera_pos, const glm::mat4& view_proj) override;
 
+    // Far cards thinned with distance (the Low preset): past THIN_FROM fewer and
+    // fewer plants draw, down to one in four past THIN_QUARTER, each kept or
+    // dropped by a hash of the plant alone so the same ones stay from frame to
+    // frame; the kept ones grow a little so the hills read as wooded still.
+    static constexpr float THIN_FROM = 200.0f, THIN_HALF = 350.0f, THIN_QUARTER = 600.0f;
+    void set_thinning(bool on) { _thin = on; }
+    bool thinning() const { return _thin; }
+    // The share of plants kept at `distance`, and the size the kept ones draw at.
+    static float kept_share(float distance);
+    static float kept_growth(float share);
+    // A plant's fixed place in [0, 1) among its group's: kept while below the share.
+    static float rank_of(const Plant& p, size_t i);
+
 private:
     std::shared_ptr<const Plants> _plants;
     glm::mat4 _place{1.0f};
@@ -54,6 +67,11 @@ private:
     float _radius = 0.0f;
     std::vector<uint32_t> _picked, _scratch;
     bool _all = true;
+    bool _thin = false;
+    // Where the camera stood (in the batch's frame) for the last pick that grew
+    // any plant; the pick stands while it does not move.
+    bool _grown = false;
+    glm::vec3 _grown_from{0.0f};
 };
 
 } // namespace hv

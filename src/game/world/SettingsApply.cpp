@@ -23,6 +23,7 @@
 #include "game/vehicles/ChaseCam.h"
 #include "game/nature/Landslide.h"
 #include "game/core/Lang.h"
+#include "game/nature/Forest.h"
 #include "game/nature/Meadow.h"
 #include "game/nature/Weather.h"
 #include "game/menus/PreviewView.h"
@@ -203,6 +204,8 @@ void SettingsApply::graphics(World& world) {
     if (Renderer* r = Renderer::current()) r->set_low_detail(preset == GameSettings::LOW);
 
     if (world.tourists) world.tourists->set_detail_m(preset == GameSettings::LOW ? PEOPLE_DETAIL_LOW_M : 0.0f);
+    // The far cards thin out with distance at Low; every plant draws above it.
+    if (auto* f = dynamic_cast<Forest*>(world.forest)) f->set_card_thinning(preset == GameSettings::LOW);
 
     world.phone_mode = preset == GameSettings::LOW;
     if (auto* m = dynamic_cast<Meadow*>(world.meadow)) m->set_detail(world.phone_mode);

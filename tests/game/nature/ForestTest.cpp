@@ -1,5 +1,6 @@
 // The forest read from small hand-made data files: damaged groups skipped,
 // keep-outs, trunk radii and the hand-over from a model to its far card.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -15,6 +16,7 @@
 #include "engine/core/Vfs.h"
 #include "engine/render/InstancedBatch.h"
 #include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/Texture.h"
 #include "game/nature/Forest.h"
 #include "game/terrain/ViewSolids.h"
@@ -305,4 +307,61 @@ TEST_F(ForestData, EachTreeWithATrunkLeavesItsCrownOverIt) {
     EXPECT_LT(solids.first_crown(from, east, 20.0f), 9.0f);
     solids.drop_crowns(f.clear_round({glm::vec3(100.0f, 100.0f, 0.5f)}));
     EXPECT_FLOAT_EQ(solids.first_crown(from, east, 20.0f), 20.0f);
+}
+
+TEST_F(ForestData, FarCardsThinTheSameWayEveryFrameAndOnlyWhenAsked) {
+    // A row of cards running away from the camera, well past where thinning starts.
+    std::vector<std::vector<float>> recs;
+    for (int k = 0; k < 400; ++k)
+        recs.push_back({0.5f * float(k % 4), 0.0f, 20.0f + 2.0f * float(k), 1.0f, 0.0f, 1.0f, 1.0f, 1.0f});
+    put(doc(json::array({json::array({0, 0, 0, 0, 400})})), records(recs));
+    Forest f;
+    f.build({});
+    const auto all = batches(f);
+    ASSERT_EQ(all.size(), 1u);
+    InstancedBatch* b = all[0];
+    const glm::mat4 proj = glm::perspective(glm::radians(60.0f), 16.0f / 9.0f, 0.1f, 3000.0f);
+    const glm::vec3 eye(0.0f, 5.0f, 0.0f);
+    const glm::mat4 vp = proj * glm::lookAt(eye, eye + glm::vec3(0, 0, 1), glm::vec3(0, 1, 0));
+    auto drawn = [&](const glm::vec3& from) {
+        b->prepare_view(from, proj * glm::lookAt(from, from + glm::vec3(0, 0, 1), glm::vec3(0, 1, 0)));
+        std::vector<float> zs;
+        for (size_t i = 0; i < b->drawn_count(); ++i)
+            zs.push_back(b->instance(i).transform[3].z + b->position().z);
+        return zs;
+    };
+    // Above Low every plant in sight draws, at its own size.
+    b->prepare_view(eye, vp);
+    ASSERT_EQ(b->drawn_count(), 400u);
+    const std::shared_ptr<Mesh> full = b->mesh();
+    f.set_card_thinning(true);
+    // A lighter card at Low: two quads and one cap.
+    EXPECT_EQ(b->mesh()->positions.size(), 12u);
+    const std::vector<float> thin = drawn(eye);
+    // Near plants all stay; far ones fall to about a quarter, and the kept ones grow.
+    size_t near = 0, far = 0;
+    for (float z : thin) {
+        near += z < ForestBatch::THIN_FROM - 5.0f;
+        far += z > ForestBatch::THIN_QUARTER;
+    }
+    EXPECT_EQ(near, 88u);
+    EXPECT_GT(float(far), 109.0f * 0.25f * 0.5f);
+    EXPECT_LT(float(far), 109.0f * 0.25f * 1.5f);
+    EXPECT_GT(b->instance(b->drawn_count() - 1).transform[1].y, 1.3f);
+    // The same plants from frame to frame, and nothing to upload while the camera stays.
+    const uint64_t v = b->version();
+    EXPECT_EQ(drawn(eye), thin);
+    EXPECT_EQ(b->version(), v);
+    // Nor for a camera creeping less than the thinning's step.
+    EXPECT_EQ(drawn(eye + glm::vec3(0.0f, 0.0f, 0.5f)), thin);
+    EXPECT_EQ(b->version(), v);
+    // A step towards them drops none: a plant nearer keeps its place.
+    const std::vector<float> stepped = drawn(eye + glm::vec3(0.0f, 0.0f, 3.0f));
+    for (float z : thin)
+        EXPECT_NE(std::find(stepped.begin(), stepped.end(), z), stepped.end()) << z;
+    // Back above Low: every plant again.
+    f.set_card_thinning(false);
+    EXPECT_EQ(drawn(eye).size(), 400u);
+    EXPECT_FLOAT_EQ(b->instance(399).transform[1].y, 1.0f);
+    EXPECT_EQ(b->mesh(), full);
 }
