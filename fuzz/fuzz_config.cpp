@@ -3,7 +3,7 @@
 // must always read back to the same values.
 #include "FuzzSupport.h"
 #include "engine/core/ConfigFile.h"
-#include "game/world/GameSettings.h"
+#include "game/core/GameSettings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     hvfuzz::quiet_start();
