@@ -170,11 +170,11 @@ bool World::unhandled_input(const InputEvent& ev) {
         }
     } else if (pressed("time_pause")) {
         time_paused = !time_paused;
-        toast(time_paused ? "Time paused" : "Time flowing");
+        toast(Lang::t(time_paused ? "Time paused" : "Time flowing"));
     } else if (pressed("time_jump") && ev.shift) {
         // Shift+T, as the controls list says: the same switch as the Pause key.
         time_paused = !time_paused;
-        toast(time_paused ? "Time paused" : "Time flowing");
+        toast(Lang::t(time_paused ? "Time paused" : "Time flowing"));
     } else if (pressed("time_jump")) {
         set_time_of_day(time_of_day + 3.0f);
         toast(Lang::t("Time — ") + DayCycle::clock_text(time_of_day));

@@ -93,7 +93,7 @@ size_t count_of(const std::string& s, const std::string& part) {
 
 TEST_F(LangTest, EveryRowHasAllThreeLanguagesInTheirScriptsAndTheKeysPlaceholders) {
     const auto& rows = Lang::table();
-    EXPECT_EQ(rows.size(), 671u);
+    EXPECT_EQ(rows.size(), 674u);
     std::set<std::string> keys;
     for (const Lang::Row& r : rows) {
         const std::string key = r.key, hi = r.hindi, hl = r.hinglish;
