@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/audio/AudioDecoder.h"
+#include "engine/audio/AudioStreamVorbis.h"
 #include "engine/audio/AudioVoice.h"
 #include "engine/audio/NullAudioCapture.h"
 #include "engine/audio/NullAudioOutput.h"
@@ -209,6 +210,36 @@ std::shared_ptr<AudioStreamSample> AudioServer::load(const std::string& path, bo
         _cache[norm] = proto;
     }
     auto s = std::make_shared<AudioStreamSample>(proto->shared_frames(), proto->sample_rate());
+    s->set_loop(loop);
+    return s;
+}
+
+std::shared_ptr<AudioStream> AudioServer::open_music(const std::string& path, bool loop,
+                                                     const std::string& missing_text) {
+    std::string norm;
+    if (!Vfs::normalize(path, norm)) {
+        Log::warning(missing_text + path);
+        return nullptr;
+    }
+    auto it = _compressed.find(norm);
+    std::shared_ptr<const std::string> bytes;
+    if (it != _compressed.end()) {
+        bytes = it->second;
+    } else if (_cache.count(norm) == 0) {
+        auto read = std::make_shared<std::string>();
+        if (!Vfs::main().read(norm, *read)) {
+            Log::warning(missing_text + path);
+            return nullptr;
+        }
+        if (read->compare(0, 4, "OggS") == 0) _compressed[norm] = bytes = std::move(read);
+    }
+    if (!bytes) return load(path, loop, missing_text);
+    std::string why;
+    auto s = AudioStreamVorbis::open(bytes, &why);
+    if (!s) {
+        Log::warning(missing_text + path + " (" + why + ")");
+        return nullptr;
+    }
     s->set_loop(loop);
     return s;
 }

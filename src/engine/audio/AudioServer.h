@@ -76,7 +76,15 @@ public:
     // `missing_text` followed by the path as a warning and gives null.
     std::shared_ptr<AudioStreamSample> load(const std::string& path, bool loop = false,
                                             const std::string& missing_text = "audio: missing audio ");
-    void clear_cache() { _cache.clear(); }
+    // A long piece of music: an Ogg file is decoded while it plays, a few thousand
+    // frames at a time, over compressed bytes read once; any other sound file
+    // comes as `load` gives it. Each call gives a stream of its own, for one player.
+    std::shared_ptr<AudioStream> open_music(const std::string& path, bool loop = false,
+                                            const std::string& missing_text = "audio: missing audio ");
+    void clear_cache() {
+        _cache.clear();
+        _compressed.clear();
+    }
     size_t cache_size() const { return _cache.size(); }
 
     // --- microphone
@@ -108,6 +116,8 @@ private:
     glm::mat4 _listener{1.0f};
     // Decoded sounds by normalised path; streams handed out share their frames.
     std::map<std::string, std::shared_ptr<AudioStreamSample>> _cache;
+    // Music files' bytes by normalised path, shared by the streams that play them.
+    std::map<std::string, std::shared_ptr<const std::string>> _compressed;
     std::vector<float> _block;
 };
 

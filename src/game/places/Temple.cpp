@@ -100,8 +100,6 @@ void Temple::setup(const Host& host, const glm::vec3& at, float yaw) {
     set_position(at);
     set_rotation_euler({0.0f, yaw, 0.0f});
     _build_shrine();
-    for (int i = 0; i < TRACK_COUNT; ++i)
-        if (_host.load_sound) _tracks[i] = _host.load_sound(TRACKS[i].file, true);
     if (_host.load_sound) _bell_snd = _host.load_sound(BELL, false);
     radio = add<AudioPlayer3D>("Radio");
     radio->set_position({0.0f, 3.3f, 2.9f});
@@ -253,11 +251,10 @@ void Temple::_apply(bool restart) {
             if (_radio_track != track || restart || !radio->is_playing()) {
                 radio->stop();
                 _radio_track = track;
-                if (_tracks[track]) {
-                    auto own = std::make_shared<AudioStreamSample>(_tracks[track]->shared_frames(),
-                                                                   _tracks[track]->sample_rate());
-                    own->set_loop(true);
-                    radio->set_stream(std::move(own));
+                // The track is opened as it starts: minutes of music are not
+                // held decoded while nobody is near enough to hear them.
+                if (auto music = _host.open_music ? _host.open_music(TRACKS[track].file) : nullptr) {
+                    radio->set_stream(std::move(music));
                     radio->play();
                 }
             }

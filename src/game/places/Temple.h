@@ -12,6 +12,7 @@
 namespace hv {
 
 class AudioPlayer3D;
+class AudioStream;
 class AudioStreamSample;
 class Button;
 class Camera;
@@ -45,6 +46,8 @@ public:
         WalkSpace* walk = nullptr;
         std::function<bool(glm::vec2, glm::vec2, glm::vec2)> hole; // world centre, x axis, half extents
         std::function<std::shared_ptr<AudioStreamSample>(const std::string&, bool)> load_sound;
+        // A looping piece of music for one player, decoded while it plays.
+        std::function<std::shared_ptr<AudioStream>(const std::string&)> open_music;
         std::function<void(const std::string&)> toast;
         std::function<bool()> on_foot;
         UiLayer* hud = nullptr;
@@ -120,7 +123,6 @@ private:
         if (_host.toast) _host.toast(s);
     }
     Host _host;
-    std::shared_ptr<AudioStreamSample> _tracks[TRACK_COUNT];
     std::shared_ptr<AudioStreamSample> _bell_snd;
     int _radio_track = -1;
 };

@@ -83,6 +83,7 @@ class Control;
 class TitleScreen;
 class BigMap;
 class AudioPlayer;
+class AudioStream;
 class AudioStreamSample;
 class LineEdit;
 class ButtonGroup;
@@ -708,6 +709,12 @@ public:
 
     // A sound of the game's files, or null (logged once per path) when it is missing or broken.
     std::shared_ptr<AudioStreamSample> _load_wav(const std::string& path, bool loop);
+    // A piece of music decoded while it plays (the temple radio's tracks).
+    std::shared_ptr<AudioStream> _open_music(const std::string& path, bool loop);
+    // A looping ambient sound on its own player, played from its file as it goes.
+    void _put_loop(AudioPlayer* p, const std::string& path);
+    // The file that answers for a sound's name (its .ogg twin for a .wav), or empty.
+    std::string _sound_file(const std::string& path);
     void play_shutter();
     // Footstep `which` at a volume (dB) and pitch scale on the "Steps" voices; true when one played.
     bool _play_step(int which, float db, float pitch);

@@ -178,6 +178,13 @@ void World::_boot_ground() {
 
 void World::_build_terrain() {
     terrain_view = add<TerrainView>();
+    // Laid out once at the detail the settings ask for, not at the default and
+    // then again when the settings are applied at the end of the boot.
+    if (settings) {
+        const SettingsApply::GroundDetail g =
+            SettingsApply::ground_detail(settings->effective_preset(SettingsApply::is_phone()));
+        terrain_view->set_detail(g.ground_pixels, g.region_from, g.near_zone, g.finest);
+    }
     terrain_view->build(terrain);
     add<TerrainBody>()->build(terrain);
 }

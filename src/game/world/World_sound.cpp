@@ -58,8 +58,8 @@ bool ends_with(const std::string& s, const std::string& tail) {
 
 } // namespace
 
-std::shared_ptr<AudioStreamSample> World::_load_wav(const std::string& path, bool loop) {
-    if (_audio_missing.count(path)) return nullptr;
+std::string World::_sound_file(const std::string& path) {
+    if (_audio_missing.count(path)) return "";
     const Vfs& files = Vfs::main();
     std::string use = path;
     // The long loops are kept as Ogg Vorbis under the same name; a file of either
@@ -71,10 +71,24 @@ std::shared_ptr<AudioStreamSample> World::_load_wav(const std::string& path, boo
     if (!files.exists(use)) {
         Log::warning("world: missing audio " + path);
         _audio_missing.insert(path);
-        return nullptr;
+        return "";
     }
+    return use;
+}
+
+std::shared_ptr<AudioStreamSample> World::_load_wav(const std::string& path, bool loop) {
+    const std::string use = _sound_file(path);
+    if (use.empty()) return nullptr;
     // A damaged file is reported by the server with its reason, also once.
     auto s = AudioServer::main().load(use, loop, "world: missing audio ");
+    if (!s) _audio_missing.insert(path);
+    return s;
+}
+
+std::shared_ptr<AudioStream> World::_open_music(const std::string& path, bool loop) {
+    const std::string use = _sound_file(path);
+    if (use.empty()) return nullptr;
+    auto s = AudioServer::main().open_music(use, loop, "world: missing audio ");
     if (!s) _audio_missing.insert(path);
     return s;
 }
@@ -86,6 +100,12 @@ void World::_put_sound(AudioPlayer* p, const std::shared_ptr<AudioStreamSample>&
     auto own = std::make_shared<AudioStreamSample>(s->shared_frames(), s->sample_rate());
     own->set_loop(loop);
     p->set_stream(std::move(own));
+}
+
+void World::_put_loop(AudioPlayer* p, const std::string& path) {
+    if (!p) return;
+    // The long ambient loops play from their compressed files, each player its own stream.
+    if (auto s = _open_music(path, true)) p->set_stream(std::move(s));
 }
 
 bool World::_plays(const AudioPlayer* p, const std::shared_ptr<AudioStreamSample>& s) {
@@ -127,8 +147,8 @@ void World::_build_audio() {
         sfx_players.push_back(make(i == 0 ? "Sfx1" : i == 1 ? "Sfx2" : "Sfx3", "Effects", -7.0f));
 
     _put_sound(roll_player, _load_wav(dir + "roll.wav", true), true);
-    _put_sound(wind_player, _load_wav(dir + "wind.wav", true), true);
-    _put_sound(birds_player, _load_wav(dir + "birdsong.wav", true), true);
+    _put_loop(wind_player, dir + "wind.wav");
+    _put_loop(birds_player, dir + "birdsong.wav");
     Log::info("world: audio ready (engine car/bike, wind, birds, ui)");
     // Knock-down listens to both vehicles' crashes, so it is made once they exist.
     if (!knockdown) {

@@ -24,6 +24,7 @@ void World::_build_temple() {
         return terrain_view ? terrain_view->add_hole(c, ax, half) : false;
     };
     host.load_sound = [this](const std::string& path, bool loop) { return _load_wav(path, loop); };
+    host.open_music = [this](const std::string& path) { return _open_music(path, true); };
     host.toast = [this](const std::string& s) { toast(s); };
     host.on_foot = [this]() { return state == State::ONFOOT; };
     host.hud = hud;

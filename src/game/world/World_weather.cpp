@@ -93,7 +93,10 @@ void World::_build_weather() {
     };
     drives.wind = [this](float rain, float storm) { weather_wind(rain, storm); };
     drives.sound = [this](AudioPlayer* p, const std::string& path, bool loop) {
-        _put_sound(p, _load_wav(path, loop), loop);
+        if (loop)
+            _put_loop(p, path);
+        else
+            _put_sound(p, _load_wav(path, loop), loop);
     };
     weather->build(drives);
     // The day cycle writes the clear sky; the weather scales it right after.

@@ -9,6 +9,7 @@
 #include "engine/audio/AudioDecoder.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/audio/AudioServer.h"
+#include "engine/audio/AudioStreamVorbis.h"
 #include "engine/core/Files.h"
 #include "engine/core/Vfs.h"
 
@@ -218,5 +219,102 @@ TEST(AudioLoad, MissingAndBrokenFilesLogTheCallersTextAndGiveNothing) {
     p.set_stream(server.load("assets/audio/none.wav", false, ""));
     p.play();
     EXPECT_FALSE(p.is_playing());
+    Vfs::main().clear();
+}
+
+namespace {
+// Mixes `frames` frames of `s` from the cursor in blocks, at unit gain and rate.
+std::vector<float> mixed(AudioStream& s, AudioCursor& c, int frames, int block = 500) {
+    std::vector<float> out(size_t(frames) * 2, 0.0f);
+    for (int at = 0; at < frames && !c.ended; at += block)
+        s.mix(c, out.data() + size_t(at) * 2, std::min(block, frames - at), 1.0, 1.0f, 1.0f);
+    return out;
+}
+} // namespace
+
+TEST(AudioStreamVorbis, PlaysWhatTheWholeDecodeHoldsLoopsAndSeeksWithAShortWindow) {
+    const std::string ogg = ogg_fixture();
+    ASSERT_FALSE(ogg.empty());
+    auto whole = AudioDecoder::decode(ogg);
+    ASSERT_TRUE(whole);
+    const std::vector<float>& ref = whole->frames();
+    const int n = int(whole->frame_count());
+    auto s = AudioStreamVorbis::open(std::make_shared<const std::string>(ogg));
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->frame_count(), n);
+    EXPECT_EQ(s->sample_rate(), 48000);
+    auto same_as_ref = [&](const std::vector<float>& got, int from, int count) {
+        int wrong = 0;
+        for (int i = 0; i < count; ++i)
+            for (int ch = 0; ch < 2; ++ch)
+                wrong += std::fabs(got[size_t(i) * 2 + ch] - ref[size_t(from + i) * 2 + ch]) > 1e-5f;
+        return wrong;
+    };
+    // Straight through, once: every frame as decoded whole, then the end.
+    AudioCursor c;
+    std::vector<float> all = mixed(*s, c, n + 10);
+    EXPECT_EQ(same_as_ref(all, 0, n), 0);
+    EXPECT_TRUE(c.ended);
+    EXPECT_LT(s->window_frames(), size_t(n)); // never the whole piece at once
+    // Looping: past the end it starts over at the first frame, and never ends.
+    s->set_loop(true);
+    AudioCursor l;
+    l.pos = n - 300;
+    std::vector<float> wrap = mixed(*s, l, 1300, 128);
+    EXPECT_FALSE(l.ended);
+    EXPECT_EQ(same_as_ref(std::vector<float>(wrap.begin(), wrap.begin() + 2 * 299), n - 300, 299), 0);
+    EXPECT_EQ(same_as_ref(std::vector<float>(wrap.begin() + 2 * 300, wrap.end()), 0, 1000), 0);
+    // A cursor put back (a player starting over) hears the start again.
+    AudioCursor back;
+    back.pos = 9000;
+    mixed(*s, back, 500);
+    back.pos = 100;
+    EXPECT_EQ(same_as_ref(mixed(*s, back, 200), 100, 200), 0);
+}
+
+TEST(AudioStreamVorbis, BrokenOrCutFilesAreRefusedOrPlayWhatTheyHold) {
+    std::string why;
+    EXPECT_FALSE(AudioStreamVorbis::open(std::make_shared<const std::string>("RIFF....WAVE"), &why));
+    EXPECT_EQ(why, "not an Ogg file");
+    EXPECT_FALSE(AudioStreamVorbis::open(nullptr));
+    const std::string ogg = ogg_fixture();
+    ASSERT_FALSE(ogg.empty());
+    for (size_t len : {size_t(40), ogg.size() / 3, ogg.size() / 2, ogg.size() - 7}) {
+        auto s = AudioStreamVorbis::open(std::make_shared<const std::string>(ogg.substr(0, len)));
+        if (!s) continue;
+        s->set_loop(true); // a loop over a cut stream must still come round, not spin
+        AudioCursor c;
+        std::vector<float> out = mixed(*s, c, 30000);
+        for (float v : out)
+            ASSERT_TRUE(std::isfinite(v) && std::fabs(v) <= 1.0f) << len;
+    }
+}
+
+TEST(AudioLoad, MusicOpensAStreamPerPlayerOverBytesReadOnce) {
+    hvtest::TempDir dir;
+    const std::string ogg = ogg_fixture();
+    ASSERT_FALSE(ogg.empty());
+    ASSERT_TRUE(dir.write("audio/piece.ogg", ogg));
+    ASSERT_TRUE(
+        dir.write("audio/short.wav", riff(chunk("fmt ", fmt_body(1, 1, 48000, 16)) + chunk("data", samples_in(1, 16)))));
+    Vfs::main().clear();
+    ASSERT_TRUE(Vfs::main().mount_dir(dir.path(), "assets"));
+    AudioServer server;
+    auto a = server.open_music("assets/audio/piece.ogg", true);
+    auto b = server.open_music("assets/audio/piece.ogg", false);
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(server.cache_size(), 0u); // nothing decoded whole
+    EXPECT_TRUE(dynamic_cast<AudioStreamVorbis*>(a.get())->loops());
+    // Other files come decoded, as `load` gives them.
+    auto w = server.open_music("assets/audio/short.wav");
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(dynamic_cast<AudioStreamSample*>(w.get()));
+    {
+        hvtest::LogCapture log;
+        EXPECT_FALSE(server.open_music("assets/audio/none.ogg", true, "world: missing audio "));
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_EQ(log.lines[0], "world: missing audio assets/audio/none.ogg");
+    }
     Vfs::main().clear();
 }
