@@ -374,8 +374,12 @@ int main() {
             }
             // HV_BENCH_SHOTS names a folder for one picture per preset and camera.
             if (shots && *shots) r->request_screenshot_png(std::string(shots) + "/" + run.name + "_" + v.name + ".png");
-            r->draw_frame(); // uploads
-            if (gl_ok) platform.swap_buffers();
+            // The first frames upload, and the driver builds the shader variants
+            // the view needs: they are not what the view costs to draw.
+            for (int i = 0; i < 3; ++i) {
+                r->draw_frame();
+                if (gl_ok) platform.swap_buffers();
+            }
             std::vector<double> ms;
             const double cpu0 = cpu_ms(CLOCK_PROCESS_CPUTIME_ID), main0 = cpu_ms(CLOCK_THREAD_CPUTIME_ID);
             const long faults0 = minor_faults();
@@ -419,6 +423,12 @@ int main() {
                                                             : static_cast<const Node*>(it.batch))]++;
                 for (auto& [k, n] : groups)
                     std::printf("   group %s: %d\n", k.c_str(), n);
+                // Draws that some lamp or fire reaches (the rest skip the lamps' shading).
+                size_t lit = 0;
+                for (const auto& it : list.opaque)
+                    lit += (it.lights & ((1u << list.local_lights.size()) - 1u)) != 0;
+                std::printf("   lit by %zu local lights: %zu of %zu opaque draws\n", list.local_lights.size(), lit,
+                            list.opaque.size());
                 // HV_BENCH_GROUP=Tourists names every draw of that part.
                 if (const char* only = std::getenv("HV_BENCH_GROUP"))
                     for (const auto& it : list.opaque) {

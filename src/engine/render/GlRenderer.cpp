@@ -407,11 +407,17 @@ void GlRenderer::set_frame_uniforms(Program& p, RenderView& v, RenderList& list)
     glUniform4f(p.loc("u_post"), e.tonemap_aces ? 1.0f : 0.0f, e.exposure, 0.0f, 0.0f);
     glUniformMatrix4fv(p.loc("u_shadow_vp"), 1, GL_FALSE, glm::value_ptr(list.sun_view_proj));
     glUniform1f(p.loc("u_shadow_on"), list.sun_shadows ? 1.0f : 0.0f);
+    set_light_uniforms(p, list, 0xFF);
+}
+
+void GlRenderer::set_light_uniforms(Program& p, const RenderList& list, uint8_t mask) {
     glm::vec4 pos[4], col[4], dir[4];
     float inner[4] = {0, 0, 0, 0};
-    int count = int(std::min<size_t>(list.local_lights.size(), 4));
-    for (int i = 0; i < count; ++i) {
-        const Light* l = list.local_lights[size_t(i)];
+    int count = 0;
+    for (size_t k = 0; k < list.local_lights.size() && k < 4; ++k) {
+        if (!(mask & (1u << k))) continue;
+        const Light* l = list.local_lights[k];
+        const int i = count++;
         pos[i] = glm::vec4(l->global_position(), l->range);
         col[i] = glm::vec4(l->color * l->energy, l->type == Light::Type::SPOT ? 2.0f : 1.0f);
         float outer = std::cos(l->spot_angle);
@@ -500,6 +506,8 @@ void GlRenderer::draw_items(RenderView& v, RenderList& list, std::vector<RenderL
     // Many items in a row share one material (a hillside of ground chunks): its
     // uniforms and textures stay bound until the program or the material changes.
     const Material* bound = nullptr;
+    const uint8_t all_lights = uint8_t((1u << std::min<size_t>(list.local_lights.size(), 4)) - 1u);
+    uint8_t bound_lights = all_lights;
     std::vector<glm::mat4>& joints = _joints;
     std::vector<glm::vec4>& rows = _joint_rows;
     for (const RenderList::Item& it : items) {
@@ -514,13 +522,21 @@ void GlRenderer::draw_items(RenderView& v, RenderList& list, std::vector<RenderL
                                   MAX_JOINTS));
             }
         }
-        Program* p = program_for(*it.material, it.batch != nullptr, skinned, shadow, !list.local_lights.empty());
+        // Only the lamps that reach the item light it; with none, it takes the
+        // program without the lamps' loop.
+        const uint8_t lights = uint8_t(it.lights & all_lights);
+        Program* p = program_for(*it.material, it.batch != nullptr, skinned, shadow, lights != 0);
         if (!p) continue;
         if (p != current) {
             glUseProgram(p->id);
             set_frame_uniforms(*p, v, list);
             current = p;
             bound = nullptr;
+            bound_lights = all_lights;
+        }
+        if (lights && lights != bound_lights) {
+            set_light_uniforms(*p, list, lights);
+            bound_lights = lights;
         }
         int unit = 0;
         if (!shadow && it.material != bound) {

@@ -84,6 +84,8 @@ private:
     void upload_mesh(Mesh& m);
     void bind_geometry(const RenderList::Item& it);
     void set_frame_uniforms(Program& p, RenderView& v, RenderList& list);
+    // The local lights of `list` whose bit is set in `mask`, packed from the first slot.
+    void set_light_uniforms(Program& p, const RenderList& list, uint8_t mask);
     void set_material_uniforms(Program& p, const Material& m, int& unit);
     void draw_item(Program& p, const RenderList::Item& it, bool shadow);
     void draw_items(RenderView& v, RenderList& list, std::vector<RenderList::Item>& items, bool shadow);

@@ -245,9 +245,14 @@ void main() {
                 att *= smoothstep(u_light_dir[i].w, u_light_inner[i], c);
             }
             float nl = max(dot(n, l), 0.0);
+#ifdef LOW_DETAIL
+            // As for the sun: lamps and fires light without a highlight on slow machines.
+            color += diffuse * u_light_color[i].rgb * nl * att;
+#else
             vec3 h = normalize(l + v);
             float spec = pow(max(dot(n, h), 0.0), shininess) * (1.0 - roughness * 0.7);
             color += (diffuse + spec_col * spec) * u_light_color[i].rgb * nl * att;
+#endif
         }
 #endif
     }

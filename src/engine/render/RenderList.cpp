@@ -189,6 +189,10 @@ void RenderList::build(RenderView& rv, const Material& default_material) {
             if (kv.second.texture) textures.insert(kv.second.texture.get());
     };
 
+    // The local lights' spheres (centre, range), for which item each reaches.
+    glm::vec4 spheres[Light::MAX_LOCAL_LIGHTS];
+    for (size_t i = 0; i < local_lights.size(); ++i)
+        spheres[i] = glm::vec4(local_lights[i]->global_position(), local_lights[i]->range);
     const glm::mat4 view_proj = projection * view;
     for (VisualInstance* v : g.visuals) {
         Item it;
@@ -257,6 +261,13 @@ void RenderList::build(RenderView& rv, const Material& default_material) {
         if (world.empty()) {
             it.near_distance = it.far_distance = it.distance;
         } else {
+            // A lamp lights only what lies within its range: the rest is shaded without it.
+            it.lights = 0;
+            for (size_t i = 0; i < local_lights.size(); ++i) {
+                const glm::vec3 at(spheres[i]);
+                if (glm::distance(glm::clamp(at, world.min, world.max), at) < spheres[i].w)
+                    it.lights |= uint8_t(1u << i);
+            }
             it.near_distance = glm::distance(glm::clamp(camera_pos, world.min, world.max), camera_pos);
             const glm::vec3 far_corner(camera_pos.x < world.center().x ? world.max.x : world.min.x,
                                        camera_pos.y < world.center().y ? world.max.y : world.min.y,

@@ -31,6 +31,9 @@ struct RenderList {
         // (both `distance` when the bounds are unknown).
         float near_distance = 0.0f;
         float far_distance = 0.0f;
+        // Which of `local_lights` reach the world bounds (bit i for light i);
+        // every one of them when the bounds are unknown.
+        uint8_t lights = 0xFF;
     };
 
     // Opaque draws go front to back in bands of distance, each band ordered by

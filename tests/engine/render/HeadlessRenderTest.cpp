@@ -2,6 +2,7 @@
 // batches, lights and screenshots without a GPU.
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -221,6 +222,30 @@ TEST(HeadlessRender, SunShadowsAndNearestLights) {
     for (const Light* l : list.local_lights)
         EXPECT_GT(l->global_position().z, -300.0f); // the four nearest
     EXPECT_EQ(list.sun, sun);
+}
+
+TEST(HeadlessRender, EachDrawKnowsWhichLampsReachIt) {
+    Scene s;
+    s.box("AtLamp", {0, 0, 0});
+    s.box("NearB", {3.0f, 0, 0});
+    s.box("FarOff", {0, 0, -60});
+    auto* a = s.root.add<Light>("LampA", Light::Type::POINT);
+    a->set_position({-1.0f, 0, 0});
+    a->range = 2.0f;
+    auto* b = s.root.add<Light>("LampB", Light::Type::POINT);
+    b->set_position({5.0f, 0, 0});
+    b->range = 2.0f;
+    RenderList list;
+    list.build(s.r.main_view(), s.r.default_material());
+    ASSERT_EQ(list.local_lights.size(), 2u);
+    const uint8_t bit_a = list.local_lights[0] == a ? 1 : 2, bit_b = uint8_t(3 - bit_a);
+    std::map<std::string, int> lights;
+    for (const auto& it : list.opaque)
+        lights[it.mesh_instance->name()] = it.lights;
+    // A box's edge within a lamp's range is lit by it; one 60 m off by neither.
+    EXPECT_EQ(lights["AtLamp"], bit_a);
+    EXPECT_EQ(lights["NearB"], bit_b); // 1.5 m from B's centre, 3.5 m from A's
+    EXPECT_EQ(lights["FarOff"], 0);
 }
 
 TEST(HeadlessRender, OffscreenViewsAddToTheFrame) {
