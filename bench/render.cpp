@@ -409,20 +409,26 @@ int main() {
                                    (it.mesh_instance ? it.mesh_instance->name() : std::string("batch")) + " " +
                                        it.mesh->name + " d=" + std::to_string(int(it.near_distance))});
                 // Draws by the world's top-level part they belong to.
-                std::map<std::string, int> groups;
+                // Draws and triangles by the world's top-level part they belong to.
+                std::map<std::string, std::pair<int, uint64_t>> groups;
                 auto top_name = [&](const Node* n) {
                     while (n && n->parent() && n->parent() != &world)
                         n = n->parent();
                     return n ? n->name() : std::string("?");
                 };
-                for (const auto& it : list.opaque)
-                    groups[top_name(it.mesh_instance ? static_cast<const Node*>(it.mesh_instance)
-                                                     : static_cast<const Node*>(it.batch))]++;
-                for (const auto& it : list.transparent)
-                    groups["T:" + top_name(it.mesh_instance ? static_cast<const Node*>(it.mesh_instance)
-                                                            : static_cast<const Node*>(it.batch))]++;
+                auto count_in = [&](const std::vector<RenderList::Item>& items, const char* prefix) {
+                    for (const auto& it : items) {
+                        auto& g = groups[prefix + top_name(it.mesh_instance ? static_cast<const Node*>(it.mesh_instance)
+                                                                            : static_cast<const Node*>(it.batch))];
+                        g.first++;
+                        g.second += it.mesh->triangle_count() * it.instances;
+                    }
+                };
+                count_in(list.opaque, "");
+                count_in(list.transparent, "T:");
                 for (auto& [k, n] : groups)
-                    std::printf("   group %s: %d\n", k.c_str(), n);
+                    std::printf("   group %s: %d draws, %llu triangles\n", k.c_str(), n.first,
+                                (unsigned long long)n.second);
                 // Draws that some lamp or fire reaches (the rest skip the lamps' shading).
                 size_t lit = 0;
                 for (const auto& it : list.opaque)

@@ -46,7 +46,7 @@ public:
         float ground_pixels;
         int finest;
     };
-    static constexpr GroundDetail GROUND_LOW{3.0f, 1000.0f, 1000.0f, 150.0f, 4.0f, 1};
+    static constexpr GroundDetail GROUND_LOW{3.0f, 1000.0f, 1000.0f, 150.0f, 7.0f, 1};
     static constexpr GroundDetail GROUND_MEDIUM{2.0f, 3000.0f, 1800.0f, 220.0f, 2.0f, 0};
     static constexpr GroundDetail GROUND_HIGH{1.0f, 4000.0f, 2500.0f, 300.0f, 1.0f, 0};
     static GroundDetail ground_detail(int preset_in_force);
