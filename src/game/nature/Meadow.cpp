@@ -39,6 +39,19 @@ glm::vec4 bilinear(const Texture* tex, glm::vec2 uv) {
     return glm::mix(glm::mix(at(x0, y0), at(x1, y0), tx), glm::mix(at(x0, y1), at(x1, y1), tx), ty);
 }
 
+// The same read over a single-channel byte grid held at its edges, in 0..1;
+// `otherwise` where the grid is not `w` x `h`.
+float bilinear_bytes(const std::vector<uint8_t>& bytes, int w, int h, glm::vec2 uv, float otherwise) {
+    if (w <= 0 || h <= 0 || bytes.size() != size_t(w) * size_t(h)) return otherwise;
+    const float x = uv.x * float(w) - 0.5f, y = uv.y * float(h) - 0.5f;
+    const float fx = std::floor(x), fy = std::floor(y);
+    const float tx = x - fx, ty = y - fy;
+    auto index = [](float f, int n) { return std::fabs(f) < 1.0e8f ? std::clamp(int(f), 0, n - 1) : 0; };
+    const int x0 = index(fx, w), x1 = index(fx + 1.0f, w), y0 = index(fy, h), y1 = index(fy + 1.0f, h);
+    auto at = [&](int px, int py) { return float(bytes[size_t(py) * size_t(w) + size_t(px)]) / 255.0f; };
+    return glm::mix(glm::mix(at(x0, y0), at(x1, y0), tx), glm::mix(at(x0, y1), at(x1, y1), tx), ty);
+}
+
 float smooth_step(float e0, float e1, float x) {
     const float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
     return t * t * (3.0f - 2.0f * t);
@@ -70,7 +83,9 @@ float Meadow::_ground(const glm::vec2& p) const {
     const size_t i = size_t(c0.x), j = size_t(c0.y);
     const float* hs = _terrain->heights.data();
     const float a = hs[j * n + i], b = hs[j * n + i + 1], c = hs[(j + 1) * n + i], d = hs[(j + 1) * n + i + 1];
-    const float fine = bilinear(_fine.get(), p / glm::vec2(TerrainData::WORLD_W, TerrainData::WORLD_D)).r;
+    const TerrainData::FineTexture& ft = _terrain->fine_texture();
+    const float fine =
+        bilinear_bytes(ft.texels, ft.width, ft.height, p / glm::vec2(TerrainData::WORLD_W, TerrainData::WORLD_D), 0.0f);
     if (fine > 0.5f) return glm::mix(glm::mix(a, b, t.x), glm::mix(c, d, t.x), t.y);
     if (t.x + t.y <= 1.0f) return a + (b - a) * t.x + (c - a) * t.y;
     return d + (c - d) * (1.0f - t.x) + (b - d) * (1.0f - t.y);
@@ -105,7 +120,7 @@ MeadowLayer::Clump Meadow::clump_at(const LayerShape& s, int ix, int iz) const {
     if (!_built || p.x < 0.0f || p.y < 0.0f || p.x > TerrainData::WORLD_W || p.y > TerrainData::WORLD_D) return k;
     const glm::vec2 wuv = p / glm::vec2(TerrainData::WORLD_W, TerrainData::WORLD_D);
     // The road distance map holds quarter metres, 255 for far.
-    if (bilinear(road_tex.get(), wuv).r * 63.75f < _road_clear) return k;
+    if (bilinear_bytes(road_bytes, ROAD_PX, ROAD_PX, wuv, 1.0f) * 63.75f < _road_clear) return k;
     const float gy = _ground(p);
     if (gy < _lake_y + 0.35f && glm::length(p - _lake_xz) < 2600.0f) return k;
     const glm::vec3 tn = glm::vec3(bilinear(_normal.get(), wuv)) * 2.0f - 1.0f;
@@ -228,22 +243,9 @@ void Meadow::build(const TerrainData* terrain, TerrainView* view, const std::vec
     _mesh->normals.assign(_mesh->positions.size(), glm::vec3(0.0f, 1.0f, 0.0f));
     _mesh->finalize();
 
+    // Read on the CPU only, where the clumps are picked: the bytes themselves,
+    // and the terrain's own map of where the ground is refined.
     road_bytes = road_map(roads);
-    Image img;
-    img.create(ROAD_PX, ROAD_PX, {255, 255, 255, 255});
-    for (size_t i = 0; i < road_bytes.size(); ++i)
-        img.pixels[i * 4] = road_bytes[i];
-    road_tex = std::make_shared<Texture>(std::move(img), false);
-    road_tex->set_repeat(false);
-
-    const TerrainData::FineTexture& ft = terrain->fine_texture();
-    Image fine;
-    fine.create(std::max(ft.width, 1), std::max(ft.height, 1), {0, 0, 0, 255});
-    if (ft.texels.size() == size_t(ft.width) * size_t(ft.height))
-        for (size_t i = 0; i < ft.texels.size(); ++i)
-            fine.pixels[i * 4] = ft.texels[i];
-    _fine = std::make_shared<Texture>(std::move(fine), false);
-    _fine->set_repeat(false);
 
     const Material& tm = *view->material;
     _terrain = terrain;
@@ -279,10 +281,8 @@ MeadowLayer* Meadow::_layer(const char* name, const LayerShape& s, const std::st
     m->set_texture("sheet", sheet);
     for (const char* key : {"height_tex", "normal_tex", "mask_tex", "noise_tex"})
         if (auto tex = t.get_texture(key)) m->set_texture(key, tex);
-    m->set_texture("fine_tex", _fine);
     m->set_vec("world_size", {TerrainData::WORLD_W, TerrainData::WORLD_D, 0.0f, 0.0f});
     m->set_float("grid", float(TerrainData::GRID));
-    m->set_texture("road_tex", road_tex);
     m->set_float("road_clear", _terrain->road_cut + 1.7f);
     m->set_vec("lake_xz", {_lake_xz.x, _lake_xz.y, 0.0f, 0.0f});
     m->set_float("lake_y", _lake_y);

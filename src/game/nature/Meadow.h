@@ -72,7 +72,6 @@ public:
     bool phone() const { return _phone; }
     MeadowLayer* near_layer = nullptr;
     MeadowLayer* far_layer = nullptr;
-    std::shared_ptr<Texture> road_tex;
     std::vector<uint8_t> road_bytes;
     size_t clumps = 0;
     int patch_count = 0;
@@ -89,7 +88,6 @@ private:
 
     TerrainView* _view = nullptr;
     std::shared_ptr<Mesh> _mesh;
-    std::shared_ptr<Texture> _fine;
     // What the placement reads, the same as the terrain's drawing does.
     const TerrainData* _terrain = nullptr;
     std::shared_ptr<Texture> _normal, _mask, _noise, _paint;
