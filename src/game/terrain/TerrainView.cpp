@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <unordered_map>
 
 #include "engine/core/Json.h"
@@ -175,10 +176,21 @@ std::shared_ptr<Texture> TerrainView::height_texture(const std::vector<float>& h
     return tex;
 }
 
-std::shared_ptr<Texture> TerrainView::asset_texture(const std::string& path, glm::u8vec4 fallback) {
+std::shared_ptr<Texture> TerrainView::asset_texture(const std::string& path, glm::u8vec4 fallback, bool sampled) {
+    static std::map<std::string, std::weak_ptr<Texture>> loaded;
     if (Vfs::main().exists(path)) {
-        auto tex = Texture::load(path);
-        if (tex) return tex;
+        std::weak_ptr<Texture>& held = loaded[path];
+        std::shared_ptr<Texture> tex = held.lock();
+        // A picture already sent to the GPU without its pixels cannot serve a CPU reader.
+        if (tex && sampled && tex->pixels_dropped()) tex = nullptr;
+        if (!tex) {
+            tex = Texture::load(path);
+            if (tex && !held.lock()) held = tex;
+        }
+        if (tex) {
+            if (sampled) tex->set_drops_pixels(false);
+            return tex;
+        }
     }
     Image img;
     img.create(1, 1, fallback);
@@ -583,14 +595,10 @@ void TerrainView::_make_base_material(const TerrainData& terrain) {
     // picture it works them out from the heights as before.
     // The meadow places its clumps on the CPU from these three, so their pixels
     // stay after upload.
-    auto sampled = [](std::shared_ptr<Texture> tex) {
-        tex->set_drops_pixels(false);
-        return tex;
-    };
-    m.set_texture("normal_tex", sampled(asset_texture(NORMAL_MAP, {128, 255, 128, 255})));
+    m.set_texture("normal_tex", asset_texture(NORMAL_MAP, {128, 255, 128, 255}, true));
     m.set_float("has_normal_map", Vfs::main().exists(NORMAL_MAP) ? 1.0f : 0.0f);
-    m.set_texture("mask_tex", sampled(asset_texture(FOREST_MASK, {0, 0, 0, 255})));
-    m.set_texture("noise_tex", sampled(asset_texture("assets/nature/noise.png", {128, 128, 128, 255})));
+    m.set_texture("mask_tex", asset_texture(FOREST_MASK, {0, 0, 0, 255}, true));
+    m.set_texture("noise_tex", asset_texture("assets/nature/noise.png", {128, 128, 128, 255}, true));
     m.set_texture("grass_diff", asset_texture("assets/nature/grass_diff.jpg", {78, 104, 52, 255}));
     m.set_texture("grass_nor", asset_texture("assets/nature/grass_nor.jpg", {128, 128, 255, 255}));
     m.set_texture("rock_diff", asset_texture("assets/nature/rock_diff.jpg", {112, 106, 98, 255}));

@@ -106,7 +106,11 @@ public:
     static std::shared_ptr<Texture> height_texture(const std::vector<float>& heights);
     // An image from the assets folder; a flat stand-in of `fallback` when missing,
     // so the shader always has something to sample.
-    static std::shared_ptr<Texture> asset_texture(const std::string& path, glm::u8vec4 fallback);
+    // One texture per file while anything holds it (the noise, the forest mask
+    // and the ground pictures are shared by many materials). `sampled`: read on
+    // the CPU too, so its pixels stay after upload.
+    static std::shared_ptr<Texture> asset_texture(const std::string& path, glm::u8vec4 fallback,
+                                                  bool sampled = false);
     // The text of a shader asset, or "" with a warning naming `component`.
     static std::string shader_text(const std::string& path, const std::string& component);
 

@@ -10,6 +10,8 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshInstance.h"
+#include "engine/core/Vfs.h"
+#include "engine/render/Image.h"
 #include "engine/render/Texture.h"
 #include "game/terrain/TerrainBody.h"
 #include "TerrainFixture.h"
@@ -535,4 +537,30 @@ TEST(TerrainView, ACoarserFinestGridStillDrawsEveryQuarterAtEveryDistance) {
     }
     v.set_detail(1.0f, 4000.0f, 300.0f, 0);
     EXPECT_EQ(quarters("_fine").size(), 4u);
+}
+
+TEST(TerrainViewAssets, AFilePictureIsSharedWhileHeldAndACpuReaderGetsOneWithItsPixels) {
+    hvtest::TempDir dir;
+    Image img;
+    img.create(4, 4, {10, 20, 30, 255});
+    ASSERT_TRUE(img.save_png(dir.path() + "/pic.png"));
+    ASSERT_TRUE(Vfs::main().mount_dir(dir.path(), "fixture"));
+    auto a = TerrainView::asset_texture("fixture/pic.png", {0, 0, 0, 255});
+    auto b = TerrainView::asset_texture("fixture/pic.png", {0, 0, 0, 255});
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a, b);
+    EXPECT_TRUE(a->drops_pixels());
+    // Once the shared one has gone to the GPU without its pixels, a reader on
+    // the CPU is given a copy of its own that keeps them.
+    a->drop_pixels();
+    auto c = TerrainView::asset_texture("fixture/pic.png", {0, 0, 0, 255}, true);
+    ASSERT_TRUE(c);
+    EXPECT_NE(c, a);
+    EXPECT_EQ(c->image().pixel(1, 1), glm::u8vec4(10, 20, 30, 255));
+    EXPECT_FALSE(c->drops_pixels());
+    // A missing file still gives its flat stand-in.
+    auto none = TerrainView::asset_texture("fixture/none.png", {1, 2, 3, 255});
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->image().pixel(0, 0), glm::u8vec4(1, 2, 3, 255));
+    Vfs::main().unmount(dir.path());
 }
