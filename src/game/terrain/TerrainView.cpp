@@ -665,6 +665,8 @@ void TerrainView::_read_cut_maps(const TerrainData& terrain, std::vector<std::sh
         }
         auto tex = std::make_shared<Texture>(std::move(img), false);
         tex->set_repeat(false);
+        // Only ever drawn: the GPU's copy is the one kept.
+        tex->set_drops_pixels(true);
         maps[size_t(cz) * CHUNK_CELLS + size_t(cx)] = std::move(tex);
     }
 }
