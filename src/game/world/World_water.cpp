@@ -20,6 +20,8 @@ namespace {
 
 constexpr float ZONE_MARGIN = 90.0f;
 constexpr float LAKE_SPAN = 1500.0f;
+// How far from its shore the lake is still drawn (metres).
+constexpr float LAKE_SEEN_FROM = 12000.0f;
 
 } // namespace
 
@@ -90,6 +92,11 @@ void World::_build_water() {
     mat->cast_shadow = false;
     node->set_material_override(mat);
     node->set_cast_shadow(false);
+    // The lake lies in its bowl of hills: from farther than this (down at
+    // Kathgodam, 15 km off) the hills hide it, and its thousands of squares
+    // would only be shaded to be thrown away.
+    node->set_visibility_range(0.0f, LAKE_SEEN_FROM);
+    node->set_visibility_range_to_bounds(true);
     water_surface = static_cast<MeshInstance*>(add_child(std::move(node)));
 }
 
