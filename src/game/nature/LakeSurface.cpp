@@ -52,6 +52,16 @@ LakeSurface::Result LakeSurface::fill(const glm::vec4& zone, const glm::vec2& ce
 
     auto mesh = std::make_shared<Mesh>();
     mesh->name = "LakeSurface";
+    // Squares share their corners: each corner is shaded once, not up to six times.
+    std::vector<int32_t> corner(size_t(nx + 1) * size_t(nz + 1), -1);
+    auto corner_at = [&](int i, int j) {
+        int32_t& k = corner[size_t(j) * size_t(nx + 1) + size_t(i)];
+        if (k < 0) {
+            k = int32_t(mesh->positions.size());
+            mesh->positions.push_back({zone.x + i * SQUARE, water_y, zone.y + j * SQUARE});
+        }
+        return uint32_t(k);
+    };
     for (int j = 0; j < nz; ++j)
         for (int i = 0; i < nx; ++i) {
             bool draw = at(i, j) != 0;
@@ -60,11 +70,9 @@ LakeSurface::Result LakeSurface::fill(const glm::vec4& zone, const glm::vec2& ce
                 draw = a >= 0 && b >= 0 && a < nx && b < nz && at(a, b);
             }
             if (!draw) continue;
-            const float x0 = zone.x + i * SQUARE, z0 = zone.y + j * SQUARE;
-            const glm::vec3 p00(x0, water_y, z0), p10(x0 + SQUARE, water_y, z0);
-            const glm::vec3 p11(x0 + SQUARE, water_y, z0 + SQUARE), p01(x0, water_y, z0 + SQUARE);
-            for (const glm::vec3& p : {p00, p10, p11, p00, p11, p01})
-                mesh->positions.push_back(p);
+            const uint32_t c00 = corner_at(i, j), c10 = corner_at(i + 1, j);
+            const uint32_t c11 = corner_at(i + 1, j + 1), c01 = corner_at(i, j + 1);
+            mesh->indices.insert(mesh->indices.end(), {c00, c10, c11, c00, c11, c01});
             ++out.squares;
         }
     if (out.squares == 0) return out;

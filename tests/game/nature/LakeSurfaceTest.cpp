@@ -31,7 +31,10 @@ TEST(LakeSurface, FillsTheBasinAndARimButNotTheOtherHollow) {
     // The basin is about pi * 100^2 / 13.5^2 = 172 squares, plus its rim.
     EXPECT_GT(r.squares, 150);
     EXPECT_LT(r.squares, 320);
-    EXPECT_EQ(r.mesh->positions.size(), size_t(r.squares) * 6);
+    EXPECT_EQ(r.mesh->indices.size(), size_t(r.squares) * 6);
+    // Neighbouring squares share their corners: a square's four, and fewer for each beside it.
+    EXPECT_LT(r.mesh->positions.size(), size_t(r.squares) * 2);
+    EXPECT_GT(r.mesh->positions.size(), size_t(r.squares));
     bool east = false;
     for (const glm::vec3& p : r.mesh->positions) {
         EXPECT_FLOAT_EQ(p.y, 100.0f);
