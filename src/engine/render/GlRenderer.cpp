@@ -150,15 +150,16 @@ bool GlRenderer::init() {
 }
 
 GlRenderer::Program* GlRenderer::program_for(const Material& m, bool instanced, bool skinned, bool shadow,
-                                             bool local_lights) {
+                                             bool local_lights, bool flat_normals) {
     bool custom = m.kind == Material::Kind::SHADER && !shadow;
     const bool low = _low_detail && !shadow;
     // A draw asks for the program its material was last given: found by the
     // material's layout number and the pass's flags, its code compared in
     // place, with no text built and nothing hashed.
+    const bool flat = flat_normals && !shadow;
     const uint64_t flags = (instanced ? 1u : 0u) | (skinned ? 2u : 0u) | (shadow ? 4u : 0u) | (low ? 8u : 0u) |
-                           (local_lights || shadow ? 0u : 16u);
-    const uint64_t slot_key = (custom ? m.layout_version() : 0u) * 32u + flags;
+                           (local_lights || shadow ? 0u : 16u) | (flat ? 32u : 0u);
+    const uint64_t slot_key = (custom ? m.layout_version() : 0u) * 64u + flags;
     auto slot = _program_slots.find(slot_key);
     if (slot != _program_slots.end() &&
         (!custom || (*slot->second.fragment == m.fragment_code && *slot->second.vertex == m.vertex_code)))
@@ -188,7 +189,7 @@ GlRenderer::Program* GlRenderer::program_for(const Material& m, bool instanced, 
         layout = std::to_string(std::hash<std::string>()(decls + "\n" + m.fragment_code + "\n" + m.vertex_code));
     }
     std::string key = std::string(custom ? "c" + layout : "s") + (instanced ? "I" : "") + (skinned ? "K" : "") +
-                      (shadow ? "S" : "") + (low ? "L" : "") + (local_lights || shadow ? "" : "N");
+                      (shadow ? "S" : "") + (low ? "L" : "") + (local_lights || shadow ? "" : "N") + (flat ? "F" : "");
     auto remember = [&](Program* p) {
         // Only a cache: materials made and dropped over a long run would otherwise grow it for ever.
         if (_program_slots.size() > 16384) _program_slots.clear();
@@ -212,6 +213,7 @@ GlRenderer::Program* GlRenderer::program_for(const Material& m, bool instanced, 
     if (custom) defs += "#define CUSTOM\n";
     if (low) defs += "#define LOW_DETAIL\n";
     if (!local_lights && !shadow) defs += "#define NO_LOCAL_LIGHTS\n";
+    if (flat) defs += "#define FLAT_NORMALS\n";
     std::string vs = defs + GlShaderSource::COMMON + GlShaderSource::VERTEX;
     if (custom && !m.vertex_code.empty()) {
         vs = defs + "#define CUSTOM_VERTEX\n" + GlShaderSource::COMMON + GlShaderSource::VERTEX;
@@ -525,7 +527,7 @@ void GlRenderer::draw_items(RenderView& v, RenderList& list, std::vector<RenderL
         // Only the lamps that reach the item light it; with none, it takes the
         // program without the lamps' loop.
         const uint8_t lights = uint8_t(it.lights & all_lights);
-        Program* p = program_for(*it.material, it.batch != nullptr, skinned, shadow, lights != 0);
+        Program* p = program_for(*it.material, it.batch != nullptr, skinned, shadow, lights != 0, it.mesh->flat_normals);
         if (!p) continue;
         if (p != current) {
             glUseProgram(p->id);

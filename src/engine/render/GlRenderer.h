@@ -77,7 +77,8 @@ private:
     };
     // Without lamps or headlights in the frame the shaders are built without
     // the loop over them, which software GL pays per pixel even when it is empty.
-    Program* program_for(const Material& m, bool instanced, bool skinned, bool shadow, bool local_lights = true);
+    Program* program_for(const Material& m, bool instanced, bool skinned, bool shadow, bool local_lights = true,
+                         bool flat_normals = false);
     Program* sky_program();
     bool ensure_targets(RenderView& v);
     bool ensure_shadow_map();

@@ -80,6 +80,11 @@ out vec3 v_normal;
 out vec2 v_uv;
 out vec4 v_color;
 out vec4 v_custom;
+#ifdef FLAT_NORMALS
+// Where the pixel lies from the camera: small numbers, so their differences
+// across a pixel stay exact where the world's own coordinates would round.
+out vec3 v_eye;
+#endif
 #if defined(LOW_DETAIL) && !defined(SHADOW)
 // Slow machines: how much fog, worked out per vertex and interpolated.
 uniform vec4 u_fog;
@@ -112,6 +117,9 @@ void main() {
     vertex(w.xyz, v_normal);
 #endif
     v_world = w.xyz;
+#ifdef FLAT_NORMALS
+    v_eye = w.xyz - u_camera_pos;
+#endif
     v_uv = a_uv;
 #ifdef SHADOW
     gl_Position = u_shadow_vp * w;
@@ -132,6 +140,9 @@ in vec4 v_color;
 in vec4 v_custom;
 #ifdef LOW_DETAIL
 in float v_fog;
+#endif
+#ifdef FLAT_NORMALS
+in vec3 v_eye;
 #endif
 layout(location = 0) out vec4 o_color;
 
@@ -184,10 +195,21 @@ float shadow_at(vec3 world, vec3 n) {
 }
 
 void main() {
+#ifdef FLAT_NORMALS
+    // A flat-shaded mesh whose corners are shared: the face's own normal, from
+    // how the position changes across the pixel, turned to the camera as a
+    // front face's normal (or a back face's flipped one) is.
+    vec3 face_normal = normalize(cross(dFdx(v_eye), dFdy(v_eye)));
+    if (dot(face_normal, v_eye) > 0.0) face_normal = -face_normal;
+#endif
     vec4 base = u_albedo;
     if (u_flags.x > 0.5) {
         if (u_triplanar > 0.0) {
+#ifdef FLAT_NORMALS
+            vec3 w = abs(face_normal);
+#else
             vec3 w = abs(normalize(v_normal));
+#endif
             w = w * w;
             w /= max(w.x + w.y + w.z, 1e-4);
             vec3 q = v_world / u_triplanar;
@@ -208,8 +230,12 @@ void main() {
 #ifdef CUSTOM
     fragment(albedo, alpha, emission, roughness);
 #endif
+#ifdef FLAT_NORMALS
+    vec3 n = face_normal;
+#else
     vec3 n = normalize(v_normal);
     if (!gl_FrontFacing) n = -n;
+#endif
     vec3 v = normalize(u_camera_pos - v_world);
     vec3 color;
     if (u_flags.z > 0.5) {

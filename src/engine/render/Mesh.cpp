@@ -1,6 +1,8 @@
 #include "engine/render/Mesh.h"
 
 #include <cmath>
+#include <cstring>
+#include <unordered_map>
 
 #include "engine/core/Log.h"
 
@@ -62,6 +64,74 @@ void Mesh::generate_normals() {
         nrm = l > 1e-12f ? nrm / l : glm::vec3(0, 1, 0);
     }
     mark_dirty();
+}
+
+bool Mesh::weld_flat() {
+    const size_t n = positions.size();
+    if (n < 3 || normals.size() != n || !tangents.empty() || flat_normals) return false;
+    const size_t count = indices.empty() ? n : indices.size();
+    auto corner = [&](size_t k) { return indices.empty() ? uint32_t(k) : indices[k]; };
+    // Flat: every corner's normal is its face's, as the winding gives it. A
+    // smooth or mixed mesh would come out faceted, so it stays as it is.
+    for (size_t t = 0; t + 2 < count; t += 3) {
+        const uint32_t a = corner(t), b = corner(t + 1), c = corner(t + 2);
+        const glm::vec3 fn = glm::cross(positions[b] - positions[a], positions[c] - positions[a]);
+        const float len = glm::length(fn);
+        if (!(len > 1e-12f)) continue; // a sliver has no face normal to compare
+        for (uint32_t v : {a, b, c})
+            if (!(glm::dot(normals[v], fn / len) > 0.999f)) return false;
+    }
+    // One vertex per distinct corner: position, uv, colour and skin all equal.
+    struct Key {
+        glm::vec3 p;
+        glm::vec2 uv;
+        glm::vec4 color;
+        glm::u16vec4 joints;
+        glm::vec4 weights;
+    };
+    auto key_of = [&](uint32_t v) {
+        Key k{};
+        std::memset(&k, 0, sizeof k);
+        k.p = positions[v];
+        if (!uvs.empty()) k.uv = uvs[v];
+        if (!colors.empty()) k.color = colors[v];
+        if (!joints.empty()) {
+            k.joints = joints[v];
+            k.weights = weights[v];
+        }
+        return std::string(reinterpret_cast<const char*>(&k), sizeof k);
+    };
+    std::unordered_map<std::string, uint32_t> seen;
+    seen.reserve(n);
+    std::vector<uint32_t> first;         // the old vertex each new one copies
+    std::vector<uint32_t> remap(n, 0u);  // old vertex -> new vertex
+    for (uint32_t v = 0; v < n; ++v) {
+        auto [it, added] = seen.emplace(key_of(v), uint32_t(first.size()));
+        if (added) first.push_back(v);
+        remap[v] = it->second;
+    }
+    // Worth it only where corners really are shared.
+    if (first.size() * 4 > n * 3) return false;
+    std::vector<uint32_t> new_indices(count);
+    for (size_t k = 0; k < count; ++k)
+        new_indices[k] = remap[corner(k)];
+    auto pick = [&](auto& arr) {
+        if (arr.empty()) return;
+        std::remove_reference_t<decltype(arr)> out(first.size());
+        for (size_t i = 0; i < first.size(); ++i)
+            out[i] = arr[first[i]];
+        arr.swap(out);
+    };
+    pick(positions);
+    pick(uvs);
+    pick(colors);
+    pick(joints);
+    pick(weights);
+    indices.swap(new_indices);
+    generate_normals();
+    flat_normals = true;
+    mark_dirty();
+    return true;
 }
 
 } // namespace hv

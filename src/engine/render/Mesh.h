@@ -43,6 +43,16 @@ public:
     size_t triangle_count() const { return (indices.empty() ? positions.size() : indices.size()) / 3; }
     bool skinned() const { return !joints.empty() && joints.size() == weights.size(); }
     void generate_normals();
+    // A flat-shaded mesh (each triangle's corners carry that triangle's own
+    // normal, so no corner is shared) gets one vertex per distinct corner once
+    // the normals are set aside: the renderer works each face's normal out per
+    // pixel instead (`flat_normals`), and a corner met by six faces is shaded
+    // once, not six times. The normals left are the faces' averages, for vertex
+    // code that bends along them. False, and the mesh untouched, when it is not
+    // flat-shaded, carries tangents, or would keep most of its vertices anyway.
+    bool weld_flat();
+    // Set by `weld_flat`: draw with each face's own normal.
+    bool flat_normals = false;
     void mark_dirty() { ++_version; }
     uint64_t version() const { return _version; }
 

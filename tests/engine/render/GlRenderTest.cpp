@@ -497,6 +497,48 @@ TEST(GlRender, PosedSkinMovesItsVertices) {
     EXPECT_GT(down.pixel(left.x, left.y).r, 100);
 }
 
+// A flat-shaded box whose corners were shared draws as it did with a normal on
+// every corner: close to the camera and far from the world's origin, where a
+// normal worked out from the world's own coordinates would come out speckled.
+TEST(GlRender, AFlatShadedBoxWithSharedCornersLightsAsBefore) {
+    HV_NEED_GL();
+    const glm::vec3 at(10000.0f, 1950.0f, 6900.0f);
+    auto draw = [&](bool weld) {
+        Node3D world("World");
+        auto* cam = world.add<Camera>("Cam");
+        cam->set_position(at + glm::vec3(0.9f, 0.7f, 1.2f));
+        cam->look_at(at);
+        auto* sun = world.add<Light>("Sun", Light::Type::DIRECTIONAL);
+        sun->look_at({-0.4f, -0.8f, -0.45f});
+        sun->energy = 2.0f;
+        auto mesh = Primitives::box({1, 1, 1});
+        mesh->uvs.clear();
+        if (weld) EXPECT_TRUE(mesh->weld_flat());
+        auto* box = world.add<MeshInstance>("Box", mesh);
+        box->set_position(at);
+        box->set_material_override(Material::standard({0.8f, 0.6f, 0.4f, 1}));
+        GlRenderer r;
+        EXPECT_TRUE(r.init());
+        r.set_screen_size({96, 96});
+        r.main_view().world = &world;
+        r.main_view().environment.background = Environment::Background::COLOR;
+        return draw_and_grab(r);
+    };
+    const Image each = draw(false), shared = draw(true);
+    ASSERT_FALSE(each.empty());
+    ASSERT_FALSE(shared.empty());
+    int worst = 0;
+    for (int y = 0; y < 96; ++y)
+        for (int x = 0; x < 96; ++x)
+            for (int k = 0; k < 3; ++k)
+                worst = std::max(worst, std::abs(int(each.pixel(x, y)[k]) - int(shared.pixel(x, y)[k])));
+    EXPECT_LE(worst, 3);
+    // The three faces in view are lit differently, so the normals are not all one.
+    const glm::u8vec4 top = shared.pixel(48, 30), left = shared.pixel(30, 62), right = shared.pixel(66, 62);
+    EXPECT_NE(top, left);
+    EXPECT_NE(left, right);
+}
+
 TEST(GlRender, PointAndSpotLightsReachOnlyTheirRange) {
     HV_NEED_GL();
     struct Case {

@@ -1,4 +1,5 @@
 // Scene data on the CPU: primitives, mesh checks, materials, skeletons.
+#include <array>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -93,6 +94,75 @@ TEST(Mesh, MalformedArraysAreDroppedNotRead) {
         EXPECT_EQ(m->triangle_count(), 0u);
         EXPECT_TRUE(m->aabb().empty());
         EXPECT_TRUE(log.contains("render: mesh"));
+    }
+}
+
+// Each triangle as its three corner positions, in order.
+std::vector<std::array<glm::vec3, 3>> corner_positions(const Mesh& m) {
+    std::vector<std::array<glm::vec3, 3>> out;
+    for (size_t t = 0; t + 2 < m.indices.size(); t += 3)
+        out.push_back({m.positions[m.indices[t]], m.positions[m.indices[t + 1]], m.positions[m.indices[t + 2]]});
+    return out;
+}
+
+TEST(Mesh, FlatShadedCornersAreSharedOnceTheNormalsAreSetAside) {
+    // A box without uvs: 24 corners, 8 places, each face its own normal.
+    auto plain_box = [] {
+        auto m = Primitives::box({1, 2, 3});
+        m->uvs.clear();
+        m->colors.assign(m->positions.size(), glm::vec4(0.5f, 0.25f, 1.0f, 1.0f));
+        return m;
+    };
+    {
+        auto m = plain_box();
+        const auto before = corner_positions(*m);
+        const Aabb box = m->aabb();
+        ASSERT_TRUE(m->weld_flat());
+        EXPECT_TRUE(m->flat_normals);
+        EXPECT_EQ(m->positions.size(), 8u);
+        EXPECT_EQ(m->normals.size(), 8u);
+        EXPECT_EQ(m->colors.size(), 8u);
+        // The same triangles, wound the same way, in the same box.
+        EXPECT_EQ(corner_positions(*m), before);
+        EXPECT_EQ(m->aabb().min, box.min);
+        EXPECT_EQ(m->aabb().max, box.max);
+        EXPECT_FALSE(m->weld_flat()); // once is enough
+    }
+    struct Case {
+        const char* name;
+        std::function<std::shared_ptr<Mesh>()> make;
+    };
+    const Case kept[] = {
+        // Smooth: its corners already share normals, faceting it would show.
+        {"smooth sphere", [] { return Primitives::sphere(1.0f, 8, 4); }},
+        {"one face's normal turned", [&] {
+             auto m = plain_box();
+             m->normals[0] = glm::normalize(glm::vec3(1, 1, 1));
+             return m;
+         }},
+        {"normal map tangents", [&] {
+             auto m = plain_box();
+             m->tangents.assign(m->positions.size(), glm::vec4(1, 0, 0, 1));
+             return m;
+         }},
+        // Each face's own uvs: no corner is shared, nothing to gain.
+        {"uvs per face", [] { return Primitives::box({1, 1, 1}); }},
+        {"colour per face", [&] {
+             auto m = plain_box();
+             for (size_t v = 0; v < m->colors.size(); ++v)
+                 m->colors[v].r = float(v / 4) / 8.0f;
+             return m;
+         }},
+    };
+    for (const auto& c : kept) {
+        SCOPED_TRACE(c.name);
+        auto m = c.make();
+        const size_t n = m->positions.size();
+        const auto indices = m->indices;
+        EXPECT_FALSE(m->weld_flat());
+        EXPECT_FALSE(m->flat_normals);
+        EXPECT_EQ(m->positions.size(), n);
+        EXPECT_EQ(m->indices, indices);
     }
 }
 
