@@ -127,7 +127,8 @@ struct Hamlets::Batches {
     }
     // One triangle facing along n.
     void tri(glm::vec3 a, glm::vec3 b, glm::vec3 c, const glm::vec3& n, const glm::vec3& col, float wear = 1.0f) {
-        if (glm::dot(glm::cross(b - a, c - a), n) > 0.0f) std::swap(b, c);
+        // Wound counter-clockwise seen from the side n points to, the side it is lit from.
+        if (glm::dot(glm::cross(b - a, c - a), n) < 0.0f) std::swap(b, c);
         const uint32_t base = static_cast<uint32_t>(tris.positions.size());
         for (const glm::vec3& p : {a, b, c}) {
             tris.positions.push_back(p);

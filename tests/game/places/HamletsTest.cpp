@@ -290,6 +290,29 @@ TEST_F(HamletsPlan, CowsAndBuffaloesStandTetheredInTheirYards) {
     }
 }
 
+// The painted work is lit from the side it faces: each triangle is wound to face
+// where its corners' normals point (a roof wound against its normal is drawn
+// from above with the normal of its underside, dark in full sun).
+TEST_F(HamletsWorld, PaintedWorkFacesTheWayItIsLit) {
+    for (size_t i = 0; i < ham->villages.size(); ++i) {
+        auto* root = ham->find_child("Village_" + std::to_string(i));
+        ASSERT_NE(root, nullptr);
+        for (const auto& n : root->children()) {
+            auto* mi = dynamic_cast<MeshInstance*>(n.get());
+            if (!mi || !mi->mesh() || !mi->mesh()->material || mi->mesh()->material->name != "ham_paint") continue;
+            const Mesh& m = *mi->mesh();
+            ASSERT_FALSE(m.indices.empty());
+            size_t against = 0;
+            for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
+                const uint32_t a = m.indices[t], b = m.indices[t + 1], c = m.indices[t + 2];
+                const glm::vec3 face = glm::cross(m.positions[b] - m.positions[a], m.positions[c] - m.positions[a]);
+                if (glm::dot(face, m.normals[a] + m.normals[b] + m.normals[c]) < 0.0f) ++against;
+            }
+            EXPECT_EQ(against, 0u) << "village " << i << ": of " << m.indices.size() / 3 << " triangles";
+        }
+    }
+}
+
 TEST_F(HamletsWorld, NearCowsGrazeNowAndThenBuffaloesOnlyLookAbout) {
     ASSERT_FALSE(ham->cattle.empty());
     const Hamlets::Cattle* cow = nullptr;
