@@ -290,16 +290,32 @@ uint32_t GlRenderer::texture_id(Texture& tex) {
 
 void GlRenderer::upload_mesh(Mesh& m) {
     if (m.gpu_vao && m.gpu_version == m.version()) return;
+    // A flat-shaded mesh goes up with its corners shared, drawn with each face's
+    // normal worked out per pixel. Only the first time: a mesh refilled as it
+    // changes goes up as it is, with nothing worked out again per refill.
+    Mesh welded;
+    const Mesh* src = &m;
+    if (!m.gpu_vao && !m.flat_normals && m.tangents.empty() && m.flat_shaded()) {
+        welded.positions = m.positions;
+        welded.normals = m.normals;
+        welded.uvs = m.uvs;
+        welded.colors = m.colors;
+        welded.joints = m.joints;
+        welded.weights = m.weights;
+        welded.indices = m.indices;
+        if (welded.weld_flat()) src = &welded;
+    }
     if (!m.gpu_vao) {
         glGenVertexArrays(1, &m.gpu_vao);
         glGenBuffers(1, &m.gpu_vbo);
         glGenBuffers(1, &m.gpu_ibo);
     }
+    const Mesh& g = *src;
     glBindVertexArray(m.gpu_vao);
     glBindBuffer(GL_ARRAY_BUFFER, m.gpu_vbo);
-    size_t n = m.positions.size();
-    size_t bytes = n * (12 + (m.normals.empty() ? 0 : 12) + (m.uvs.empty() ? 0 : 8) + (m.colors.empty() ? 0 : 16) +
-                        (m.joints.empty() ? 0 : 8 + 16));
+    size_t n = g.positions.size();
+    size_t bytes = n * (12 + (g.normals.empty() ? 0 : 12) + (g.uvs.empty() ? 0 : 8) + (g.colors.empty() ? 0 : 16) +
+                        (g.joints.empty() ? 0 : 8 + 16));
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), nullptr, GL_STATIC_DRAW);
     size_t off = 0;
     auto put = [&](GLuint loc, const void* data, size_t each, GLint comps, GLenum type) {
@@ -310,17 +326,20 @@ void GlRenderer::upload_mesh(Mesh& m) {
     };
     for (GLuint l = 0; l <= 6; ++l)
         glDisableVertexAttribArray(l);
-    put(0, m.positions.data(), 12, 3, GL_FLOAT);
-    if (!m.normals.empty()) put(1, m.normals.data(), 12, 3, GL_FLOAT);
-    if (!m.uvs.empty()) put(2, m.uvs.data(), 8, 2, GL_FLOAT);
-    if (!m.colors.empty()) put(3, m.colors.data(), 16, 4, GL_FLOAT);
-    if (!m.joints.empty()) {
-        put(5, m.joints.data(), 8, 4, GL_UNSIGNED_SHORT);
-        put(6, m.weights.data(), 16, 4, GL_FLOAT);
+    put(0, g.positions.data(), 12, 3, GL_FLOAT);
+    if (!g.normals.empty()) put(1, g.normals.data(), 12, 3, GL_FLOAT);
+    if (!g.uvs.empty()) put(2, g.uvs.data(), 8, 2, GL_FLOAT);
+    if (!g.colors.empty()) put(3, g.colors.data(), 16, 4, GL_FLOAT);
+    if (!g.joints.empty()) {
+        put(5, g.joints.data(), 8, 4, GL_UNSIGNED_SHORT);
+        put(6, g.weights.data(), 16, 4, GL_FLOAT);
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.gpu_ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.indices.size() * 4), m.indices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(g.indices.size() * 4), g.indices.data(), GL_STATIC_DRAW);
     glBindVertexArray(0);
+    m.gpu_vertices = uint32_t(n);
+    m.gpu_indices = uint32_t(g.indices.size());
+    m.gpu_flat = g.flat_normals;
     m.gpu_version = m.version();
 }
 
@@ -359,7 +378,7 @@ void GlRenderer::bind_geometry(const RenderList::Item& it) {
         if (!b.gpu_vao) glGenVertexArrays(1, &b.gpu_vao);
         glBindVertexArray(b.gpu_vao);
         glBindBuffer(GL_ARRAY_BUFFER, m.gpu_vbo);
-        size_t n = m.positions.size(), off = 0;
+        size_t n = m.gpu_vertices, off = 0;
         auto put = [&](GLuint loc, size_t each, GLint comps, GLenum type) {
             glEnableVertexAttribArray(loc);
             glVertexAttribPointer(loc, comps, type, GL_FALSE, 0, reinterpret_cast<const void*>(off));
@@ -527,7 +546,9 @@ void GlRenderer::draw_items(RenderView& v, RenderList& list, std::vector<RenderL
         // Only the lamps that reach the item light it; with none, it takes the
         // program without the lamps' loop.
         const uint8_t lights = uint8_t(it.lights & all_lights);
-        Program* p = program_for(*it.material, it.batch != nullptr, skinned, shadow, lights != 0, it.mesh->flat_normals);
+        // Up first: how the mesh went up (welded flat or not) picks the program.
+        upload_mesh(*it.mesh);
+        Program* p = program_for(*it.material, it.batch != nullptr, skinned, shadow, lights != 0, it.mesh->gpu_flat);
         if (!p) continue;
         if (p != current) {
             glUseProgram(p->id);
@@ -560,13 +581,14 @@ void GlRenderer::draw_items(RenderView& v, RenderList& list, std::vector<RenderL
         }
         glUniformMatrix4fv(p->loc("u_model"), 1, GL_FALSE, glm::value_ptr(model));
         bind_geometry(it);
-        GLsizei count = GLsizei(it.mesh->indices.empty() ? it.mesh->positions.size() : it.mesh->indices.size());
+        const bool indexed = it.mesh->gpu_indices > 0;
+        GLsizei count = GLsizei(indexed ? it.mesh->gpu_indices : it.mesh->gpu_vertices);
         if (it.batch) {
-            if (it.mesh->indices.empty())
+            if (!indexed)
                 glDrawArraysInstanced(GL_TRIANGLES, 0, count, GLsizei(it.instances));
             else
                 glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr, GLsizei(it.instances));
-        } else if (it.mesh->indices.empty()) {
+        } else if (!indexed) {
             glDrawArrays(GL_TRIANGLES, 0, count);
         } else {
             glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);

@@ -66,21 +66,40 @@ void Mesh::generate_normals() {
     mark_dirty();
 }
 
-bool Mesh::weld_flat() {
+bool Mesh::flat_shaded() const {
     const size_t n = positions.size();
-    if (n < 3 || normals.size() != n || !tangents.empty() || flat_normals) return false;
+    if (n < 3 || normals.size() != n) return false;
     const size_t count = indices.empty() ? n : indices.size();
-    auto corner = [&](size_t k) { return indices.empty() ? uint32_t(k) : indices[k]; };
-    // Flat: every corner's normal is its face's, as the winding gives it. A
-    // smooth or mixed mesh would come out faceted, so it stays as it is.
+    // Each corner belongs to faces of one plane (a smooth mesh shares corners
+    // between faces that turn), and its normal is that plane's, within the few
+    // degrees a hand-made normal may be off.
+    std::vector<glm::vec3> plane(n, glm::vec3(0.0f));
     for (size_t t = 0; t + 2 < count; t += 3) {
-        const uint32_t a = corner(t), b = corner(t + 1), c = corner(t + 2);
+        const uint32_t a = indices.empty() ? uint32_t(t) : indices[t];
+        const uint32_t b = indices.empty() ? uint32_t(t + 1) : indices[t + 1];
+        const uint32_t c = indices.empty() ? uint32_t(t + 2) : indices[t + 2];
+        if (a >= n || b >= n || c >= n) return false;
         const glm::vec3 fn = glm::cross(positions[b] - positions[a], positions[c] - positions[a]);
         const float len = glm::length(fn);
-        if (!(len > 1e-12f)) continue; // a sliver has no face normal to compare
-        for (uint32_t v : {a, b, c})
-            if (!(glm::dot(normals[v], fn / len) > 0.999f)) return false;
+        if (!(len > 1e-12f)) continue; // a sliver has no plane of its own
+        const glm::vec3 f = fn / len;
+        for (uint32_t v : {a, b, c}) {
+            if (!(glm::dot(normals[v], f) > 0.99f)) return false;
+            if (plane[v] == glm::vec3(0.0f))
+                plane[v] = f;
+            else if (!(glm::dot(plane[v], f) > 0.999f))
+                return false;
+        }
     }
+    return true;
+}
+
+bool Mesh::weld_flat() {
+    const size_t n = positions.size();
+    // A smooth or mixed mesh would come out faceted, so it stays as it is.
+    if (!tangents.empty() || flat_normals || !flat_shaded()) return false;
+    const size_t count = indices.empty() ? n : indices.size();
+    auto corner = [&](size_t k) { return indices.empty() ? uint32_t(k) : indices[k]; };
     // One vertex per distinct corner: position, uv, colour and skin all equal.
     struct Key {
         glm::vec3 p;

@@ -43,15 +43,18 @@ public:
     size_t triangle_count() const { return (indices.empty() ? positions.size() : indices.size()) / 3; }
     bool skinned() const { return !joints.empty() && joints.size() == weights.size(); }
     void generate_normals();
-    // A flat-shaded mesh (each triangle's corners carry that triangle's own
-    // normal, so no corner is shared) gets one vertex per distinct corner once
-    // the normals are set aside: the renderer works each face's normal out per
-    // pixel instead (`flat_normals`), and a corner met by six faces is shaded
-    // once, not six times. The normals left are the faces' averages, for vertex
-    // code that bends along them. False, and the mesh untouched, when it is not
-    // flat-shaded, carries tangents, or would keep most of its vertices anyway.
+    // Flat-shaded: no corner is shared by faces that turn, and each corner's
+    // normal is its face's as the winding gives it (within a few degrees).
+    bool flat_shaded() const;
+    // A flat-shaded mesh gets one vertex per distinct corner once the normals
+    // are set aside: drawn with `flat_normals`, each face's normal is worked out
+    // per pixel, and a corner met by six faces is shaded once, not six times.
+    // The normals left are the faces' averages, for vertex code that bends along
+    // them. False, and the mesh untouched, when it is not flat-shaded, carries
+    // tangents, or would keep most of its vertices anyway. The GL renderer does
+    // this to the copy it uploads; the mesh itself stays as it was built.
     bool weld_flat();
-    // Set by `weld_flat`: draw with each face's own normal.
+    // Draw with each face's own normal (set by `weld_flat`).
     bool flat_normals = false;
     void mark_dirty() { ++_version; }
     uint64_t version() const { return _version; }
@@ -59,6 +62,9 @@ public:
     // The renderer's handles. Only renderers touch these.
     uint32_t gpu_vao = 0, gpu_vbo = 0, gpu_ibo = 0;
     uint64_t gpu_version = 0;
+    // What went up: vertices, indices (0: drawn unindexed), and whether it was welded flat.
+    uint32_t gpu_vertices = 0, gpu_indices = 0;
+    bool gpu_flat = false;
 
 private:
     Aabb _aabb;

@@ -295,7 +295,6 @@ private:
                     if (i >= vn) return fail("mesh '" + gm.name + "' has an index past its vertices");
                 if (mesh->normals.empty()) mesh->generate_normals();
                 if (!mesh->finalize()) return fail("mesh '" + gm.name + "' is malformed");
-                mesh->weld_flat();
                 int mat = pr.material;
                 if (mat >= int(_m._materials.size())) return fail("material index out of range");
                 if (mat >= 0) {

@@ -497,34 +497,38 @@ TEST(GlRender, PosedSkinMovesItsVertices) {
     EXPECT_GT(down.pixel(left.x, left.y).r, 100);
 }
 
-// A flat-shaded box whose corners were shared draws as it did with a normal on
-// every corner: close to the camera and far from the world's origin, where a
-// normal worked out from the world's own coordinates would come out speckled.
+// A flat-shaded box goes up with its corners shared and draws as it does with a
+// normal on every corner (as it goes up again once changed): close to the camera
+// and far from the world's origin, where a normal worked out from the world's
+// own coordinates would come out speckled.
 TEST(GlRender, AFlatShadedBoxWithSharedCornersLightsAsBefore) {
     HV_NEED_GL();
     const glm::vec3 at(10000.0f, 1950.0f, 6900.0f);
-    auto draw = [&](bool weld) {
-        Node3D world("World");
-        auto* cam = world.add<Camera>("Cam");
-        cam->set_position(at + glm::vec3(0.9f, 0.7f, 1.2f));
-        cam->look_at(at);
-        auto* sun = world.add<Light>("Sun", Light::Type::DIRECTIONAL);
-        sun->look_at({-0.4f, -0.8f, -0.45f});
-        sun->energy = 2.0f;
-        auto mesh = Primitives::box({1, 1, 1});
-        mesh->uvs.clear();
-        if (weld) EXPECT_TRUE(mesh->weld_flat());
-        auto* box = world.add<MeshInstance>("Box", mesh);
-        box->set_position(at);
-        box->set_material_override(Material::standard({0.8f, 0.6f, 0.4f, 1}));
-        GlRenderer r;
-        EXPECT_TRUE(r.init());
-        r.set_screen_size({96, 96});
-        r.main_view().world = &world;
-        r.main_view().environment.background = Environment::Background::COLOR;
-        return draw_and_grab(r);
-    };
-    const Image each = draw(false), shared = draw(true);
+    Node3D world("World");
+    auto* cam = world.add<Camera>("Cam");
+    cam->set_position(at + glm::vec3(0.9f, 0.7f, 1.2f));
+    cam->look_at(at);
+    auto* sun = world.add<Light>("Sun", Light::Type::DIRECTIONAL);
+    sun->look_at({-0.4f, -0.8f, -0.45f});
+    sun->energy = 2.0f;
+    auto mesh = Primitives::box({1, 1, 1});
+    mesh->uvs.clear();
+    auto* box = world.add<MeshInstance>("Box", mesh);
+    box->set_position(at);
+    box->set_material_override(Material::standard({0.8f, 0.6f, 0.4f, 1}));
+    GlRenderer r;
+    ASSERT_TRUE(r.init());
+    r.set_screen_size({96, 96});
+    r.main_view().world = &world;
+    r.main_view().environment.background = Environment::Background::COLOR;
+    const Image shared = draw_and_grab(r);
+    EXPECT_TRUE(mesh->gpu_flat);
+    EXPECT_EQ(mesh->gpu_vertices, 8u);
+    EXPECT_EQ(mesh->positions.size(), 24u); // the mesh itself is as it was built
+    mesh->mark_dirty();
+    const Image each = draw_and_grab(r);
+    EXPECT_FALSE(mesh->gpu_flat);
+    EXPECT_EQ(mesh->gpu_vertices, 24u);
     ASSERT_FALSE(each.empty());
     ASSERT_FALSE(shared.empty());
     int worst = 0;
