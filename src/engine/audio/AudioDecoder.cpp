@@ -1,7 +1,6 @@
 #include "engine/audio/AudioDecoder.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -68,22 +67,23 @@ std::shared_ptr<AudioStreamSample> AudioDecoder::decode_wav(const std::string& b
             size_t frames = avail / frame_bytes; // a torn last frame is dropped
             frames = std::min<size_t>(frames, size_t(MAX_FRAMES));
             const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data()) + body;
-            std::vector<float> samples(frames * channels);
-            for (size_t i = 0; i < samples.size(); ++i) {
+            auto data = std::make_shared<AudioSampleData>();
+            data->channels = channels;
+            data->samples.resize(frames * channels);
+            for (size_t i = 0; i < data->samples.size(); ++i) {
                 const unsigned char* s = p + i * sample_bytes;
+                int16_t& out = data->samples[i];
                 if (pcm8) {
-                    samples[i] = (float(s[0]) - 128.0f) / 128.0f;
+                    out = int16_t((int(s[0]) - 128) * 256); // as (s - 128) / 128
                 } else if (pcm16) {
-                    int16_t v;
-                    std::memcpy(&v, s, 2);
-                    samples[i] = float(v) / 32768.0f;
+                    std::memcpy(&out, s, 2);
                 } else {
                     float v;
                     std::memcpy(&v, s, 4);
-                    samples[i] = std::isfinite(v) ? std::clamp(v, -1.0f, 1.0f) : 0.0f;
+                    out = AudioStreamSample::to_int16(v);
                 }
             }
-            return AudioStreamSample::from_samples(samples, channels, int(rate));
+            return std::make_shared<AudioStreamSample>(std::move(data), int(rate));
         }
         // Chunks are padded to an even size.
         size_t next = body + size_t(size) + (size & 1u);
@@ -106,19 +106,24 @@ std::shared_ptr<AudioStreamSample> AudioDecoder::decode_ogg(const std::string& b
         return fail(error, "unsupported Vorbis stream");
     }
     const int channels = std::min(info.channels, 2);
-    std::vector<float> samples;
+    auto data = std::make_shared<AudioSampleData>();
+    data->channels = channels;
+    std::vector<int16_t>& samples = data->samples;
+    const size_t most = size_t(MAX_FRAMES) * size_t(channels);
+    // Decoded a block at a time in float and put to 16 bits at once, so the
+    // whole sound is never held in float.
     std::vector<float> chunk(4096 * 2);
-    while (samples.size() / channels < size_t(MAX_FRAMES)) {
+    while (samples.size() < most) {
         int got = stb_vorbis_get_samples_float_interleaved(v, channels, chunk.data(), int(chunk.size()));
         if (got <= 0) break;
-        samples.insert(samples.end(), chunk.begin(), chunk.begin() + size_t(got) * channels);
+        const size_t take = std::min(size_t(got) * size_t(channels), most - samples.size());
+        for (size_t i = 0; i < take; ++i)
+            samples.push_back(AudioStreamSample::to_int16(chunk[i]));
     }
     stb_vorbis_close(v);
-    samples.resize(std::min(samples.size(), size_t(MAX_FRAMES) * channels));
     if (samples.empty()) return fail(error, "no sound in the Vorbis stream");
-    for (float& s : samples)
-        s = std::isfinite(s) ? std::clamp(s, -1.0f, 1.0f) : 0.0f;
-    return AudioStreamSample::from_samples(samples, channels, int(info.sample_rate));
+    samples.shrink_to_fit(); // held for the game's life: no growth slack
+    return std::make_shared<AudioStreamSample>(std::move(data), int(info.sample_rate));
 }
 
 std::shared_ptr<AudioStreamSample> AudioDecoder::decode(const std::string& bytes, std::string* error) {

@@ -6,7 +6,9 @@
 
 namespace hv {
 
-// Turns sound files into stereo float frames. Every size and count in a file is
+// Turns sound files into 16-bit samples in their own channel count (8-bit and
+// float files are converted, Vorbis is decoded a block at a time and put to 16
+// bits as it comes). Every size and count in a file is
 // checked against the bytes actually there, so a truncated or hostile file
 // yields what it really holds, or an error text, never a read past its end.
 class AudioDecoder {

@@ -95,14 +95,41 @@ TEST(AudioDecoder, WavSampleFormatsAndLayouts) {
         ASSERT_TRUE(s) << c.what << ": " << err;
         EXPECT_EQ(s->sample_rate(), 22050) << c.what;
         ASSERT_EQ(s->frame_count(), 4 / c.channels) << c.what;
-        const auto& f = s->frames();
+        // Held in the file's own channel count, 16 bits a sample.
+        EXPECT_EQ(s->channels(), c.channels) << c.what;
+        EXPECT_EQ(s->frames().samples.size(), 4u) << c.what;
         for (int i = 0; i < 4; ++i) {
-            // Mono is spread to both sides; stereo keeps left and right apart.
-            size_t at = c.channels == 1 ? size_t(2 * i) : size_t(i);
-            EXPECT_NEAR(f[at], expect[i], 1e-6f) << c.what << " sample " << i;
+            // Mono plays the same on both sides; stereo keeps left and right apart.
+            const int64_t frame = c.channels == 1 ? i : i / 2;
+            const int ch = c.channels == 1 ? 0 : i % 2;
+            EXPECT_NEAR(s->sample(frame, ch), expect[i], 1e-6f) << c.what << " sample " << i;
             if (c.channels == 1) {
-                EXPECT_EQ(f[at + 1], f[at]) << c.what;
+                EXPECT_EQ(s->sample(frame, 1), s->sample(frame, 0)) << c.what;
             }
+        }
+    }
+}
+
+TEST(AudioDecoder, SixteenBitFilesAreHeldAsTheyAreInTheirOwnChannels) {
+    // 16-bit samples are kept as the file has them, mono as mono: a mono file
+    // takes its own data size in memory, a quarter of the stereo float it once did.
+    for (uint16_t channels : {uint16_t(1), uint16_t(2)}) {
+        std::string data;
+        const int n = 2400; // samples, not frames
+        for (int i = 0; i < n; ++i)
+            put16(data, uint16_t(int16_t((i * 977) % 65536 - 32768)));
+        auto s = AudioDecoder::decode(riff(chunk("fmt ", fmt_body(1, channels, 48000, 16)) + chunk("data", data)));
+        ASSERT_TRUE(s) << channels;
+        EXPECT_EQ(s->channels(), channels);
+        EXPECT_EQ(s->frame_count(), n / channels);
+        EXPECT_EQ(s->frames().bytes(), data.size());
+        EXPECT_EQ(s->frames().bytes() * (channels == 1 ? 4u : 2u), size_t(s->frame_count()) * 2 * sizeof(float));
+        for (int i = 0; i < n; ++i) {
+            int16_t v;
+            std::memcpy(&v, data.data() + 2 * i, 2);
+            ASSERT_EQ(s->frames().samples[size_t(i)], v) << i;
+            // Read back as the decoder always gave it, v / 32768.
+            ASSERT_EQ(s->sample(i / channels, i % channels), float(v) / 32768.0f) << i;
         }
     }
 }
@@ -169,10 +196,11 @@ TEST(AudioDecoder, OggMadeAtBuildTimeDecodes) {
     EXPECT_EQ(s->sample_rate(), 48000);
     EXPECT_EQ(s->frame_count(), 12000);
     // The tone is on the left only: half-scale sine, RMS 0.354.
+    EXPECT_EQ(s->channels(), 2);
     double l = 0, r = 0;
     for (int64_t i = 0; i < s->frame_count(); ++i) {
-        l += double(s->frames()[size_t(2 * i)]) * s->frames()[size_t(2 * i)];
-        r += double(s->frames()[size_t(2 * i + 1)]) * s->frames()[size_t(2 * i + 1)];
+        l += double(s->sample(i, 0)) * s->sample(i, 0);
+        r += double(s->sample(i, 1)) * s->sample(i, 1);
     }
     EXPECT_NEAR(std::sqrt(l / 12000), 0.5 / std::sqrt(2.0), 0.02);
     EXPECT_LT(std::sqrt(r / 12000), 0.01);
@@ -237,17 +265,19 @@ TEST(AudioStreamVorbis, PlaysWhatTheWholeDecodeHoldsLoopsAndSeeksWithAShortWindo
     ASSERT_FALSE(ogg.empty());
     auto whole = AudioDecoder::decode(ogg);
     ASSERT_TRUE(whole);
-    const std::vector<float>& ref = whole->frames();
     const int n = int(whole->frame_count());
     auto s = AudioStreamVorbis::open(std::make_shared<const std::string>(ogg));
     ASSERT_TRUE(s);
     EXPECT_EQ(s->frame_count(), n);
     EXPECT_EQ(s->sample_rate(), 48000);
+    // The whole decode is held in 16 bits, the stream in float: they agree to
+    // within one 16-bit step.
+    const float step16 = 1.0f / 32768.0f;
     auto same_as_ref = [&](const std::vector<float>& got, int from, int count) {
         int wrong = 0;
         for (int i = 0; i < count; ++i)
             for (int ch = 0; ch < 2; ++ch)
-                wrong += std::fabs(got[size_t(i) * 2 + ch] - ref[size_t(from + i) * 2 + ch]) > 1e-5f;
+                wrong += std::fabs(got[size_t(i) * 2 + ch] - whole->sample(from + i, ch)) > step16;
         return wrong;
     };
     // Straight through, once: every frame as decoded whole, then the end.

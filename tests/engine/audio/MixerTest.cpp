@@ -43,6 +43,125 @@ float db(float v) { return 20.0f * std::log10(v); }
 
 } // namespace
 
+TEST(AudioSample, MonoIsHeldMonoInSixteenBitsAndPlaysTheSameOnBothSides) {
+    const int n = 1000;
+    std::vector<float> wave(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        wave[size_t(i)] = 0.8f * float(std::sin(0.05 * i));
+    auto s = AudioStreamSample::from_samples(wave, 1, RATE);
+    // One 16-bit sample a frame: a quarter of the stereo float it once took.
+    EXPECT_EQ(s->channels(), 1);
+    EXPECT_EQ(s->frame_count(), n);
+    EXPECT_EQ(s->frames().samples.size(), size_t(n));
+    EXPECT_EQ(s->frames().bytes() * 4, size_t(n) * 2 * sizeof(float));
+    for (int i = 0; i < n; ++i) {
+        ASSERT_NEAR(s->sample(i, 0), wave[size_t(i)], 0.5f / 32768 + 1e-7f) << i;
+        ASSERT_EQ(s->sample(i, 1), s->sample(i, 0)) << i;
+    }
+    // Mixed with the player's two gains, each side the one value times its own.
+    AudioCursor c;
+    std::vector<float> out(size_t(n) * 2, 0.0f);
+    s->mix(c, out.data(), n, 1.0, 0.3f, 0.7f);
+    for (int k = 0; k < n; ++k) {
+        ASSERT_EQ(out[2 * size_t(k)], s->sample(k, 0) * 0.3f) << k;
+        ASSERT_EQ(out[2 * size_t(k) + 1], s->sample(k, 0) * 0.7f) << k;
+    }
+    EXPECT_TRUE(c.ended);
+    // Half steps fall midway between two frames, the same on both sides.
+    AudioCursor h;
+    std::vector<float> half(size_t(n) * 2, 0.0f);
+    s->mix(h, half.data(), n, 0.5, 1.0f, 1.0f);
+    for (int k = 0; k + 1 < n / 2; ++k) {
+        const float a = s->sample(k, 0), b = s->sample(k + 1, 0);
+        ASSERT_EQ(half[2 * size_t(2 * k)], a) << k;
+        ASSERT_EQ(half[2 * size_t(2 * k + 1)], a + (b - a) * 0.5f) << k;
+        ASSERT_EQ(half[2 * size_t(2 * k + 1) + 1], half[2 * size_t(2 * k + 1)]) << k;
+    }
+    // Through a player: the same on both sides.
+    AudioServer server;
+    AudioPlayer p("p", &server);
+    p.set_stream(s);
+    p.play();
+    auto mixed = server.mix_frames(n);
+    for (int k = 0; k < n; ++k) {
+        ASSERT_EQ(mixed[2 * size_t(k)], s->sample(k, 0)) << k;
+        ASSERT_EQ(mixed[2 * size_t(k) + 1], s->sample(k, 0)) << k;
+    }
+}
+
+TEST(AudioSample, StereoKeepsItsTwoSidesApart) {
+    const int n = 300;
+    auto s = ramp(n); // left rises, right falls
+    EXPECT_EQ(s->channels(), 2);
+    EXPECT_EQ(s->frame_count(), n);
+    EXPECT_EQ(s->frames().samples.size(), size_t(2 * n));
+    EXPECT_EQ(s->frames().bytes() * 2, size_t(n) * 2 * sizeof(float)); // half the stereo float
+    for (int i = 0; i < n; ++i) {
+        ASSERT_EQ(s->sample(i, 0), float(i + 1) / 1024.0f) << i; // exact in 16 bits
+        ASSERT_EQ(s->sample(i, 1), -float(i + 1) / 1024.0f) << i;
+    }
+    AudioCursor c;
+    std::vector<float> out(size_t(n) * 2, 0.0f);
+    s->mix(c, out.data(), n, 1.0, 0.5f, 0.25f);
+    for (int k = 0; k < n; ++k) {
+        ASSERT_EQ(out[2 * size_t(k)], s->sample(k, 0) * 0.5f) << k;
+        ASSERT_EQ(out[2 * size_t(k) + 1], s->sample(k, 1) * 0.25f) << k;
+    }
+    // Each side is interpolated from its own samples.
+    AudioCursor h;
+    h.pos = 10.25;
+    float two[2] = {0.0f, 0.0f};
+    s->mix(h, two, 1, 1.0, 1.0f, 1.0f);
+    EXPECT_EQ(two[0], s->sample(10, 0) + (s->sample(11, 0) - s->sample(10, 0)) * 0.25f);
+    EXPECT_EQ(two[1], s->sample(10, 1) + (s->sample(11, 1) - s->sample(10, 1)) * 0.25f);
+    EXPECT_GT(two[0], 0.0f);
+    EXPECT_LT(two[1], 0.0f);
+    // Streams over the same data share it, each with its own loop.
+    auto other = std::make_shared<AudioStreamSample>(s->shared_frames(), RATE);
+    other->set_loop(true);
+    EXPECT_EQ(other->shared_frames(), s->shared_frames());
+    EXPECT_EQ(other->sample(7, 1), s->sample(7, 1));
+    EXPECT_FALSE(s->loops());
+}
+
+TEST(AudioSample, SixteenBitsAreRoundedAndClampedAndOtherLayoutsAreSilent) {
+    EXPECT_EQ(AudioStreamSample::to_int16(0.0f), 0);
+    EXPECT_EQ(AudioStreamSample::to_int16(0.5f), 16384);
+    EXPECT_EQ(AudioStreamSample::to_int16(-1.0f), -32768);
+    EXPECT_EQ(AudioStreamSample::to_int16(1.0f), 32767);
+    EXPECT_EQ(AudioStreamSample::to_int16(3.0f), 32767);
+    EXPECT_EQ(AudioStreamSample::to_int16(-3.0f), -32768);
+    EXPECT_EQ(AudioStreamSample::to_int16(NAN), 0);
+    EXPECT_EQ(AudioStreamSample::to_int16(INFINITY), 0);
+    EXPECT_EQ(AudioStreamSample::to_int16(1.4f / 32768), 1);
+    EXPECT_EQ(AudioStreamSample::to_int16(-1.6f / 32768), -2);
+    EXPECT_EQ(AudioStreamSample::to_float(-32768), -1.0f);
+    for (int q = -32768; q <= 32767; q += 7)
+        ASSERT_EQ(AudioStreamSample::to_int16(AudioStreamSample::to_float(int16_t(q))), q);
+    // Neither mono nor stereo: silence, which ends at once.
+    for (int ch : {0, 3, 6, -1}) {
+        auto s = AudioStreamSample::from_samples(std::vector<float>(60, 0.5f), ch, RATE);
+        EXPECT_EQ(s->frame_count(), 0) << ch;
+        AudioCursor c;
+        float two[2] = {0.0f, 0.0f};
+        s->mix(c, two, 1, 1.0, 1.0f, 1.0f);
+        EXPECT_TRUE(c.ended) << ch;
+        EXPECT_EQ(two[0], 0.0f) << ch;
+    }
+    auto bad = std::make_shared<AudioSampleData>();
+    bad->channels = 4;
+    bad->samples.assign(40, 100);
+    EXPECT_EQ(AudioStreamSample(bad, RATE).frame_count(), 0);
+    EXPECT_EQ(AudioStreamSample(nullptr, RATE).frame_count(), 0);
+    // A torn last stereo frame is dropped; reading outside the sound gives 0.
+    auto odd = AudioStreamSample::from_samples({0.25f, -0.25f, 0.5f}, 2, RATE);
+    EXPECT_EQ(odd->frame_count(), 1);
+    EXPECT_EQ(odd->frames().samples.size(), 2u);
+    EXPECT_EQ(odd->sample(0, 1), -0.25f);
+    EXPECT_EQ(odd->sample(1, 0), 0.0f);
+    EXPECT_EQ(odd->sample(-1, 0), 0.0f);
+}
+
 TEST(AudioMixer, BusGainsInDecibelsMultiplyDownTheChain) {
     struct Case {
         float master_db, music_db, sub_db, player_db;
@@ -148,10 +267,9 @@ TEST(AudioMixer, LoopRepeatsSampleExactAcrossBlocks) {
         auto block = server.mix_frames(16);
         out.insert(out.end(), block.begin(), block.end());
     }
-    const auto& src = s->frames();
     for (int k = 0; k < 9 * 16; ++k) {
-        ASSERT_EQ(out[2 * size_t(k)], src[2 * size_t(k % n)]) << "frame " << k;
-        ASSERT_EQ(out[2 * size_t(k) + 1], src[2 * size_t(k % n) + 1]) << "frame " << k;
+        ASSERT_EQ(out[2 * size_t(k)], s->sample(k % n, 0)) << "frame " << k;
+        ASSERT_EQ(out[2 * size_t(k) + 1], s->sample(k % n, 1)) << "frame " << k;
     }
     EXPECT_TRUE(p.is_playing());
 }
@@ -172,7 +290,7 @@ TEST(AudioMixer, LoopPointsPlayTheIntroOnceThenTheRange) {
         for (int i = 5; i < 12 && expect.size() < 40; ++i)
             expect.push_back(i);
     for (int k = 0; k < 40; ++k)
-        ASSERT_EQ(out[2 * size_t(k)], s->frames()[2 * size_t(expect[size_t(k)])]) << "frame " << k;
+        ASSERT_EQ(out[2 * size_t(k)], s->sample(expect[size_t(k)], 0)) << "frame " << k;
 }
 
 TEST(AudioMixer, PlayRestartsAndStopSilences) {
@@ -184,9 +302,9 @@ TEST(AudioMixer, PlayRestartsAndStopSilences) {
     server.mix_frames(50);
     EXPECT_NEAR(p.playback_position(), 50.0 / RATE, 1e-9);
     p.play();
-    EXPECT_EQ(server.mix_frames(1)[0], s->frames()[0]);
+    EXPECT_EQ(server.mix_frames(1)[0], s->sample(0, 0));
     p.play(10.0 / RATE);
-    EXPECT_EQ(server.mix_frames(1)[0], s->frames()[20]);
+    EXPECT_EQ(server.mix_frames(1)[0], s->sample(10, 0));
     p.stop();
     EXPECT_FALSE(p.is_playing());
     EXPECT_EQ(server.mix_frames(1)[0], 0.0f);
@@ -307,7 +425,8 @@ TEST(AudioMixer, ListenerFollowsANodeUntilItIsFreed) {
     EXPECT_NEAR(out[1], 0.0f, 1e-5f);
     tree.root()->remove_child(cam).reset();
     out = server.mix_frames(1);
-    EXPECT_NEAR(out[0], 1.0f, 1e-5f); // back to the fixed transform, at the source
+    // Back to the fixed transform, at the source (full scale is held as 32767 / 32768).
+    EXPECT_NEAR(out[0], 1.0f, 1.0f / 32768 + 1e-6f);
 }
 
 TEST(AudioMixer, SilentBeyondReachButKeepsTime) {

@@ -49,6 +49,16 @@ std::shared_ptr<hv::AudioStreamSample> decode_baked(const hv::SoundBake::Entry& 
     return hv::AudioDecoder::decode(bytes, &why);
 }
 
+// The sound as it plays, left and right interleaved (a mono sound the same on both).
+std::vector<float> played_lr(const hv::AudioStreamSample& s) {
+    std::vector<float> lr;
+    lr.reserve(size_t(s.frame_count()) * 2);
+    for (int64_t i = 0; i < s.frame_count(); ++i)
+        for (int c = 0; c < 2; ++c)
+            lr.push_back(s.sample(i, c));
+    return lr;
+}
+
 // Whether a loop joins up: the step from its last frame to its first, and the
 // bend there (how far the first frame lies off the line of the last two), are
 // no bigger than what the sound does almost everywhere else (its 99.9th
@@ -114,7 +124,7 @@ TEST(SoundBakeFiles, EveryNamedSoundIsBakedAndDecodes) {
         EXPECT_GT(s->frame_count(), 48000 / 50);
         float peak = 0.0f;
         bool finite = true;
-        for (float v : s->frames()) {
+        for (float v : played_lr(*s)) {
             finite = finite && std::isfinite(v);
             peak = std::max(peak, std::fabs(v));
         }
@@ -146,6 +156,7 @@ TEST(SoundBakeFiles, EveryLoopJoinsItsStartWithoutAStep) {
         std::string why;
         auto s = decode_baked(e, why);
         ASSERT_TRUE(s) << why;
+        const std::vector<float> baked = played_lr(*s);
         float allow = 0.0f;
         if (e.ogg) {
             // A lossy file is held to the sound as made: that runs on into its
@@ -161,11 +172,11 @@ TEST(SoundBakeFiles, EveryLoopJoinsItsStartWithoutAStep) {
             // ...and the file may differ from the sound only by the coder's usual noise.
             std::vector<float> err(lr.size());
             for (size_t i = 0; i < lr.size(); ++i)
-                err[i] = std::fabs(s->frames()[i] - lr[i]);
+                err[i] = std::fabs(baked[i] - lr[i]);
             std::nth_element(err.begin(), err.begin() + long(err.size() * 999 / 1000), err.end());
             allow = 2.0f * err[err.size() * 999 / 1000];
         }
-        EXPECT_TRUE(seam_joins(s->frames(), why, allow)) << "as baked: " << why;
+        EXPECT_TRUE(seam_joins(baked, why, allow)) << "as baked: " << why;
     }
     EXPECT_GE(loops, 14);
 }

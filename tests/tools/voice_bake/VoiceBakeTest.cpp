@@ -52,8 +52,9 @@ TEST(VoiceBakeFolder, EveryFileDecodesToASpokenLine) {
         EXPECT_GT(s->length(), 0.4) << r.file;
         EXPECT_LT(s->length(), 9.0) << r.file;
         float peak = 0.0f;
-        for (float x : s->frames())
-            peak = std::max(peak, std::abs(x));
+        for (int64_t i = 0; i < s->frame_count(); ++i)
+            for (int c = 0; c < s->channels(); ++c)
+                peak = std::max(peak, std::abs(s->sample(i, c)));
         EXPECT_GT(peak, 0.05f) << r.file;
     }
 }
