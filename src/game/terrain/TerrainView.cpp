@@ -561,9 +561,9 @@ void TerrainView::set_detail(float lod_pixels, float region_from, float near_zon
                     }
                     remap[v] = uint32_t(mesh->positions.size());
                     if (on_grid) sample_vertex.emplace(key, remap[v]);
+                    // Positions alone: the ground's vertex stage takes each normal from
+                    // the baked map and its fragments read no uv.
                     mesh->positions.push_back(m->positions[v] + at);
-                    mesh->normals.push_back(v < m->normals.size() ? m->normals[v] : glm::vec3(0.0f, 1.0f, 0.0f));
-                    mesh->uvs.push_back(uv);
                 }
                 for (uint32_t ix : m->indices)
                     mesh->indices.push_back(ix < remap.size() ? remap[ix] : 0u);
