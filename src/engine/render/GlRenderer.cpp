@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include <glm/gtc/type_ptr.hpp>
 
@@ -271,8 +272,24 @@ uint32_t GlRenderer::texture_id(Texture& tex) {
     if (!tex.gpu_id) glGenTextures(1, &tex.gpu_id);
     glBindTexture(GL_TEXTURE_2D, tex.gpu_id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex.width(), tex.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 tex.image().pixels.data());
+    const int channels = tex.gpu_channels();
+    if (channels == 4) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex.width(), tex.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     tex.image().pixels.data());
+    } else {
+        // The first one or two of each RGBA texel, packed tight (rows need no
+        // padding at an unpack alignment of 1); sampled, they read as before in
+        // .r (and .g).
+        const std::vector<uint8_t>& rgba = tex.image().pixels;
+        const size_t texels = rgba.size() / 4;
+        std::vector<uint8_t> packed(texels * size_t(channels));
+        for (size_t i = 0; i < texels; ++i)
+            for (int c = 0; c < channels; ++c)
+                packed[i * size_t(channels) + size_t(c)] = rgba[i * 4 + size_t(c)];
+        const GLenum format = channels == 1 ? GL_RED : GL_RG;
+        const GLint internal = channels == 1 ? GL_R8 : GL_RG8;
+        glTexImage2D(GL_TEXTURE_2D, 0, internal, tex.width(), tex.height(), 0, format, GL_UNSIGNED_BYTE, packed.data());
+    }
     GLint wrap = tex.repeat() ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
@@ -603,6 +620,10 @@ bool GlRenderer::ensure_shadow_map() {
     if (_shadow_fbo) return true;
     glGenTextures(1, &_shadow_tex);
     glBindTexture(GL_TEXTURE_2D, _shadow_tex);
+    // 24-bit: at 16 (half the bytes) the map's 8 x shadow-distance depth range
+    // comes in 4 cm steps at High, and the shadows visibly pull away from walls,
+    // benches and tents (still shifting edges by a pixel with the polygon offset
+    // scaled to match).
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, SHADOW_MAP_SIZE, SHADOW_MAP_SIZE, 0, GL_DEPTH_COMPONENT,
                  GL_UNSIGNED_INT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);

@@ -31,7 +31,8 @@ void Texture::drop_pixels() {
 }
 
 uint64_t Texture::byte_size() const {
-    uint64_t base = uint64_t(width()) * uint64_t(height()) * 4;
+    const uint64_t texel = _render_target ? 4 : uint64_t(_gpu_channels);
+    uint64_t base = uint64_t(width()) * uint64_t(height()) * texel;
     return (_mipmaps && !_render_target) ? base + base / 3 : base;
 }
 

@@ -14,6 +14,9 @@ namespace hv {
 // from files) gives its pixels up once the GL renderer has them: the GPU copy is
 // the one that counts, and keeping both doubles the memory. Its size stays, and
 // so does its GL handle. Anything that samples a picture on the CPU turns that off.
+// The CPU picture is always RGBA; `gpu_channels` (1, 2 or 4) says how many of
+// them the GPU keeps: a picture whose shaders read only .r (or .rg) goes up as
+// R8 (or RG8), a quarter (or half) the bytes, and samples the same values there.
 class Texture {
 public:
     Texture() = default;
@@ -45,11 +48,22 @@ public:
     // Frees the CPU picture, keeping its size; only the GL renderer calls this,
     // right after uploading it.
     void drop_pixels();
+    // 1 (R only), 2 (R and G) or 4 (RGBA, the default) channels on the GPU; any
+    // other count is taken as 4. Set before the first upload (a change uploads
+    // again, which a picture already without its pixels cannot).
+    int gpu_channels() const { return _gpu_channels; }
+    void set_gpu_channels(int n) {
+        n = (n == 1 || n == 2) ? n : 4;
+        if (n == _gpu_channels) return;
+        _gpu_channels = n;
+        ++_version;
+    }
     bool mipmaps() const { return _mipmaps; }
     bool repeat() const { return _repeat; }
     void set_repeat(bool on) { _repeat = on; }
     uint64_t version() const { return _version; }
-    // Bytes on the GPU once uploaded (a full mip chain adds a third).
+    // Bytes on the GPU once uploaded: `gpu_channels` a texel (four for a render
+    // target), a full mip chain adding a third.
     uint64_t byte_size() const;
 
     bool is_render_target() const { return _render_target; }
@@ -71,6 +85,7 @@ private:
     bool _render_target = false;
     bool _drops_pixels = false;
     bool _dropped = false;
+    int _gpu_channels = 4;
     int _rt_w = 0, _rt_h = 0;
     int _kept_w = 0, _kept_h = 0;
     uint64_t _version = 1;

@@ -102,7 +102,10 @@ void Hamlets::_bake_paint() {
             }
         }
     }
-    // The engine's textures are four-channel: red and green carry the paint.
+    // The engine's pictures are four-channel on the CPU: red and green carry the
+    // paint, and only those two go to the GPU. The pixels stay after upload: the
+    // meadow samples them each time it picks its clumps (Meadow::_on_track), and
+    // `earth_at` reads them.
     Image img;
     img.create(W, H, {255, 0, 0, 255});
     for (size_t p = 0; p < red.size(); ++p) {
@@ -111,6 +114,7 @@ void Hamlets::_bake_paint() {
     }
     paint_tex = std::make_shared<Texture>(std::move(img), false);
     paint_tex->set_repeat(false);
+    paint_tex->set_gpu_channels(2);
     if (_host.terrain_view) _host.terrain_view->set_paint(paint_tex, paint_rects, PAINT_TILE, PAINT_COLS);
 }
 

@@ -14,6 +14,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshInstance.h"
 #include "engine/render/Primitives.h"
+#include "engine/render/Texture.h"
 #include "game/terrain/TerrainData.h"
 #include "game/terrain/TerrainView.h"
 
@@ -199,7 +200,10 @@ void RoadView::_build_ribbon(int start, int count, float half, bool marked, cons
     m->render_priority = -1;
     m->set_texture("noise_tex", TerrainView::asset_texture("assets/nature/noise.png", {128, 128, 128, 255}));
     m->set_texture("grass_diff", TerrainView::asset_texture("assets/nature/grass_diff.jpg", {78, 104, 52, 255}));
-    m->set_texture("mask_tex", TerrainView::asset_texture("assets/nature/forest_mask.png", {0, 0, 0, 255}));
+    // The road's shader reads only the mask's red, like the ground's: one channel on the GPU.
+    auto mask = TerrainView::asset_texture(TerrainView::FOREST_MASK, {0, 0, 0, 255});
+    mask->set_gpu_channels(1);
+    m->set_texture("mask_tex", mask);
     m->set_texture("litter_diff",
                    TerrainView::asset_texture("assets/polyhaven/forest_floor_diff.jpg", {84, 66, 46, 255}));
     m->set_float("centre_line", marked ? 1.0f : 0.0f);

@@ -597,7 +597,10 @@ void TerrainView::_make_base_material(const TerrainData& terrain) {
     // stay after upload.
     m.set_texture("normal_tex", asset_texture(NORMAL_MAP, {128, 255, 128, 255}, true));
     m.set_float("has_normal_map", Vfs::main().exists(NORMAL_MAP) ? 1.0f : 0.0f);
-    m.set_texture("mask_tex", asset_texture(FOREST_MASK, {0, 0, 0, 255}, true));
+    // The shaders read only the mask's red (the meadow's CPU copy stays RGBA).
+    auto mask = asset_texture(FOREST_MASK, {0, 0, 0, 255}, true);
+    mask->set_gpu_channels(1);
+    m.set_texture("mask_tex", mask);
     m.set_texture("noise_tex", asset_texture("assets/nature/noise.png", {128, 128, 128, 255}, true));
     m.set_texture("grass_diff", asset_texture("assets/nature/grass_diff.jpg", {78, 104, 52, 255}));
     m.set_texture("grass_nor", asset_texture("assets/nature/grass_nor.jpg", {128, 128, 255, 255}));
@@ -612,7 +615,10 @@ void TerrainView::_make_base_material(const TerrainData& terrain) {
     m.set_float("has_cut", 0.0f);
     Image blank;
     blank.create(1, 1, {255, 255, 255, 255});
-    m.set_texture("cut_tex", std::make_shared<Texture>(std::move(blank), false));
+    // One channel and two, as the chunks' cut maps and the villages' atlas are.
+    auto no_cut = std::make_shared<Texture>(std::move(blank), false);
+    no_cut->set_gpu_channels(1);
+    m.set_texture("cut_tex", no_cut);
     m.set_vec("cut_origin", glm::vec4(0.0f));
     m.set_vec("cut_size", glm::vec4(CHUNK_W, CHUNK_D, 0.0f, 0.0f));
     m.set_float("cut_dist", terrain.road_cut);
@@ -622,7 +628,9 @@ void TerrainView::_make_base_material(const TerrainData& terrain) {
     m.set_float("field_count", 0.0f);
     Image no_paint;
     no_paint.create(1, 1, {255, 0, 0, 255});
-    m.set_texture("paint_tex", std::make_shared<Texture>(std::move(no_paint), false));
+    auto no_paint_tex = std::make_shared<Texture>(std::move(no_paint), false);
+    no_paint_tex->set_gpu_channels(2);
+    m.set_texture("paint_tex", no_paint_tex);
     m.set_float_array("paint_rects", std::vector<float>(MAX_PAINT * 4, 0.0f));
     m.set_float("paint_count", 0.0f);
     m.set_float("paint_tile", float(paint_tile));
@@ -665,8 +673,10 @@ void TerrainView::_read_cut_maps(const TerrainData& terrain, std::vector<std::sh
         }
         auto tex = std::make_shared<Texture>(std::move(img), false);
         tex->set_repeat(false);
-        // Only ever drawn: the GPU's copy is the one kept.
+        // Only ever drawn: the GPU's copy is the one kept, and the shader reads
+        // only its red.
         tex->set_drops_pixels(true);
+        tex->set_gpu_channels(1);
         maps[size_t(cz) * CHUNK_CELLS + size_t(cx)] = std::move(tex);
     }
 }

@@ -352,6 +352,67 @@ TEST(GlRender, PictureWhosePixelsWentToTheGpuStillDraws) {
     }
 }
 
+// A picture kept as R8 or RG8 on the GPU samples the same .r (and .g) as its
+// RGBA upload: odd row lengths (no row padding) and the mip chain included.
+TEST(GlRender, OneAndTwoChannelPicturesSampleAsTheirRgbaUpload) {
+    HV_NEED_GL();
+    const int tw = 61, th = 37;
+    Image pic;
+    pic.create(tw, th);
+    for (int y = 0; y < th; ++y)
+        for (int x = 0; x < tw; ++x) {
+            uint8_t* px = pic.pixels.data() + (size_t(y) * tw + x) * 4;
+            px[0] = uint8_t(((x / 4 + y / 4) % 2) ? 230 - 2 * x : 20 + 3 * x);
+            px[1] = uint8_t(y * 6);
+            px[2] = 77;
+            px[3] = 200;
+        }
+    std::shared_ptr<Texture> tex[3];
+    for (int i = 0; i < 3; ++i) {
+        tex[i] = std::make_shared<Texture>(pic, true);
+        tex[i]->set_gpu_channels(i == 0 ? 4 : i);
+    }
+    EXPECT_EQ(tex[0]->byte_size(), uint64_t(tw * th * 4) + uint64_t(tw * th * 4) / 3);
+    EXPECT_EQ(tex[1]->byte_size(), uint64_t(tw * th) + uint64_t(tw * th) / 3);
+    EXPECT_EQ(tex[2]->byte_size(), uint64_t(tw * th * 2) + uint64_t(tw * th * 2) / 3);
+
+    Node3D world("World");
+    world.add<Camera>("Cam")->set_position({0, 0, 1});
+    auto* quad = world.add<MeshInstance>("Quad", quad_at(1.2f, 0));
+    auto m = Material::shader("channels", R"(
+void fragment(inout vec3 albedo, inout float alpha, inout vec3 emission, inout float roughness) {
+    vec4 s = texture(pic, v_uv);
+    albedo = to_linear(vec3(s.r, s.g, 0.0));
+})");
+    m->unshaded = true;
+    quad->set_material_override(m);
+    GlRenderer r;
+    ASSERT_TRUE(r.init());
+    r.set_screen_size({64, 64});
+    r.main_view().world = &world;
+    r.main_view().environment.background = Environment::Background::COLOR;
+    r.main_view().environment.clear_color = {0, 0, 1};
+    Image shot[3];
+    for (int i = 0; i < 3; ++i) {
+        m->set_texture("pic", tex[i]);
+        shot[i] = draw_and_grab(r);
+        ASSERT_FALSE(shot[i].empty());
+        EXPECT_EQ(tex[i]->image().pixel(5, 3), pic.pixel(5, 3)) << "the CPU picture stays RGBA";
+    }
+    int seen = 0, worst_r = 0, worst_g = 0;
+    for (int y = 24; y < 40; ++y)
+        for (int x = 24; x < 40; ++x) {
+            const glm::u8vec4 a = shot[0].pixel(x, y), one = shot[1].pixel(x, y), two = shot[2].pixel(x, y);
+            seen += a.r > 40 && a.g > 40;
+            worst_r = std::max({worst_r, std::abs(one.r - a.r), std::abs(two.r - a.r)});
+            worst_g = std::max(worst_g, std::abs(two.g - a.g));
+            EXPECT_LT(one.g, 4) << "an R8 picture reads no green";
+        }
+    EXPECT_GT(seen, 200) << "the RGBA picture itself is drawn";
+    EXPECT_LE(worst_r, 1);
+    EXPECT_LE(worst_g, 1);
+}
+
 TEST(GlRender, BrokenShaderDrawsNothingAndSaysSo) {
     HV_NEED_GL();
     Node3D world("World");

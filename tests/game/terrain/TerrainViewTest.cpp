@@ -130,6 +130,9 @@ TEST(TerrainView, ChunksWithCutMapsAreRefinedWithTheirOwnMaterialCopy) {
     EXPECT_EQ(map.pixel(0, 0).r, 200);
     EXPECT_EQ(map.pixel(3, 1).r, 207);
     EXPECT_FALSE(mats[2]->get_texture("cut_tex")->mipmaps());
+    // The shader reads only its red: one channel on the GPU, a quarter of the bytes.
+    EXPECT_EQ(mats[2]->get_texture("cut_tex")->gpu_channels(), 1);
+    EXPECT_EQ(mats[2]->get_texture("cut_tex")->byte_size(), 8u);
 
     EXPECT_EQ(chunk(v, 1, 1)->mesh()->triangle_count(), 28800u);
     EXPECT_EQ(chunk(v, 2, 1)->mesh()->triangle_count(), 1800u);
