@@ -25,8 +25,21 @@ uniform vec3 u_sun_color;  // colour * energy, 0 without a sun
 // A square for the 2.2 power: two instructions instead of a logarithm and an exponent per call.
 vec3 to_linear(vec3 c) { return max(c, vec3(0.0)) * max(c, vec3(0.0)); }
 #else
-vec3 to_linear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
+// The 2.2 power without a pow (a logarithm and an exponent a channel, which a
+// software rasteriser pays on every pixel): x^2 times a quadratic in x^(1/4),
+// within a twentieth of an 8-bit level once lit and back at the screen's gamma.
+vec3 to_linear(vec3 c) {
+    c = max(c, vec3(0.0));
+    vec3 q = sqrt(sqrt(c));
+    return c * c * (0.107292 + q * (0.986607 - 0.093917 * q));
+}
 #endif
+// Back to the screen's gamma, x^(1/2.2) for x in [0, 1], the same way: a quartic
+// in x^(1/4), within a third of an 8-bit level.
+vec3 to_screen(vec3 x) {
+    vec3 q = sqrt(sqrt(clamp(x, 0.0, 1.0)));
+    return q * (0.051287 + q * (1.151574 + q * (-0.277975 + q * 0.075195)));
+}
 
 vec3 sky_color(vec3 dir) {
     float y = dir.y;
@@ -301,7 +314,7 @@ void main() {
 #ifdef LOW_DETAIL
     color = sqrt(clamp(color, 0.0, 1.0));
 #else
-    color = pow(clamp(color, 0.0, 1.0), vec3(1.0 / 2.2));
+    color = to_screen(color);
 #endif
     if (u_surface.w > 0.5) color *= alpha;
     o_color = vec4(color, alpha);
@@ -331,7 +344,7 @@ void main() {
     vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
     vec3 c = sky_color(dir) * u_post.y;
     if (u_post.x > 0.5) c = aces(c);
-    o_color = vec4(pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2)), 1.0);
+    o_color = vec4(to_screen(c), 1.0);
 }
 )";
 

@@ -604,6 +604,28 @@ TEST(GlRender, AFlatShadedBoxWithSharedCornersLightsAsBefore) {
     EXPECT_NE(left, right);
 }
 
+// A colour goes to linear light and back to the screen's gamma without a pow:
+// an unlit surface shows its own colour to within a level, from near black up.
+TEST(GlRender, AnUnlitColourComesBackAsItWent) {
+    HV_NEED_GL();
+    const float values[] = {0.02f, 0.06f, 0.15f, 0.3f, 0.5f, 0.73f, 0.9f, 1.0f};
+    for (float c : values) {
+        SCOPED_TRACE(c);
+        Node3D world("World");
+        world.add<Camera>("Cam")->set_position({0, 0, 1});
+        auto* q = world.add<MeshInstance>("Q", quad_at(4, 0));
+        q->set_material_override(flat({c, c * 0.5f, 1.0f - c, 1}));
+        GlRenderer r;
+        ASSERT_TRUE(r.init());
+        r.set_screen_size({16, 16});
+        r.main_view().world = &world;
+        r.main_view().environment.tonemap_aces = false;
+        const Image img = draw_and_grab(r);
+        ASSERT_FALSE(img.empty());
+        EXPECT_TRUE(near_color(img.pixel(8, 8), glm::ivec3(glm::round(glm::vec3(c, c * 0.5f, 1.0f - c) * 255.0f)), 1));
+    }
+}
+
 TEST(GlRender, PointAndSpotLightsReachOnlyTheirRange) {
     HV_NEED_GL();
     struct Case {
