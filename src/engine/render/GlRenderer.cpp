@@ -311,17 +311,7 @@ void GlRenderer::upload_mesh(Mesh& m) {
     // normal worked out per pixel. Only the first time: a mesh refilled as it
     // changes goes up as it is, with nothing worked out again per refill.
     Mesh welded;
-    const Mesh* src = &m;
-    if (!m.gpu_vao && !m.flat_normals && m.tangents.empty() && m.flat_shaded()) {
-        welded.positions = m.positions;
-        welded.normals = m.normals;
-        welded.uvs = m.uvs;
-        welded.colors = m.colors;
-        welded.joints = m.joints;
-        welded.weights = m.weights;
-        welded.indices = m.indices;
-        if (welded.weld_flat()) src = &welded;
-    }
+    const Mesh* src = !m.gpu_vao && m.weld_flat_into(welded) ? &welded : &m;
     if (!m.gpu_vao) {
         glGenVertexArrays(1, &m.gpu_vao);
         glGenBuffers(1, &m.gpu_vbo);

@@ -94,7 +94,7 @@ bool Mesh::flat_shaded() const {
     return true;
 }
 
-bool Mesh::weld_flat() {
+bool Mesh::weld_flat_into(Mesh& out) const {
     const size_t n = positions.size();
     // A smooth or mixed mesh would come out faceted, so it stays as it is.
     if (!tangents.empty() || flat_normals || !flat_shaded()) return false;
@@ -109,8 +109,8 @@ bool Mesh::weld_flat() {
         glm::vec4 weights;
     };
     auto key_of = [&](uint32_t v) {
-        Key k{};
-        std::memset(&k, 0, sizeof k);
+        Key k;
+        std::memset(&k, 0, sizeof k); // the padding too: the key is its bytes
         k.p = positions[v];
         if (!uvs.empty()) k.uv = uvs[v];
         if (!colors.empty()) k.color = colors[v];
@@ -122,8 +122,8 @@ bool Mesh::weld_flat() {
     };
     std::unordered_map<std::string, uint32_t> seen;
     seen.reserve(n);
-    std::vector<uint32_t> first;         // the old vertex each new one copies
-    std::vector<uint32_t> remap(n, 0u);  // old vertex -> new vertex
+    std::vector<uint32_t> first;        // the old vertex each new one copies
+    std::vector<uint32_t> remap(n, 0u); // old vertex -> new vertex
     for (uint32_t v = 0; v < n; ++v) {
         auto [it, added] = seen.emplace(key_of(v), uint32_t(first.size()));
         if (added) first.push_back(v);
@@ -131,23 +131,38 @@ bool Mesh::weld_flat() {
     }
     // Worth it only where corners really are shared.
     if (first.size() * 4 > n * 3) return false;
-    std::vector<uint32_t> new_indices(count);
+    out.indices.resize(count);
     for (size_t k = 0; k < count; ++k)
-        new_indices[k] = remap[corner(k)];
-    auto pick = [&](auto& arr) {
-        if (arr.empty()) return;
-        std::remove_reference_t<decltype(arr)> out(first.size());
+        out.indices[k] = remap[corner(k)];
+    auto pick = [&](const auto& from, auto& to) {
+        to.clear();
+        if (from.empty()) return;
+        to.resize(first.size());
         for (size_t i = 0; i < first.size(); ++i)
-            out[i] = arr[first[i]];
-        arr.swap(out);
+            to[i] = from[first[i]];
     };
-    pick(positions);
-    pick(uvs);
-    pick(colors);
-    pick(joints);
-    pick(weights);
-    indices.swap(new_indices);
-    generate_normals();
+    pick(positions, out.positions);
+    pick(uvs, out.uvs);
+    pick(colors, out.colors);
+    pick(joints, out.joints);
+    pick(weights, out.weights);
+    out.tangents.clear();
+    out.generate_normals();
+    out.flat_normals = true;
+    out.mark_dirty();
+    return true;
+}
+
+bool Mesh::weld_flat() {
+    Mesh welded;
+    if (!weld_flat_into(welded)) return false;
+    positions.swap(welded.positions);
+    normals.swap(welded.normals);
+    uvs.swap(welded.uvs);
+    colors.swap(welded.colors);
+    joints.swap(welded.joints);
+    weights.swap(welded.weights);
+    indices.swap(welded.indices);
     flat_normals = true;
     mark_dirty();
     return true;

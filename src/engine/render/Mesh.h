@@ -51,9 +51,11 @@ public:
     // per pixel, and a corner met by six faces is shaded once, not six times.
     // The normals left are the faces' averages, for vertex code that bends along
     // them. False, and the mesh untouched, when it is not flat-shaded, carries
-    // tangents, or would keep most of its vertices anyway. The GL renderer does
-    // this to the copy it uploads; the mesh itself stays as it was built.
+    // tangents, or would keep most of its vertices anyway.
     bool weld_flat();
+    // The same into `out` (its arrays replaced), this mesh left as it was built:
+    // what the GL renderer uploads. False, and `out` untouched, as above.
+    bool weld_flat_into(Mesh& out) const;
     // Draw with each face's own normal (set by `weld_flat`).
     bool flat_normals = false;
     void mark_dirty() { ++_version; }
