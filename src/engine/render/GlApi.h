@@ -44,6 +44,14 @@ inline bool gl_has_extension(const char* name) {
 #endif
 }
 
+// True for a rasteriser that runs on the processor (Mesa's llvmpipe and
+// softpipe, SwiftShader), by the context's GL_RENDERER string.
+inline bool software_rasteriser(const char* gl_renderer) {
+    for (const char* name : {"llvmpipe", "softpipe", "SwiftShader", "swrast"})
+        if (std::strstr(gl_renderer, name)) return true;
+    return false;
+}
+
 // Depth clear value: ES has only the float form, desktop GL 3.3 only the double one.
 inline void gl_clear_depth(float d) {
 #ifdef __EMSCRIPTEN__

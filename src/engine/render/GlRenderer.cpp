@@ -146,7 +146,9 @@ bool GlRenderer::init() {
     _clip_control =
         _es ? gl_has_extension("GL_EXT_clip_control") : (version >= 45 || gl_has_extension("GL_ARB_clip_control"));
     _ready = true;
-    Log::info(strf("render: %s", reinterpret_cast<const char*>(glGetString(GL_RENDERER))));
+    const char* gl_renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    _split_frames = software_rasteriser(gl_renderer ? gl_renderer : "");
+    Log::info(strf("render: %s", gl_renderer ? gl_renderer : "?"));
     return true;
 }
 
@@ -602,6 +604,16 @@ void GlRenderer::draw_items(RenderView& v, RenderList& list, std::vector<RenderL
         }
         ++_draws;
         _tris += uint64_t(it.mesh->triangle_count()) * it.instances;
+        // A software rasteriser bins on this thread and shades the binned draws
+        // on its own threads only once they are flushed: handing them over every
+        // few draws lets it shade one batch while this thread sets up the next,
+        // instead of the whole frame's set-up and then the whole frame's pixels.
+        // (On a tiling GPU a flush mid-frame would cost a store and a reload of
+        // the frame, so only a software one is told.)
+        if (_split_frames && !shadow && ++_draws_unflushed >= FLUSH_EVERY_DRAWS) {
+            glFlush();
+            _draws_unflushed = 0;
+        }
     }
     glBindVertexArray(0);
 }

@@ -102,6 +102,10 @@ private:
     bool _clip_control = false; // the context can map depth to 0..1
     bool _force_two_ranges = false;
     bool _reversed_z = false; // this frame draws reversed depth
+    // A software rasteriser gets the frame's draws in batches (see draw_items).
+    static constexpr int FLUSH_EVERY_DRAWS = 20;
+    bool _split_frames = false;
+    int _draws_unflushed = 0;
     glm::mat4 _proj{1.0f};    // the projection the shaders get this pass
     std::vector<RenderList::Item> _pass_items;
     // Kept between frames so a batch refilled every frame, or a skin posed every
