@@ -309,6 +309,11 @@ uint32_t GlRenderer::texture_id(Texture& tex) {
 
 void GlRenderer::upload_mesh(Mesh& m) {
     if (m.gpu_vao && m.gpu_version == m.version()) return;
+    // Marked changed with its arrays already given up: what is up stays.
+    if (m.gpu_vao && m.arrays_dropped()) {
+        m.gpu_version = m.version();
+        return;
+    }
     // A flat-shaded mesh goes up with its corners shared, drawn with each face's
     // normal worked out per pixel. Only the first time: a mesh refilled as it
     // changes goes up as it is, with nothing worked out again per refill.
@@ -349,7 +354,10 @@ void GlRenderer::upload_mesh(Mesh& m) {
     m.gpu_vertices = uint32_t(n);
     m.gpu_indices = uint32_t(g.indices.size());
     m.gpu_flat = g.flat_normals;
+    m.gpu_attributes = uint8_t((g.normals.empty() ? 0 : Mesh::GPU_NORMALS) | (g.uvs.empty() ? 0 : Mesh::GPU_UVS) |
+                               (g.colors.empty() ? 0 : Mesh::GPU_COLORS));
     m.gpu_version = m.version();
+    if (m.drops_arrays()) m.drop_arrays();
 }
 
 void GlRenderer::bind_geometry(const RenderList::Item& it) {
@@ -395,10 +403,11 @@ void GlRenderer::bind_geometry(const RenderList::Item& it) {
         };
         for (GLuint l = 0; l <= 12; ++l)
             glDisableVertexAttribArray(l);
+        // Laid out as the mesh went up (its CPU arrays may be gone by now).
         put(0, 12, 3, GL_FLOAT);
-        if (!m.normals.empty()) put(1, 12, 3, GL_FLOAT);
-        if (!m.uvs.empty()) put(2, 8, 2, GL_FLOAT);
-        if (!m.colors.empty()) put(3, 16, 4, GL_FLOAT);
+        if (m.gpu_attributes & Mesh::GPU_NORMALS) put(1, 12, 3, GL_FLOAT);
+        if (m.gpu_attributes & Mesh::GPU_UVS) put(2, 8, 2, GL_FLOAT);
+        if (m.gpu_attributes & Mesh::GPU_COLORS) put(3, 16, 4, GL_FLOAT);
         glBindBuffer(GL_ARRAY_BUFFER, b.gpu_buffer);
         for (GLuint k = 0; k < 6; ++k) {
             glEnableVertexAttribArray(7 + k);

@@ -8,7 +8,21 @@
 
 namespace hv {
 
+void Mesh::drop_arrays() {
+    if (positions.empty() || skinned()) return;
+    _kept_triangles = triangle_count();
+    std::vector<glm::vec3>().swap(positions);
+    std::vector<glm::vec3>().swap(normals);
+    std::vector<glm::vec2>().swap(uvs);
+    std::vector<glm::vec4>().swap(colors);
+    std::vector<glm::vec4>().swap(tangents);
+    std::vector<uint32_t>().swap(indices);
+    _dropped = true;
+}
+
 bool Mesh::finalize() {
+    // Nothing to check once the arrays went to the GPU; the bounds stay.
+    if (arrays_dropped()) return true;
     const size_t n = positions.size();
     auto fits = [n](size_t s) { return s == 0 || s == n; };
     bool ok = n <= 0xffffffffu && fits(normals.size()) && fits(uvs.size()) && fits(colors.size()) &&

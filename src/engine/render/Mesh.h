@@ -39,8 +39,11 @@ public:
     bool finalize();
     const Aabb& aabb() const { return _aabb; }
     void set_aabb(const Aabb& box) { _aabb = box; }
-    bool empty() const { return positions.empty(); }
-    size_t triangle_count() const { return (indices.empty() ? positions.size() : indices.size()) / 3; }
+    bool empty() const { return positions.empty() && !_dropped; }
+    size_t triangle_count() const {
+        if (_dropped && positions.empty()) return _kept_triangles;
+        return (indices.empty() ? positions.size() : indices.size()) / 3;
+    }
     bool skinned() const { return !joints.empty() && joints.size() == weights.size(); }
     void generate_normals();
     // Flat-shaded: no corner is shared by faces that turn, and each corner's
@@ -61,16 +64,34 @@ public:
     void mark_dirty() { ++_version; }
     uint64_t version() const { return _version; }
 
+    // A mesh nothing reads on the CPU once it is built (the ground's merged
+    // regions, a village's painted work, the road's pieces) gives its arrays up
+    // once the GL renderer has them: the GPU copy is the one that draws. Its
+    // bounds and triangle count stay, and it is not `empty`. Set by whoever
+    // builds it; a skinned mesh keeps its arrays. New arrays written into it
+    // later go up again as usual.
+    bool drops_arrays() const { return _drops_arrays; }
+    void set_drops_arrays(bool on) { _drops_arrays = on; }
+    bool arrays_dropped() const { return _dropped && positions.empty(); }
+    // Frees the arrays, keeping the bounds and counts; only the GL renderer
+    // calls this, right after uploading them.
+    void drop_arrays();
+
     // The renderer's handles. Only renderers touch these.
     uint32_t gpu_vao = 0, gpu_vbo = 0, gpu_ibo = 0;
     uint64_t gpu_version = 0;
     // What went up: vertices, indices (0: drawn unindexed), and whether it was welded flat.
     uint32_t gpu_vertices = 0, gpu_indices = 0;
     bool gpu_flat = false;
+    // Which of normals, uvs and colours went up (GPU_NORMALS | GPU_UVS | GPU_COLORS).
+    enum : uint8_t { GPU_NORMALS = 1, GPU_UVS = 2, GPU_COLORS = 4 };
+    uint8_t gpu_attributes = 0;
 
 private:
     Aabb _aabb;
     uint64_t _version = 1;
+    bool _drops_arrays = false, _dropped = false;
+    size_t _kept_triangles = 0;
 };
 
 } // namespace hv

@@ -85,6 +85,8 @@ std::shared_ptr<Mesh> ribbon_of(const Mesh& m, const std::vector<int>& order, co
             out->indices.insert(out->indices.end(), {b + k, b + k + 1, b + k + 7, b + k + 1, b + k + 8, b + k + 7});
     }
     out->finalize();
+    // Only drawn: the whole ribbon is the one that is read.
+    out->set_drops_arrays(true);
     return out;
 }
 

@@ -230,6 +230,8 @@ std::vector<MeshInstance*> Stonework::commit(Node3D* parent, float visible_to) {
         mesh->indices = std::move(m.geometry.indices);
         mesh->material = render_material(m.material);
         if (!mesh->finalize()) continue;
+        // A place's masonry is only drawn once it is laid.
+        mesh->set_drops_arrays(true);
         auto mi = std::make_unique<MeshInstance>(m.name, mesh);
         mi->set_visibility_range(0.0f, m.visible_to);
         out.push_back(static_cast<MeshInstance*>(parent->add_child(std::move(mi))));

@@ -569,6 +569,8 @@ void TerrainView::set_detail(float lod_pixels, float region_from, float near_zon
                     mesh->indices.push_back(ix < remap.size() ? remap[ix] : 0u);
             }
             mesh->finalize();
+            // Only drawn (a change of detail merges the chunks' meshes afresh).
+            mesh->set_drops_arrays(true);
             MeshInstance* node = r.node;
             if (level == 0) {
                 node->set_mesh(mesh);

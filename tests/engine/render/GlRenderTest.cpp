@@ -604,6 +604,80 @@ TEST(GlRender, AFlatShadedBoxWithSharedCornersLightsAsBefore) {
     EXPECT_NE(left, right);
 }
 
+// A mesh that gives its arrays up once uploaded keeps drawing from the GPU copy,
+// alone and as the shape of an instanced batch, as the same meshes keeping theirs
+// do; its bounds and counts stay, and marked changed with nothing new in it, it
+// draws as before.
+TEST(GlRender, AMeshThatDropsItsArraysDrawsOnFromItsGpuCopy) {
+    HV_NEED_GL();
+    struct Frames {
+        Image first, again, dirtied;
+    };
+    auto draw = [](bool drops) {
+        Frames f;
+        Node3D world("World");
+        auto* cam = world.add<Camera>("Cam");
+        cam->set_position({0.3f, 0.8f, 3.0f});
+        cam->look_at({0.3f, 0, 0});
+        auto* sun = world.add<Light>("Sun", Light::Type::DIRECTIONAL);
+        sun->look_at({-0.4f, -0.8f, -0.45f});
+        sun->energy = 2.0f;
+        auto single = Primitives::box({1, 1, 1});
+        auto shape = Primitives::box({0.6f, 0.6f, 0.6f});
+        for (const auto& m : {single, shape})
+            m->set_drops_arrays(drops);
+        const Aabb box_before = single->aabb();
+        const size_t tris = single->triangle_count();
+        auto* box = world.add<MeshInstance>("Box", single);
+        box->set_position({-1.2f, 0, 0});
+        box->set_material_override(Material::standard({0.8f, 0.6f, 0.4f, 1}));
+        auto* row = world.add<InstancedBatch>("Row", shape);
+        row->set_material(Material::standard());
+        row->set_instance_count(2);
+        for (size_t i = 0; i < 2; ++i) {
+            row->set_instance_transform(i, glm::translate(glm::mat4(1.0f), glm::vec3(0.8f + 1.0f * float(i), 0, 0)));
+            row->set_instance_color(i, {0.1f, 0.7f, 0.2f, 1});
+        }
+        GlRenderer r;
+        EXPECT_TRUE(r.init());
+        r.set_screen_size({96, 64});
+        r.main_view().world = &world;
+        r.main_view().environment.background = Environment::Background::COLOR;
+        f.first = draw_and_grab(r);
+        for (const auto& m : {single, shape}) {
+            EXPECT_EQ(m->arrays_dropped(), drops);
+            EXPECT_EQ(m->positions.empty(), drops);
+            EXPECT_EQ(m->normals.empty(), drops);
+            EXPECT_FALSE(m->empty());
+        }
+        EXPECT_EQ(single->triangle_count(), tris);
+        EXPECT_EQ(single->aabb().min, box_before.min);
+        EXPECT_EQ(single->aabb().max, box_before.max);
+        f.again = draw_and_grab(r);
+        single->mark_dirty();
+        shape->mark_dirty();
+        f.dirtied = draw_and_grab(r);
+        return f;
+    };
+    const Frames kept = draw(false), dropped = draw(true);
+    ASSERT_FALSE(kept.first.empty());
+    ASSERT_FALSE(dropped.first.empty());
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 96; ++x) {
+            const glm::u8vec4 want = kept.first.pixel(x, y);
+            ASSERT_EQ(dropped.first.pixel(x, y), want) << x << "," << y;
+            ASSERT_EQ(dropped.again.pixel(x, y), want) << x << "," << y;
+            ASSERT_EQ(dropped.dirtied.pixel(x, y), want) << x << "," << y;
+        }
+    // The box and both of the batch's copies are in the picture, lit apart.
+    const Image& img = kept.first;
+    const glm::u8vec4 back = img.pixel(0, 0), lone = img.pixel(23, 32);
+    EXPECT_NE(lone, back);
+    EXPECT_NE(img.pixel(56, 32), back);
+    EXPECT_NE(img.pixel(72, 32), back);
+    EXPECT_NE(lone, img.pixel(56, 32));
+}
+
 // A colour goes to linear light and back to the screen's gamma without a pow:
 // an unlit surface shows its own colour to within a level, from near black up.
 TEST(GlRender, AnUnlitColourComesBackAsItWent) {
