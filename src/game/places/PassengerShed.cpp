@@ -136,6 +136,8 @@ MeshInstance* PassengerShed::_label(const std::string& text, const glm::vec3& at
     }
     auto mat = Material::standard(glm::vec4(col, 1.0f));
     mat->albedo_texture = std::make_shared<Texture>(std::move(img), true);
+    // Drawn as it is made, never read back.
+    mat->albedo_texture->set_drops_pixels(true);
     mat->blend = Material::Blend::ALPHA;
     mat->roughness = 0.8f;
     mat->cast_shadow = false;

@@ -173,6 +173,8 @@ std::shared_ptr<Texture> TerrainView::height_texture(const std::vector<float>& h
     }
     auto tex = std::make_shared<Texture>(std::move(img), false);
     tex->set_repeat(false);
+    // Only the shaders read it; the heights themselves stay in the terrain.
+    tex->set_drops_pixels(true);
     return tex;
 }
 
