@@ -466,6 +466,15 @@ std::shared_ptr<Model> Model::load(const std::string& game_path) {
     return from_glb(bytes, game_path);
 }
 
+std::shared_ptr<Model> Model::load_shared(const std::string& game_path) {
+    static std::map<std::string, std::weak_ptr<Model>> held;
+    std::weak_ptr<Model>& slot = held[game_path];
+    if (std::shared_ptr<Model> m = slot.lock()) return m;
+    std::shared_ptr<Model> m = load(game_path);
+    slot = m;
+    return m;
+}
+
 namespace {
 
 // Looks at an embedded image's size before decoding it: a small file can claim a

@@ -54,6 +54,11 @@ public:
 
     // Missing or malformed files log "render: ..." and give null.
     static std::shared_ptr<Model> load(const std::string& game_path);
+    // The same: one model for every caller while any of them holds it, read
+    // afresh once none does. For models whose users change nothing in its own
+    // meshes and materials (they dress their instances through overrides), such
+    // as the characters that ride, walk and row all over the map.
+    static std::shared_ptr<Model> load_shared(const std::string& game_path);
     static std::shared_ptr<Model> from_glb(const std::string& bytes, const std::string& what);
 
     std::unique_ptr<Node3D> instantiate() const;

@@ -32,7 +32,7 @@ void BoatCrew::build(Boats* boats, const std::vector<std::string>& ids, const st
         auto found = _models.find(id);
         if (found == _models.end()) {
             const std::string path = dir + "/" + id + ".glb";
-            found = _models.emplace(id, Vfs::main().exists(path) ? Model::load(path) : nullptr).first;
+            found = _models.emplace(id, Vfs::main().exists(path) ? Model::load_shared(path) : nullptr).first;
             if (!found->second) Log::warning("BoatCrew: missing " + path);
         }
         if (!found->second) continue;

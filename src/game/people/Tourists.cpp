@@ -110,7 +110,7 @@ std::shared_ptr<Model> Tourists::_model(const std::string& id) {
     auto it = _models.find(id);
     if (it != _models.end()) return it->second;
     const std::string path = std::string(CHARACTER_DIR) + id + ".glb";
-    std::shared_ptr<Model> m = Vfs::main().exists(path) ? Model::load(path) : nullptr;
+    std::shared_ptr<Model> m = Vfs::main().exists(path) ? Model::load_shared(path) : nullptr;
     if (!m) Log::warning("tourists: no character model " + path);
     _models[id] = m;
     return m;

@@ -99,6 +99,9 @@ std::shared_ptr<Model> World::_load_scene(const std::string& path) {
         Log::warning("world: missing asset " + path);
         return nullptr;
     }
+    // A character is read once for the driver, the previews and the people
+    // about the map: each dresses its own copy through overrides.
+    if (path.rfind(std::string(CHARACTER_DIR) + "/", 0) == 0) return Model::load_shared(path);
     return Model::load(path);
 }
 

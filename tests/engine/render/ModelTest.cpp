@@ -4,6 +4,7 @@
 
 #include "GlbFixture.h"
 #include "TestUtil.h"
+#include "engine/core/Vfs.h"
 #include "engine/render/MeshInstance.h"
 #include "engine/render/Model.h"
 #include "engine/render/Skeleton.h"
@@ -76,6 +77,35 @@ TEST(Model, CopiesShareMeshesButNotMaterials) {
     EXPECT_EQ(model->material("Paint")->albedo, glm::vec4(1.0f));
     // Each copy has its own skeleton to pose.
     EXPECT_NE(a->find<Skeleton>("Rig"), b->find<Skeleton>("Rig"));
+}
+
+// A shared model is read once while anyone holds it, and afresh after.
+TEST(Model, SharedLoadsGiveOneModelWhileItIsHeld) {
+    hvtest::TempDir dir;
+    ASSERT_TRUE(dir.write("people/rider.glb", hvtest::make_test_glb()));
+    const size_t mounts = Vfs::main().mount_count();
+    ASSERT_TRUE(Vfs::main().mount_dir(dir.path(), "shared_test"));
+    const std::string path = "shared_test/people/rider.glb";
+    std::shared_ptr<Model> a = Model::load_shared(path), b = Model::load_shared(path);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a, b);
+    // A plain load is its own.
+    std::shared_ptr<Model> own = Model::load(path);
+    ASSERT_NE(own, nullptr);
+    EXPECT_NE(own, a);
+    std::weak_ptr<Model> was = a;
+    a.reset();
+    b.reset();
+    EXPECT_TRUE(was.expired());
+    std::shared_ptr<Model> again = Model::load_shared(path);
+    ASSERT_NE(again, nullptr);
+    EXPECT_FALSE(again->meshes().empty());
+    // A missing file is not remembered as missing.
+    EXPECT_EQ(Model::load_shared("shared_test/people/later.glb"), nullptr);
+    ASSERT_TRUE(dir.write("people/later.glb", hvtest::make_test_glb()));
+    EXPECT_NE(Model::load_shared("shared_test/people/later.glb"), nullptr);
+    Vfs::main().unmount(dir.path());
+    EXPECT_EQ(Vfs::main().mount_count(), mounts);
 }
 
 TEST(Model, MalformedFilesAreRefused) {
