@@ -24,7 +24,18 @@ ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 600 || status
 echo "test-plain $((SECONDS - t0))" >>"$times"
 if [ -f "$asan/CTestTestfile.cmake" ]; then
   t0=$SECONDS
-  ctest --test-dir "$asan" -j "$jobs" --output-on-failure --timeout 900 -E '^program\.' || status=1
+  if ! ctest --test-dir "$asan" -j "$jobs" --output-on-failure --timeout 900 -E '^program\.'; then
+    # LeakSanitizer's own thread stopper can crash at exit while Mesa's threads
+    # are alive ("LeakSanitizer has encountered a fatal error", after every case
+    # passed): such a run of a suite says nothing either way, so the failed ones
+    # run once more. Any other failure stands.
+    if grep -q "LeakSanitizer has encountered a fatal error" "$asan/Testing/Temporary/LastTest.log" 2>/dev/null; then
+      echo "run_tests: the leak checker itself failed; running the failed suites once more"
+      ctest --test-dir "$asan" --rerun-failed --output-on-failure --timeout 900 || status=1
+    else
+      status=1
+    fi
+  fi
   echo "test-sanitizer $((SECONDS - t0))" >>"$times"
 fi
 echo "run_tests: plain and sanitizer times (s): $(tr '\n' ' ' <"$times")"
