@@ -69,6 +69,26 @@ ImpostorBake::Frame ImpostorBake::side_frame(float crown_w, float height) {
     return f;
 }
 
+Image ImpostorBake::halve(const Image& img) {
+    Image out;
+    if (img.empty() || img.width < 2 || img.height < 2) return out;
+    out.create(img.width / 2, img.height / 2, {0, 0, 0, 0});
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x) {
+            glm::ivec3 rgb(0);
+            int alpha = 0;
+            for (int k = 0; k < 4; ++k) {
+                const glm::ivec4 p(img.pixel(2 * x + (k & 1), 2 * y + (k >> 1)));
+                rgb += glm::ivec3(p) * p.a;
+                alpha += p.a;
+            }
+            if (alpha == 0) continue;
+            const glm::ivec3 c = (rgb + alpha / 2) / alpha;
+            out.set_pixel(x, y, {uint8_t(c.r), uint8_t(c.g), uint8_t(c.b), uint8_t((alpha + 2) / 4)});
+        }
+    return out;
+}
+
 bool ImpostorBake::load(const Job& job, const std::string& polyhaven_dir, Loaded& out, std::string& error) {
     out = Loaded();
     bool any = false;

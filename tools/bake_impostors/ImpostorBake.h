@@ -8,10 +8,11 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/render/Image.h"
+
 namespace hv {
 
 class Model;
-struct Image;
 
 class ImpostorBake {
 public:
@@ -33,6 +34,12 @@ public:
         float m_w = 0, m_h = 0;
     };
     static Frame side_frame(float crown_w, float height);
+
+    // The cards are seen from tens of metres off, so a picture is drawn at
+    // twice the size it is kept at and each 2 x 2 block averaged into one
+    // pixel: alpha the block's mean, colour weighted by alpha so the clear
+    // background never darkens a leaf's edge. Odd last rows and columns go.
+    static Image halve(const Image& img);
 
     struct Loaded {
         std::vector<std::shared_ptr<Model>> models; // one per layer

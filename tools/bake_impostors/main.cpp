@@ -131,20 +131,21 @@ int main(int argc, char** argv) {
         cam->fov = 2.0f * std::atan(f.m_h * 0.5f / DIST);
         cam->set_position({0.0f, f.m_h * 0.5f, DIST});
         r.main_view().camera = cam;
-        const Image side = with_alpha(shot(r, world, f.px_w, f.px_h, glm::vec3(0.0f)),
-                                      shot(r, world, f.px_w, f.px_h, glm::vec3(1.0f)));
+        const Image side = ImpostorBake::halve(with_alpha(shot(r, world, f.px_w, f.px_h, glm::vec3(0.0f)),
+                                                          shot(r, world, f.px_w, f.px_h, glm::vec3(1.0f))));
         const std::string side_path = Files::join(out, "card_" + job.name + ".png");
         if (side.empty() || !side.save_png(side_path)) {
             std::fprintf(stderr, "bake_impostors: job %s: cannot write %s\n", job.name.c_str(), side_path.c_str());
             return 1;
         }
-        std::printf("IMPOSTOR %s size_m %.2f x %.2f px %dx%d\n", job.name.c_str(), f.m_w, f.m_h, f.px_w, f.px_h);
+        std::printf("IMPOSTOR %s size_m %.2f x %.2f px %dx%d\n", job.name.c_str(), f.m_w, f.m_h, side.width,
+                    side.height);
         cam->fov = 2.0f * std::atan(W * 0.5f / DIST);
         cam->set_position({0.0f, H + DIST, 0.0f});
         cam->set_rotation_euler({glm::radians(-90.0f), 0.0f, 0.0f});
         sun->set_rotation_euler({glm::radians(-80.0f), glm::radians(25.0f), 0.0f});
-        const Image top =
-            with_alpha(shot(r, world, 512, 512, glm::vec3(0.0f)), shot(r, world, 512, 512, glm::vec3(1.0f)));
+        const Image top = ImpostorBake::halve(
+            with_alpha(shot(r, world, 512, 512, glm::vec3(0.0f)), shot(r, world, 512, 512, glm::vec3(1.0f))));
         const std::string top_path = Files::join(out, "card_" + job.name + "_top.png");
         if (top.empty() || !top.save_png(top_path)) {
             std::fprintf(stderr, "bake_impostors: job %s: cannot write %s\n", job.name.c_str(), top_path.c_str());

@@ -35,6 +35,25 @@ TEST(ImpostorFrame, SideFramesKeepTheWholeCrown) {
     }
 }
 
+TEST(ImpostorFrame, HalvingKeepsEdgeColourAndMeanCover) {
+    Image img;
+    img.create(5, 2, {0, 0, 0, 0}); // the odd last column is dropped
+    img.set_pixel(0, 0, {200, 40, 10, 255}); // one leaf pixel among three clear ones
+    img.set_pixel(2, 0, {255, 255, 255, 255});
+    img.set_pixel(3, 0, {0, 0, 0, 255});
+    img.set_pixel(2, 1, {255, 255, 255, 255});
+    img.set_pixel(3, 1, {0, 0, 0, 128});
+    img.set_pixel(4, 0, {9, 9, 9, 255});
+    const Image h = ImpostorBake::halve(img);
+    ASSERT_EQ(h.width, 2);
+    ASSERT_EQ(h.height, 1);
+    // Clear pixels add nothing to the colour: the edge keeps the leaf's own.
+    EXPECT_EQ(glm::ivec4(h.pixel(0, 0)), glm::ivec4(200, 40, 10, 64));
+    // Colour weighted by cover: 2 x 255 white against 1.5 x 255 black.
+    EXPECT_EQ(glm::ivec4(h.pixel(1, 0)), glm::ivec4(146, 146, 146, 223));
+    EXPECT_TRUE(ImpostorBake::halve(Image{}).empty());
+}
+
 TEST(ImpostorBakeRun, MissingModelFailsNamingTheJob) {
     hvtest::TempDir dir;
     ImpostorBake::Loaded l;
