@@ -1,5 +1,7 @@
 #include "engine/render/Texture.h"
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 #include "engine/core/Vfs.h"
 
@@ -26,8 +28,26 @@ void Texture::drop_pixels() {
     if (_render_target || _image.empty()) return;
     _kept_w = _image.width;
     _kept_h = _image.height;
+    _kept.clear();
+    if (_cpu_channels > 0) {
+        const size_t texels = _image.pixels.size() / 4, n = size_t(_cpu_channels);
+        _kept.resize(texels * n);
+        for (size_t i = 0; i < texels; ++i)
+            for (size_t c = 0; c < n; ++c) _kept[i * n + c] = _image.pixels[i * 4 + c];
+    }
     _image = Image{};
     _dropped = true;
+}
+
+glm::u8vec4 Texture::texel(int x, int y) const {
+    const int w = width(), h = height();
+    if (w <= 0 || h <= 0) return {0, 0, 0, 255};
+    x = std::clamp(x, 0, w - 1);
+    y = std::clamp(y, 0, h - 1);
+    if (!_image.empty()) return _image.pixel(x, y);
+    const size_t n = size_t(_cpu_channels), i = (size_t(y) * size_t(w) + size_t(x)) * n;
+    if (!_dropped || n == 0 || i + n > _kept.size()) return {0, 0, 0, 255};
+    return {_kept[i], n > 1 ? _kept[i + 1] : uint8_t(0), 0, 255};
 }
 
 uint64_t Texture::byte_size() const {

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/render/Image.h"
 
@@ -13,7 +14,9 @@ namespace hv {
 // A picture that is only ever drawn (`drops_pixels`, set for pictures decoded
 // from files) gives its pixels up once the GL renderer has them: the GPU copy is
 // the one that counts, and keeping both doubles the memory. Its size stays, and
-// so does its GL handle. Anything that samples a picture on the CPU turns that off.
+// so does its GL handle. Anything that samples a picture on the CPU either turns
+// that off or, reading only its first one or two channels, asks for those to stay
+// (`keep_cpu_channels`): a quarter or half the bytes, read through `texel`.
 // The CPU picture is always RGBA; `gpu_channels` (1, 2 or 4) says how many of
 // them the GPU keeps: a picture whose shaders read only .r (or .rg) goes up as
 // R8 (or RG8), a quarter (or half) the bytes, and samples the same values there.
@@ -34,6 +37,7 @@ public:
     Image& edit_image() {
         // New pixels from the caller; they go up again on the next draw.
         _dropped = false;
+        _kept.clear();
         ++_version;
         return _image;
     }
@@ -45,9 +49,17 @@ public:
     void set_drops_pixels(bool on) { _drops_pixels = on; }
     // True once the pixels went to the GPU and were let go here.
     bool pixels_dropped() const { return _dropped; }
-    // Frees the CPU picture, keeping its size; only the GL renderer calls this,
-    // right after uploading it.
+    // Frees the CPU picture, keeping its size and the channels asked to stay;
+    // only the GL upload calls this, right after uploading it.
     void drop_pixels();
+    // 0 (none, the default), 1 (R) or 2 (R and G): what `texel` still reads
+    // once the pixels are dropped. Any other count keeps nothing.
+    int cpu_channels() const { return _cpu_channels; }
+    void keep_cpu_channels(int n) { _cpu_channels = (n == 1 || n == 2) ? n : 0; }
+    // The texel at (x, y), clamped to the picture: from the pixels while they
+    // are here, else from the channels kept (the others 0, alpha 255); opaque
+    // black when there is neither.
+    glm::u8vec4 texel(int x, int y) const;
     // 1 (R only), 2 (R and G) or 4 (RGBA, the default) channels on the GPU; any
     // other count is taken as 4. Set before the first upload (a change uploads
     // again, which a picture already without its pixels cannot).
@@ -86,6 +98,8 @@ private:
     bool _drops_pixels = false;
     bool _dropped = false;
     int _gpu_channels = 4;
+    int _cpu_channels = 0;
+    std::vector<uint8_t> _kept; // `_cpu_channels` bytes a texel once dropped
     int _rt_w = 0, _rt_h = 0;
     int _kept_w = 0, _kept_h = 0;
     uint64_t _version = 1;

@@ -20,9 +20,8 @@ namespace {
 // A texture read the way the vertex stage read it: the base level, bilinear
 // between the four texel centres round the point, wrapped or held at the edge.
 glm::vec4 bilinear(const Texture* tex, glm::vec2 uv) {
-    if (!tex || tex->image().empty()) return glm::vec4(0.0f);
-    const Image& img = tex->image();
-    const int w = img.width, h = img.height;
+    if (!tex || tex->width() <= 0 || tex->height() <= 0) return glm::vec4(0.0f);
+    const int w = tex->width(), h = tex->height();
     const float x = uv.x * float(w) - 0.5f, y = uv.y * float(h) - 0.5f;
     const float fx = std::floor(x), fy = std::floor(y);
     const float tx = x - fx, ty = y - fy;
@@ -32,10 +31,7 @@ glm::vec4 bilinear(const Texture* tex, glm::vec2 uv) {
         return tex->repeat() ? ((i % n) + n) % n : std::clamp(i, 0, n - 1);
     };
     const int x0 = index(fx, w), x1 = index(fx + 1.0f, w), y0 = index(fy, h), y1 = index(fy + 1.0f, h);
-    auto at = [&](int px, int py) {
-        const uint8_t* p = img.pixels.data() + (size_t(py) * size_t(w) + size_t(px)) * 4;
-        return glm::vec4(p[0], p[1], p[2], p[3]) / 255.0f;
-    };
+    auto at = [&](int px, int py) { return glm::vec4(tex->texel(px, py)) / 255.0f; };
     return glm::mix(glm::mix(at(x0, y0), at(x1, y0), tx), glm::mix(at(x0, y1), at(x1, y1), tx), ty);
 }
 
@@ -92,8 +88,7 @@ float Meadow::_ground(const glm::vec2& p) const {
 }
 
 bool Meadow::_on_track(const glm::vec2& p) const {
-    if (!_paint || _paint->image().empty()) return false;
-    const Image& img = _paint->image();
+    if (!_paint || _paint->width() <= 0 || _paint->height() <= 0) return false;
     const int count = std::min(_paint_count, TerrainView::MAX_PAINT);
     for (int i = 0; i < count && size_t(i) * 4 + 3 < _paint_rects.size(); ++i) {
         const float* r = &_paint_rects[size_t(i) * 4];
@@ -105,8 +100,7 @@ bool Meadow::_on_track(const glm::vec2& p) const {
         const glm::vec2 tile(t - _paint_cols * std::floor(t / _paint_cols), std::floor(t / _paint_cols));
         const glm::vec2 px = tile * _paint_tile + glm::floor(uv * (_paint_tile - 1.0f) + 0.5f);
         if (!(std::fabs(px.x) < 1.0e8f && std::fabs(px.y) < 1.0e8f)) continue;
-        const glm::u8vec4 s =
-            img.pixel(std::clamp(int(px.x), 0, img.width - 1), std::clamp(int(px.y), 0, img.height - 1));
+        const glm::u8vec4 s = _paint->texel(int(px.x), int(px.y));
         if (s.r < 24 || float(s.g) / 255.0f > 0.55f) return true;
     }
     return false;

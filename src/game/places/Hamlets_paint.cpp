@@ -115,12 +115,15 @@ void Hamlets::_bake_paint() {
     paint_tex = std::make_shared<Texture>(std::move(img), false);
     paint_tex->set_repeat(false);
     paint_tex->set_gpu_channels(2);
+    // The meadow and `earth_at` read its red and green on the CPU; the rest of
+    // the atlas goes once it is up.
+    paint_tex->set_drops_pixels(true);
+    paint_tex->keep_cpu_channels(2);
     if (_host.terrain_view) _host.terrain_view->set_paint(paint_tex, paint_rects, PAINT_TILE, PAINT_COLS);
 }
 
 float Hamlets::earth_at(float x, float z) const {
     if (!paint_tex) return 0.0f;
-    const Image& img = paint_tex->image();
     for (size_t k = 0; k + 3 < paint_rects.size(); k += 4) {
         const float side = paint_rects[k + 2];
         const float u = (x - paint_rects[k]) / side, v = (z - paint_rects[k + 1]) / side;
@@ -128,7 +131,7 @@ float Hamlets::earth_at(float x, float z) const {
         const int i = static_cast<int>(paint_rects[k + 3]);
         const int px = PAINT_TILE * (i % PAINT_COLS) + static_cast<int>(std::lround(u * (PAINT_TILE - 1)));
         const int py = PAINT_TILE * (i / PAINT_COLS) + static_cast<int>(std::lround(v * (PAINT_TILE - 1)));
-        const glm::u8vec4 c = img.pixel(px, py);
+        const glm::u8vec4 c = paint_tex->texel(px, py);
         const float track = 1.0f - smoothstep(1.4f, 2.4f, 25.5f * (c.r / 255.0f));
         return std::max(track, c.g / 255.0f);
     }

@@ -178,19 +178,24 @@ std::shared_ptr<Texture> TerrainView::height_texture(const std::vector<float>& h
     return tex;
 }
 
-std::shared_ptr<Texture> TerrainView::asset_texture(const std::string& path, glm::u8vec4 fallback, bool sampled) {
+std::shared_ptr<Texture> TerrainView::asset_texture(const std::string& path, glm::u8vec4 fallback, int cpu_channels) {
     static std::map<std::string, std::weak_ptr<Texture>> loaded;
+    const int want = cpu_channels == 1 || cpu_channels == 2 ? cpu_channels : cpu_channels > 0 ? 4 : 0;
     if (Vfs::main().exists(path)) {
         std::weak_ptr<Texture>& held = loaded[path];
         std::shared_ptr<Texture> tex = held.lock();
-        // A picture already sent to the GPU without its pixels cannot serve a CPU reader.
-        if (tex && sampled && tex->pixels_dropped()) tex = nullptr;
+        // A picture already sent to the GPU with fewer channels left than this
+        // reader needs cannot serve it: it is read afresh.
+        if (tex && want > 0 && tex->pixels_dropped() && (want == 4 || tex->cpu_channels() < want)) tex = nullptr;
         if (!tex) {
             tex = Texture::load(path);
             if (tex && !held.lock()) held = tex;
         }
         if (tex) {
-            if (sampled) tex->set_drops_pixels(false);
+            if (want == 4)
+                tex->set_drops_pixels(false);
+            else if (want > tex->cpu_channels() && tex->drops_pixels())
+                tex->keep_cpu_channels(want);
             return tex;
         }
     }
@@ -597,15 +602,16 @@ void TerrainView::_make_base_material(const TerrainData& terrain) {
     m.set_texture("height_tex", height_texture(terrain.heights));
     // The baked normals spare the vertex stage four height fetches; without the
     // picture it works them out from the heights as before.
-    // The meadow places its clumps on the CPU from these three, so their pixels
-    // stay after upload.
-    m.set_texture("normal_tex", asset_texture(NORMAL_MAP, {128, 255, 128, 255}, true));
+    // The meadow places its clumps on the CPU from these three: it reads the
+    // normals' green (how steep) and the mask's red, so only those stay after
+    // upload; the small noise stays whole.
+    m.set_texture("normal_tex", asset_texture(NORMAL_MAP, {128, 255, 128, 255}, 2));
     m.set_float("has_normal_map", Vfs::main().exists(NORMAL_MAP) ? 1.0f : 0.0f);
-    // The shaders read only the mask's red (the meadow's CPU copy stays RGBA).
-    auto mask = asset_texture(FOREST_MASK, {0, 0, 0, 255}, true);
+    // The shaders read only the mask's red, and so does the meadow.
+    auto mask = asset_texture(FOREST_MASK, {0, 0, 0, 255}, 1);
     mask->set_gpu_channels(1);
     m.set_texture("mask_tex", mask);
-    m.set_texture("noise_tex", asset_texture("assets/nature/noise.png", {128, 128, 128, 255}, true));
+    m.set_texture("noise_tex", asset_texture("assets/nature/noise.png", {128, 128, 128, 255}, 4));
     m.set_texture("grass_diff", asset_texture("assets/nature/grass_diff.jpg", {78, 104, 52, 255}));
     m.set_texture("grass_nor", asset_texture("assets/nature/grass_nor.jpg", {128, 128, 255, 255}));
     m.set_texture("rock_diff", asset_texture("assets/nature/rock_diff.jpg", {112, 106, 98, 255}));

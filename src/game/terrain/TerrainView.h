@@ -107,10 +107,11 @@ public:
     // An image from the assets folder; a flat stand-in of `fallback` when missing,
     // so the shader always has something to sample.
     // One texture per file while anything holds it (the noise, the forest mask
-    // and the ground pictures are shared by many materials). `sampled`: read on
-    // the CPU too, so its pixels stay after upload.
+    // and the ground pictures are shared by many materials). `cpu_channels`:
+    // read on the CPU too, 1 or 2 keeping only those channels after upload
+    // (`Texture::texel`), 4 all the pixels.
     static std::shared_ptr<Texture> asset_texture(const std::string& path, glm::u8vec4 fallback,
-                                                  bool sampled = false);
+                                                  int cpu_channels = 0);
     // The text of a shader asset, or "" with a warning naming `component`.
     static std::string shader_text(const std::string& path, const std::string& component);
 

@@ -178,9 +178,11 @@ TEST_F(HamletsPlan, TracksAndYardsArePaintedIntoTheGround) {
     EXPECT_EQ(ham->paint_rects.size(), 4 * (ham->villages.size() + ham->camps.size()));
     ASSERT_NE(world->terrain_view, nullptr);
     EXPECT_EQ(world->terrain_view->paint_tex, ham->paint_tex);
-    // Red and green go to the GPU; the RGBA pixels stay, for the meadow and earth_at.
+    // Red and green go to the GPU, and only they stay on the CPU once it is
+    // up, for the meadow and earth_at.
     EXPECT_EQ(ham->paint_tex->gpu_channels(), 2);
-    EXPECT_FALSE(ham->paint_tex->drops_pixels());
+    EXPECT_TRUE(ham->paint_tex->drops_pixels());
+    EXPECT_EQ(ham->paint_tex->cpu_channels(), 2);
     for (const Hamlets::Site& v : ham->villages) {
         const std::vector<glm::vec3> line = Hamlets::_smooth(v.track);
         float on = 0.0f, off = 0.0f;

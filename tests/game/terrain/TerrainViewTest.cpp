@@ -556,11 +556,23 @@ TEST(TerrainViewAssets, AFilePictureIsSharedWhileHeldAndACpuReaderGetsOneWithIts
     // Once the shared one has gone to the GPU without its pixels, a reader on
     // the CPU is given a copy of its own that keeps them.
     a->drop_pixels();
-    auto c = TerrainView::asset_texture("fixture/pic.png", {0, 0, 0, 255}, true);
+    auto c = TerrainView::asset_texture("fixture/pic.png", {0, 0, 0, 255}, 4);
     ASSERT_TRUE(c);
     EXPECT_NE(c, a);
     EXPECT_EQ(c->image().pixel(1, 1), glm::u8vec4(10, 20, 30, 255));
     EXPECT_FALSE(c->drops_pixels());
+    // A reader of the first two channels: a copy of its own too, which keeps
+    // just those once it has gone up.
+    auto d = TerrainView::asset_texture("fixture/pic.png", {0, 0, 0, 255}, 2);
+    ASSERT_TRUE(d);
+    EXPECT_NE(d, a);
+    EXPECT_TRUE(d->drops_pixels());
+    EXPECT_EQ(d->cpu_channels(), 2);
+    d->drop_pixels();
+    EXPECT_TRUE(d->image().empty());
+    EXPECT_EQ(d->texel(1, 1), glm::u8vec4(10, 20, 0, 255));
+    EXPECT_EQ(d->texel(-5, 99), glm::u8vec4(10, 20, 0, 255)); // held at the edge
+    EXPECT_EQ(d->width(), 4);
     // A missing file still gives its flat stand-in.
     auto none = TerrainView::asset_texture("fixture/none.png", {1, 2, 3, 255});
     ASSERT_TRUE(none);
