@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/GlApi.h"
+#include "engine/render/GlTexture.h"
 
 namespace hv {
 
@@ -122,6 +123,12 @@ uint32_t GlUiDrawer::texture_for(const std::shared_ptr<Texture>& tex) {
     // An off-screen view's picture is already on the GPU, drawn there by the
     // renderer in this same context; until its first frame it shows as plain colour.
     if (tex && tex->is_render_target()) return tex->gpu_id ? tex->gpu_id : _white;
+    // A picture only ever drawn goes up once into its own handle, shared with the
+    // 3D renderer, and lets its CPU pixels go (the minimap's 4 MB among them).
+    if (tex && tex->drops_pixels()) {
+        const uint32_t id = upload_texture(*tex);
+        return id ? id : _white;
+    }
     // A picture the 3D renderer uploaded and let go of: its GL copy serves here too.
     if (tex && tex->pixels_dropped()) return tex->gpu_id ? tex->gpu_id : _white;
     if (!tex || tex->image().empty()) return _white;

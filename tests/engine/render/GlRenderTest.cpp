@@ -306,13 +306,15 @@ TEST(GlRender, OffscreenViewShowsOnAQuad) {
 
 // A picture decoded from a file gives its pixels up once uploaded, keeping its
 // size and GL handle: it must still draw on later frames. One the CPU samples
-// keeps its pixels.
+// keeps its pixels; one read on the CPU by its red alone keeps just that.
 TEST(GlRender, PictureWhosePixelsWentToTheGpuStillDraws) {
     HV_NEED_GL();
     Image red;
     red.create(8, 4, {255, 0, 0, 255});
+    red.set_pixel(3, 2, {90, 60, 30, 255});
     auto tex = Texture::from_bytes(red.encode_png(), "red.png");
     ASSERT_NE(tex, nullptr);
+    tex->keep_cpu_channels(1);
     Image blue;
     blue.create(8, 4, {0, 0, 255, 255});
     auto kept = Texture::from_bytes(blue.encode_png(), "blue.png");
@@ -347,6 +349,8 @@ TEST(GlRender, PictureWhosePixelsWentToTheGpuStillDraws) {
         EXPECT_EQ(tex->width(), 8);
         EXPECT_EQ(tex->height(), 4);
         EXPECT_NE(tex->gpu_id, 0u);
+        EXPECT_EQ(tex->texel(3, 2), glm::u8vec4(90, 0, 0, 255));
+        EXPECT_EQ(tex->texel(0, 0), glm::u8vec4(255, 0, 0, 255));
         EXPECT_FALSE(kept->pixels_dropped());
         EXPECT_EQ(kept->image().pixel(3, 2), glm::u8vec4(0, 0, 255, 255));
     }

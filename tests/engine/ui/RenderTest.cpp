@@ -252,6 +252,37 @@ std::pair<int, int> ink_span(const Image& shot, Box b) {
 // A spaced, bold Hindi header and a Hindi button as the menus draw them: every
 // word's headline is one unbroken bar (no letter spacing inside a joined word),
 // while the same spacing still widens a Latin header.
+// A picture read from a file and only ever drawn goes up once and lets its
+// pixels go; it draws on from its GL copy, with the next drawer too.
+TEST_F(RenderTest, APictureOnlyDrawnLetsItsPixelsGoAndDrawsOn) {
+    SceneTree tree;
+    Gui gui(tree);
+    gui.set_window_size({W, H});
+    auto* layer = tree.root()->add<UiLayer>("Screen", 1);
+    auto* button = layer->add<Button>("Go", "");
+    button->set_offsets({100, 100, 300, 200});
+    Image icon;
+    icon.create(24, 24, {255, 0, 255, 255});
+    button->icon = Texture::from_bytes(icon.encode_png(), "icon.png");
+    ASSERT_TRUE(button->icon);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const Image shot = draw(gui, "ui_dropped_icon.png");
+        ASSERT_FALSE(shot.empty());
+        const glm::vec4 r = button->global_rect();
+        int magenta = 0;
+        for (int y = int(r.y); y < int(r.y + r.w); ++y)
+            for (int x = int(r.x); x < int(r.x + r.z); ++x) {
+                const glm::u8vec4 p = shot.pixel(x, y);
+                magenta += p.r > 200 && p.g < 60 && p.b > 200;
+            }
+        EXPECT_GT(magenta, 24 * 24 / 2);
+        EXPECT_TRUE(button->icon->pixels_dropped());
+        EXPECT_TRUE(button->icon->image().empty());
+        EXPECT_EQ(button->icon->width(), 24);
+    }
+}
+
 TEST_F(RenderTest, SpacedHindiKeepsItsHeadlineWhileLatinIsSpaced) {
     SceneTree tree;
     Gui gui(tree);

@@ -1,0 +1,51 @@
+#include "engine/render/GlTexture.h"
+
+#include <vector>
+
+#include "engine/render/GlApi.h"
+#include "engine/render/Texture.h"
+
+namespace hv {
+
+uint32_t upload_texture(Texture& tex) {
+    if (tex.is_render_target()) return tex.gpu_id;
+    if (tex.pixels_dropped()) return tex.gpu_id;
+    if (tex.image().empty()) return 0;
+    if (tex.gpu_id && tex.gpu_version == tex.version()) return tex.gpu_id;
+    if (!tex.gpu_id) glGenTextures(1, &tex.gpu_id);
+    glBindTexture(GL_TEXTURE_2D, tex.gpu_id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const int channels = tex.gpu_channels();
+    if (channels == 4) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex.width(), tex.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     tex.image().pixels.data());
+    } else {
+        // The first one or two of each RGBA texel, packed tight (rows need no
+        // padding at an unpack alignment of 1); sampled, they read as before in
+        // .r (and .g).
+        const std::vector<uint8_t>& rgba = tex.image().pixels;
+        const size_t texels = rgba.size() / 4;
+        std::vector<uint8_t> packed(texels * size_t(channels));
+        for (size_t i = 0; i < texels; ++i)
+            for (int c = 0; c < channels; ++c)
+                packed[i * size_t(channels) + size_t(c)] = rgba[i * 4 + size_t(c)];
+        const GLenum format = channels == 1 ? GL_RED : GL_RG;
+        const GLint internal = channels == 1 ? GL_R8 : GL_RG8;
+        glTexImage2D(GL_TEXTURE_2D, 0, internal, tex.width(), tex.height(), 0, format, GL_UNSIGNED_BYTE, packed.data());
+    }
+    GLint wrap = tex.repeat() ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    if (tex.mipmaps()) {
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    } else {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    }
+    tex.gpu_version = tex.version();
+    if (tex.drops_pixels()) tex.drop_pixels();
+    return tex.gpu_id;
+}
+
+} // namespace hv
