@@ -40,6 +40,20 @@ void BakeImage::fill(const glm::vec4& v) {
             set(x, y, v);
 }
 
+BakeImage BakeImage::halved() const {
+    BakeImage out(_w / 2, _h / 2, _c);
+    for (int y = 0; y < out._h; ++y)
+        for (int x = 0; x < out._w; ++x)
+            for (int i = 0; i < _c; ++i) {
+                const auto at = [&](int dx, int dy) {
+                    return int(_px[(size_t(2 * y + dy) * size_t(_w) + size_t(2 * x + dx)) * size_t(_c) + size_t(i)]);
+                };
+                const int sum = at(0, 0) + at(1, 0) + at(0, 1) + at(1, 1);
+                out._px[(size_t(y) * size_t(out._w) + size_t(x)) * size_t(_c) + size_t(i)] = uint8_t((sum + 2) / 4);
+            }
+    return out;
+}
+
 bool BakeImage::encode_png(std::string& out) const {
     out.clear();
     if (_w <= 0 || _h <= 0) return false;

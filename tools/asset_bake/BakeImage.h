@@ -22,6 +22,9 @@ public:
     void set(int x, int y, const glm::vec4& v);
     glm::vec4 get(int x, int y) const;
     void fill(const glm::vec4& v);
+    // Half the size each way, each 2 x 2 block averaged (an odd last row or
+    // column dropped): a sheet painted large and kept small.
+    BakeImage halved() const;
 
     bool encode_png(std::string& out) const;
     bool encode_jpg(std::string& out, int quality = 90) const;

@@ -220,7 +220,9 @@ BakeImage RoadSignBaker::sign_atlas() {
     };
     for (int i = 0; i < 12; ++i)
         board(c, 512.0f * float(i % 2), 512.0f + 256.0f * float(i / 2), wide[i].bg, wide[i].fg, wide[i].lines);
-    return img;
+    // Painted on the full grid, kept at half: a sign is read from the road,
+    // where 128 pixels a tile are more than its face covers on screen.
+    return img.halved();
 }
 
 BakeImage RoadSignBaker::km_faces() {

@@ -1,7 +1,7 @@
 #pragma once
 // The road furniture's pictures: the sign atlas (warning signs, speed limits,
-// chevrons and the wide boards of the climb on one 1024 x 2048 sheet, in the
-// tile grid the game reads) and the soft glow of the street lamps' pools and
+// chevrons and the wide boards of the climb painted on one 1024 x 2048 sheet, in
+// the tile grid the game reads, and kept at half that size) and the soft glow of the street lamps' pools and
 // halos. Drawn from shapes and a built-in stroke font, so they need no font file.
 #include <string>
 #include <vector>

@@ -30,6 +30,8 @@ class RoadFurniture : public Node3D {
 public:
     static constexpr float CHUNK_M = 400.0f;
     static constexpr float MALL_FILING = 100000.0f;
+    // The sign sheet's grid, in the units it is painted in (the picture is
+    // kept at half that size; the tiles are read as fractions of it).
     static constexpr int ATLAS_W = 1024;
     static constexpr int ATLAS_H = 2048;
     static constexpr const char* SIGN_TEX = "assets/road/signs.png";

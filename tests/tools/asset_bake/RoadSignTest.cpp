@@ -43,20 +43,22 @@ class RoadSigns : public BakedAssets {};
 TEST_F(RoadSigns, SignAtlasFollowsTheTileGrid) {
     ASSERT_TRUE(baked());
     const Decoded a = load(dir() + "/" + hv::RoadSignBaker::SIGN_ATLAS);
-    ASSERT_EQ(a.w, 1024);
-    ASSERT_EQ(a.h, 2048);
+    // Kept at half the grid it is painted on: `at` reads in the grid's units.
+    ASSERT_EQ(a.w, hv::RoadSignBaker::ATLAS_W / 2);
+    ASSERT_EQ(a.h, hv::RoadSignBaker::ATLAS_H / 2);
+    auto at = [&](int x, int y) { return a.at(x / 2, y / 2); };
     // The speed limits (square tiles 4 and 5): a white middle in a red ring.
     for (int x0 : {0, 256}) {
-        EXPECT_TRUE(white(a.at(x0 + 128, 256 + 60))) << x0;
-        EXPECT_TRUE(red(a.at(x0 + 128, 256 + 34))) << x0;
+        EXPECT_TRUE(white(at(x0 + 128, 256 + 60))) << x0;
+        EXPECT_TRUE(red(at(x0 + 128, 256 + 34))) << x0;
     }
     // The hairpin warnings (tiles 0 and 1): a red triangle's edge.
-    EXPECT_TRUE(red(a.at(128, 30)));
-    EXPECT_TRUE(red(a.at(256 + 128, 30)));
+    EXPECT_TRUE(red(at(128, 30)));
+    EXPECT_TRUE(red(at(256 + 128, 30)));
     // Wide boards from y 512 in 512 x 256 tiles, each framed in its letters' colour.
     for (int i = 0; i < 12; ++i) {
         const int x0 = 512 * (i % 2), y0 = 512 + 256 * (i / 2);
-        const glm::ivec4 frame = a.at(x0 + 4, y0 + 128), ground = a.at(x0 + 14, y0 + 128);
+        const glm::ivec4 frame = at(x0 + 4, y0 + 128), ground = at(x0 + 14, y0 + 128);
         EXPECT_GT(std::abs(frame.r - ground.r) + std::abs(frame.g - ground.g) + std::abs(frame.b - ground.b), 150)
             << "board " << i;
     }
