@@ -35,6 +35,18 @@ void Image::set(int x, int y, Rgba c) {
     p[3] = to_byte(c.a);
 }
 
+Image Image::halved() const {
+    Image out(_w / 2, _h / 2);
+    for (int y = 0; y < out._h; ++y)
+        for (int x = 0; x < out._w; ++x) {
+            const Rgba a = get(2 * x, 2 * y), b = get(2 * x + 1, 2 * y), c = get(2 * x, 2 * y + 1),
+                       d = get(2 * x + 1, 2 * y + 1);
+            out.set(x, y, {(a.r + b.r + c.r + d.r) / 4, (a.g + b.g + c.g + d.g) / 4, (a.b + b.b + c.b + d.b) / 4,
+                           (a.a + b.a + c.a + d.a) / 4});
+        }
+    return out;
+}
+
 Rgba Image::get(int x, int y) const {
     if (x < 0 || y < 0 || x >= _w || y >= _h) return {};
     const uint8_t* p = &_px[((size_t)y * _w + x) * 4];

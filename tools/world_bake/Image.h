@@ -27,6 +27,10 @@ public:
     void disc(double cx, double cy, double r, Rgba c);
     void line(double x0, double y0, double x1, double y1, double width, Rgba c);
 
+    // Half the size each way, each 2 x 2 block's mean (an odd last row or column
+    // dropped): artwork painted on a large grid and kept small.
+    Image halved() const;
+
     // Encodes as PNG and writes the file atomically.
     bool write_png(const std::string& path) const;
 

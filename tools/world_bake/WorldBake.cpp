@@ -228,7 +228,9 @@ bool WorldBake::run(const BakeOptions& o, std::string& error) {
     const std::string& a = o.assets_dir;
     if (!write(Files::join(a, "models/water.obj"), water_obj(160), error)) return false;
     std::string atlas_path = Files::join(a, std::string(PlaceBake::ATLAS_FILE).substr(std::strlen("assets/")));
-    if (!places.atlas.write_png(atlas_path)) {
+    // The boards are painted on their full tile grid and kept at half: read from
+    // the road, a tile of 256 x 128 is more than a board covers on screen.
+    if (!places.atlas.halved().write_png(atlas_path)) {
         error = "cannot write " + atlas_path;
         return false;
     }
