@@ -267,8 +267,6 @@ GlRenderer::Program* GlRenderer::sky_program() {
     return p.ok ? &p : nullptr;
 }
 
-uint32_t GlRenderer::texture_id(Texture& tex) { return upload_texture(tex); }
-
 void GlRenderer::upload_mesh(Mesh& m) {
     if (m.gpu_vao && m.gpu_version == m.version()) return;
     // Marked changed with its arrays already given up: what is up stays.
@@ -434,7 +432,7 @@ void GlRenderer::set_light_uniforms(Program& p, const RenderList& list, uint8_t 
 
 void GlRenderer::set_material_uniforms(Program& p, const Material& m, int& unit) {
     glActiveTexture(GL_TEXTURE0);
-    uint32_t tex = m.albedo_texture ? texture_id(*m.albedo_texture) : 0;
+    uint32_t tex = m.albedo_texture ? upload_texture(*m.albedo_texture) : 0;
     glBindTexture(GL_TEXTURE_2D, tex ? tex : _white_tex);
     glUniform4fv(p.loc("u_albedo"), 1, glm::value_ptr(m.albedo));
     glUniform4f(p.loc("u_flags"), tex ? 1.0f : 0.0f, m.vertex_color ? 1.0f : 0.0f, m.unshaded ? 1.0f : 0.0f,
@@ -471,7 +469,7 @@ void GlRenderer::set_material_uniforms(Program& p, const Material& m, int& unit)
             // Select the unit first: a first upload binds on the active unit and
             // would otherwise replace the texture bound there just before.
             glActiveTexture(GLenum(GL_TEXTURE0 + unit));
-            uint32_t id = mp.texture ? texture_id(*mp.texture) : 0;
+            uint32_t id = mp.texture ? upload_texture(*mp.texture) : 0;
             glBindTexture(GL_TEXTURE_2D, id ? id : _white_tex);
             glUniform1i(l, unit);
             ++unit;

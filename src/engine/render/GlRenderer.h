@@ -56,8 +56,6 @@ public:
     // Drawn over the 3D picture into the window's frame buffer (the UI).
     void set_overlay(std::function<void(glm::ivec2)> fn) { _overlay = std::move(fn); }
 
-    // GL texture name for a texture (uploading it if needed); 0 when empty.
-    uint32_t texture_id(Texture& tex);
     // Shader programs linked so far (each once, however many materials share it).
     uint64_t programs_built() const { return _programs_built; }
 

@@ -124,13 +124,12 @@ uint32_t GlUiDrawer::texture_for(const std::shared_ptr<Texture>& tex) {
     // renderer in this same context; until its first frame it shows as plain colour.
     if (tex && tex->is_render_target()) return tex->gpu_id ? tex->gpu_id : _white;
     // A picture only ever drawn goes up once into its own handle, shared with the
-    // 3D renderer, and lets its CPU pixels go (the minimap's 4 MB among them).
-    if (tex && tex->drops_pixels()) {
+    // 3D renderer, and lets its CPU pixels go (the minimap's 4 MB among them);
+    // one either of them already let go of draws from that same copy.
+    if (tex && (tex->drops_pixels() || tex->pixels_dropped())) {
         const uint32_t id = upload_texture(*tex);
         return id ? id : _white;
     }
-    // A picture the 3D renderer uploaded and let go of: its GL copy serves here too.
-    if (tex && tex->pixels_dropped()) return tex->gpu_id ? tex->gpu_id : _white;
     if (!tex || tex->image().empty()) return _white;
     GpuTexture& g = _textures[tex.get()];
     if (g.owner.lock() != tex) {
