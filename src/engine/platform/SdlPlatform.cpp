@@ -101,7 +101,9 @@ bool SdlPlatform::init(const WindowConfig& c) {
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, t.major);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, t.minor);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        // No depth in the window: the 3D views draw into targets with a depth of
+        // their own and the window only takes their picture and the UI over it.
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
         _window = SDL_CreateWindow(c.title.c_str(), pos, pos, w, h, flags);
         if (!_window) break;
         _gl = SDL_GL_CreateContext(_window);

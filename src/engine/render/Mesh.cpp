@@ -53,6 +53,19 @@ bool Mesh::finalize() {
         mark_dirty();
         return false;
     }
+    // Arrays grown a vertex at a time hold up to twice what they use; a mesh
+    // kept until it is first drawn (most of the world's) keeps only its bytes.
+    auto fit = [](auto& v) {
+        if (v.capacity() > v.size() + v.size() / 16) v.shrink_to_fit();
+    };
+    fit(positions);
+    fit(normals);
+    fit(uvs);
+    fit(colors);
+    fit(tangents);
+    fit(joints);
+    fit(weights);
+    fit(indices);
     _aabb = Aabb();
     for (const auto& p : positions)
         _aabb.expand(p);
