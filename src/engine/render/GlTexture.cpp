@@ -10,13 +10,19 @@ namespace hv {
 uint32_t upload_texture(Texture& tex) {
     if (tex.is_render_target()) return tex.gpu_id;
     if (tex.pixels_dropped()) return tex.gpu_id;
-    if (tex.image().empty()) return 0;
+    const int packed = tex.packed_channels();
+    if (tex.image().empty() && !packed) return 0;
     if (tex.gpu_id && tex.gpu_version == tex.version()) return tex.gpu_id;
     if (!tex.gpu_id) glGenTextures(1, &tex.gpu_id);
     glBindTexture(GL_TEXTURE_2D, tex.gpu_id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    const int channels = tex.gpu_channels();
-    if (channels == 4) {
+    const int channels = packed ? packed : tex.gpu_channels();
+    if (packed) {
+        const GLenum format = channels == 1 ? GL_RED : GL_RG;
+        const GLint internal = channels == 1 ? GL_R8 : GL_RG8;
+        glTexImage2D(GL_TEXTURE_2D, 0, internal, tex.width(), tex.height(), 0, format, GL_UNSIGNED_BYTE,
+                     tex.packed_bytes().data());
+    } else if (channels == 4) {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex.width(), tex.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      tex.image().pixels.data());
     } else {

@@ -24,8 +24,40 @@ std::shared_ptr<Texture> Texture::from_bytes(const std::string& bytes, const std
     return tex;
 }
 
+std::shared_ptr<Texture> Texture::from_channels(int w, int h, int channels, std::vector<uint8_t> bytes,
+                                                 bool mipmaps) {
+    if (w <= 0 || h <= 0 || (channels != 1 && channels != 2) ||
+        bytes.size() != size_t(w) * size_t(h) * size_t(channels))
+        return nullptr;
+    auto tex = std::make_shared<Texture>(Image{}, mipmaps);
+    tex->_kept = std::move(bytes);
+    tex->_kept_w = w;
+    tex->_kept_h = h;
+    tex->_packed_channels = channels;
+    tex->_gpu_channels = channels;
+    tex->_drops_pixels = true;
+    return tex;
+}
+
 void Texture::drop_pixels() {
-    if (_render_target || _image.empty()) return;
+    if (_render_target) return;
+    if (_packed_channels) {
+        // Made with fewer channels: what stays is the first `_cpu_channels` of them.
+        const size_t from = size_t(_packed_channels), n = size_t(std::min(_cpu_channels, _packed_channels));
+        if (n == 0) {
+            std::vector<uint8_t>().swap(_kept);
+        } else if (n < from) {
+            const size_t texels = _kept.size() / from;
+            for (size_t i = 0; i < texels; ++i) _kept[i * n] = _kept[i * from];
+            _kept.resize(texels * n);
+            _kept.shrink_to_fit();
+        }
+        _cpu_channels = int(n);
+        _packed_channels = 0;
+        _dropped = true;
+        return;
+    }
+    if (_image.empty()) return;
     _kept_w = _image.width;
     _kept_h = _image.height;
     _kept.clear();
@@ -45,8 +77,9 @@ glm::u8vec4 Texture::texel(int x, int y) const {
     x = std::clamp(x, 0, w - 1);
     y = std::clamp(y, 0, h - 1);
     if (!_image.empty()) return _image.pixel(x, y);
-    const size_t n = size_t(_cpu_channels), i = (size_t(y) * size_t(w) + size_t(x)) * n;
-    if (!_dropped || n == 0 || i + n > _kept.size()) return {0, 0, 0, 255};
+    const size_t n = size_t(_packed_channels ? _packed_channels : _dropped ? _cpu_channels : 0);
+    const size_t i = (size_t(y) * size_t(w) + size_t(x)) * n;
+    if (n == 0 || i + n > _kept.size()) return {0, 0, 0, 255};
     return {_kept[i], n > 1 ? _kept[i + 1] : uint8_t(0), 0, 255};
 }
 

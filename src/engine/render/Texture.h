@@ -32,18 +32,27 @@ public:
     // missing or broken.
     static std::shared_ptr<Texture> load(const std::string& game_path, bool mipmaps = true);
     static std::shared_ptr<Texture> from_bytes(const std::string& bytes, const std::string& what, bool mipmaps = true);
+    // A picture made with one or two channels (R, or R and G, `channels` bytes a
+    // texel, rows top to bottom) is kept as made, never spread to RGBA: it goes up
+    // as R8 (or RG8) and `texel` reads it. Null when the bytes do not fit the size.
+    static std::shared_ptr<Texture> from_channels(int w, int h, int channels, std::vector<uint8_t> bytes,
+                                                  bool mipmaps = true);
+    // 1 or 2 for a picture made by `from_channels` whose bytes are still here; else 0.
+    int packed_channels() const { return _packed_channels; }
+    const std::vector<uint8_t>& packed_bytes() const { return _kept; }
 
     const Image& image() const { return _image; }
     Image& edit_image() {
         // New pixels from the caller; they go up again on the next draw.
         _dropped = false;
+        _packed_channels = 0;
         _kept.clear();
         ++_version;
         return _image;
     }
     void mark_dirty() { ++_version; }
-    int width() const { return _render_target ? _rt_w : _dropped ? _kept_w : _image.width; }
-    int height() const { return _render_target ? _rt_h : _dropped ? _kept_h : _image.height; }
+    int width() const { return _render_target ? _rt_w : (_dropped || _packed_channels) ? _kept_w : _image.width; }
+    int height() const { return _render_target ? _rt_h : (_dropped || _packed_channels) ? _kept_h : _image.height; }
 
     bool drops_pixels() const { return _drops_pixels; }
     void set_drops_pixels(bool on) { _drops_pixels = on; }
@@ -99,7 +108,10 @@ private:
     bool _dropped = false;
     int _gpu_channels = 4;
     int _cpu_channels = 0;
-    std::vector<uint8_t> _kept; // `_cpu_channels` bytes a texel once dropped
+    int _packed_channels = 0;
+    // `_packed_channels` bytes a texel as made by `from_channels`, else
+    // `_cpu_channels` bytes a texel once dropped.
+    std::vector<uint8_t> _kept;
     int _rt_w = 0, _rt_h = 0;
     int _kept_w = 0, _kept_h = 0;
     uint64_t _version = 1;

@@ -673,20 +673,13 @@ void TerrainView::_read_cut_maps(const TerrainData& terrain, std::vector<std::sh
             continue;
         const long long cx = pair[0].get<long long>(), cz = pair[1].get<long long>();
         if (cx < 0 || cz < 0 || cx >= CHUNK_CELLS || cz >= CHUNK_CELLS) continue;
-        Image img;
-        img.create(int(w), int(h));
-        for (size_t i = 0; i < map_bytes; ++i) {
-            const uint8_t v = uint8_t(bytes[at + i]);
-            uint8_t* px = img.pixels.data() + i * 4;
-            px[0] = px[1] = px[2] = v;
-            px[3] = 255;
-        }
-        auto tex = std::make_shared<Texture>(std::move(img), false);
+        // One byte a texel, as baked: the shader reads only its red, and once
+        // drawn the GPU's copy is the one kept.
+        auto tex = Texture::from_channels(int(w), int(h), 1,
+                                          std::vector<uint8_t>(bytes.begin() + long(at), bytes.begin() + long(offset)),
+                                          false);
+        if (!tex) continue;
         tex->set_repeat(false);
-        // Only ever drawn: the GPU's copy is the one kept, and the shader reads
-        // only its red.
-        tex->set_drops_pixels(true);
-        tex->set_gpu_channels(1);
         maps[size_t(cz) * CHUNK_CELLS + size_t(cx)] = std::move(tex);
     }
 }

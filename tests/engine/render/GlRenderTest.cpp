@@ -371,11 +371,24 @@ TEST(GlRender, OneAndTwoChannelPicturesSampleAsTheirRgbaUpload) {
             px[2] = 77;
             px[3] = 200;
         }
-    std::shared_ptr<Texture> tex[3];
+    // 0: RGBA; 1, 2: the RGBA picture kept as R8 and RG8 on the GPU; 3, 4: the
+    // same channels made as one and two bytes a texel, never RGBA on the CPU.
+    std::shared_ptr<Texture> tex[5];
     for (int i = 0; i < 3; ++i) {
         tex[i] = std::make_shared<Texture>(pic, true);
         tex[i]->set_gpu_channels(i == 0 ? 4 : i);
     }
+    for (int n = 1; n <= 2; ++n) {
+        std::vector<uint8_t> bytes;
+        for (size_t t = 0; t < size_t(tw * th); ++t)
+            for (int c = 0; c < n; ++c) bytes.push_back(pic.pixels[t * 4 + size_t(c)]);
+        tex[2 + n] = Texture::from_channels(tw, th, n, bytes, true);
+        ASSERT_NE(tex[2 + n], nullptr);
+        EXPECT_EQ(tex[2 + n]->texel(5, 3), glm::u8vec4(pic.pixel(5, 3).r, n > 1 ? pic.pixel(5, 3).g : 0, 0, 255));
+    }
+    tex[4]->keep_cpu_channels(1);
+    EXPECT_EQ(Texture::from_channels(tw, th, 1, std::vector<uint8_t>(5), true), nullptr) << "bytes short of the size";
+    EXPECT_EQ(Texture::from_channels(tw, th, 3, std::vector<uint8_t>(size_t(tw * th * 3)), true), nullptr);
     EXPECT_EQ(tex[0]->byte_size(), uint64_t(tw * th * 4) + uint64_t(tw * th * 4) / 3);
     EXPECT_EQ(tex[1]->byte_size(), uint64_t(tw * th) + uint64_t(tw * th) / 3);
     EXPECT_EQ(tex[2]->byte_size(), uint64_t(tw * th * 2) + uint64_t(tw * th * 2) / 3);
@@ -396,21 +409,27 @@ void fragment(inout vec3 albedo, inout float alpha, inout vec3 emission, inout f
     r.main_view().world = &world;
     r.main_view().environment.background = Environment::Background::COLOR;
     r.main_view().environment.clear_color = {0, 0, 1};
-    Image shot[3];
-    for (int i = 0; i < 3; ++i) {
+    Image shot[5];
+    for (int i = 0; i < 5; ++i) {
         m->set_texture("pic", tex[i]);
         shot[i] = draw_and_grab(r);
         ASSERT_FALSE(shot[i].empty());
-        EXPECT_EQ(tex[i]->image().pixel(5, 3), pic.pixel(5, 3)) << "the CPU picture stays RGBA";
+        if (i < 3) EXPECT_EQ(tex[i]->image().pixel(5, 3), pic.pixel(5, 3)) << "the CPU picture stays RGBA";
     }
+    // The two made small let their bytes go once up, the one asked keeping its red.
+    EXPECT_TRUE(tex[3]->pixels_dropped());
+    EXPECT_TRUE(tex[3]->packed_bytes().empty());
+    EXPECT_EQ(tex[4]->texel(5, 3), glm::u8vec4(pic.pixel(5, 3).r, 0, 0, 255));
+    EXPECT_EQ(tex[4]->width(), tw);
     int seen = 0, worst_r = 0, worst_g = 0;
     for (int y = 24; y < 40; ++y)
         for (int x = 24; x < 40; ++x) {
-            const glm::u8vec4 a = shot[0].pixel(x, y), one = shot[1].pixel(x, y), two = shot[2].pixel(x, y);
+            const glm::u8vec4 a = shot[0].pixel(x, y);
             seen += a.r > 40 && a.g > 40;
-            worst_r = std::max({worst_r, std::abs(one.r - a.r), std::abs(two.r - a.r)});
-            worst_g = std::max(worst_g, std::abs(two.g - a.g));
-            EXPECT_LT(one.g, 4) << "an R8 picture reads no green";
+            for (int i = 1; i < 5; ++i) worst_r = std::max(worst_r, std::abs(shot[i].pixel(x, y).r - a.r));
+            for (int i : {2, 4}) worst_g = std::max(worst_g, std::abs(shot[i].pixel(x, y).g - a.g));
+            EXPECT_LT(shot[1].pixel(x, y).g, 4) << "an R8 picture reads no green";
+            EXPECT_LT(shot[3].pixel(x, y).g, 4) << "an R8 picture reads no green";
         }
     EXPECT_GT(seen, 200) << "the RGBA picture itself is drawn";
     EXPECT_LE(worst_r, 1);

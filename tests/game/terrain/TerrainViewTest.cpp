@@ -124,15 +124,18 @@ TEST(TerrainView, ChunksWithCutMapsAreRefinedWithTheirOwnMaterialCopy) {
     EXPECT_EQ(mats[2]->get_vec("cut_size"), glm::vec4(CW, CD, 0, 0));
     EXPECT_FLOAT_EQ(mats[2]->get_float("cut_dist"), 8.5f);
     // (0, 2) got the third map in the file: the out-of-range pair used up the second.
-    const Image& map = mats[2]->get_texture("cut_tex")->image();
-    ASSERT_EQ(map.width, 4);
-    ASSERT_EQ(map.height, 2);
-    EXPECT_EQ(map.pixel(0, 0).r, 200);
-    EXPECT_EQ(map.pixel(3, 1).r, 207);
-    EXPECT_FALSE(mats[2]->get_texture("cut_tex")->mipmaps());
-    // The shader reads only its red: one channel on the GPU, a quarter of the bytes.
-    EXPECT_EQ(mats[2]->get_texture("cut_tex")->gpu_channels(), 1);
-    EXPECT_EQ(mats[2]->get_texture("cut_tex")->byte_size(), 8u);
+    // The shader reads only its red: one byte a texel, as baked, on the CPU
+    // until drawn and on the GPU after.
+    const std::shared_ptr<Texture> map = mats[2]->get_texture("cut_tex");
+    ASSERT_EQ(map->width(), 4);
+    ASSERT_EQ(map->height(), 2);
+    EXPECT_EQ(map->packed_channels(), 1);
+    EXPECT_EQ(map->packed_bytes().size(), 8u);
+    EXPECT_EQ(map->texel(0, 0), glm::u8vec4(200, 0, 0, 255));
+    EXPECT_EQ(map->texel(3, 1), glm::u8vec4(207, 0, 0, 255));
+    EXPECT_FALSE(map->mipmaps());
+    EXPECT_EQ(map->gpu_channels(), 1);
+    EXPECT_EQ(map->byte_size(), 8u);
 
     EXPECT_EQ(chunk(v, 1, 1)->mesh()->triangle_count(), 28800u);
     EXPECT_EQ(chunk(v, 2, 1)->mesh()->triangle_count(), 1800u);
