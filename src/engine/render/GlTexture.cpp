@@ -17,28 +17,18 @@ uint32_t upload_texture(Texture& tex) {
     glBindTexture(GL_TEXTURE_2D, tex.gpu_id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     const int channels = packed ? packed : tex.gpu_channels();
-    if (packed) {
-        const GLenum format = channels == 1 ? GL_RED : GL_RG;
-        const GLint internal = channels == 1 ? GL_R8 : GL_RG8;
-        glTexImage2D(GL_TEXTURE_2D, 0, internal, tex.width(), tex.height(), 0, format, GL_UNSIGNED_BYTE,
-                     tex.packed_bytes().data());
-    } else if (channels == 4) {
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex.width(), tex.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     tex.image().pixels.data());
-    } else {
-        // The first one or two of each RGBA texel, packed tight (rows need no
-        // padding at an unpack alignment of 1); sampled, they read as before in
-        // .r (and .g).
-        const std::vector<uint8_t>& rgba = tex.image().pixels;
-        const size_t texels = rgba.size() / 4;
-        std::vector<uint8_t> packed(texels * size_t(channels));
-        for (size_t i = 0; i < texels; ++i)
-            for (int c = 0; c < channels; ++c)
-                packed[i * size_t(channels) + size_t(c)] = rgba[i * 4 + size_t(c)];
-        const GLenum format = channels == 1 ? GL_RED : GL_RG;
-        const GLint internal = channels == 1 ? GL_R8 : GL_RG8;
-        glTexImage2D(GL_TEXTURE_2D, 0, internal, tex.width(), tex.height(), 0, format, GL_UNSIGNED_BYTE, packed.data());
+    // RGBA as it is; one or two channels from a picture made that small, or the
+    // first of each RGBA texel packed tight (rows need no padding at an unpack
+    // alignment of 1): sampled, they read as before in .r (and .g).
+    std::vector<uint8_t> taken;
+    const uint8_t* data = packed ? tex.packed_bytes().data() : tex.image().pixels.data();
+    if (!packed && channels != 4) {
+        taken = Texture::first_channels(data, tex.image().pixels.size() / 4, 4, channels);
+        data = taken.data();
     }
+    const GLenum format = channels == 1 ? GL_RED : channels == 2 ? GL_RG : GL_RGBA;
+    const GLint internal = channels == 1 ? GL_R8 : channels == 2 ? GL_RG8 : GL_RGBA8;
+    glTexImage2D(GL_TEXTURE_2D, 0, internal, tex.width(), tex.height(), 0, format, GL_UNSIGNED_BYTE, data);
     GLint wrap = tex.repeat() ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);

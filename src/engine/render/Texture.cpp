@@ -39,20 +39,21 @@ std::shared_ptr<Texture> Texture::from_channels(int w, int h, int channels, std:
     return tex;
 }
 
+std::vector<uint8_t> Texture::first_channels(const uint8_t* src, size_t texels, int from, int n) {
+    std::vector<uint8_t> out(texels * size_t(n));
+    for (size_t i = 0; i < texels; ++i)
+        for (size_t c = 0; c < size_t(n); ++c) out[i * size_t(n) + c] = src[i * size_t(from) + c];
+    return out;
+}
+
 void Texture::drop_pixels() {
     if (_render_target) return;
     if (_packed_channels) {
         // Made with fewer channels: what stays is the first `_cpu_channels` of them.
-        const size_t from = size_t(_packed_channels), n = size_t(std::min(_cpu_channels, _packed_channels));
-        if (n == 0) {
-            std::vector<uint8_t>().swap(_kept);
-        } else if (n < from) {
-            const size_t texels = _kept.size() / from;
-            for (size_t i = 0; i < texels; ++i) _kept[i * n] = _kept[i * from];
-            _kept.resize(texels * n);
-            _kept.shrink_to_fit();
-        }
-        _cpu_channels = int(n);
+        const int n = std::min(_cpu_channels, _packed_channels);
+        if (n < _packed_channels)
+            _kept = first_channels(_kept.data(), _kept.size() / size_t(_packed_channels), _packed_channels, n);
+        _cpu_channels = n;
         _packed_channels = 0;
         _dropped = true;
         return;
@@ -60,13 +61,7 @@ void Texture::drop_pixels() {
     if (_image.empty()) return;
     _kept_w = _image.width;
     _kept_h = _image.height;
-    _kept.clear();
-    if (_cpu_channels > 0) {
-        const size_t texels = _image.pixels.size() / 4, n = size_t(_cpu_channels);
-        _kept.resize(texels * n);
-        for (size_t i = 0; i < texels; ++i)
-            for (size_t c = 0; c < n; ++c) _kept[i * n + c] = _image.pixels[i * 4 + c];
-    }
+    _kept = first_channels(_image.pixels.data(), _image.pixels.size() / 4, 4, _cpu_channels);
     _image = Image{};
     _dropped = true;
 }

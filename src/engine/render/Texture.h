@@ -37,6 +37,8 @@ public:
     // as R8 (or RG8) and `texel` reads it. Null when the bytes do not fit the size.
     static std::shared_ptr<Texture> from_channels(int w, int h, int channels, std::vector<uint8_t> bytes,
                                                   bool mipmaps = true);
+    // The first `n` of each texel's `from` channels, packed tight.
+    static std::vector<uint8_t> first_channels(const uint8_t* src, size_t texels, int from, int n);
     // 1 or 2 for a picture made by `from_channels` whose bytes are still here; else 0.
     int packed_channels() const { return _packed_channels; }
     const std::vector<uint8_t>& packed_bytes() const { return _kept; }
