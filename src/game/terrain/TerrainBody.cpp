@@ -9,10 +9,10 @@ namespace hv {
 
 void TerrainBody::build(const TerrainData& terrain) {
     const int n = TerrainData::GRID;
-    map_data.clear();
+    map_data = nullptr;
     map_width = map_depth = 0;
     if (terrain.heights.size() == size_t(n) * n) {
-        map_data = terrain.heights;
+        map_data = terrain.heights.data();
         map_width = map_depth = n;
     }
     shape_scale = {TerrainData::CELL_X, 1.0f, TerrainData::CELL_Z};

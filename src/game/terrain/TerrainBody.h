@@ -20,7 +20,9 @@ public:
     // centred on the body's origin with one unit between samples before `scale`.
     int map_width = 0;
     int map_depth = 0;
-    std::vector<float> map_data;
+    // The terrain's own grid, read where it lies: the grid is the world's, loaded
+    // once at boot, and outlives the body.
+    const float* map_data = nullptr;
     glm::vec3 shape_scale{1.0f};
 
     // Fills the shape from the terrain's grid and places the body; a grid that
