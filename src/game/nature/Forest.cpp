@@ -161,17 +161,31 @@ void Forest::hand_grid_to(TrunkGrid& holder) {
 }
 
 void Forest::drop_trunks(TrunkGrid& grid, const std::vector<glm::vec3>& trunks) {
-    for (const glm::vec3& t : trunks) {
-        auto cell = grid.find({int(std::floor(t.x / GRID_CELL)), int(std::floor(t.y / GRID_CELL))});
-        if (cell == grid.end()) continue;
-        std::vector<float>& v = cell->second;
-        for (size_t i = 0; i + 2 < v.size(); i += 3)
-            if (v[i] == t.x && v[i + 1] == t.y) {
-                v.erase(v.begin() + long(i), v.begin() + long(i) + 3);
-                break;
+    if (trunks.empty()) return;
+    // Each trunk takes out the first entry of its cell standing where it stood,
+    // and only one: the trunks by cell, each struck off once it has found its
+    // entry, in one pass over the grid.
+    struct Gone {
+        uint64_t key;
+        float x, z;
+        bool found;
+    };
+    std::vector<Gone> gone;
+    gone.reserve(trunks.size());
+    for (const glm::vec3& t : trunks)
+        gone.push_back(
+            {TrunkGrid::pack(int(std::floor(t.x / GRID_CELL)), int(std::floor(t.y / GRID_CELL))), t.x, t.y, false});
+    std::stable_sort(gone.begin(), gone.end(), [](const Gone& a, const Gone& b) { return a.key < b.key; });
+    grid.erase_if([&](int x, int z, const float* v) {
+        const uint64_t key = TrunkGrid::pack(x, z);
+        auto it = std::lower_bound(gone.begin(), gone.end(), key, [](const Gone& g, uint64_t k) { return g.key < k; });
+        for (; it != gone.end() && it->key == key; ++it)
+            if (!it->found && v[0] == it->x && v[1] == it->z) {
+                it->found = true;
+                return true;
             }
-        if (v.empty()) grid.erase(cell);
-    }
+        return false;
+    });
 }
 
 void Forest::build(const std::vector<glm::vec2>& house_positions) {
@@ -223,8 +237,6 @@ void Forest::build(const std::vector<glm::vec2>& house_positions) {
     const json empty = json::array();
     const json& groups = doc.contains("groups") && doc["groups"].is_array() ? doc["groups"] : empty;
 
-    std::pair<int, int> last_key{0, 0};
-    std::vector<float>* last_cell = nullptr;
     for (size_t gi = 0; gi < groups.size(); ++gi) {
         const json& g = groups[gi];
         auto skip = [&](const std::string& why) {
@@ -304,14 +316,7 @@ void Forest::build(const std::vector<glm::vec2>& house_positions) {
                 stand.reach = std::max(stand.reach, std::max(std::abs(x - cx), std::abs(z - cz)));
             }
             if (ok && tr > 0.0f) {
-                // A group's trunks come a cell at a time: the cell found last is
-                // asked first (the map's entries never move).
-                const std::pair<int, int> key{int(std::floor(x / GRID_CELL)), int(std::floor(z / GRID_CELL))};
-                if (!last_cell || key != last_key) {
-                    last_cell = &tree_grid[key];
-                    last_key = key;
-                }
-                last_cell->insert(last_cell->end(), {x, z, tr});
+                tree_grid.add(int(std::floor(x / GRID_CELL)), int(std::floor(z / GRID_CELL)), {x, z, tr});
                 ++tree_count;
                 if (!model_box.empty()) {
                     const glm::vec3 sz = model_box.size();
@@ -342,8 +347,7 @@ void Forest::build(const std::vector<glm::vec2>& house_positions) {
                 b->fill_all();
                 if (cards) {
                     auto light = _light_cards.find(parts[p].mesh.get());
-                    _card_batches.push_back(
-                        {b, parts[p].mesh, light != _light_cards.end() ? light->second : nullptr});
+                    _card_batches.push_back({b, parts[p].mesh, light != _light_cards.end() ? light->second : nullptr});
                 }
                 ++batch_count;
             }
@@ -354,9 +358,10 @@ void Forest::build(const std::vector<glm::vec2>& house_positions) {
         ++group_count;
         _stands.push_back(std::move(stand));
     }
-    // Each cell's list grew by appending; the running game only reads them.
-    for (auto& cell : tree_grid)
-        cell.second.shrink_to_fit();
+    // The trunks and crowns waited unsorted while the groups came; the running
+    // game reads them, flat.
+    tree_grid.freeze();
+    if (view_solids) view_solids->crowns.freeze();
     Log::info(strf("forest: %zu plants in %zu groups; %zu solid trunks, %zu rocks", instance_count, group_count,
                    tree_count, collide_rocks.size()));
 }

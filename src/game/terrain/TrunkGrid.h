@@ -1,7 +1,5 @@
 #pragma once
-#include <map>
-#include <utility>
-#include <vector>
+#include "engine/core/CellTable.h"
 
 namespace hv {
 
@@ -9,7 +7,7 @@ namespace hv {
 // cell: cells of TRUNK_CELL metres keyed by (floor(x / 20), floor(z / 20)), each
 // a packed list of x, z, radius triples. The forest fills it, the world adds its
 // own solids and the vehicles push out of it.
-using TrunkGrid = std::map<std::pair<int, int>, std::vector<float>>;
+using TrunkGrid = CellTable<3>;
 constexpr float TRUNK_CELL = 20.0f;
 
 } // namespace hv

@@ -15,22 +15,26 @@ void ViewSolids::add_box(const glm::mat4& xf, const glm::vec3& size, const glm::
 
 void ViewSolids::add_crown(const glm::vec3& centre, float radius, float half_height) {
     if (!(radius > 0.0f && half_height > 0.0f) || !std::isfinite(centre.x + centre.y + centre.z)) return;
-    auto& cell = crowns[{int(std::floor(centre.x / CELL)), int(std::floor(centre.z / CELL))}];
-    cell.insert(cell.end(), {centre.x, centre.y, centre.z, radius, half_height});
+    crowns.add(int(std::floor(centre.x / CELL)), int(std::floor(centre.z / CELL)),
+               {centre.x, centre.y, centre.z, radius, half_height});
 }
 
 void ViewSolids::drop_crowns(const std::vector<glm::vec3>& trunks) {
-    for (const glm::vec3& t : trunks) {
-        auto it = crowns.find({int(std::floor(t.x / CELL)), int(std::floor(t.y / CELL))});
-        if (it == crowns.end()) continue;
-        std::vector<float>& c = it->second;
-        for (size_t i = 0; i + 4 < c.size();) {
-            if (std::fabs(c[i] - t.x) < 1e-3f && std::fabs(c[i + 2] - t.y) < 1e-3f)
-                c.erase(c.begin() + long(i), c.begin() + long(i) + 5);
-            else
-                i += 5;
-        }
-    }
+    if (trunks.empty()) return;
+    // The trunks by cell, so one pass over the crowns asks only its own cell's.
+    std::vector<std::pair<uint64_t, glm::vec2>> by_cell;
+    by_cell.reserve(trunks.size());
+    for (const glm::vec3& t : trunks)
+        by_cell.push_back({CrownGrid::pack(int(std::floor(t.x / CELL)), int(std::floor(t.y / CELL))), {t.x, t.y}});
+    std::sort(by_cell.begin(), by_cell.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    crowns.erase_if([&](int x, int z, const float* c) {
+        const uint64_t key = CrownGrid::pack(x, z);
+        auto it = std::lower_bound(by_cell.begin(), by_cell.end(), key,
+                                   [](const auto& a, uint64_t k) { return a.first < k; });
+        for (; it != by_cell.end() && it->first == key; ++it)
+            if (std::fabs(c[0] - it->second.x) < 1e-3f && std::fabs(c[2] - it->second.y) < 1e-3f) return true;
+        return false;
+    });
 }
 
 float ViewSolids::first_box(const glm::vec3& from, const glm::vec3& dir, float reach) const {
@@ -68,9 +72,7 @@ float ViewSolids::first_crown(const glm::vec3& from, const glm::vec3& dir, float
               z1 = int(std::floor(std::max(from.z, to.z) / CELL)) + 1;
     for (int cx = x0; cx <= x1; ++cx)
         for (int cz = z0; cz <= z1; ++cz) {
-            auto it = crowns.find({cx, cz});
-            if (it == crowns.end()) continue;
-            const std::vector<float>& c = it->second;
+            const CrownGrid::Floats c = crowns.find(cx, cz);
             for (size_t i = 0; i + 4 < c.size(); i += 5) {
                 // In the crown's own units it is a unit sphere.
                 const glm::vec3 scale(1.0f / c[i + 3], 1.0f / c[i + 4], 1.0f / c[i + 3]);

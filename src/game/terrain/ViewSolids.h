@@ -1,9 +1,9 @@
 #pragma once
-#include <map>
-#include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
+
+#include "engine/core/CellTable.h"
 
 namespace hv {
 
@@ -19,7 +19,7 @@ public:
         glm::mat4 inv{1.0f}; // world to the box's own frame, centred on it
         glm::vec3 half{0.0f};
     };
-    using CrownGrid = std::map<std::pair<int, int>, std::vector<float>>; // x, y, z, radius, half height
+    using CrownGrid = CellTable<5>; // x, y, z, radius, half height
 
     std::vector<Box> boxes;
     CrownGrid crowns;

@@ -359,9 +359,7 @@ void Vehicle::physics_process(double dtd) {
         const int cz = static_cast<int>(std::floor(q.z / TREE_CELL));
         for (int ox = -1; ox <= 1; ++ox)
             for (int oz = -1; oz <= 1; ++oz) {
-                auto cell = tree_grid->find({cx + ox, cz + oz});
-                if (cell == tree_grid->end()) continue;
-                const std::vector<float>& t = cell->second;
+                const TrunkGrid::Floats t = tree_grid->find(cx + ox, cz + oz);
                 for (size_t i = 0; i + 2 < t.size(); i += 3) {
                     if (std::fabs(q.x - t[i]) < 3.0f && std::fabs(q.z - t[i + 1]) < 3.0f)
                         q = _circle_contact(q, t[i], t[i + 1], t[i + 2] + _radius(), "tree", f);

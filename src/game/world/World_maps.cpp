@@ -38,17 +38,11 @@ void World::_add_furniture_solids() {
     if (!road_furniture) return;
     for (const glm::vec3& s : road_furniture->solids) {
         if (!std::isfinite(s.x) || !std::isfinite(s.y) || !std::isfinite(s.z)) continue;
-        const std::pair<int, int> cell{static_cast<int>(std::floor(s.x / Vehicle::TREE_CELL)),
-                                       static_cast<int>(std::floor(s.y / Vehicle::TREE_CELL))};
-        auto& list = tree_grid[cell];
-        list.insert(list.end(), {s.x, s.y, s.z});
+        tree_grid.add(static_cast<int>(std::floor(s.x / Vehicle::TREE_CELL)),
+                      static_cast<int>(std::floor(s.y / Vehicle::TREE_CELL)), {s.x, s.y, s.z});
     }
-    size_t circles = 0;
-    for (auto& c : tree_grid) {
-        c.second.shrink_to_fit();
-        circles += c.second.size() / 3;
-    }
-    Log::info(strf("world: tree collision grid: %zu trees in %zu cells", circles, tree_grid.size()));
+    tree_grid.freeze();
+    Log::info(strf("world: tree collision grid: %zu trees in %zu cells", tree_grid.records(), tree_grid.size()));
 }
 
 void World::_fill_map_places(MinimapView* map) const {

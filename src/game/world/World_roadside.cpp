@@ -155,9 +155,7 @@ RoadsideLife::World roadside_world(World& w) {
         const int cz = static_cast<int>(std::floor(p.y / Vehicle::TREE_CELL));
         for (int ox = -reach; ox <= reach; ++ox)
             for (int oz = -reach; oz <= reach; ++oz) {
-                auto cell = w.tree_grid.find({cx + ox, cz + oz});
-                if (cell == w.tree_grid.end()) continue;
-                const std::vector<float>& t = cell->second;
+                const TrunkGrid::Floats t = w.tree_grid.find(cx + ox, cz + oz);
                 for (size_t i = 0; i + 2 < t.size(); i += 3)
                     if (glm::length(glm::vec2(t[i], t[i + 1]) - p) < t[i + 2] + rad) return true;
             }

@@ -426,9 +426,7 @@ glm::vec3 World::walker_keep_out(const glm::vec3& from, const glm::vec3& to) con
         const int cz = static_cast<int>(std::floor(p.z / Vehicle::TREE_CELL));
         for (int ox = -1; ox <= 1; ++ox)
             for (int oz = -1; oz <= 1; ++oz) {
-                auto cell = tree_grid.find({cx + ox, cz + oz});
-                if (cell == tree_grid.end()) continue;
-                const std::vector<float>& t = cell->second;
+                const TrunkGrid::Floats t = tree_grid.find(cx + ox, cz + oz);
                 for (size_t i = 0; i + 2 < t.size(); i += 3)
                     if (std::fabs(p.x - t[i]) < 2.0f && std::fabs(p.z - t[i + 1]) < 2.0f)
                         push(t[i], t[i + 1], std::min(t[i + 2], 0.6f) + 0.6f * WALKER_R);

@@ -122,8 +122,8 @@ TEST_F(ForestData, RecordSizeAndFileLengthAreChecked) {
     Forest f;
     f.build({});
     EXPECT_EQ(f.group_count, 1u);
-    ASSERT_EQ(f.tree_grid.count({2, 0}), 1u);
-    EXPECT_FLOAT_EQ(f.tree_grid.at({2, 0})[0], 40.0f);
+    ASSERT_FALSE(f.tree_grid.find(2, 0).empty());
+    EXPECT_FLOAT_EQ(f.tree_grid.find(2, 0)[0], 40.0f);
 }
 
 TEST_F(ForestData, KeepOutIsASquareOfTwentySixMetres) {
@@ -166,8 +166,8 @@ TEST_F(ForestData, KindsWearingOnePictureShareItsTexture) {
     EXPECT_EQ(broad.get(), island.get());
     EXPECT_FALSE(broad->image().empty());
     // Both the broadleaf's trunks stand in their cell.
-    ASSERT_EQ(f.tree_grid.count({0, 0}), 1u);
-    EXPECT_EQ(f.tree_grid.at({0, 0}).size(), 6u);
+    ASSERT_FALSE(f.tree_grid.find(0, 0).empty());
+    EXPECT_EQ(f.tree_grid.find(0, 0).size(), 6u);
 }
 
 // Eight conifers in a ring of 30 m round a camera at the ring's middle: each
@@ -293,7 +293,7 @@ TEST_F(ForestData, EachTreeWithATrunkLeavesItsCrownOverIt) {
     f.build({});
     std::vector<float> all;
     for (const auto& cell : solids.crowns)
-        all.insert(all.end(), cell.second.begin(), cell.second.end());
+        all.insert(all.end(), cell.floats.begin(), cell.floats.end());
     ASSERT_EQ(all.size(), 5u) << "one crown, the young tree has none";
     // Over the trunk, clear of its bare foot, within the 8.83 m card scaled by 1.2.
     EXPECT_FLOAT_EQ(all[0], 100.0f);

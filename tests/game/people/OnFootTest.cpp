@@ -168,7 +168,7 @@ TEST_F(OnFootTest, WallStopsTheWalkAndSlowsIt) {
 TEST_F(OnFootTest, SolidCircleKeepsTheWalkerOutAndCanBeWalkedAround) {
     World world;
     world.obstacles.push_back(glm::vec3(0.0f, -8.0f, 4.2f)); // a house
-    world.tree_grid[{0, -1}] = {0.4f, -15.0f, 0.2f};         // a trunk beyond it
+    world.tree_grid.add(0, -1, {0.4f, -15.0f, 0.2f});        // a trunk beyond it
     walker.solids = [&](const glm::vec3& a, const glm::vec3& b) { return world.walker_keep_out(a, b); };
     float nearest = 1e9f;
     for (int i = 0; i < 300; ++i) {

@@ -381,7 +381,7 @@ TEST_F(HamletsPlan, NoTreeStandsInAHouseAYardAFireOrOnTroddenGround) {
     ASSERT_FALSE(world->tree_grid.empty());
     size_t near_village = 0;
     for (const auto& cell : world->tree_grid) {
-        const std::vector<float>& t = cell.second;
+        const TrunkGrid::Floats t = cell.floats;
         for (size_t k = 0; k + 2 < t.size(); k += 3) {
             const float x = t[k], z = t[k + 1], r = t[k + 2];
             for (const Hamlets::Site& v : ham->villages) {
@@ -418,9 +418,7 @@ TEST_F(HamletsPlan, NoTreeStandsInAHouseAYardAFireOrOnTroddenGround) {
         ASSERT_LT(reach, 200.0f);
         for (int cx = c0x; cx <= c1x; ++cx)
             for (int cz = c0z; cz <= c1z; ++cz) {
-                const auto cell = forest->trunk_grid().find({cx, cz});
-                if (cell == forest->trunk_grid().end()) continue;
-                const std::vector<float>& t = cell->second;
+                const TrunkGrid::Floats t = forest->trunk_grid().find(cx, cz);
                 for (size_t k = 0; k + 2 < t.size(); k += 3) {
                     if (furniture.count({t[k], t[k + 1]})) continue;
                     const glm::vec2 p(t[k], t[k + 1]);

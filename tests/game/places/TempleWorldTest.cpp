@@ -130,9 +130,9 @@ TEST_F(TemplePlan, NoGrassOrTreeOnTheCourtTheStairsOrTheLanding) {
         EXPECT_GT(n, 20) << pv.what;
         const glm::mat4 to_local = glm::inverse(t->global_transform());
         for (const auto& cell : world->tree_grid)
-            for (size_t i = 0; i + 3 <= cell.second.size(); i += 3) {
-                const glm::vec3 q(to_local * glm::vec4(cell.second[i], 0.0f, cell.second[i + 1], 1.0f));
-                const float r = cell.second[i + 2];
+            for (size_t i = 0; i + 3 <= cell.floats.size(); i += 3) {
+                const glm::vec3 q(to_local * glm::vec4(cell.floats[i], 0.0f, cell.floats[i + 1], 1.0f));
+                const float r = cell.floats[i + 2];
                 EXPECT_FALSE(q.x > pv.lo.x - r && q.x < pv.hi.x + r && q.z > pv.lo.y - r && q.z < pv.hi.y + r)
                     << "a tree on the " << pv.what << " at (" << q.x << ", " << q.z << ")";
             }
@@ -376,7 +376,8 @@ TEST_F(TemplePlan, TheBuiltFloorsStandAtTheirHeights) {
     ASSERT_TRUE(prayer && sitter);
     const glm::vec3 sits = sitter->rig->global_position();
     for (const WalkSpace::Seat& seat : world->walk.seats)
-        EXPECT_GT(glm::length(glm::vec2(seat.pos.x - sits.x, seat.pos.z - sits.z)), 0.3f) << "the player's seat is free";
+        EXPECT_GT(glm::length(glm::vec2(seat.pos.x - sits.x, seat.pos.z - sits.z)), 0.3f)
+            << "the player's seat is free";
     const glm::vec3 shrine_way = glm::vec3(prayer->rig->global_transform() * glm::vec4(0.0f, 0.0f, -1.0f, 0.0f));
     EXPECT_LT(glm::dot(shrine_way, road_dir), -0.99f) << "facing the shrine, back to the road";
     sitter->rig->pose(world->tourists->pose_of(*sitter, 1.0f));

@@ -354,7 +354,7 @@ TEST_F(Driving, AutoDriveHoldsThePaceAndNeverReverses) {
 TEST_F(Driving, ReplayGivesIdenticalPosesAndDrawingNeverDisturbsTheStep) {
     Vehicle::Obstacles rocks = {{1300, 1002, 1.5f}, {1500, 997, 6.0f}};
     Vehicle::TreeGrid trees;
-    trees[{int(std::floor(1400 / 20.0)), int(std::floor(1001 / 20.0))}] = {1400, 1001, 0.4f};
+    trees.add(int(std::floor(1400 / 20.0)), int(std::floor(1001 / 20.0)), {1400, 1001, 0.4f});
     struct Input {
         float throttle, steer;
         bool turbo;

@@ -153,7 +153,7 @@ TEST_F(Contact, TreesAndCirclesPushOutAndCrash) {
         const glm::vec2 centre(2009.0f + c.r, 2000.0f);
         Vehicle::Obstacles circles = {{10000000, 10000000, 0.1f}, {centre.x, centre.y, c.r}};
         Vehicle::TreeGrid grid;
-        if (c.tree) grid[{int(std::floor(centre.x / 20)), int(std::floor(centre.y / 20))}] = {centre.x, centre.y, c.r};
+        if (c.tree) grid.add(int(std::floor(centre.x / 20)), int(std::floor(centre.y / 20)), {centre.x, centre.y, c.r});
         auto v = at(false, 2000.0f, 2000.0f);
         v->obstacles = &circles;
         if (c.tree) {

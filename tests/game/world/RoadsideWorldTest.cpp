@@ -76,7 +76,7 @@ TEST_F(RoadsideWorld, TravelLogHasTheBoardsStopsAndTheMapTheirPlaces) {
     // Every solid of the furniture and the boards is in the trunk grid the vehicles read.
     size_t circles = 0;
     for (const auto& c : world->tree_grid)
-        circles += c.second.size() / 3;
+        circles += c.floats.size() / 3;
     EXPECT_GE(circles, world->road_furniture->solids.size());
     EXPECT_TRUE(log.contains("world: tree collision grid: "));
 }
