@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 namespace hv {
@@ -111,6 +112,24 @@ public:
         _offsets[kept_cells] = uint32_t(out);
         _floats.resize(out);
         return erased;
+    }
+
+    // Takes out the records that marks filed by cell pick: each mark is a cell's
+    // key (`pack`) and what to look for there, in any order. Each record is shown
+    // to its cell's marks in the order they came, `take(record, mark)`, and goes
+    // at the first that takes it (a mark may keep state of its own, so as to take
+    // only one record). Gives how many records went.
+    template <class Mark, class Take> size_t erase_marked(std::vector<std::pair<uint64_t, Mark>> marks, Take take) {
+        if (marks.empty()) return 0;
+        std::stable_sort(marks.begin(), marks.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        return erase_if([&](int x, int z, const float* record) {
+            const uint64_t key = pack(x, z);
+            auto it = std::lower_bound(marks.begin(), marks.end(), key,
+                                       [](const auto& m, uint64_t k) { return m.first < k; });
+            for (; it != marks.end() && it->first == key; ++it)
+                if (take(record, it->second)) return true;
+            return false;
+        });
     }
 
     void clear() {

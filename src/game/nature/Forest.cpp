@@ -161,30 +161,21 @@ void Forest::hand_grid_to(TrunkGrid& holder) {
 }
 
 void Forest::drop_trunks(TrunkGrid& grid, const std::vector<glm::vec3>& trunks) {
-    if (trunks.empty()) return;
     // Each trunk takes out the first entry of its cell standing where it stood,
-    // and only one: the trunks by cell, each struck off once it has found its
-    // entry, in one pass over the grid.
+    // and only one.
     struct Gone {
-        uint64_t key;
         float x, z;
         bool found;
     };
-    std::vector<Gone> gone;
+    std::vector<std::pair<uint64_t, Gone>> gone;
     gone.reserve(trunks.size());
     for (const glm::vec3& t : trunks)
         gone.push_back(
-            {TrunkGrid::pack(int(std::floor(t.x / GRID_CELL)), int(std::floor(t.y / GRID_CELL))), t.x, t.y, false});
-    std::stable_sort(gone.begin(), gone.end(), [](const Gone& a, const Gone& b) { return a.key < b.key; });
-    grid.erase_if([&](int x, int z, const float* v) {
-        const uint64_t key = TrunkGrid::pack(x, z);
-        auto it = std::lower_bound(gone.begin(), gone.end(), key, [](const Gone& g, uint64_t k) { return g.key < k; });
-        for (; it != gone.end() && it->key == key; ++it)
-            if (!it->found && v[0] == it->x && v[1] == it->z) {
-                it->found = true;
-                return true;
-            }
-        return false;
+            {TrunkGrid::pack(int(std::floor(t.x / GRID_CELL)), int(std::floor(t.y / GRID_CELL))), {t.x, t.y, false}});
+    grid.erase_marked(std::move(gone), [](const float* v, Gone& g) {
+        if (g.found || v[0] != g.x || v[1] != g.z) return false;
+        g.found = true;
+        return true;
     });
 }
 

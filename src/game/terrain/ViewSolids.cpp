@@ -20,20 +20,13 @@ void ViewSolids::add_crown(const glm::vec3& centre, float radius, float half_hei
 }
 
 void ViewSolids::drop_crowns(const std::vector<glm::vec3>& trunks) {
-    if (trunks.empty()) return;
-    // The trunks by cell, so one pass over the crowns asks only its own cell's.
-    std::vector<std::pair<uint64_t, glm::vec2>> by_cell;
-    by_cell.reserve(trunks.size());
+    // Every crown standing on one of the trunks goes.
+    std::vector<std::pair<uint64_t, glm::vec2>> at;
+    at.reserve(trunks.size());
     for (const glm::vec3& t : trunks)
-        by_cell.push_back({CrownGrid::pack(int(std::floor(t.x / CELL)), int(std::floor(t.y / CELL))), {t.x, t.y}});
-    std::sort(by_cell.begin(), by_cell.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    crowns.erase_if([&](int x, int z, const float* c) {
-        const uint64_t key = CrownGrid::pack(x, z);
-        auto it = std::lower_bound(by_cell.begin(), by_cell.end(), key,
-                                   [](const auto& a, uint64_t k) { return a.first < k; });
-        for (; it != by_cell.end() && it->first == key; ++it)
-            if (std::fabs(c[0] - it->second.x) < 1e-3f && std::fabs(c[2] - it->second.y) < 1e-3f) return true;
-        return false;
+        at.push_back({CrownGrid::pack(int(std::floor(t.x / CELL)), int(std::floor(t.y / CELL))), {t.x, t.y}});
+    crowns.erase_marked(std::move(at), [](const float* c, const glm::vec2& t) {
+        return std::fabs(c[0] - t.x) < 1e-3f && std::fabs(c[2] - t.y) < 1e-3f;
     });
 }
 
