@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include <glm/gtc/packing.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/core/Log.h"
@@ -285,39 +286,106 @@ void GlRenderer::upload_mesh(Mesh& m) {
         glGenBuffers(1, &m.gpu_ibo);
     }
     const Mesh& g = *src;
-    glBindVertexArray(m.gpu_vao);
-    glBindBuffer(GL_ARRAY_BUFFER, m.gpu_vbo);
-    size_t n = g.positions.size();
-    size_t bytes = n * (12 + (g.normals.empty() ? 0 : 12) + (g.uvs.empty() ? 0 : 8) + (g.colors.empty() ? 0 : 16) +
-                        (g.joints.empty() ? 0 : 8 + 16));
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), nullptr, GL_STATIC_DRAW);
-    size_t off = 0;
-    auto put = [&](GLuint loc, const void* data, size_t each, GLint comps, GLenum type) {
-        glBufferSubData(GL_ARRAY_BUFFER, GLintptr(off), GLsizeiptr(each * n), data);
-        glEnableVertexAttribArray(loc);
-        glVertexAttribPointer(loc, comps, type, GL_FALSE, 0, reinterpret_cast<const void*>(off));
-        off += each * n;
+    const size_t n = g.positions.size();
+    uint8_t layout = uint8_t((g.normals.empty() ? 0 : Mesh::GPU_NORMALS) | (g.uvs.empty() ? 0 : Mesh::GPU_UVS) |
+                             (g.colors.empty() ? 0 : Mesh::GPU_COLORS));
+    auto within = [](const auto& values, float lo, float hi) {
+        for (const auto& v : values)
+            for (int c = 0; c < v.length(); ++c)
+                if (!(v[c] >= lo && v[c] <= hi)) return false;
+        return true;
     };
-    for (GLuint l = 0; l <= 6; ++l)
-        glDisableVertexAttribArray(l);
-    put(0, g.positions.data(), 12, 3, GL_FLOAT);
-    if (!g.normals.empty()) put(1, g.normals.data(), 12, 3, GL_FLOAT);
-    if (!g.uvs.empty()) put(2, g.uvs.data(), 8, 2, GL_FLOAT);
-    if (!g.colors.empty()) put(3, g.colors.data(), 16, 4, GL_FLOAT);
-    if (!g.joints.empty()) {
-        put(5, g.joints.data(), 8, 4, GL_UNSIGNED_SHORT);
-        put(6, g.weights.data(), 16, 4, GL_FLOAT);
-    }
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.gpu_ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(g.indices.size() * 4), g.indices.data(), GL_STATIC_DRAW);
-    glBindVertexArray(0);
+    if (!g.normals.empty() && within(g.normals, -1.0f, 1.0f)) layout |= Mesh::GPU_NORMALS_PACKED;
+    if (!g.colors.empty()) layout |= within(g.colors, 0.0f, 1.0f) ? Mesh::GPU_COLOR_BYTES : Mesh::GPU_COLOR_HALVES;
+    if (!g.indices.empty() && n <= 65536) layout |= Mesh::GPU_INDEX16;
     m.gpu_vertices = uint32_t(n);
     m.gpu_indices = uint32_t(g.indices.size());
     m.gpu_flat = g.flat_normals;
-    m.gpu_attributes = uint8_t((g.normals.empty() ? 0 : Mesh::GPU_NORMALS) | (g.uvs.empty() ? 0 : Mesh::GPU_UVS) |
-                               (g.colors.empty() ? 0 : Mesh::GPU_COLORS));
+    m.gpu_attributes = layout;
+
+    // One array after another, each packed as small as it reads the same.
+    std::vector<uint8_t>& bytes = _upload_bytes;
+    bytes.clear();
+    auto append = [&](const void* data, size_t size) {
+        const uint8_t* b = static_cast<const uint8_t*>(data);
+        bytes.insert(bytes.end(), b, b + size);
+    };
+    append(g.positions.data(), n * 12);
+    if (layout & Mesh::GPU_NORMALS_PACKED) {
+        for (const glm::vec3& v : g.normals) {
+            const uint32_t p = glm::packSnorm3x10_1x2(glm::vec4(v, 0.0f));
+            append(&p, 4);
+        }
+    } else if (layout & Mesh::GPU_NORMALS) {
+        append(g.normals.data(), n * 12);
+    }
+    if (layout & Mesh::GPU_UVS) append(g.uvs.data(), n * 8);
+    if (layout & Mesh::GPU_COLOR_BYTES) {
+        for (const glm::vec4& c : g.colors) {
+            const uint32_t p = glm::packUnorm4x8(c);
+            append(&p, 4);
+        }
+    } else if (layout & Mesh::GPU_COLOR_HALVES) {
+        for (const glm::vec4& c : g.colors) {
+            const glm::u16vec4 h = glm::packHalf(c);
+            append(&h, 8);
+        }
+    }
+    if (!g.joints.empty()) {
+        append(g.joints.data(), n * 8);
+        append(g.weights.data(), n * 16);
+    }
+    glBindVertexArray(m.gpu_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.gpu_vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes.size()), bytes.data(), GL_STATIC_DRAW);
+    for (GLuint l = 0; l <= 6; ++l)
+        glDisableVertexAttribArray(l);
+    size_t off = point_vertex_arrays(m);
+    if (!g.joints.empty()) {
+        glEnableVertexAttribArray(5);
+        glVertexAttribPointer(5, 4, GL_UNSIGNED_SHORT, GL_FALSE, 0, reinterpret_cast<const void*>(off));
+        glEnableVertexAttribArray(6);
+        glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, 0, reinterpret_cast<const void*>(off + n * 8));
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.gpu_ibo);
+    if (layout & Mesh::GPU_INDEX16) {
+        bytes.resize(g.indices.size() * 2);
+        uint16_t* d = reinterpret_cast<uint16_t*>(bytes.data());
+        for (size_t i = 0; i < g.indices.size(); ++i)
+            d[i] = uint16_t(g.indices[i]);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(bytes.size()), bytes.data(), GL_STATIC_DRAW);
+    } else {
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(g.indices.size() * 4), g.indices.data(), GL_STATIC_DRAW);
+    }
+    glBindVertexArray(0);
+    // A big mesh's staging copy goes; a small one's stays for the next.
+    if (bytes.capacity() > (1u << 20)) std::vector<uint8_t>().swap(bytes);
     m.gpu_version = m.version();
     if (m.drops_arrays()) m.drop_arrays();
+}
+
+size_t GlRenderer::point_vertex_arrays(const Mesh& m) {
+    // Laid out as the mesh went up (its CPU arrays may be gone by now).
+    const size_t n = m.gpu_vertices;
+    const uint8_t layout = m.gpu_attributes;
+    size_t off = 0;
+    auto put = [&](GLuint loc, size_t each, GLint comps, GLenum type, bool normalized) {
+        glEnableVertexAttribArray(loc);
+        glVertexAttribPointer(loc, comps, type, normalized ? GL_TRUE : GL_FALSE, 0,
+                              reinterpret_cast<const void*>(off));
+        off += each * n;
+    };
+    put(0, 12, 3, GL_FLOAT, false);
+    if (layout & Mesh::GPU_NORMALS_PACKED)
+        put(1, 4, 4, GL_INT_2_10_10_10_REV, true);
+    else if (layout & Mesh::GPU_NORMALS)
+        put(1, 12, 3, GL_FLOAT, false);
+    if (layout & Mesh::GPU_UVS) put(2, 8, 2, GL_FLOAT, false);
+    if (layout & Mesh::GPU_COLOR_BYTES)
+        put(3, 4, 4, GL_UNSIGNED_BYTE, true);
+    else if (layout & Mesh::GPU_COLOR_HALVES)
+        put(3, 8, 4, GL_HALF_FLOAT, false);
+    return off;
 }
 
 void GlRenderer::bind_geometry(const RenderList::Item& it) {
@@ -355,19 +423,9 @@ void GlRenderer::bind_geometry(const RenderList::Item& it) {
         if (!b.gpu_vao) glGenVertexArrays(1, &b.gpu_vao);
         glBindVertexArray(b.gpu_vao);
         glBindBuffer(GL_ARRAY_BUFFER, m.gpu_vbo);
-        size_t n = m.gpu_vertices, off = 0;
-        auto put = [&](GLuint loc, size_t each, GLint comps, GLenum type) {
-            glEnableVertexAttribArray(loc);
-            glVertexAttribPointer(loc, comps, type, GL_FALSE, 0, reinterpret_cast<const void*>(off));
-            off += each * n;
-        };
         for (GLuint l = 0; l <= 12; ++l)
             glDisableVertexAttribArray(l);
-        // Laid out as the mesh went up (its CPU arrays may be gone by now).
-        put(0, 12, 3, GL_FLOAT);
-        if (m.gpu_attributes & Mesh::GPU_NORMALS) put(1, 12, 3, GL_FLOAT);
-        if (m.gpu_attributes & Mesh::GPU_UVS) put(2, 8, 2, GL_FLOAT);
-        if (m.gpu_attributes & Mesh::GPU_COLORS) put(3, 16, 4, GL_FLOAT);
+        point_vertex_arrays(m);
         glBindBuffer(GL_ARRAY_BUFFER, b.gpu_buffer);
         for (GLuint k = 0; k < 6; ++k) {
             glEnableVertexAttribArray(7 + k);
@@ -560,16 +618,17 @@ void GlRenderer::draw_items(RenderView& v, RenderList& list, std::vector<RenderL
         glUniformMatrix4fv(p->loc("u_model"), 1, GL_FALSE, glm::value_ptr(model));
         bind_geometry(it);
         const bool indexed = it.mesh->gpu_indices > 0;
+        const GLenum index_type = (it.mesh->gpu_attributes & Mesh::GPU_INDEX16) ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
         GLsizei count = GLsizei(indexed ? it.mesh->gpu_indices : it.mesh->gpu_vertices);
         if (it.batch) {
             if (!indexed)
                 glDrawArraysInstanced(GL_TRIANGLES, 0, count, GLsizei(it.instances));
             else
-                glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr, GLsizei(it.instances));
+                glDrawElementsInstanced(GL_TRIANGLES, count, index_type, nullptr, GLsizei(it.instances));
         } else if (!indexed) {
             glDrawArrays(GL_TRIANGLES, 0, count);
         } else {
-            glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
+            glDrawElements(GL_TRIANGLES, count, index_type, nullptr);
         }
         ++_draws;
         _tris += uint64_t(it.mesh->triangle_count()) * it.instances;

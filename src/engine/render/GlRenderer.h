@@ -82,6 +82,9 @@ private:
     bool ensure_shadow_map();
     void upload_mesh(Mesh& m);
     void bind_geometry(const RenderList::Item& it);
+    // Points the bound vertex array's positions, normals, uvs and colours into
+    // the mesh's buffer as `upload_mesh` laid them out; returns where they end.
+    static size_t point_vertex_arrays(const Mesh& m);
     void set_frame_uniforms(Program& p, RenderView& v, RenderList& list);
     // The local lights of `list` whose bit is set in `mask`, packed from the first slot.
     void set_light_uniforms(Program& p, const RenderList& list, uint8_t mask);
@@ -109,6 +112,7 @@ private:
     // Kept between frames so a batch refilled every frame, or a skin posed every
     // frame, allocates nothing on its way to the GPU.
     std::vector<float> _instance_floats;
+    std::vector<uint8_t> _upload_bytes;
     std::vector<glm::mat4> _joints;
     std::vector<glm::vec4> _joint_rows;
     glm::ivec2 _screen{1280, 720};

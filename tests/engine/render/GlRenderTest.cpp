@@ -723,6 +723,53 @@ TEST(GlRender, AnUnlitColourComesBackAsItWent) {
     }
 }
 
+// Vertex colours go up in a byte a channel while they lie within 0..1 and as
+// half floats beyond it, and indices in 16 bits while the mesh is small enough:
+// each way, an unlit surface shows its material's colour times its vertices'.
+TEST(GlRender, VertexColoursAndIndicesReadAsBuiltHoweverTheyArePacked) {
+    HV_NEED_GL();
+    struct Case {
+        const char* what;
+        glm::vec4 vertex;
+        size_t spare_vertices; // unused vertices that push the indices past 16 bits
+    };
+    const Case cases[] = {
+        {"within 0..1", {0.5f, 0.25f, 1.0f, 1.0f}, 0},
+        {"beyond 1", {2.0f, 0.25f, 0.5f, 1.0f}, 0},
+        {"within 0..1, many vertices", {0.5f, 0.25f, 1.0f, 1.0f}, 70000},
+        {"beyond 1, many vertices", {2.0f, 0.25f, 0.5f, 1.0f}, 70000},
+    };
+    const glm::vec3 albedo(0.4f, 1.0f, 1.0f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Node3D world("World");
+        world.add<Camera>("Cam")->set_position({0, 0, 1});
+        auto mesh = quad_at(4, 0);
+        mesh->colors.assign(mesh->positions.size(), c.vertex);
+        for (size_t k = 0; k < c.spare_vertices; ++k) {
+            mesh->positions.push_back(glm::vec3(0.0f, 0.0f, -float(k)));
+            mesh->normals.push_back(glm::vec3(0, 0, 1));
+            mesh->uvs.push_back(glm::vec2(0.0f));
+            mesh->colors.push_back(glm::vec4(0.0f));
+        }
+        ASSERT_TRUE(mesh->finalize());
+        auto mat = flat(glm::vec4(albedo, 1.0f));
+        mat->vertex_color = true;
+        auto* q = world.add<MeshInstance>("Q", mesh);
+        q->set_material_override(mat);
+        GlRenderer r;
+        ASSERT_TRUE(r.init());
+        r.set_screen_size({16, 16});
+        r.main_view().world = &world;
+        r.main_view().environment.tonemap_aces = false;
+        const Image img = draw_and_grab(r);
+        ASSERT_FALSE(img.empty());
+        EXPECT_EQ((mesh->gpu_attributes & Mesh::GPU_INDEX16) != 0, c.spare_vertices == 0);
+        const glm::vec3 want = glm::min(albedo * glm::vec3(c.vertex), glm::vec3(1.0f)) * 255.0f;
+        EXPECT_TRUE(near_color(img.pixel(8, 8), glm::ivec3(glm::round(want)), 2));
+    }
+}
+
 TEST(GlRender, PointAndSpotLightsReachOnlyTheirRange) {
     HV_NEED_GL();
     struct Case {
