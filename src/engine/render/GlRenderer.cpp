@@ -364,6 +364,17 @@ void GlRenderer::upload_mesh(Mesh& m) {
     if (m.drops_arrays()) m.drop_arrays();
 }
 
+void GlRenderer::upload_ahead(size_t bytes) {
+    size_t sent = 0;
+    while (sent < bytes) {
+        Mesh* m = Mesh::next_waiting_for_gpu();
+        if (!m) break;
+        if (m->positions.empty() || (m->gpu_vao && m->gpu_version == m->version())) continue;
+        sent += m->positions.size() * 48 + m->indices.size() * 4;
+        upload_mesh(*m);
+    }
+}
+
 size_t GlRenderer::point_vertex_arrays(const Mesh& m) {
     // Laid out as the mesh went up (its CPU arrays may be gone by now).
     const size_t n = m.gpu_vertices;

@@ -24,8 +24,9 @@ class InstancedBatch;
 // drawn in two depth ranges, beyond DEPTH_SPLIT first, then the depth is
 // cleared and the near range drawn over it. Colour is
 // lit in linear light, fogged, tone mapped (ACES) and written as sRGB-like
-// 8-bit. Meshes, textures and instance buffers upload the first time they draw;
-// what they held on the GPU is freed at the next frame after they are destroyed.
+// 8-bit. Meshes, textures and instance buffers upload the first time they draw
+// (meshes that give up their arrays sooner, with `set_uploads_ahead`); what they
+// held on the GPU is freed at the next frame after they are destroyed.
 class GlRenderer : public Renderer {
 public:
     static constexpr int MAX_JOINTS = 64;
@@ -63,6 +64,7 @@ protected:
     void draw_view(RenderView& v, RenderList& list, bool is_main) override;
     void clear_main_view() override;
     Image read_main_view() override;
+    void upload_ahead(size_t bytes) override;
 
 private:
     struct Program {

@@ -34,6 +34,7 @@ std::vector<uint32_t>& GpuReleaseQueue::renderbuffers() {
 }
 
 Mesh::~Mesh() {
+    _leave_queue();
     GpuReleaseQueue::vertex_array(gpu_vao);
     GpuReleaseQueue::buffer(gpu_vbo);
     GpuReleaseQueue::buffer(gpu_ibo);

@@ -8,6 +8,42 @@
 
 namespace hv {
 
+namespace {
+
+std::vector<Mesh*>& waiting_for_gpu() {
+    static std::vector<Mesh*> queue;
+    return queue;
+}
+
+} // namespace
+
+void Mesh::set_drops_arrays(bool on) {
+    _drops_arrays = on;
+    if (!on) {
+        _leave_queue();
+    } else if (_waiting_at == SIZE_MAX) {
+        _waiting_at = waiting_for_gpu().size();
+        waiting_for_gpu().push_back(this);
+    }
+}
+
+void Mesh::_leave_queue() {
+    if (_waiting_at == SIZE_MAX) return;
+    std::vector<Mesh*>& q = waiting_for_gpu();
+    q[_waiting_at] = q.back();
+    q[_waiting_at]->_waiting_at = _waiting_at;
+    q.pop_back();
+    _waiting_at = SIZE_MAX;
+}
+
+Mesh* Mesh::next_waiting_for_gpu() {
+    std::vector<Mesh*>& q = waiting_for_gpu();
+    if (q.empty()) return nullptr;
+    Mesh* m = q.back();
+    m->_leave_queue();
+    return m;
+}
+
 void Mesh::drop_arrays() {
     if (positions.empty() || skinned()) return;
     _kept_triangles = triangle_count();

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -71,7 +72,12 @@ public:
     // builds it; a skinned mesh keeps its arrays. New arrays written into it
     // later go up again as usual.
     bool drops_arrays() const { return _drops_arrays; }
-    void set_drops_arrays(bool on) { _drops_arrays = on; }
+    void set_drops_arrays(bool on);
+    // The meshes that give their arrays up and may not be on the GPU yet, for a
+    // renderer that sends them up ahead of their first draw: each call hands one
+    // over (and forgets it), null when there are none. A mesh leaves the queue
+    // when it goes, or stops giving its arrays up.
+    static Mesh* next_waiting_for_gpu();
     bool arrays_dropped() const { return _dropped && positions.empty(); }
     // Frees the arrays, keeping the bounds and counts; only the GL renderer
     // calls this, right after uploading them.
@@ -103,6 +109,8 @@ private:
     Aabb _aabb;
     uint64_t _version = 1;
     bool _drops_arrays = false, _dropped = false;
+    size_t _waiting_at = SIZE_MAX; // where it is in the queue for the GPU
+    void _leave_queue();
     size_t _kept_triangles = 0;
 };
 

@@ -7,6 +7,13 @@
 
 namespace hv {
 
+namespace {
+
+// A frame's worth: a village's masonry or a few of the ground's regions.
+constexpr size_t UPLOAD_AHEAD_BYTES = 2u << 20;
+
+} // namespace
+
 void Renderer::add_view(RenderView* v) {
     if (v && v != &_main && std::find(_views.begin(), _views.end(), v) == _views.end()) _views.push_back(v);
 }
@@ -40,6 +47,7 @@ void Renderer::draw_frame() {
         for (auto& fn : shots)
             fn(img);
     }
+    if (_uploads_ahead) upload_ahead(UPLOAD_AHEAD_BYTES);
     end_frame();
 }
 

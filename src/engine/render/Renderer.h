@@ -52,6 +52,11 @@ public:
     void set_low_detail(bool on) { _low_detail = on; }
     bool low_detail() const { return _low_detail; }
 
+    // Once the world is built: meshes that give up their arrays go to the GPU a
+    // few at a time after each frame instead of at their first draw, so no copy
+    // of them waits on the CPU for the place to come into view.
+    void set_uploads_ahead(bool on) { _uploads_ahead = on; }
+
     // The material used for meshes without one.
     const Material& default_material() const { return _default_material; }
 
@@ -61,6 +66,8 @@ protected:
     virtual void clear_main_view() {}
     virtual Image read_main_view() = 0;
     virtual void end_frame() {}
+    // Sends up waiting meshes of about `bytes` on the CPU between them.
+    virtual void upload_ahead(size_t bytes) { (void)bytes; }
 
     RenderView _main;
     std::vector<RenderView*> _views;
@@ -68,6 +75,7 @@ protected:
     FrameStats _stats;
     Material _default_material;
     bool _low_detail = false;
+    bool _uploads_ahead = false;
 
 private:
     static inline Renderer* _current = nullptr;

@@ -10,6 +10,7 @@
 #include "engine/platform/LocalService.h"
 #include "engine/platform/PageScript.h"
 #include "engine/platform/Platform.h"
+#include "engine/render/Renderer.h"
 #include "game/nature/Forest.h"
 #include "game/nature/Meadow.h"
 #include "game/nature/Weather.h"
@@ -117,6 +118,8 @@ void World::_boot_wrap_up() {
     set_process_mode(_mode_before_boot);
     if (boot) boot->finish();
     _boot_done = true;
+    // Everything that reads the places' meshes while the world is built has.
+    if (Renderer* r = Renderer::current()) r->set_uploads_ahead(true);
     booted.emit();
     if (settings && settings->getb("game/check_updates"))
         tree()->after(

@@ -630,13 +630,17 @@ TEST(GlRender, AFlatShadedBoxWithSharedCornersLightsAsBefore) {
 // A mesh that gives its arrays up once uploaded keeps drawing from the GPU copy,
 // alone and as the shape of an instanced batch, as the same meshes keeping theirs
 // do; its bounds and counts stay, and marked changed with nothing new in it, it
-// draws as before.
+// draws as before. Sent up ahead, it is on the GPU with its arrays gone before
+// it is first drawn, and draws the same when it comes into view; one that goes
+// while it waits is never sent.
 TEST(GlRender, AMeshThatDropsItsArraysDrawsOnFromItsGpuCopy) {
     HV_NEED_GL();
     struct Frames {
         Image first, again, dirtied;
     };
-    auto draw = [](bool drops) {
+    enum class Mode { KEEPS, DROPS, AHEAD };
+    auto draw = [](Mode mode) {
+        const bool drops = mode != Mode::KEEPS;
         Frames f;
         Node3D world("World");
         auto* cam = world.add<Camera>("Cam");
@@ -666,6 +670,22 @@ TEST(GlRender, AMeshThatDropsItsArraysDrawsOnFromItsGpuCopy) {
         r.set_screen_size({96, 64});
         r.main_view().world = &world;
         r.main_view().environment.background = Environment::Background::COLOR;
+        if (mode == Mode::AHEAD) {
+            auto gone = Primitives::box({1, 1, 1});
+            gone->set_drops_arrays(true);
+            gone.reset();
+            r.set_uploads_ahead(true);
+            box->set_visible(false);
+            row->set_visible(false);
+            draw_and_grab(r);
+            for (const auto& m : {single, shape}) {
+                EXPECT_NE(m->gpu_vao, 0u);
+                EXPECT_TRUE(m->arrays_dropped());
+            }
+            EXPECT_EQ(Mesh::next_waiting_for_gpu(), nullptr);
+            box->set_visible(true);
+            row->set_visible(true);
+        }
         f.first = draw_and_grab(r);
         for (const auto& m : {single, shape}) {
             EXPECT_EQ(m->arrays_dropped(), drops);
@@ -682,16 +702,19 @@ TEST(GlRender, AMeshThatDropsItsArraysDrawsOnFromItsGpuCopy) {
         f.dirtied = draw_and_grab(r);
         return f;
     };
-    const Frames kept = draw(false), dropped = draw(true);
+    const Frames kept = draw(Mode::KEEPS);
     ASSERT_FALSE(kept.first.empty());
-    ASSERT_FALSE(dropped.first.empty());
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 96; ++x) {
-            const glm::u8vec4 want = kept.first.pixel(x, y);
-            ASSERT_EQ(dropped.first.pixel(x, y), want) << x << "," << y;
-            ASSERT_EQ(dropped.again.pixel(x, y), want) << x << "," << y;
-            ASSERT_EQ(dropped.dirtied.pixel(x, y), want) << x << "," << y;
-        }
+    for (Mode mode : {Mode::DROPS, Mode::AHEAD}) {
+        const Frames dropped = draw(mode);
+        ASSERT_FALSE(dropped.first.empty());
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 96; ++x) {
+                const glm::u8vec4 want = kept.first.pixel(x, y);
+                ASSERT_EQ(dropped.first.pixel(x, y), want) << x << "," << y;
+                ASSERT_EQ(dropped.again.pixel(x, y), want) << x << "," << y;
+                ASSERT_EQ(dropped.dirtied.pixel(x, y), want) << x << "," << y;
+            }
+    }
     // The box and both of the batch's copies are in the picture, lit apart.
     const Image& img = kept.first;
     const glm::u8vec4 back = img.pixel(0, 0), lone = img.pixel(23, 32);
