@@ -183,7 +183,7 @@ TEST_F(GraphicsApply, WithoutRendererSunOrBatchesTheRecordStillFollows) {
 
 // The ground's detail follows the preset: Low draws a refined chunk's nearest
 // quarters at two quads a cell with a coarser tolerance than the roads; High
-// gets the built detail back.
+// gets the finest grid back, at the ground's own tolerance.
 TEST_F(GraphicsApply, TheGroundTakesLowsCoarserGridAndGivesItBackAtHigh) {
     world.terrain_view = world.add<TerrainView>();
     choose("graphics/preset", GameSettings::LOW);
@@ -191,7 +191,7 @@ TEST_F(GraphicsApply, TheGroundTakesLowsCoarserGridAndGivesItBackAtHigh) {
     EXPECT_GT(world.terrain_view->lod_pixels(), SettingsApply::GROUND_LOW.lod_pixels);
     choose("graphics/preset", GameSettings::HIGH);
     EXPECT_EQ(world.terrain_view->finest(), 0);
-    EXPECT_FLOAT_EQ(world.terrain_view->lod_pixels(), SettingsApply::GROUND_HIGH.lod_pixels);
+    EXPECT_FLOAT_EQ(world.terrain_view->lod_pixels(), SettingsApply::GROUND_HIGH.ground_pixels);
     EXPECT_FLOAT_EQ(world.terrain_view->near_zone(), SettingsApply::GROUND_HIGH.near_zone);
 }
 
