@@ -426,6 +426,7 @@ int main() {
                 };
                 count_in(list.opaque, "");
                 count_in(list.transparent, "T:");
+                count_in(list.shadow_casters, "S:");
                 for (auto& [k, n] : groups)
                     std::printf("   group %s: %d draws, %llu triangles\n", k.c_str(), n.first,
                                 (unsigned long long)n.second);
