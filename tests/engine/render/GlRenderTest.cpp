@@ -29,6 +29,16 @@ Image draw_and_grab(Renderer& r) {
     return shot;
 }
 
+// One frame of a 16 x 16 view of `world` without tone mapping (empty without GL).
+Image draw_untoned(Node3D& world) {
+    GlRenderer r;
+    if (!r.init()) return {};
+    r.set_screen_size({16, 16});
+    r.main_view().world = &world;
+    r.main_view().environment.tonemap_aces = false;
+    return draw_and_grab(r);
+}
+
 ::testing::AssertionResult near_color(glm::u8vec4 got, glm::ivec3 want, int tol) {
     for (int k = 0; k < 3; ++k)
         if (std::abs(int(got[k]) - want[k]) > tol)
@@ -735,12 +745,7 @@ TEST(GlRender, AnUnlitColourComesBackAsItWent) {
         world.add<Camera>("Cam")->set_position({0, 0, 1});
         auto* q = world.add<MeshInstance>("Q", quad_at(4, 0));
         q->set_material_override(flat({c, c * 0.5f, 1.0f - c, 1}));
-        GlRenderer r;
-        ASSERT_TRUE(r.init());
-        r.set_screen_size({16, 16});
-        r.main_view().world = &world;
-        r.main_view().environment.tonemap_aces = false;
-        const Image img = draw_and_grab(r);
+        const Image img = draw_untoned(world);
         ASSERT_FALSE(img.empty());
         EXPECT_TRUE(near_color(img.pixel(8, 8), glm::ivec3(glm::round(glm::vec3(c, c * 0.5f, 1.0f - c) * 255.0f)), 1));
     }
@@ -780,12 +785,7 @@ TEST(GlRender, VertexColoursAndIndicesReadAsBuiltHoweverTheyArePacked) {
         mat->vertex_color = true;
         auto* q = world.add<MeshInstance>("Q", mesh);
         q->set_material_override(mat);
-        GlRenderer r;
-        ASSERT_TRUE(r.init());
-        r.set_screen_size({16, 16});
-        r.main_view().world = &world;
-        r.main_view().environment.tonemap_aces = false;
-        const Image img = draw_and_grab(r);
+        const Image img = draw_untoned(world);
         ASSERT_FALSE(img.empty());
         EXPECT_EQ((mesh->gpu_attributes & Mesh::GPU_INDEX16) != 0, c.spare_vertices == 0);
         const glm::vec3 want = glm::min(albedo * glm::vec3(c.vertex), glm::vec3(1.0f)) * 255.0f;
