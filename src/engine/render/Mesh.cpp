@@ -10,9 +10,10 @@ namespace hv {
 
 namespace {
 
+// Never destroyed: a mesh held by something static may go after it would.
 std::vector<Mesh*>& waiting_for_gpu() {
-    static std::vector<Mesh*> queue;
-    return queue;
+    static auto* queue = new std::vector<Mesh*>();
+    return *queue;
 }
 
 } // namespace
