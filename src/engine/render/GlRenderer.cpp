@@ -287,8 +287,7 @@ void GlRenderer::upload_mesh(Mesh& m) {
     }
     const Mesh& g = *src;
     const size_t n = g.positions.size();
-    uint8_t layout = uint8_t((g.normals.empty() ? 0 : Mesh::GPU_NORMALS) | (g.uvs.empty() ? 0 : Mesh::GPU_UVS) |
-                             (g.colors.empty() ? 0 : Mesh::GPU_COLORS));
+    uint8_t layout = uint8_t((g.normals.empty() ? 0 : Mesh::GPU_NORMALS) | (g.uvs.empty() ? 0 : Mesh::GPU_UVS));
     auto within = [](const auto& values, float lo, float hi) {
         for (const auto& v : values)
             for (int c = 0; c < v.length(); ++c)

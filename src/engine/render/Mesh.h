@@ -89,15 +89,14 @@ public:
     // What went up: vertices, indices (0: drawn unindexed), and whether it was welded flat.
     uint32_t gpu_vertices = 0, gpu_indices = 0;
     bool gpu_flat = false;
-    // Which of normals, uvs and colours went up (GPU_NORMALS | GPU_UVS | GPU_COLORS),
-    // and how they were packed: normals in ten bits a component and colours in
-    // a byte while every component lies within -1..1 (normals) or 0..1
-    // (colours), colours as half floats beyond it; indices in 16 bits while the
-    // mesh has few enough vertices.
+    // Which of normals, uvs and colours went up and how they were packed:
+    // normals in ten bits a component while every component lies within -1..1,
+    // colours in a byte a channel within 0..1 and as half floats beyond it (no
+    // colours: neither bit); indices in 16 bits while the mesh has few enough
+    // vertices.
     enum : uint8_t {
         GPU_NORMALS = 1,
         GPU_UVS = 2,
-        GPU_COLORS = 4,
         GPU_NORMALS_PACKED = 8,
         GPU_COLOR_BYTES = 16,
         GPU_COLOR_HALVES = 32,
