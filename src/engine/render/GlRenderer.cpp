@@ -62,6 +62,10 @@ uint32_t link(const std::string& vs, const std::string& fs, std::string& err) {
     glAttachShader(p, v);
     glAttachShader(p, f);
     glLinkProgram(p);
+    // Detached, the shaders' objects go with the delete instead of living on
+    // as long as the program does.
+    glDetachShader(p, v);
+    glDetachShader(p, f);
     glDeleteShader(v);
     glDeleteShader(f);
     GLint ok = 0;
