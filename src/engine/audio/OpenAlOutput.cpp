@@ -5,6 +5,9 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#if __has_include(<AL/efx.h>)
+#include <AL/efx.h>
+#endif
 
 namespace hv {
 
@@ -19,7 +22,15 @@ bool OpenAlOutput::open(const std::string& device) {
     close();
     _device = alcOpenDevice(device.empty() ? nullptr : device.c_str());
     if (!_device) return false;
-    _context = alcCreateContext(dev(_device), nullptr);
+    // One source plays what we mix ourselves, with no effects: a context asked
+    // for no more keeps no effect sends on any of its voices.
+    const ALCint attributes[] = {ALC_MONO_SOURCES, 1, ALC_STEREO_SOURCES, 1,
+#ifdef ALC_MAX_AUXILIARY_SENDS
+                                 ALC_MAX_AUXILIARY_SENDS, 0,
+#endif
+                                 0};
+    _context = alcCreateContext(dev(_device), attributes);
+    if (!_context) _context = alcCreateContext(dev(_device), nullptr);
     if (!_context || !alcMakeContextCurrent(ctx(_context))) {
         close();
         return false;
