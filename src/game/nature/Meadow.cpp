@@ -37,15 +37,26 @@ glm::vec4 bilinear(const Texture* tex, glm::vec2 uv) {
 
 // The same read over a single-channel byte grid held at its edges, in 0..1;
 // `otherwise` where the grid is not `w` x `h`.
-float bilinear_bytes(const std::vector<uint8_t>& bytes, int w, int h, glm::vec2 uv, float otherwise) {
-    if (w <= 0 || h <= 0 || bytes.size() != size_t(w) * size_t(h)) return otherwise;
+// Bilinear over a w x h grid of bytes read by `at(x, y)`, edges clamped, in 0..1.
+template <class At>
+float bilinear_texels(int w, int h, glm::vec2 uv, const At& at) {
     const float x = uv.x * float(w) - 0.5f, y = uv.y * float(h) - 0.5f;
     const float fx = std::floor(x), fy = std::floor(y);
     const float tx = x - fx, ty = y - fy;
     auto index = [](float f, int n) { return std::fabs(f) < 1.0e8f ? std::clamp(int(f), 0, n - 1) : 0; };
     const int x0 = index(fx, w), x1 = index(fx + 1.0f, w), y0 = index(fy, h), y1 = index(fy + 1.0f, h);
-    auto at = [&](int px, int py) { return float(bytes[size_t(py) * size_t(w) + size_t(px)]) / 255.0f; };
-    return glm::mix(glm::mix(at(x0, y0), at(x1, y0), tx), glm::mix(at(x0, y1), at(x1, y1), tx), ty);
+    auto v = [&](int px, int py) { return float(at(px, py)) / 255.0f; };
+    return glm::mix(glm::mix(v(x0, y0), v(x1, y0), tx), glm::mix(v(x0, y1), v(x1, y1), tx), ty);
+}
+
+float bilinear_bytes(const std::vector<uint8_t>& bytes, int w, int h, glm::vec2 uv, float otherwise) {
+    if (w <= 0 || h <= 0 || bytes.size() != size_t(w) * size_t(h)) return otherwise;
+    return bilinear_texels(w, h, uv, [&](int x, int y) { return bytes[size_t(y) * size_t(w) + size_t(x)]; });
+}
+
+float bilinear_bytes(const SparseBytes& bytes, glm::vec2 uv) {
+    if (bytes.width() <= 0 || bytes.height() <= 0) return 1.0f;
+    return bilinear_texels(bytes.width(), bytes.height(), uv, [&](int x, int y) { return bytes.at(x, y); });
 }
 
 float smooth_step(float e0, float e1, float x) {
@@ -114,7 +125,7 @@ MeadowLayer::Clump Meadow::clump_at(const LayerShape& s, int ix, int iz) const {
     if (!_built || p.x < 0.0f || p.y < 0.0f || p.x > TerrainData::WORLD_W || p.y > TerrainData::WORLD_D) return k;
     const glm::vec2 wuv = p / glm::vec2(TerrainData::WORLD_W, TerrainData::WORLD_D);
     // The road distance map holds quarter metres, 255 for far.
-    if (bilinear_bytes(road_bytes, ROAD_PX, ROAD_PX, wuv, 1.0f) * 63.75f < _road_clear) return k;
+    if (bilinear_bytes(road_bytes, wuv) * 63.75f < _road_clear) return k;
     const float gy = _ground(p);
     if (gy < _lake_y + 0.35f && glm::length(p - _lake_xz) < 2600.0f) return k;
     const glm::vec3 tn = glm::vec3(bilinear(_normal.get(), wuv)) * 2.0f - 1.0f;
@@ -176,9 +187,9 @@ uint8_t Meadow::road_byte(float metres) {
     return uint8_t(std::clamp(v, 0L, 255L));
 }
 
-std::vector<uint8_t> Meadow::road_map(const std::vector<std::vector<glm::vec3>>& lines) {
+SparseBytes Meadow::road_map(const std::vector<std::vector<glm::vec3>>& lines) {
     const int N = ROAD_PX;
-    std::vector<uint8_t> map(size_t(N) * N, 255);
+    SparseBytes map(N, N, 255);
     const float tw = TerrainData::WORLD_W / float(N), td = TerrainData::WORLD_D / float(N);
     auto stamp = [&](const glm::vec3& q) {
         if (!std::isfinite(q.x) || !std::isfinite(q.z)) return;
@@ -190,7 +201,7 @@ std::vector<uint8_t> Meadow::road_map(const std::vector<std::vector<glm::vec3>>&
         for (int z = std::max(0, cz - ROAD_REACH_TEXELS); z <= std::min(N - 1, cz + ROAD_REACH_TEXELS); ++z)
             for (int x = std::max(0, cx - ROAD_REACH_TEXELS); x <= std::min(N - 1, cx + ROAD_REACH_TEXELS); ++x) {
                 const float dx = (float(x) + 0.5f) * tw - q.x, dz = (float(z) + 0.5f) * td - q.z;
-                uint8_t& t = map[size_t(z) * N + size_t(x)];
+                uint8_t& t = map.edit(x, z);
                 t = std::min(t, road_byte(std::sqrt(dx * dx + dz * dz)));
             }
     };

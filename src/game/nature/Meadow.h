@@ -14,6 +14,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Node3D.h"
+#include "engine/core/SparseBytes.h"
 #include "game/nature/MeadowLayer.h"
 
 namespace hv {
@@ -43,10 +44,11 @@ public:
 
     // The lattice offsets (i, j) of a layer, rows of j from -n up, i from -n up in a row.
     static std::vector<glm::ivec2> lattice(const LayerShape& s);
-    // The road distance map: ROAD_PX x ROAD_PX bytes over the whole world, row z
-    // after row z, each the distance in quarter metres from the texel's centre to
-    // the nearest road sample (255 for 63.75 m or more, or none within reach).
-    static std::vector<uint8_t> road_map(const std::vector<std::vector<glm::vec3>>& lines);
+    // The road distance map: ROAD_PX x ROAD_PX texels over the whole world (x
+    // across, z down), each the distance in quarter metres from the texel's centre
+    // to the nearest road sample (255 for 63.75 m or more, or none within reach);
+    // only the tiles along the roads are held.
+    static SparseBytes road_map(const std::vector<std::vector<glm::vec3>>& lines);
     // One texel's value for a distance in metres: whole quarter metres, held at 255.
     static uint8_t road_byte(float metres);
 
@@ -72,7 +74,7 @@ public:
     bool phone() const { return _phone; }
     MeadowLayer* near_layer = nullptr;
     MeadowLayer* far_layer = nullptr;
-    std::vector<uint8_t> road_bytes;
+    SparseBytes road_bytes;
     size_t clumps = 0;
     int patch_count = 0;
     std::vector<float> bare{std::vector<float>(MAX_PATCHES * 3, 0.0f)};

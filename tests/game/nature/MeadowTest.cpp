@@ -36,8 +36,11 @@ TEST(MeadowMap, EveryTexelReadsItsNearestSampleOrFar) {
     // 64..80 m round to 0..63 and put a road under far grass).
     const std::vector<glm::vec3> line = {
         {12000.0f, 0.0f, 14000.0f}, {12120.0f, 0.0f, 14030.0f}, {12200.0f, 0.0f, 14150.0f}};
-    const std::vector<uint8_t> map = Meadow::road_map({line});
-    ASSERT_EQ(map.size(), size_t(Meadow::ROAD_PX) * Meadow::ROAD_PX);
+    const SparseBytes map = Meadow::road_map({line});
+    ASSERT_EQ(map.width(), Meadow::ROAD_PX);
+    ASSERT_EQ(map.height(), Meadow::ROAD_PX);
+    // Only the tiles along the road are held: a few, not the world's 4 MB.
+    EXPECT_LT(map.tile_bytes(), size_t(64) * SparseBytes::TILE * SparseBytes::TILE);
     std::vector<glm::vec2> samples;
     for (size_t k = 0; k + 1 < line.size(); ++k) {
         const glm::vec3 a = line[k], b = line[k + 1];
@@ -61,7 +64,7 @@ TEST(MeadowMap, EveryTexelReadsItsNearestSampleOrFar) {
                 reached = true;
                 best = std::min(best, glm::length(c - s));
             }
-            const int v = map[size_t(z) * Meadow::ROAD_PX + size_t(x)];
+            const int v = map.at(x, z);
             ++checked;
             if (!reached || best >= 63.75f) {
                 EXPECT_EQ(v, 255) << "texel " << x << "," << z << " nearest sample " << best << " m";
@@ -73,8 +76,8 @@ TEST(MeadowMap, EveryTexelReadsItsNearestSampleOrFar) {
     EXPECT_GT(checked, 500);
     EXPECT_GT(far_in_reach, 0) << "some texels within reach lie 64 m or more from every sample";
     // Far from any road the map is all 255.
-    EXPECT_EQ(map[0], 255);
-    EXPECT_EQ(map[size_t(Meadow::ROAD_PX) * Meadow::ROAD_PX - 1], 255);
+    EXPECT_EQ(map.at(0, 0), 255);
+    EXPECT_EQ(map.at(Meadow::ROAD_PX - 1, Meadow::ROAD_PX - 1), 255);
 }
 
 TEST(MeadowMap, LatticesCoverTheirReachAndHoldEnoughClumps) {
@@ -120,8 +123,10 @@ TEST_F(MeadowWorld, RoadMapNearTheRoadAndPhoneLayer) {
     EXPECT_GT(meadow->clumps, 8000u);
     const float tw = TerrainData::WORLD_W / Meadow::ROAD_PX, td = TerrainData::WORLD_D / Meadow::ROAD_PX;
     const glm::vec3 p = world->road_points[world->road_points.size() / 2];
-    const int v = meadow->road_bytes[size_t(p.z / td) * Meadow::ROAD_PX + size_t(p.x / tw)];
+    const int v = meadow->road_bytes.at(int(p.x / tw), int(p.z / td));
     EXPECT_LT(v / 4.0f, 9.0f);
+    // The whole road net holds a small share of the world's texels.
+    EXPECT_LT(meadow->road_bytes.tile_bytes(), size_t(Meadow::ROAD_PX) * Meadow::ROAD_PX / 4);
 
     choose_preset(GameSettings::LOW);
     EXPECT_FALSE(meadow->near_layer->visible());
