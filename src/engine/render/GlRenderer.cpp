@@ -507,7 +507,8 @@ void GlRenderer::set_material_uniforms(Program& p, const Material& m, int& unit)
     uint32_t tex = m.albedo_texture ? upload_texture(*m.albedo_texture) : 0;
     glBindTexture(GL_TEXTURE_2D, tex ? tex : _white_tex);
     glUniform4fv(p.loc("u_albedo"), 1, glm::value_ptr(m.albedo));
-    glUniform4f(p.loc("u_flags"), tex ? 1.0f : 0.0f, m.vertex_color ? 1.0f : 0.0f, m.unshaded ? 1.0f : 0.0f,
+    const float textured = !tex ? 0.0f : m.albedo_texture->is_coverage() ? 2.0f : 1.0f;
+    glUniform4f(p.loc("u_flags"), textured, m.vertex_color ? 1.0f : 0.0f, m.unshaded ? 1.0f : 0.0f,
                 m.no_fog ? 1.0f : 0.0f);
     glUniform1f(p.loc("u_triplanar"), m.triplanar_scale > 0.0f ? m.triplanar_scale : 0.0f);
     glUniform4f(p.loc("u_surface"), m.roughness, m.metallic, m.emission_strength,

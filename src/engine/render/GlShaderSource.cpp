@@ -161,7 +161,7 @@ layout(location = 0) out vec4 o_color;
 
 uniform vec4 u_albedo;
 uniform sampler2D u_albedo_tex;
-uniform vec4 u_flags;    // has texture, vertex colour, unshaded, no fog
+uniform vec4 u_flags;    // has texture (2: of coverage), vertex colour, unshaded, no fog
 uniform float u_triplanar; // metres per texture repeat projected from world space, 0 off
 uniform vec4 u_surface;  // roughness, metallic, emission strength, additive
 uniform vec3 u_emission;
@@ -229,7 +229,9 @@ void main() {
             base *= texture(u_albedo_tex, q.zy) * w.x + texture(u_albedo_tex, q.xz) * w.y +
                     texture(u_albedo_tex, q.xy) * w.z;
         } else {
-            base *= texture(u_albedo_tex, v_uv);
+            vec4 t = texture(u_albedo_tex, v_uv);
+            // 2: a page of coverage in .r (sign letters), white with that alpha.
+            base *= u_flags.x > 1.5 ? vec4(1.0, 1.0, 1.0, t.r) : t;
         }
     }
     if (u_flags.y > 0.5) base *= v_color;

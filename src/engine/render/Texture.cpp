@@ -39,6 +39,15 @@ std::shared_ptr<Texture> Texture::from_channels(int w, int h, int channels, std:
     return tex;
 }
 
+std::shared_ptr<Texture> Texture::coverage(int w, int h) {
+    auto tex = from_channels(w, h, 1, std::vector<uint8_t>(size_t(std::max(w, 0)) * size_t(std::max(h, 0)), 0), false);
+    if (!tex) return nullptr;
+    tex->_coverage = true;
+    tex->_drops_pixels = false; // read on the CPU and written to as glyphs come
+    tex->_repeat = false;
+    return tex;
+}
+
 std::vector<uint8_t> Texture::first_channels(const uint8_t* src, size_t texels, int from, int n) {
     std::vector<uint8_t> out(texels * size_t(n));
     for (size_t i = 0; i < texels; ++i)

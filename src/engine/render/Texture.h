@@ -37,11 +37,22 @@ public:
     // as R8 (or RG8) and `texel` reads it. Null when the bytes do not fit the size.
     static std::shared_ptr<Texture> from_channels(int w, int h, int channels, std::vector<uint8_t> bytes,
                                                   bool mipmaps = true);
+    // A blank one-channel picture of coverage (a glyph page, say): kept as made,
+    // a byte a texel, edited in place through `edit_packed_bytes`; it goes up as
+    // R8 and draws as white whose alpha is that byte.
+    static std::shared_ptr<Texture> coverage(int w, int h);
+    bool is_coverage() const { return _coverage; }
     // The first `n` of each texel's `from` channels, packed tight.
     static std::vector<uint8_t> first_channels(const uint8_t* src, size_t texels, int from, int n);
     // 1 or 2 for a picture made by `from_channels` whose bytes are still here; else 0.
     int packed_channels() const { return _packed_channels; }
     const std::vector<uint8_t>& packed_bytes() const { return _kept; }
+    // New bytes from the caller, for a picture whose packed bytes are still here
+    // (`packed_channels()` above 0): they go up again on the next draw.
+    std::vector<uint8_t>& edit_packed_bytes() {
+        ++_version;
+        return _kept;
+    }
 
     const Image& image() const { return _image; }
     Image& edit_image() {
@@ -108,6 +119,7 @@ private:
     bool _render_target = false;
     bool _drops_pixels = false;
     bool _dropped = false;
+    bool _coverage = false;
     int _gpu_channels = 4;
     int _cpu_channels = 0;
     int _packed_channels = 0;

@@ -28,9 +28,12 @@ const char* FRAGMENT_BODY = R"(
 in vec2 v_uv;
 in vec4 v_color;
 uniform sampler2D u_tex;
+uniform float u_coverage; // 1: the texture holds coverage in .r, white with that alpha
 out vec4 o_color;
 void main() {
-    o_color = texture(u_tex, v_uv) * v_color;
+    vec4 t = texture(u_tex, v_uv);
+    if (u_coverage > 0.5) t = vec4(1.0, 1.0, 1.0, t.r);
+    o_color = t * v_color;
 }
 )";
 
@@ -82,6 +85,7 @@ bool GlUiDrawer::init() {
     }
     _u_screen = glGetUniformLocation(_program, "u_screen");
     _u_tex = glGetUniformLocation(_program, "u_tex");
+    _u_coverage = glGetUniformLocation(_program, "u_coverage");
     glGenVertexArrays(1, &_vao);
     glGenBuffers(1, &_vbo);
     glGenBuffers(1, &_ibo);
@@ -130,7 +134,9 @@ uint32_t GlUiDrawer::texture_for(const std::shared_ptr<Texture>& tex) {
         const uint32_t id = upload_texture(*tex);
         return id ? id : _white;
     }
-    if (!tex || tex->image().empty()) return _white;
+    // Kept pictures (a glyph page among them) go up here, again after each edit.
+    const bool coverage = tex && tex->is_coverage() && tex->packed_channels() == 1;
+    if (!tex || (tex->image().empty() && !coverage)) return _white;
     GpuTexture& g = _textures[tex.get()];
     if (g.owner.lock() != tex) {
         // A new texture at the address of a freed one.
@@ -141,10 +147,16 @@ uint32_t GlUiDrawer::texture_for(const std::shared_ptr<Texture>& tex) {
     if (!g.id) glGenTextures(1, &g.id);
     glBindTexture(GL_TEXTURE_2D, g.id);
     if (g.version != tex->version()) {
-        const Image& img = tex->image();
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     img.pixels.data());
+        if (coverage) {
+            // A byte a texel, as kept: the shader draws it as white with that alpha.
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, tex->width(), tex->height(), 0, GL_RED, GL_UNSIGNED_BYTE,
+                         tex->packed_bytes().data());
+        } else {
+            const Image& img = tex->image();
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         img.pixels.data());
+        }
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         const GLint wrap = tex->repeat() ? GL_REPEAT : GL_CLAMP_TO_EDGE;
@@ -174,6 +186,8 @@ void GlUiDrawer::draw(const DrawList& list, glm::ivec2 fb) {
     glUseProgram(_program);
     glUniform2f(_u_screen, static_cast<float>(fb.x), static_cast<float>(fb.y));
     glUniform1i(_u_tex, 0);
+    glUniform1f(_u_coverage, 0.0f);
+    bool covering = false;
     glActiveTexture(GL_TEXTURE0);
     // Frame buffers hold their bottom row first, pictures their top row: what the
     // UI shows of a render target is turned upright here, by its texture rows.
@@ -210,6 +224,11 @@ void GlUiDrawer::draw(const DrawList& list, glm::ivec2 fb) {
             glDisable(GL_SCISSOR_TEST);
         }
         glBindTexture(GL_TEXTURE_2D, texture_for(b.texture));
+        const bool coverage = b.texture && b.texture->is_coverage();
+        if (coverage != covering) {
+            glUniform1f(_u_coverage, coverage ? 1.0f : 0.0f);
+            covering = coverage;
+        }
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.count), GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(static_cast<uintptr_t>(b.first) * sizeof(uint32_t)));
     }

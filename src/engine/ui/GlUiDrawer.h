@@ -40,7 +40,7 @@ private:
     std::vector<UiVertex> _flipped;
     std::vector<uint8_t> _flip_done;
     uint32_t _program = 0, _vao = 0, _vbo = 0, _ibo = 0, _white = 0;
-    int _u_screen = -1, _u_tex = -1;
+    int _u_screen = -1, _u_tex = -1, _u_coverage = -1;
     bool _ready = false;
 };
 

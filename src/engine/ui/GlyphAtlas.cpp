@@ -24,6 +24,13 @@ void GlyphAtlas::clear() {
     _shelf_x = _shelf_y = _shelf_h = 0;
 }
 
+uint8_t GlyphAtlas::coverage(int page, int x, int y) const {
+    if (page < 0 || page >= page_count() || x < 0 || y < 0 || x >= PAGE_SIZE || y >= PAGE_SIZE) return 0;
+    const std::vector<uint8_t>& bytes = _pages[static_cast<size_t>(page)]->packed_bytes();
+    const size_t i = static_cast<size_t>(y) * PAGE_SIZE + static_cast<size_t>(x);
+    return i < bytes.size() ? bytes[i] : 0;
+}
+
 bool GlyphAtlas::place(int w, int h, int& page, int& x, int& y) {
     if (w + 2 > PAGE_SIZE || h + 2 > PAGE_SIZE) return false;
     if (_pages.empty() || _shelf_x + w + 1 > PAGE_SIZE) {
@@ -32,11 +39,8 @@ bool GlyphAtlas::place(int w, int h, int& page, int& x, int& y) {
         _shelf_h = 0;
     }
     if (_pages.empty() || _shelf_y + h + 1 > PAGE_SIZE) {
-        Image img;
-        img.create(PAGE_SIZE, PAGE_SIZE, {255, 255, 255, 0});
-        auto tex = std::make_shared<Texture>(std::move(img), false);
-        tex->set_repeat(false);
-        _pages.push_back(tex);
+        // A byte of coverage a texel: drawn as white with that alpha.
+        _pages.push_back(Texture::coverage(PAGE_SIZE, PAGE_SIZE));
         _shelf_x = 1;
         _shelf_y = 1;
         _shelf_h = 0;
@@ -86,12 +90,10 @@ const GlyphAtlas::Entry& GlyphAtlas::get(const FontFace& face, uint32_t glyph, i
     if (w > 0 && h > 0 && bm.pixel_mode == FT_PIXEL_MODE_GRAY) {
         int page = -1, x = 0, y = 0;
         if (place(w, h, page, x, y)) {
-            Image& img = _pages[static_cast<size_t>(page)]->edit_image();
+            std::vector<uint8_t>& bytes = _pages[static_cast<size_t>(page)]->edit_packed_bytes();
             for (int r = 0; r < h; ++r) {
                 const unsigned char* src = bm.buffer + r * bm.pitch;
-                uint8_t* dst = &img.pixels[(static_cast<size_t>(y + r) * PAGE_SIZE + x) * 4];
-                for (int c = 0; c < w; ++c)
-                    dst[c * 4 + 3] = src[c];
+                std::copy(src, src + w, &bytes[static_cast<size_t>(y + r) * PAGE_SIZE + static_cast<size_t>(x)]);
             }
             e.page = page;
             e.x = x;

@@ -27,7 +27,10 @@ public:
     static GlyphAtlas& main();
 
     const Entry& get(const FontFace& face, uint32_t glyph, int px, float embolden = 0.0f, int outline_px = 0);
+    // A page: one byte of coverage a texel (`Texture::coverage`).
     const std::shared_ptr<Texture>& page(int i) const { return _pages[static_cast<size_t>(i)]; }
+    // The coverage at (x, y) of page `page`, 0 outside it.
+    uint8_t coverage(int page, int x, int y) const;
     int page_count() const { return static_cast<int>(_pages.size()); }
     void clear();
 

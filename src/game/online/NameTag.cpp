@@ -57,14 +57,13 @@ void NameTag::set_text(const std::string& text) {
             if (!g.face) continue;
             const GlyphAtlas::Entry& e = atlas.get(*g.face, g.glyph, FONT_SIZE, 0.0f, outline);
             if (e.page < 0) continue;
-            const Image& page = atlas.page(e.page)->image();
             const int ox = static_cast<int>(std::lround(pad + g.x)) + e.left;
             const int oy = static_cast<int>(std::lround(base + g.y)) - e.top;
             for (int r = 0; r < e.h; ++r)
                 for (int c = 0; c < e.w; ++c) {
                     const int px = ox + c, py = oy + r;
                     if (px < 0 || py < 0 || px >= w || py >= h) continue;
-                    const uint8_t a = page.pixel(e.x + c, e.y + r).a;
+                    const uint8_t a = atlas.coverage(e.page, e.x + c, e.y + r);
                     if (a == 0) continue;
                     glm::u8vec4 cur = img.pixel(px, py);
                     if (outline > 0) {

@@ -122,7 +122,6 @@ MeshInstance* PassengerShed::_label(const std::string& text, const glm::vec3& at
         if (!g.face) continue;
         const GlyphAtlas::Entry& e = atlas.get(*g.face, g.glyph, size, 0.0f, 0);
         if (e.page < 0) continue;
-        const Image& page = atlas.page(e.page)->image();
         const int ox = static_cast<int>(std::lround(pad + g.x)) + e.left;
         const int oy = static_cast<int>(std::lround(base + g.y)) - e.top;
         for (int r = 0; r < e.h; ++r)
@@ -130,7 +129,7 @@ MeshInstance* PassengerShed::_label(const std::string& text, const glm::vec3& at
                 const int px = ox + c, py = oy + r;
                 if (px < 0 || py < 0 || px >= img_w || py >= img_h) continue;
                 glm::u8vec4 cur = img.pixel(px, py);
-                cur.a = std::max(cur.a, page.pixel(e.x + c, e.y + r).a);
+                cur.a = std::max(cur.a, atlas.coverage(e.page, e.x + c, e.y + r));
                 img.set_pixel(px, py, cur);
             }
     }

@@ -72,11 +72,10 @@ TEST_F(TextTest, HindiWordsMatchHbShapeAndTheAtlasDrawsThoseGlyphs) {
             const auto& e = GlyphAtlas::main().get(*deva, want[i].g, 24);
             if (want[i].ax > 0 && Utf8::decode(word)[want[i].cl] != U' ') {
                 ASSERT_GE(e.page, 0) << "glyph " << want[i].g;
-                const Image& img = GlyphAtlas::main().page(e.page)->image();
                 int ink = 0;
                 for (int y = 0; y < e.h; ++y)
                     for (int x = 0; x < e.w; ++x)
-                        ink += img.pixel(e.x + x, e.y + y).a > 128;
+                        ink += GlyphAtlas::main().coverage(e.page, e.x + x, e.y + y) > 128;
                 EXPECT_GT(ink, 5) << "glyph " << want[i].g;
             }
         }
