@@ -793,6 +793,31 @@ TEST(GlRender, VertexColoursAndIndicesReadAsBuiltHoweverTheyArePacked) {
     }
 }
 
+TEST(GlRender, ACoverageTextureDrawsAsWhiteWithItsByteForAlpha) {
+    // Sign letters sample a glyph page that keeps one byte of coverage a texel:
+    // drawn over black it must give the vertex colour at that share, not the
+    // byte as a red channel on an opaque quad.
+    HV_NEED_GL();
+    Node3D world("World");
+    world.add<Camera>("Cam")->set_position({0, 0, 1});
+    world.add<MeshInstance>("Back", quad_at(8, -1))->set_material_override(flat({0, 0, 0, 1}));
+    auto page = Texture::coverage(4, 4);
+    ASSERT_TRUE(page);
+    std::vector<uint8_t>& bytes = page->edit_packed_bytes();
+    std::fill(bytes.begin(), bytes.end(), uint8_t(128));
+    auto mat = flat({1, 1, 1, 1});
+    mat->albedo_texture = page;
+    mat->vertex_color = true;
+    mat->blend = Material::Blend::ALPHA;
+    auto mesh = quad_at(4, 0);
+    mesh->colors.assign(mesh->positions.size(), glm::vec4(1.0f, 0.5f, 0.25f, 1.0f));
+    ASSERT_TRUE(mesh->finalize());
+    world.add<MeshInstance>("Letters", mesh)->set_material_override(mat);
+    const Image img = draw_untoned(world);
+    ASSERT_FALSE(img.empty());
+    EXPECT_TRUE(near_color(img.pixel(8, 8), {128, 64, 32}, 4));
+}
+
 TEST(GlRender, PointAndSpotLightsReachOnlyTheirRange) {
     HV_NEED_GL();
     struct Case {
