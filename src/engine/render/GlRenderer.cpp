@@ -166,9 +166,16 @@ GlRenderer::Program* GlRenderer::program_for(const Material& m, bool instanced, 
     // material's layout number and the pass's flags, its code compared in
     // place, with no text built and nothing hashed.
     const bool flat = flat_normals && !shadow;
+    // A shader material's program leaves out the texture and the vertex colours
+    // its material never has: each corner then carries fewer values to every
+    // pixel, and a software rasteriser keeps fewer of them for each triangle it
+    // has binned (the ground's triangles, most of a frame's).
+    const bool no_texture = custom && !m.albedo_texture;
+    const bool no_colors = custom && !m.vertex_color && !instanced;
     const uint64_t flags = (instanced ? 1u : 0u) | (skinned ? 2u : 0u) | (shadow ? 4u : 0u) | (low ? 8u : 0u) |
-                           (local_lights || shadow ? 0u : 16u) | (flat ? 32u : 0u);
-    const uint64_t slot_key = (custom ? m.layout_version() : 0u) * 64u + flags;
+                           (local_lights || shadow ? 0u : 16u) | (flat ? 32u : 0u) | (no_texture ? 64u : 0u) |
+                           (no_colors ? 128u : 0u);
+    const uint64_t slot_key = (custom ? m.layout_version() : 0u) * 256u + flags;
     auto slot = _program_slots.find(slot_key);
     if (slot != _program_slots.end() &&
         (!custom || (*slot->second.fragment == m.fragment_code && *slot->second.vertex == m.vertex_code)))
@@ -198,7 +205,8 @@ GlRenderer::Program* GlRenderer::program_for(const Material& m, bool instanced, 
         layout = std::to_string(std::hash<std::string>()(decls + "\n" + m.fragment_code + "\n" + m.vertex_code));
     }
     std::string key = std::string(custom ? "c" + layout : "s") + (instanced ? "I" : "") + (skinned ? "K" : "") +
-                      (shadow ? "S" : "") + (low ? "L" : "") + (local_lights || shadow ? "" : "N") + (flat ? "F" : "");
+                      (shadow ? "S" : "") + (low ? "L" : "") + (local_lights || shadow ? "" : "N") + (flat ? "F" : "") +
+                      (no_texture ? "T" : "") + (no_colors ? "V" : "");
     auto remember = [&](Program* p) {
         // Only a cache: materials made and dropped over a long run would otherwise grow it for ever.
         if (_program_slots.size() > 16384) _program_slots.clear();
@@ -223,6 +231,8 @@ GlRenderer::Program* GlRenderer::program_for(const Material& m, bool instanced, 
     if (low) defs += "#define LOW_DETAIL\n";
     if (!local_lights && !shadow) defs += "#define NO_LOCAL_LIGHTS\n";
     if (flat) defs += "#define FLAT_NORMALS\n";
+    if (no_texture) defs += "#define NO_ALBEDO_TEXTURE\n";
+    if (no_colors) defs += "#define NO_VERTEX_COLORS\n";
     std::string vs = defs + GlShaderSource::COMMON + GlShaderSource::VERTEX;
     if (custom && !m.vertex_code.empty()) {
         vs = defs + "#define CUSTOM_VERTEX\n" + GlShaderSource::COMMON + GlShaderSource::VERTEX;

@@ -216,6 +216,7 @@ void main() {
     if (dot(face_normal, v_eye) > 0.0) face_normal = -face_normal;
 #endif
     vec4 base = u_albedo;
+#ifndef NO_ALBEDO_TEXTURE
     if (u_flags.x > 0.5) {
         if (u_triplanar > 0.0) {
 #ifdef FLAT_NORMALS
@@ -234,7 +235,10 @@ void main() {
             base *= u_flags.x > 1.5 ? vec4(1.0, 1.0, 1.0, t.r) : t;
         }
     }
+#endif
+#ifndef NO_VERTEX_COLORS
     if (u_flags.y > 0.5) base *= v_color;
+#endif
 #ifdef INSTANCED
     else base.rgb *= v_color.rgb;
 #endif

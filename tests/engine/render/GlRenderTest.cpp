@@ -541,6 +541,34 @@ void fragment(inout vec3 albedo, inout float alpha, inout vec3 emission, inout f
     EXPECT_EQ(r.programs_built(), built + 2);
 }
 
+TEST(GlRender, AShaderMaterialGivenATextureOrVertexColoursLaterDrawsWithThem) {
+    // Its program leaves out what the material does not have; once it has it,
+    // the next frame's program must take it in.
+    HV_NEED_GL();
+    Node3D world("World");
+    world.add<Camera>("Cam")->set_position({0, 0, 1});
+    auto mat = Material::shader("plain", R"(
+void fragment(inout vec3 albedo, inout float alpha, inout vec3 emission, inout float roughness) {})");
+    mat->albedo = {1, 1, 1, 1};
+    mat->unshaded = true;
+    auto mesh = quad_at(4, 0);
+    mesh->colors.assign(mesh->positions.size(), glm::vec4(0.0f, 1.0f, 1.0f, 1.0f));
+    ASSERT_TRUE(mesh->finalize());
+    world.add<MeshInstance>("Q", mesh)->set_material_override(mat);
+    GlRenderer r;
+    ASSERT_TRUE(r.init());
+    r.set_screen_size({16, 16});
+    r.main_view().world = &world;
+    r.main_view().environment.tonemap_aces = false;
+    EXPECT_TRUE(near_color(draw_and_grab(r).pixel(8, 8), {255, 255, 255}, 2)) << "plain";
+    Image red;
+    red.create(2, 2, {255, 64, 0, 255});
+    mat->albedo_texture = std::make_shared<Texture>(std::move(red), false);
+    EXPECT_TRUE(near_color(draw_and_grab(r).pixel(8, 8), {255, 64, 0}, 3)) << "textured";
+    mat->vertex_color = true;
+    EXPECT_TRUE(near_color(draw_and_grab(r).pixel(8, 8), {0, 64, 0}, 3)) << "textured, vertex coloured";
+}
+
 TEST(GlRender, ScaledAndMultisampledViewsStillDraw) {
     HV_NEED_GL();
     Node3D world("World");
