@@ -18,7 +18,6 @@ public:
 
     int width() const { return _w; }
     int height() const { return _h; }
-    uint8_t fill() const { return _fill; }
     // The texel at (x, y); `fill` outside the grid.
     uint8_t at(int x, int y) const {
         if (x < 0 || y < 0 || x >= _w || y >= _h) return _fill;

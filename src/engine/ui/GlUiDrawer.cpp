@@ -135,7 +135,7 @@ uint32_t GlUiDrawer::texture_for(const std::shared_ptr<Texture>& tex) {
         return id ? id : _white;
     }
     // Kept pictures (a glyph page among them) go up here, again after each edit.
-    const bool coverage = tex && tex->is_coverage() && tex->packed_channels() == 1;
+    const bool coverage = tex && tex->is_coverage();
     if (!tex || (tex->image().empty() && !coverage)) return _white;
     GpuTexture& g = _textures[tex.get()];
     if (g.owner.lock() != tex) {

@@ -35,9 +35,8 @@ glm::vec4 bilinear(const Texture* tex, glm::vec2 uv) {
     return glm::mix(glm::mix(at(x0, y0), at(x1, y0), tx), glm::mix(at(x0, y1), at(x1, y1), tx), ty);
 }
 
-// The same read over a single-channel byte grid held at its edges, in 0..1;
-// `otherwise` where the grid is not `w` x `h`.
-// Bilinear over a w x h grid of bytes read by `at(x, y)`, edges clamped, in 0..1.
+// The same read over a w x h grid of bytes read by `at(x, y)`, held at its
+// edges, in 0..1.
 template <class At>
 float bilinear_texels(int w, int h, glm::vec2 uv, const At& at) {
     const float x = uv.x * float(w) - 0.5f, y = uv.y * float(h) - 0.5f;
@@ -49,11 +48,13 @@ float bilinear_texels(int w, int h, glm::vec2 uv, const At& at) {
     return glm::mix(glm::mix(v(x0, y0), v(x1, y0), tx), glm::mix(v(x0, y1), v(x1, y1), tx), ty);
 }
 
+// Over a dense grid; `otherwise` where the grid is not `w` x `h`.
 float bilinear_bytes(const std::vector<uint8_t>& bytes, int w, int h, glm::vec2 uv, float otherwise) {
     if (w <= 0 || h <= 0 || bytes.size() != size_t(w) * size_t(h)) return otherwise;
     return bilinear_texels(w, h, uv, [&](int x, int y) { return bytes[size_t(y) * size_t(w) + size_t(x)]; });
 }
 
+// Over a sparse one; far (1) where it is empty.
 float bilinear_bytes(const SparseBytes& bytes, glm::vec2 uv) {
     if (bytes.width() <= 0 || bytes.height() <= 0) return 1.0f;
     return bilinear_texels(bytes.width(), bytes.height(), uv, [&](int x, int y) { return bytes.at(x, y); });
