@@ -147,10 +147,10 @@ std::vector<glm::vec3> Forest::clear_round(const std::vector<glm::vec3>& circles
     return gone;
 }
 
-void Forest::set_card_thinning(bool on) {
+void Forest::set_card_thinning(float from, bool light_cards) {
     for (const CardBatch& c : _card_batches) {
-        c.batch->set_thinning(on);
-        c.batch->set_mesh(on && c.light ? c.light : c.full);
+        c.batch->set_thinning(from);
+        c.batch->set_mesh(light_cards && c.light ? c.light : c.full);
     }
 }
 

@@ -69,9 +69,9 @@ public:
     std::vector<glm::vec3> clear_round(const std::vector<glm::vec3>& circles);
     static void drop_trunks(TrunkGrid& grid, const std::vector<glm::vec3>& trunks);
 
-    // The far cards thinned with distance and each card lighter (the Low
-    // preset), or every plant drawn as it is.
-    void set_card_thinning(bool on);
+    // The far cards thinned from `from` metres on (0: every plant drawn), and
+    // each card lighter or as it is.
+    void set_card_thinning(float from, bool light_cards);
 
     // The trunks a car hits, by cell. A world takes the grid over (`hand_grid_to`)
     // and adds its own solids, so the running game keeps a single copy; the

@@ -61,10 +61,11 @@ void ForestBatch::fill_all() {
     _picked.clear();
 }
 
-float ForestBatch::kept_share(float distance) {
-    if (!(distance > THIN_FROM)) return 1.0f;
-    if (distance < THIN_HALF) return 1.0f - 0.5f * (distance - THIN_FROM) / (THIN_HALF - THIN_FROM);
-    if (distance < THIN_QUARTER) return 0.5f - 0.25f * (distance - THIN_HALF) / (THIN_QUARTER - THIN_HALF);
+float ForestBatch::kept_share(float distance, float from) {
+    if (!(distance > from)) return 1.0f;
+    const float half = from * (THIN_HALF / THIN_FROM), quarter = from * (THIN_QUARTER / THIN_FROM);
+    if (distance < half) return 1.0f - 0.5f * (distance - from) / (half - from);
+    if (distance < quarter) return 0.5f - 0.25f * (distance - half) / (quarter - half);
     return 0.25f;
 }
 
@@ -113,7 +114,7 @@ void ForestBatch::prepare_view(const glm::vec3& camera_pos, const glm::mat4& vie
     // a grid of THIN_STEP: a driving camera changes the picks and the grown
     // sizes a few times a second rather than every frame.
     const glm::vec3 eye =
-        _thin ? THIN_STEP * glm::round(glm::vec3(glm::inverse(model) * glm::vec4(camera_pos, 1.0f)) / THIN_STEP)
+        thinning() ? THIN_STEP * glm::round(glm::vec3(glm::inverse(model) * glm::vec4(camera_pos, 1.0f)) / THIN_STEP)
               : glm::vec3(0.0f);
     if (in_range) {
         // The view's side, bottom, top and near planes in the batch's own frame,
@@ -129,7 +130,7 @@ void ForestBatch::prepare_view(const glm::vec3& camera_pos, const glm::mat4& vie
             const Plant& p = plants[i];
             if (!(p.scale > 0.0f)) continue;
             const glm::vec3 mid = p.at + glm::vec3(0.0f, p.scale * _mid.y, 0.0f);
-            const float r = p.scale * _radius * (_thin ? THIN_ROOM : 1.0f) + SWAY_ROOM;
+            const float r = p.scale * _radius * (thinning() ? THIN_ROOM : 1.0f) + SWAY_ROOM;
             bool seen = true;
             for (const glm::vec4& pl : planes)
                 if (glm::dot(glm::vec3(pl), mid) + pl.w < -r) {
@@ -137,8 +138,8 @@ void ForestBatch::prepare_view(const glm::vec3& camera_pos, const glm::mat4& vie
                     break;
                 }
             if (!seen) continue;
-            if (_thin) {
-                const float share = kept_share(glm::distance(p.at, eye));
+            if (thinning()) {
+                const float share = kept_share(glm::distance(p.at, eye), _thin_from);
                 if (share < 1.0f) {
                     if (rank_of(p, i) >= share) continue;
                     grown = true;
@@ -161,7 +162,7 @@ void ForestBatch::prepare_view(const glm::vec3& camera_pos, const glm::mat4& vie
     out.resize(_scratch.size());
     for (size_t k = 0; k < _scratch.size(); ++k) {
         Plant p = (*_plants)[_scratch[k]];
-        if (grown) p.scale *= kept_growth(kept_share(glm::distance(p.at, eye)));
+        if (grown) p.scale *= kept_growth(kept_share(glm::distance(p.at, eye), _thin_from));
         out[k] = instance_of(p, _place, _identity);
     }
     _picked.swap(_scratch);

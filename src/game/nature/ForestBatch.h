@@ -44,15 +44,18 @@ public:
 
     void prepare_view(const glm::vec3& camera_pos, const glm::mat4& view_proj) override;
 
-    // Far cards thinned with distance (the Low preset): past THIN_FROM fewer and
-    // fewer plants draw, down to one in four past THIN_QUARTER, each kept or
-    // dropped by a hash of the plant alone so the same ones stay from frame to
-    // frame; the kept ones grow a little so the hills read as wooded still.
+    // Far cards thinned with distance: past `from` metres fewer and fewer plants
+    // draw, half of them at 1.75 times that and one in four past three times
+    // it, each kept or dropped by a hash of the plant alone so the same ones stay
+    // from frame to frame; the kept ones grow a little so the hills read as
+    // wooded still. Low starts at THIN_FROM; 0 draws every plant.
     static constexpr float THIN_FROM = 200.0f, THIN_HALF = 350.0f, THIN_QUARTER = 600.0f;
-    void set_thinning(bool on) { _thin = on; }
-    bool thinning() const { return _thin; }
-    // The share of plants kept at `distance`, and the size the kept ones draw at.
-    static float kept_share(float distance);
+    void set_thinning(float from) { _thin_from = from > 0.0f ? from : 0.0f; }
+    bool thinning() const { return _thin_from > 0.0f; }
+    float thinning_from() const { return _thin_from; }
+    // The share of plants kept at `distance` when thinning from `from`, and the
+    // size the kept ones draw at.
+    static float kept_share(float distance, float from = THIN_FROM);
     static float kept_growth(float share);
     // A plant's fixed place in [0, 1) among its group's: kept while below the share.
     static float rank_of(const Plant& p, size_t i);
@@ -67,7 +70,7 @@ private:
     float _radius = 0.0f;
     std::vector<uint32_t> _picked, _scratch;
     bool _all = true;
-    bool _thin = false;
+    float _thin_from = 0.0f;
     // Where the camera stood (in the batch's frame) for the last pick that grew
     // any plant; the pick stands while it does not move.
     bool _grown = false;

@@ -204,8 +204,12 @@ void SettingsApply::graphics(World& world) {
     if (Renderer* r = Renderer::current()) r->set_low_detail(preset == GameSettings::LOW);
 
     if (world.tourists) world.tourists->set_detail_m(preset == GameSettings::LOW ? PEOPLE_DETAIL_LOW_M : 0.0f);
-    // The far cards thin out with distance at Low; every plant draws above it.
-    if (auto* f = dynamic_cast<Forest*>(world.forest)) f->set_card_thinning(preset == GameSettings::LOW);
+    // The far cards thin out with distance: from 200 m at Low, each card lighter
+    // too; above it from 400 m, where a tree is a few pixels tall.
+    if (auto* f = dynamic_cast<Forest*>(world.forest)) {
+        const bool low = preset == GameSettings::LOW;
+        f->set_card_thinning(low ? ForestBatch::THIN_FROM : CARD_THIN_FROM_ABOVE_LOW, low);
+    }
 
     world.phone_mode = preset == GameSettings::LOW;
     if (auto* m = dynamic_cast<Meadow*>(world.meadow)) m->set_detail(world.phone_mode);

@@ -56,6 +56,10 @@ public:
     // At Low a person's hair, extra garments and hand props are drawn only this
     // close: a crowd then costs about one draw a figure less.
     static constexpr float PEOPLE_DETAIL_LOW_M = 25.0f;
+    // Above Low the far tree cards thin out from this far: fewer far triangles
+    // a frame for a software rasteriser to hold at once, and the hills look as
+    // wooded as before.
+    static constexpr float CARD_THIN_FROM_ABOVE_LOW = 400.0f;
 
     // True on a phone build (and, on the web, with a touch screen); false on desktops.
     static bool is_phone();

@@ -334,7 +334,7 @@ TEST_F(ForestData, FarCardsThinTheSameWayEveryFrameAndOnlyWhenAsked) {
     b->prepare_view(eye, vp);
     ASSERT_EQ(b->drawn_count(), 400u);
     const std::shared_ptr<Mesh> full = b->mesh();
-    f.set_card_thinning(true);
+    f.set_card_thinning(ForestBatch::THIN_FROM, true);
     // A lighter card at Low: two quads and one cap.
     EXPECT_EQ(b->mesh()->positions.size(), 12u);
     const std::vector<float> thin = drawn(eye);
@@ -359,8 +359,22 @@ TEST_F(ForestData, FarCardsThinTheSameWayEveryFrameAndOnlyWhenAsked) {
     const std::vector<float> stepped = drawn(eye + glm::vec3(0.0f, 0.0f, 3.0f));
     for (float z : thin)
         EXPECT_NE(std::find(stepped.begin(), stepped.end(), z), stepped.end()) << z;
-    // Back above Low: every plant again.
-    f.set_card_thinning(false);
+    // Above Low they thin from farther out, each card as it is: every plant to
+    // 400 m, about half of those round 700-818 m, none of them grown nearer in.
+    f.set_card_thinning(400.0f, false);
+    EXPECT_EQ(b->mesh(), full);
+    const std::vector<float> high = drawn(eye);
+    size_t within = 0, beyond = 0;
+    for (float z : high) {
+        within += z < 395.0f;
+        beyond += z > 700.0f;
+    }
+    EXPECT_EQ(within, 188u);
+    EXPECT_GT(float(beyond), 59.0f * 0.25f);
+    EXPECT_LT(float(beyond), 59.0f * 0.75f);
+    EXPECT_FLOAT_EQ(b->instance(0).transform[1].y, 1.0f);
+    // Off: every plant again.
+    f.set_card_thinning(0.0f, false);
     EXPECT_EQ(drawn(eye).size(), 400u);
     EXPECT_FLOAT_EQ(b->instance(399).transform[1].y, 1.0f);
     EXPECT_EQ(b->mesh(), full);
