@@ -115,7 +115,7 @@ void ForestBatch::prepare_view(const glm::vec3& camera_pos, const glm::mat4& vie
     // sizes a few times a second rather than every frame.
     const glm::vec3 eye =
         thinning() ? THIN_STEP * glm::round(glm::vec3(glm::inverse(model) * glm::vec4(camera_pos, 1.0f)) / THIN_STEP)
-              : glm::vec3(0.0f);
+                   : glm::vec3(0.0f);
     if (in_range) {
         // The view's side, bottom, top and near planes in the batch's own frame,
         // each scaled to unit normal so a sphere can be tested.

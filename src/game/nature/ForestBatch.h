@@ -52,7 +52,6 @@ public:
     static constexpr float THIN_FROM = 200.0f, THIN_HALF = 350.0f, THIN_QUARTER = 600.0f;
     void set_thinning(float from) { _thin_from = from > 0.0f ? from : 0.0f; }
     bool thinning() const { return _thin_from > 0.0f; }
-    float thinning_from() const { return _thin_from; }
     // The share of plants kept at `distance` when thinning from `from`, and the
     // size the kept ones draw at.
     static float kept_share(float distance, float from = THIN_FROM);
