@@ -38,9 +38,10 @@ public:
     // `lod_pixels` is the roads' tolerance, `ground_pixels` the ground's; `finest`
     // is the finest grid a refined ground chunk draws near the camera
     // (TerrainView::set_detail: 0 four quads a cell, 1 two). High's ground
-    // leaves out two pixels as Medium's does: at one it drew half as many
-    // triangles again for a picture that differs in a few hundred pixels on the
-    // far hills, and software GL holds a frame's triangles until it shades them.
+    // leaves out three pixels as Medium's does: at one it drew half as many
+    // triangles again, at two a fifth more, each for a picture that differs in a
+    // few hundred pixels on the far hills, and software GL holds a frame's
+    // triangles until it shades them.
     struct GroundDetail {
         float lod_pixels;
         float region_from;
@@ -50,8 +51,8 @@ public:
         int finest;
     };
     static constexpr GroundDetail GROUND_LOW{3.0f, 1000.0f, 1000.0f, 150.0f, 7.0f, 1};
-    static constexpr GroundDetail GROUND_MEDIUM{2.0f, 3000.0f, 1800.0f, 220.0f, 2.0f, 0};
-    static constexpr GroundDetail GROUND_HIGH{1.0f, 4000.0f, 2500.0f, 300.0f, 2.0f, 0};
+    static constexpr GroundDetail GROUND_MEDIUM{2.0f, 3000.0f, 1800.0f, 220.0f, 3.0f, 0};
+    static constexpr GroundDetail GROUND_HIGH{1.0f, 4000.0f, 2500.0f, 300.0f, 3.0f, 0};
     static GroundDetail ground_detail(int preset_in_force);
     // At Low a person's hair, extra garments and hand props are drawn only this
     // close: a crowd then costs about one draw a figure less.
