@@ -147,6 +147,14 @@ bool GlRenderer::init() {
     glVertexAttrib4f(3, 1.0f, 1.0f, 1.0f, 1.0f);
     glVertexAttrib4f(5, 0.0f, 0.0f, 0.0f, 0.0f);
     glVertexAttrib4f(6, 1.0f, 0.0f, 0.0f, 0.0f);
+    // A single mesh drawn through the instanced program: one instance, in place,
+    // untinted.
+    glVertexAttrib4f(7, 1.0f, 0.0f, 0.0f, 0.0f);
+    glVertexAttrib4f(8, 0.0f, 1.0f, 0.0f, 0.0f);
+    glVertexAttrib4f(9, 0.0f, 0.0f, 1.0f, 0.0f);
+    glVertexAttrib4f(10, 0.0f, 0.0f, 0.0f, 1.0f);
+    glVertexAttrib4f(11, 1.0f, 1.0f, 1.0f, 1.0f);
+    glVertexAttrib4f(12, 0.0f, 0.0f, 0.0f, 0.0f);
     // Clip control maps depth to 0..1, which reversed depth needs to keep its
     // float precision; a float depth buffer is core in GL 3.0 and ES 3.0.
     _clip_control =
@@ -590,6 +598,7 @@ void GlRenderer::draw_items(RenderView& v, RenderList& list, std::vector<RenderL
     const Material* bound = nullptr;
     const uint8_t all_lights = uint8_t((1u << std::min<size_t>(list.local_lights.size(), 4)) - 1u);
     uint8_t bound_lights = all_lights;
+    float bound_mesh_colors = -1.0f;
     std::vector<glm::mat4>& joints = _joints;
     std::vector<glm::vec4>& rows = _joint_rows;
     for (const RenderList::Item& it : items) {
@@ -609,7 +618,13 @@ void GlRenderer::draw_items(RenderView& v, RenderList& list, std::vector<RenderL
         const uint8_t lights = uint8_t(it.lights & all_lights);
         // Up first: how the mesh went up (welded flat or not) picks the program.
         upload_mesh(*it.mesh);
-        Program* p = program_for(*it.material, it.batch != nullptr, skinned, shadow, lights != 0, it.mesh->gpu_flat);
+        // A single mesh of a standard material draws through the instanced
+        // program too, as one instance standing where its node does (the
+        // instance attributes' constants): one program fewer for the driver to
+        // keep, with every variant it compiles for it.
+        const bool custom = it.material->kind == Material::Kind::SHADER && !shadow;
+        const bool as_batch = it.batch != nullptr || (!custom && !skinned);
+        Program* p = program_for(*it.material, as_batch, skinned, shadow, lights != 0, it.mesh->gpu_flat);
         if (!p) continue;
         if (p != current) {
             glUseProgram(p->id);
@@ -617,6 +632,14 @@ void GlRenderer::draw_items(RenderView& v, RenderList& list, std::vector<RenderL
             current = p;
             bound = nullptr;
             bound_lights = all_lights;
+            bound_mesh_colors = -1.0f;
+        }
+        // A batch's instances tint its mesh's colours; a single mesh shows its
+        // colours only when its material asks for them.
+        const float mesh_colors = it.batch || it.material->vertex_color ? 1.0f : 0.0f;
+        if (as_batch && !shadow && mesh_colors != bound_mesh_colors) {
+            glUniform1f(p->loc("u_mesh_colors"), mesh_colors);
+            bound_mesh_colors = mesh_colors;
         }
         if (lights && lights != bound_lights) {
             set_light_uniforms(*p, list, lights);

@@ -73,6 +73,11 @@ layout(location = 11) in vec4 a_inst_color;
 layout(location = 12) in vec4 a_inst_custom;
 
 uniform mat4 u_model;
+#ifdef INSTANCED
+// 1 for a batch, whose instances tint its mesh's colours, and for a single mesh
+// whose material shows them; 0 for a single mesh whose material leaves them out.
+uniform float u_mesh_colors;
+#endif
 #ifdef SKINNED
 // Three rows of each joint's affine matrix: 64 joints fit the 256 vertex
 // uniform vectors ES 3.0 promises, with room for the rest.
@@ -113,7 +118,7 @@ void main() {
     mat4 m = u_model;
 #ifdef INSTANCED
     m = m * mat4(a_inst0, a_inst1, a_inst2, a_inst3);
-    v_color = a_color * a_inst_color;
+    v_color = (u_mesh_colors > 0.5 ? a_color : vec4(1.0)) * a_inst_color;
     v_custom = a_inst_custom;
 #else
     v_color = a_color;

@@ -788,12 +788,14 @@ TEST(GlRender, VertexColoursAndIndicesReadAsBuiltHoweverTheyArePacked) {
         const char* what;
         glm::vec4 vertex;
         size_t spare_vertices; // unused vertices that push the indices past 16 bits
+        bool shown = true;     // the material asks for the mesh's colours
     };
     const Case cases[] = {
         {"within 0..1", {0.5f, 0.25f, 1.0f, 1.0f}, 0},
         {"beyond 1", {2.0f, 0.25f, 0.5f, 1.0f}, 0},
         {"within 0..1, many vertices", {0.5f, 0.25f, 1.0f, 1.0f}, 70000},
         {"beyond 1, many vertices", {2.0f, 0.25f, 0.5f, 1.0f}, 70000},
+        {"left out by the material", {0.5f, 0.25f, 1.0f, 1.0f}, 0, false},
     };
     const glm::vec3 albedo(0.4f, 1.0f, 1.0f);
     for (const Case& c : cases) {
@@ -810,13 +812,14 @@ TEST(GlRender, VertexColoursAndIndicesReadAsBuiltHoweverTheyArePacked) {
         }
         ASSERT_TRUE(mesh->finalize());
         auto mat = flat(glm::vec4(albedo, 1.0f));
-        mat->vertex_color = true;
+        mat->vertex_color = c.shown;
         auto* q = world.add<MeshInstance>("Q", mesh);
         q->set_material_override(mat);
         const Image img = draw_untoned(world);
         ASSERT_FALSE(img.empty());
         EXPECT_EQ((mesh->gpu_attributes & Mesh::GPU_INDEX16) != 0, c.spare_vertices == 0);
-        const glm::vec3 want = glm::min(albedo * glm::vec3(c.vertex), glm::vec3(1.0f)) * 255.0f;
+        const glm::vec3 tint = c.shown ? glm::vec3(c.vertex) : glm::vec3(1.0f);
+        const glm::vec3 want = glm::min(albedo * tint, glm::vec3(1.0f)) * 255.0f;
         EXPECT_TRUE(near_color(img.pixel(8, 8), glm::ivec3(glm::round(want)), 2));
     }
 }
