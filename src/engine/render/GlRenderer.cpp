@@ -169,6 +169,11 @@ bool GlRenderer::init() {
 GlRenderer::Program* GlRenderer::program_for(const Material& m, bool instanced, bool skinned, bool shadow,
                                              bool local_lights, bool flat_normals) {
     bool custom = m.kind == Material::Kind::SHADER && !shadow;
+    // A single mesh of a standard material draws through the instanced program
+    // too, as one instance standing where its node does (the instance
+    // attributes' constants): one program fewer for the driver to keep, with
+    // every variant it compiles for it.
+    if (!custom && !skinned) instanced = true;
     const bool low = _low_detail && !shadow;
     // A draw asks for the program its material was last given: found by the
     // material's layout number and the pass's flags, its code compared in
@@ -618,13 +623,7 @@ void GlRenderer::draw_items(RenderView& v, RenderList& list, std::vector<RenderL
         const uint8_t lights = uint8_t(it.lights & all_lights);
         // Up first: how the mesh went up (welded flat or not) picks the program.
         upload_mesh(*it.mesh);
-        // A single mesh of a standard material draws through the instanced
-        // program too, as one instance standing where its node does (the
-        // instance attributes' constants): one program fewer for the driver to
-        // keep, with every variant it compiles for it.
-        const bool custom = it.material->kind == Material::Kind::SHADER && !shadow;
-        const bool as_batch = it.batch != nullptr || (!custom && !skinned);
-        Program* p = program_for(*it.material, as_batch, skinned, shadow, lights != 0, it.mesh->gpu_flat);
+        Program* p = program_for(*it.material, it.batch != nullptr, skinned, shadow, lights != 0, it.mesh->gpu_flat);
         if (!p) continue;
         if (p != current) {
             glUseProgram(p->id);
@@ -635,9 +634,10 @@ void GlRenderer::draw_items(RenderView& v, RenderList& list, std::vector<RenderL
             bound_mesh_colors = -1.0f;
         }
         // A batch's instances tint its mesh's colours; a single mesh shows its
-        // colours only when its material asks for them.
+        // colours only when its material asks for them (a program without the
+        // uniform ignores it).
         const float mesh_colors = it.batch || it.material->vertex_color ? 1.0f : 0.0f;
-        if (as_batch && !shadow && mesh_colors != bound_mesh_colors) {
+        if (!shadow && mesh_colors != bound_mesh_colors) {
             glUniform1f(p->loc("u_mesh_colors"), mesh_colors);
             bound_mesh_colors = mesh_colors;
         }

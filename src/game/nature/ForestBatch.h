@@ -54,7 +54,7 @@ public:
     bool thinning() const { return _thin_from > 0.0f; }
     // The share of plants kept at `distance` when thinning from `from`, and the
     // size the kept ones draw at.
-    static float kept_share(float distance, float from = THIN_FROM);
+    static float kept_share(float distance, float from);
     static float kept_growth(float share);
     // A plant's fixed place in [0, 1) among its group's: kept while below the share.
     static float rank_of(const Plant& p, size_t i);
