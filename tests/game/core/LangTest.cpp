@@ -9,6 +9,7 @@
 #include "engine/ui/UiTestFonts.h"
 #include "engine/ui/Translation.h"
 #include "game/economy/ShopCatalog.h"
+#include "game/vehicles/ChaseCam.h"
 #include "game/core/GameSettings.h"
 #include "game/core/Lang.h"
 
@@ -93,7 +94,7 @@ size_t count_of(const std::string& s, const std::string& part) {
 
 TEST_F(LangTest, EveryRowHasAllThreeLanguagesInTheirScriptsAndTheKeysPlaceholders) {
     const auto& rows = Lang::table();
-    EXPECT_EQ(rows.size(), 674u);
+    EXPECT_EQ(rows.size(), 679u);
     std::set<std::string> keys;
     for (const Lang::Row& r : rows) {
         const std::string key = r.key, hi = r.hindi, hl = r.hinglish;
@@ -279,8 +280,13 @@ TEST_F(LangTest, HudAndRideTextsAreKeys) {
                                   "Back on the shore",
                                   "Photo saved",
                                   "Boat hire is {c} %d — you have {c} %d. Drive the taxi (J) to earn more.",
-                                  "Boat hired for {c} %d — it is yours for this visit"};
+                                  "Boat hired for {c} %d — it is yours for this visit",
+                                  "Headlights on",
+                                  "Headlights off"};
     for (const char* k : must_be_keys)
+        EXPECT_TRUE(Lang::has_key(k)) << k;
+    // The camera's views, as C names them in a toast.
+    for (const char* k : ChaseCam::VIEW_NAMES)
         EXPECT_TRUE(Lang::has_key(k)) << k;
 }
 
